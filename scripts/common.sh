@@ -1,0 +1,35 @@
+# Shared by run.sh and test.sh: the Debian packages the program needs, and their installer.
+# shellcheck shell=bash
+
+RUN_PACKAGES=(
+    build-essential cmake pkg-config
+    qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
+    libqt5svg5-dev libcsv-dev
+)
+
+TEST_PACKAGES=(
+    googletest libgtest-dev libgmock-dev
+    xvfb xauth
+)
+
+# install_packages NAME...: apt-get only what is missing, with one 'apt-get update' first.
+install_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+jobs_count() {
+    nproc 2>/dev/null || echo 2
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test suite with the sanitizers into build-test/ and runs it.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=common.sh
+. "$here/scripts/common.sh"
+
+install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export QT_QPA_PLATFORM=offscreen
+
+build="$here/build-test"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DOSTREL_TESTS=ON -DOSTREL_SANITIZE=ON
+cmake --build "$build" -j "$(jobs_count)"
+cd "$build"
+ctest --output-on-failure -j "$(jobs_count)" "$@"
