@@ -27,6 +27,9 @@ using TestApplication = QCoreApplication;
 
 namespace {
 QTemporaryDir *g_home = nullptr;
+// Kept alive to the end: the offscreen platform does not free its screens when the application
+// object goes, and a reachable application keeps that out of the leak report.
+TestApplication *g_app = nullptr;
 int g_tempCount = 0;
 } // namespace
 
@@ -65,7 +68,8 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
 
     ::testing::InitGoogleTest(&argc, argv);
-    TestApplication app(argc, argv);
+    static int appArgc = argc;
+    g_app = new TestApplication(appArgc, argv);
 
     // Qt applies the environment's locale when the application object is made.
     std::setlocale(LC_ALL, "C");
@@ -73,5 +77,6 @@ int main(int argc, char **argv)
 
     const int rc = RUN_ALL_TESTS();
     g_home = nullptr;
+    home.reset();
     return rc;
 }

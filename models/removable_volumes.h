@@ -1,0 +1,63 @@
+// Mounted volumes as the device list sees them.
+//
+// The device list asks a VolumeSource for the mounted volumes and keeps those that are removable,
+// FAT32, ready, valid and writable. RemovableVolumes is the real source on Linux: it reads the
+// mount table, looks at each mount through QStorageInfo and answers the removable flag from sysfs
+// and the mount point, and the FAT variant from the volume's boot sector where it can be read.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace Ostrel {
+namespace Models {
+
+struct VolumeInfo
+{
+    QString rootPath;       // mount point, ending in exactly one '/'
+    QString name;           // volume label, may be empty
+    QString device;         // device or source of the mount
+    QString fileSystemType; // "FAT32" for a FAT32 volume, else the kernel's type name
+    bool removable = false;
+    bool ready = false;
+    bool valid = false;
+    bool readOnly = true;
+};
+
+class VolumeSource
+{
+public:
+    virtual ~VolumeSource();
+    virtual QList<VolumeInfo> volumes() const = 0;
+};
+
+// One line of /proc/self/mountinfo.
+struct MountEntry
+{
+    QString mountPoint;
+    QString fileSystemType;
+    QString source;
+    quint32 major = 0;
+    quint32 minor = 0;
+};
+
+class RemovableVolumes : public VolumeSource
+{
+public:
+    QList<VolumeInfo> volumes() const override;
+
+    // Parsing and decisions of the layer, open for tests.
+    static QList<MountEntry> parseMountInfo(const QByteArray &text);
+    static bool isFatType(const QString &kernelType);
+    // "FAT12", "FAT16" or "FAT32" from a boot sector, empty when it is not one.
+    static QString fatVariant(const QByteArray &bootSector);
+    static bool isRemovableMountPoint(const QString &mountPoint);
+    // Sysfs removable flag of the disk, or the disk hangs on the USB bus.
+    static bool isRemovableBlockDevice(quint32 major, quint32 minor,
+                                       const QString &sysRoot = QStringLiteral("/sys"));
+    static QString withOneSlash(const QString &path);
+};
+
+} // namespace Models
+} // namespace Ostrel
