@@ -102,9 +102,10 @@ const char16_t *DescContentGenreName(uint8_t level1, uint8_t level2);
 char16_t *DescComponentTypeText(uint8_t streamContent, uint8_t componentType);
 char16_t *DescContentGenreText(uint8_t level1, uint8_t level2);
 
-// Decimal text of 8 BCD digits with the point after digit pointIndex (digit 0 is bits 31-28):
-// leading zero digits before pointIndex are left out, 0 gives "0.00000", an index outside 0-7
-// writes no point.
+// Decimal text of 8 BCD digits (digit 0 is bits 31-28), each written with "%d", "." after digit
+// pointIndex: zero digits before the first nonzero one are left out unless they are digit pointIndex
+// or after it, so an index below 0 writes every digit and an index outside 0-7 writes no point.
+// 0 gives "0.00000" whatever the index.
 char16_t *DescBcdFrequencyText(uint32_t bcd, int8_t pointIndex);
 // Decimal text of 7 BCD digits in bits 27-0 with three integer digits; 0 gives "0.0000".
 char16_t *DescBcdSymbolRateText(uint32_t bcd);
