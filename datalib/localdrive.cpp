@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -128,6 +129,13 @@ int setError(tFmDrive *drive, int error)
 QFile *fileOf(void *handle)
 {
     return handle ? static_cast<tLocalHandle *>(handle)->file : nullptr;
+}
+
+// size x count bytes, held below the largest signed 64-bit count.
+qint64 byteCount(uint32_t size, uint32_t count)
+{
+    const quint64 bytes = quint64(size) * count;
+    return bytes > quint64(INT64_MAX) ? INT64_MAX : qint64(bytes);
 }
 
 // --- Packed dates and times --------------------------------------------------------------------
@@ -399,7 +407,7 @@ uint32_t LocalDriveRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t c
         setError(drive, FM_DRV_READ_FAILED);
         return 0;
     }
-    const qint64 wanted = qint64(size) * qint64(count);
+    const qint64 wanted = byteCount(size, count);
     const qint64 got = file->read(static_cast<char *>(buffer), wanted);
     if (got < 0) {
         setError(drive, FM_DRV_READ_FAILED);
@@ -415,7 +423,7 @@ uint32_t LocalDriveWrite(tFmDrive *drive, const void *buffer, uint32_t size, uin
         setError(drive, FM_DRV_WRITE_FAILED);
         return 0;
     }
-    const qint64 wanted = qint64(size) * qint64(count);
+    const qint64 wanted = byteCount(size, count);
     const qint64 put = file->write(static_cast<const char *>(buffer), wanted);
     if (put < 0) {
         setError(drive, FM_DRV_WRITE_FAILED);
