@@ -70,6 +70,7 @@ int main(int argc, char *argv[])
     // Stands in for the main window until it is built.
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("QX-410 Synchronization Tool"));
+    window.resize(800, 600);
     if (newInstallation)
         window.showMaximized();
     else
