@@ -9,6 +9,7 @@
 // null plan or an index at or above the count.
 #pragma once
 
+#include "filestore.h"
 #include "ini.h"
 
 #include <cstddef>
@@ -328,3 +329,12 @@ tChPlan *ChPlanFromDict(const IniDict *dict, uint32_t selection, uint32_t capaci
 // The plan name of a loaded dictionary into buffer: 0; 1 for a null buffer or size 0; 5 when the
 // name is missing or empty (the buffer is then emptied).
 int ChPlanNameFromDict(const IniDict *dict, char *buffer, size_t size);
+
+// --- TVPLAN files in the store ------------------------------------------------------------------
+
+// The ids of the drive's TVPLAN files. *count in: how many are wanted (0 or more than there are:
+// all); out: how many were given. With a buffer (room for *count ids) they are copied there and the
+// buffer answered; without, a new array is answered (free it with ChPlanFreeFileList). Null with
+// *count 0 when there are none or on failure.
+uint32_t *ChPlanListFiles(tFmDrive *drive, uint32_t *buffer, int *count);
+void ChPlanFreeFileList(uint32_t *list);

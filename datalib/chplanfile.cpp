@@ -434,3 +434,13 @@ int ChPlanNameFromDict(const IniDict *dict, char *buffer, size_t size)
     std::snprintf(buffer, size, "%s", stored);
     return CHPLAN_OK;
 }
+
+uint32_t *ChPlanListFiles(tFmDrive *drive, uint32_t *buffer, int *count)
+{
+    return FmListKindAlloc(drive, FM_KIND_TVPLAN, buffer, count);
+}
+
+void ChPlanFreeFileList(uint32_t *list)
+{
+    FmFreeList(list);
+}
