@@ -168,6 +168,10 @@ inline const tChannel *channelAt(const tChPlan *plan, uint32_t i)
     return plan != nullptr && plan->records != nullptr && i < plan->count ? &plan->records[i] : nullptr;
 }
 
+// Selection and capacity of a load: a selection 0-3 and at most 240 channels for both kinds, 140 for
+// TV alone, 100 for FM alone or none.
+bool loadArgumentsValid(uint32_t selection, uint32_t capacity);
+
 // Whether channel c of the plan may take type t within the plan's TV and FM limits.
 bool typeChangeAllowed(const tChPlan &plan, const tChannel &c, uint32_t t);
 

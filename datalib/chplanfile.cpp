@@ -302,15 +302,18 @@ void countSections(const IniDict *dict, uint32_t &tv, uint32_t &fm)
     }
 }
 
-uint32_t capacityLimit(uint32_t selection)
-{
-    if (selection == CHPLAN_SELECT_ALL) {
-        return CHPLAN_MAX_CHANNELS;
-    }
-    return selection == CHPLAN_SELECT_TV ? CHPLAN_MAX_TV : CHPLAN_MAX_FM;
-}
-
 } // namespace
+
+bool ChFields::loadArgumentsValid(uint32_t selection, uint32_t capacity)
+{
+    if (selection > CHPLAN_SELECT_ALL) {
+        return false;
+    }
+    if (selection == CHPLAN_SELECT_ALL) {
+        return capacity <= CHPLAN_MAX_CHANNELS;
+    }
+    return capacity <= (selection == CHPLAN_SELECT_TV ? CHPLAN_MAX_TV : CHPLAN_MAX_FM);
+}
 
 IniDict *ChPlanToDict(const tChPlan *plan, int *code)
 {
@@ -354,7 +357,7 @@ IniDict *ChPlanToDict(const tChPlan *plan, int *code)
 
 tChPlan *ChPlanFromDict(const IniDict *dict, uint32_t selection, uint32_t capacity, int *code)
 {
-    if (selection > CHPLAN_SELECT_ALL || capacity > capacityLimit(selection)) {
+    if (!loadArgumentsValid(selection, capacity)) {
         setCode(code, CHPLAN_ERR_ARGUMENT);
         return nullptr;
     }
