@@ -227,6 +227,21 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
     return FM_OK;
 }
 
+// Refills an empty line buffer; FM_OK with bytes to take, FM_EOF, or the read failure.
+int fillLineBuffer(tFmDrive *drive, tFmOpenFile *slot)
+{
+    if (slot->bytesLeft > 0)
+        return FM_OK;
+    const uint32_t got = drive->read(drive, slot->lineBuffer, 1, FM_LINE_BUFFER_SIZE, slot->handle);
+    if (got == 0) {
+        const int error = shortReadError(drive, slot->handle);
+        return error == FM_DRV_EOF ? FM_EOF : FmMapError(error);
+    }
+    slot->readPos = 0;
+    slot->bytesLeft = std::min(got, FM_LINE_BUFFER_SIZE);
+    return FM_OK;
+}
+
 // Moves to a FmBlockIo position; store result.
 int positionFile(tFmDrive *drive, void *handle, uint32_t position)
 {
@@ -621,23 +636,27 @@ int FmReadLine(tFmDrive *drive, uint32_t id, char *buffer, uint32_t size)
     const size_t separatorLength = std::strlen(separator);
     uint32_t held = 0;
     for (;;) {
-        if (held + 1 >= size)
-            return FM_OK; // full: the rest of the line comes with the next call
-        if (slot->bytesLeft == 0) {
-            const uint32_t got = drive->read(drive, slot->lineBuffer, 1, FM_LINE_BUFFER_SIZE, slot->handle);
-            if (got == 0) {
-                const int error = shortReadError(drive, slot->handle);
-                if (error != FM_DRV_EOF)
-                    return FmMapError(error);
-                if (held == 0)
-                    return FM_EOF;
-                buffer[held++] = '\n';
-                buffer[held] = '\0';
-                return FM_OK;
+        if (held + 1 >= size) {
+            // Full. A separator begun at the end that the next byte completes still fits as '\n'.
+            const bool begun = separatorLength == 2 && buffer[held - 1] == separator[0];
+            if (begun && fillLineBuffer(drive, slot) == FM_OK &&
+                slot->lineBuffer[slot->readPos] == separator[1]) {
+                ++slot->readPos;
+                --slot->bytesLeft;
+                buffer[held - 1] = '\n';
             }
-            slot->readPos = 0;
-            slot->bytesLeft = std::min(got, FM_LINE_BUFFER_SIZE);
+            return FM_OK; // else the rest of the line comes with the next call
         }
+        rc = fillLineBuffer(drive, slot);
+        if (rc == FM_EOF) {
+            if (held == 0)
+                return FM_EOF;
+            buffer[held++] = '\n';
+            buffer[held] = '\0';
+            return FM_OK;
+        }
+        if (rc != FM_OK)
+            return rc;
         buffer[held++] = slot->lineBuffer[slot->readPos++];
         --slot->bytesLeft;
         buffer[held] = '\0';
