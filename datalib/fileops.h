@@ -25,8 +25,9 @@ constexpr uint32_t FM_POS_CURRENT = 0xFFFFFFFFu; // keep the current position
 constexpr uint32_t FM_POS_END = 0xFFFFFFFEu;     // the end of the file
 constexpr uint32_t FM_SIZE_REST = 0xFFFFFFFFu;   // the rest of the file from the position
 
-// Bytes moved by one read and one write of a copy.
-constexpr uint32_t FM_COPY_BLOCK_SIZE = 1u << 20;
+// Bytes moved by one read and one write of a copy: small enough to stay in the processor's cache,
+// which measured faster than 1 MiB or more.
+constexpr uint32_t FM_COPY_BLOCK_SIZE = 128u * 1024u;
 
 // --- Open files ------------------------------------------------------------------------------
 // Opens the file of *id, or with *id 0 creates the next numbered file of the kind and writes its id
