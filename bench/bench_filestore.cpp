@@ -1,0 +1,192 @@
+// File store throughput: a 256 MiB copy between two local drives against cp of the same file, and
+// the listing of a folder of 1000 files by kind against plain directory listings.
+// The files live below $BENCH_DIR (default: the system's temporary folder).
+#include "fileops.h"
+#include "filestore.h"
+#include "localdrive.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+
+namespace {
+
+constexpr qint64 kCopySize = 256LL * 1024 * 1024;
+constexpr int kListCount = 1000;
+
+struct tBenchDrive
+{
+    QString root;
+    tFmDrive drive;
+
+    explicit tBenchDrive(const QString &folder) : root(folder + QLatin1Char('/'))
+    {
+        std::memset(&drive, 0, sizeof drive);
+        LocalDriveBind(&drive, &root);
+        FmAttachDrive(&drive);
+    }
+    ~tBenchDrive() { FmDetachDrive(&drive); }
+};
+
+QString benchBase()
+{
+    const char *base = std::getenv("BENCH_DIR");
+    return base && *base ? QString::fromLocal8Bit(base) : QDir::tempPath();
+}
+
+struct tCopyFixture
+{
+    QTemporaryDir folder{benchBase() + QStringLiteral("/fmbench-XXXXXX")};
+    std::unique_ptr<tBenchDrive> source;
+    std::unique_ptr<tBenchDrive> destination;
+    uint32_t sourceId = 0;
+    QString sourceFile;
+
+    tCopyFixture()
+    {
+        QDir().mkpath(folder.path() + QStringLiteral("/a"));
+        QDir().mkpath(folder.path() + QStringLiteral("/b"));
+        source = std::make_unique<tBenchDrive>(folder.path() + QStringLiteral("/a"));
+        destination = std::make_unique<tBenchDrive>(folder.path() + QStringLiteral("/b"));
+        sourceFile = source->root + QStringLiteral("QX410MEM/TS/TS01.TS");
+        QFile file(sourceFile);
+        if (file.open(QIODevice::WriteOnly)) {
+            QByteArray block(1 << 20, '\0');
+            for (int i = 0; i < block.size(); ++i)
+                block[i] = char(i * 31);
+            for (qint64 written = 0; written < kCopySize; written += block.size())
+                file.write(block);
+        }
+        sourceId = FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS01.TS");
+    }
+
+    QString destinationFile() const { return destination->root + QStringLiteral("QX410MEM/TS/TS01.TS"); }
+};
+
+tCopyFixture &copyFixture()
+{
+    static tCopyFixture fixture;
+    return fixture;
+}
+
+void BM_FmCopyFile256MiB(benchmark::State &state)
+{
+    tCopyFixture &f = copyFixture();
+    for (auto _ : state) {
+        uint32_t newId = 0;
+        const int rc = FmCopyFile(&f.source->drive, f.sourceId, &f.destination->drive, &newId);
+        state.PauseTiming();
+        if (rc != FM_OK)
+            state.SkipWithError("copy failed");
+        QFile::remove(f.destinationFile());
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * kCopySize);
+}
+
+void BM_CpCommand256MiB(benchmark::State &state)
+{
+    tCopyFixture &f = copyFixture();
+    const std::string command =
+        "cp '" + f.sourceFile.toStdString() + "' '" + f.destinationFile().toStdString() + "'";
+    for (auto _ : state) {
+        const int rc = std::system(command.c_str());
+        state.PauseTiming();
+        if (rc != 0)
+            state.SkipWithError("cp failed");
+        QFile::remove(f.destinationFile());
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * kCopySize);
+}
+
+struct tListFixture
+{
+    QTemporaryDir folder{benchBase() + QStringLiteral("/fmlist-XXXXXX")};
+    std::unique_ptr<tBenchDrive> drive;
+    QString kindFolder;
+
+    tListFixture()
+    {
+        drive = std::make_unique<tBenchDrive>(folder.path());
+        kindFolder = drive->root + QStringLiteral("QX410MEM/SNAPSHOT");
+        for (int n = 1; n <= kListCount; ++n) {
+            QFile file(kindFolder + QStringLiteral("/SNAP%1.PNG").arg(n, 4, 10, QLatin1Char('0')));
+            if (file.open(QIODevice::WriteOnly))
+                file.write("png");
+        }
+    }
+};
+
+tListFixture &listFixture()
+{
+    static tListFixture fixture;
+    return fixture;
+}
+
+void BM_FmListKind1000(benchmark::State &state)
+{
+    tListFixture &f = listFixture();
+    std::vector<uint32_t> ids(size_t(FmKindTable[FM_KIND_SNAPSHOT].maximum));
+    for (auto _ : state) {
+        const int count = FmListKind(&f.drive->drive, FM_KIND_SNAPSHOT, ids.data());
+        if (count != kListCount)
+            state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(ids.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kListCount);
+}
+
+void BM_QDirEntryList1000(benchmark::State &state)
+{
+    tListFixture &f = listFixture();
+    for (auto _ : state) {
+        QDir dir(f.kindFolder);
+        const QStringList names = dir.entryList(QStringList{QStringLiteral("*.*")}, QDir::Files, QDir::Name);
+        if (names.size() != kListCount)
+            state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(names.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kListCount);
+}
+
+void BM_Readdir1000(benchmark::State &state)
+{
+    tListFixture &f = listFixture();
+    const QByteArray path = QFile::encodeName(f.kindFolder);
+    for (auto _ : state) {
+        DIR *dir = opendir(path.constData());
+        int count = 0;
+        while (dirent *entry = dir ? readdir(dir) : nullptr) {
+            if (entry->d_name[0] != '.')
+                ++count;
+        }
+        if (dir)
+            closedir(dir);
+        if (count != kListCount)
+            state.SkipWithError("wrong count");
+    }
+    state.SetItemsProcessed(state.iterations() * kListCount);
+}
+
+} // namespace
+
+BENCHMARK(BM_FmCopyFile256MiB)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
+BENCHMARK(BM_CpCommand256MiB)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
+BENCHMARK(BM_FmListKind1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QDirEntryList1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Readdir1000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,129 @@
+// A local-disk drive whose slots can be made to fail: the Nth write or read, the close (as a full
+// disk shows at the flush), with the error word cleared as another thread would; it can report
+// files as write-protected, fix the free space and go without a rename slot. One at a time.
+#pragma once
+
+#include "filestore.h"
+#include "localdrive.h"
+
+#include <QString>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+struct FaultDrive
+{
+    tFmDrive drive;
+    int failWriteAt = 0; // 1-based; 0 never
+    int failReadAt = 0;
+    bool failClose = false;
+    bool clearErrorOnFailure = false; // a failing slot leaves the error word 0
+    std::set<std::string> protectedPaths;
+    int setAttrCalls = 0;
+    bool fixedSpace = false;
+    uint32_t freeBytes = 0;
+    int writeCalls = 0;
+    int readCalls = 0;
+
+    static FaultDrive *&current()
+    {
+        static FaultDrive *instance = nullptr;
+        return instance;
+    }
+
+    explicit FaultDrive(const QString *root)
+    {
+        std::memset(&drive, 0, sizeof drive);
+        LocalDriveBind(&drive, root);
+        drive.write = write;
+        drive.read = read;
+        drive.close = close;
+        drive.getAttr = getAttr;
+        drive.setAttr = setAttr;
+        drive.getSpace = getSpace;
+        current() = this;
+    }
+
+    ~FaultDrive()
+    {
+        FmDetachDrive(&drive);
+        current() = nullptr;
+    }
+
+    FaultDrive(const FaultDrive &) = delete;
+    FaultDrive &operator=(const FaultDrive &) = delete;
+
+    static std::string key(const char *path)
+    {
+        std::string text = path ? path : "";
+        for (char &c : text) {
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+        }
+        return text;
+    }
+
+    static uint32_t failed(tFmDrive *d, int error)
+    {
+        d->error = current()->clearErrorOnFailure ? 0 : error;
+        return 0;
+    }
+
+    static uint32_t write(tFmDrive *d, const void *buffer, uint32_t size, uint32_t count, void *handle)
+    {
+        FaultDrive *self = current();
+        if (++self->writeCalls == self->failWriteAt)
+            return failed(d, FM_DRV_WRITE_FAILED);
+        return LocalDriveWrite(d, buffer, size, count, handle);
+    }
+
+    static uint32_t read(tFmDrive *d, void *buffer, uint32_t size, uint32_t count, void *handle)
+    {
+        FaultDrive *self = current();
+        if (++self->readCalls == self->failReadAt)
+            return failed(d, FM_DRV_READ_FAILED);
+        return LocalDriveRead(d, buffer, size, count, handle);
+    }
+
+    static int close(tFmDrive *d, void *handle)
+    {
+        const int rc = LocalDriveClose(d, handle);
+        if (current()->failClose) {
+            failed(d, FM_DRV_WRITE_FAILED);
+            return FM_DRV_WRITE_FAILED;
+        }
+        return rc;
+    }
+
+    static int getAttr(tFmDrive *d, const char *path, uint8_t *attr)
+    {
+        const int rc = LocalDriveGetAttr(d, path, attr);
+        if (rc == FM_DRV_OK && attr && current()->protectedPaths.count(key(path)))
+            *attr |= FM_ATTR_READONLY;
+        return rc;
+    }
+
+    static int setAttr(tFmDrive *d, const char *path, uint8_t attr)
+    {
+        FaultDrive *self = current();
+        ++self->setAttrCalls;
+        if (attr & FM_ATTR_READONLY)
+            self->protectedPaths.insert(key(path));
+        else
+            self->protectedPaths.erase(key(path));
+        return LocalDriveSetAttr(d, path, attr);
+    }
+
+    static int getSpace(tFmDrive *d, tFmSpace *space)
+    {
+        FaultDrive *self = current();
+        if (!self->fixedSpace)
+            return LocalDriveGetSpace(d, space);
+        std::memset(space, 0, sizeof *space);
+        space->freeLow = self->freeBytes;
+        space->totalLow = self->freeBytes;
+        d->error = 0;
+        return 0;
+    }
+};
