@@ -1,5 +1,6 @@
 #include "ipstat.h"
 
+#include "fileops.h"
 #include "filestore.h"
 #include "numutil.h"
 
@@ -93,6 +94,23 @@ const tPageLayout kLayout = {IPSTAT_HEADER_RECORDS,
                              PAGE_STAT_LINE_SIZE,
                              2,
                              nullptr};
+
+// "w", text mode, CR LF unless the page's text flags choose; and "r" in text mode with the
+// separator found in the file.
+constexpr uint32_t kCreateFlags = 18;
+constexpr uint32_t kReadFlags = 496;
+
+// The module's code for a store failure to create a file (5 for others) or to open one (4).
+int storeCode(int result, bool creating)
+{
+    if (result == FM_ERR_DRIVE)
+        return IPSTAT_ERR_STORE_DRIVE;
+    if (result == FM_ERR_VOLUME || result == FM_ERR_UNSUPPORTED)
+        return IPSTAT_ERR_STORE_VOLUME;
+    if (creating)
+        return result == FM_ERR_NOT_FOUND ? IPSTAT_ERR_STORE_NOT_FOUND : IPSTAT_ERR_WRITE;
+    return IPSTAT_ERR_FORMAT;
+}
 
 // --- Writing ---
 
@@ -570,6 +588,57 @@ tIpStatPage *IpStatRead(const tPageSource *source, int *code)
     return page;
 }
 
+int IpStatSave(const tIpStatPage *page, tFmDrive *drive, uint32_t *id)
+{
+    if (!page || !id)
+        return IPSTAT_ERR_ARGUMENT;
+    *id = 0;
+    const int opened = FmOpenFile(drive, id, FM_KIND_IPSTAT, page->textFlags | kCreateFlags);
+    if (opened != FM_OK)
+        return storeCode(opened, true);
+    tPageFile file{drive, *id};
+    const tPageSink sink = PageFileSink(&file);
+    const int result = IpStatWrite(page, &sink);
+    // A close that fails loses what was written.
+    const int closed = FmCloseFile(drive, *id);
+    return result == IPSTAT_OK && closed != FM_OK ? IPSTAT_ERR_WRITE : result;
+}
+
+tIpStatPage *IpStatLoad(tFmDrive *drive, uint32_t id, int *code)
+{
+    const int opened = FmOpenFile(drive, &id, FM_KIND_IPSTAT, kReadFlags);
+    if (opened != FM_OK) {
+        if (code)
+            *code = opened == FM_ERR_VOLUME || opened == FM_ERR_UNSUPPORTED ? IPSTAT_ERR_STORE_VOLUME
+                                                                            : IPSTAT_ERR_FORMAT;
+        return nullptr;
+    }
+    tPageFile file{drive, id};
+    const tPageSource source = PageFileSource(&file);
+    tIpStatPage *page = IpStatRead(&source, code);
+    FmCloseFile(drive, id);
+    return page;
+}
+
+int IpStatLoadHeader(tFmDrive *drive, uint32_t id, tIpStatHeader *header)
+{
+    if (!header)
+        return IPSTAT_ERR_ARGUMENT;
+    const int opened = FmOpenFile(drive, &id, FM_KIND_IPSTAT, kReadFlags);
+    if (opened != FM_OK)
+        return storeCode(opened, false);
+    tPageFile file{drive, id};
+    const tPageSource source = PageFileSource(&file);
+    const int result = IpStatReadHeader(&source, header, nullptr);
+    FmCloseFile(drive, id);
+    return result;
+}
+
+int IpStatDelete(tFmDrive *drive, uint32_t id)
+{
+    return IpStatDeleteResult(FmDeleteFile(drive, id));
+}
+
 uint32_t *IpStatListFiles(tFmDrive *drive, uint32_t *buffer, int *count)
 {
     return listKind(drive, FM_KIND_IPSTAT, buffer, count);
@@ -621,6 +690,33 @@ int MpegAnDeleteResult(int storeResult)
     default:
         return MPEGAN_ERR_DELETE;
     }
+}
+
+int MpegAnDelete(tFmDrive *drive, uint32_t id)
+{
+    return MpegAnDeleteResult(FmDeleteFile(drive, id));
+}
+
+int MpegAnReadName(tFmDrive *drive, uint32_t id, char *buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return MPEGAN_ERR_ARGUMENT;
+    buffer[0] = '\0';
+    // Only an MPEG-analysis file has the name in its head.
+    if (FmIdKind(id) != FM_KIND_MPEGAN)
+        return MPEGAN_ERR_NOT_FOUND;
+    const int opened = FmOpenFile(drive, &id, FM_KIND_MPEGAN, 0);
+    if (opened != FM_OK) {
+        if (opened == FM_ERR_NOT_FOUND)
+            return MPEGAN_ERR_NOT_FOUND;
+        return opened == FM_ERR_VOLUME || opened == FM_ERR_UNSUPPORTED ? MPEGAN_ERR_BUSY : MPEGAN_ERR_READ;
+    }
+    uint8_t head[MPEGAN_HEAD_SIZE];
+    const int read = FmBlockIo(drive, id, 0, sizeof head, head);
+    FmCloseFile(drive, id);
+    if (read != FM_OK)
+        return MPEGAN_ERR_READ;
+    return MpegAnNameFromHead(head, buffer, size);
 }
 
 int MpegAnNameFromHead(const uint8_t *head, char *buffer, size_t size)

@@ -117,6 +117,19 @@ tIpStatPage *IpStatRead(const tPageSource *source, int *code);
 // Reads only the header records into header; flags (optional) receives the format flags.
 int IpStatReadHeader(const tPageSource *source, tIpStatHeader *header, uint32_t *flags);
 
+// Writes the page as a new IPSTAT file; *id receives its id whatever the result. Codes as for
+// RfStatSave.
+int IpStatSave(const tIpStatPage *page, tFmDrive *drive, uint32_t *id);
+
+// Loads the IPSTAT file of the id; null with *code on failure.
+tIpStatPage *IpStatLoad(tFmDrive *drive, uint32_t id, int *code);
+
+// Reads only the header records of the file into header.
+int IpStatLoadHeader(tFmDrive *drive, uint32_t id, tIpStatHeader *header);
+
+// Deletes the file: 0; 7 not found; 1 for a bad id; 3 for another failure.
+int IpStatDelete(tFmDrive *drive, uint32_t id);
+
 // The ids of the IPSTAT files, as RfStatListFiles gives those of the RFSTAT files.
 uint32_t *IpStatListFiles(tFmDrive *drive, uint32_t *buffer, int *count);
 void IpStatFreeList(uint32_t *list);
@@ -143,6 +156,12 @@ void MpegAnFreeList(uint32_t *list);
 
 // The module's answer to a store result of a delete: 0, 2 not found, 9 busy, 1 refused, 8 other.
 int MpegAnDeleteResult(int storeResult);
+int MpegAnDelete(tFmDrive *drive, uint32_t id);
+
+// The analysis name of the MPEGAN file of the id into buffer (size bytes): 0; 1 for no buffer or a
+// size of 0; 2 not found (also an id of another kind); 9 busy; 3 when the head cannot be read. The
+// buffer is empty on every failure.
+int MpegAnReadName(tFmDrive *drive, uint32_t id, char *buffer, size_t size);
 
 // The name in a file head of MPEGAN_HEAD_SIZE bytes: the text from byte 4, at most 37 characters and
 // at most size - 1, terminated. MPEGAN_ERR_ARGUMENT for a null head or buffer or a size of 0.

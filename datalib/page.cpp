@@ -2,6 +2,7 @@
 
 #include "c_numeric_locale.h"
 #include "filestore.h"
+#include "fileops.h"
 #include "ztime.h"
 
 #include <cmath>
@@ -74,6 +75,18 @@ int writeString(void *context, const char *text)
         return FM_ERR_ARGUMENT;
     target->append(text);
     return FM_OK;
+}
+
+int readFileLine(void *context, char *buffer, uint32_t size)
+{
+    auto *file = static_cast<tPageFile *>(context);
+    return file ? FmReadLine(file->drive, file->id, buffer, size) : FM_ERR_ARGUMENT;
+}
+
+int writeFileText(void *context, const char *text)
+{
+    auto *file = static_cast<tPageFile *>(context);
+    return file ? FmWriteText(file->drive, file->id, text) : FM_ERR_ARGUMENT;
 }
 
 // --- Record writer ---
@@ -254,6 +267,16 @@ tPageSource PageTextSource(tPageTextReader *reader, const char *text, size_t len
 tPageSink PageStringSink(std::string *text)
 {
     return tPageSink{writeString, text};
+}
+
+tPageSource PageFileSource(tPageFile *file)
+{
+    return tPageSource{readFileLine, file};
+}
+
+tPageSink PageFileSink(tPageFile *file)
+{
+    return tPageSink{writeFileText, file};
 }
 
 // --- Record writer ---

@@ -96,6 +96,17 @@ tPageSource PageTextSource(tPageTextReader *reader, const char *text, size_t len
 // A sink that appends to a string.
 tPageSink PageStringSink(std::string *text);
 
+// A page file of the store, open in text mode: lines through FmReadLine, records through
+// FmWriteText.
+struct tPageFile
+{
+    struct tFmDrive *drive;
+    uint32_t id;
+};
+
+tPageSource PageFileSource(tPageFile *file);
+tPageSink PageFileSink(tPageFile *file);
+
 // --- Record writer ----------------------------------------------------------------------------
 enum
 {

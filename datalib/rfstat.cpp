@@ -1,5 +1,6 @@
 #include "rfstat.h"
 
+#include "fileops.h"
 #include "filestore.h"
 #include "levelunit.h"
 #include "numutil.h"
@@ -163,6 +164,23 @@ const tPageLayout kLayout = {RFSTAT_HEADER_RECORDS,
                              PAGE_STAT_LINE_SIZE,
                              2,
                              checkFlags};
+
+// "w", text mode, CR LF unless the page's text flags choose; and "r" in text mode with the
+// separator found in the file.
+constexpr uint32_t kCreateFlags = 18;
+constexpr uint32_t kReadFlags = 496;
+
+// The module's code for a store failure to create a file (5 for others) or to open one (4).
+int storeCode(int result, bool creating)
+{
+    if (result == FM_ERR_DRIVE)
+        return RFSTAT_ERR_STORE_DRIVE;
+    if (result == FM_ERR_VOLUME || result == FM_ERR_UNSUPPORTED)
+        return RFSTAT_ERR_STORE_VOLUME;
+    if (creating)
+        return result == FM_ERR_NOT_FOUND ? RFSTAT_ERR_STORE_NOT_FOUND : RFSTAT_ERR_WRITE;
+    return RFSTAT_ERR_FORMAT;
+}
 
 // --- Writing ---
 
@@ -805,6 +823,57 @@ tRfStatPage *RfStatRead(const tPageSource *source, int *code)
     if (code)
         *code = result;
     return page;
+}
+
+int RfStatSave(const tRfStatPage *page, tFmDrive *drive, int levelUnit, uint32_t *id)
+{
+    if (!page || !id || levelUnit < LEVEL_UNIT_DBUV || levelUnit > LEVEL_UNIT_DBM)
+        return RFSTAT_ERR_ARGUMENT;
+    *id = 0;
+    const int opened = FmOpenFile(drive, id, FM_KIND_RFSTAT, page->textFlags | kCreateFlags);
+    if (opened != FM_OK)
+        return storeCode(opened, true);
+    tPageFile file{drive, *id};
+    const tPageSink sink = PageFileSink(&file);
+    const int result = RfStatWrite(page, levelUnit, &sink);
+    // A close that fails loses what was written.
+    const int closed = FmCloseFile(drive, *id);
+    return result == RFSTAT_OK && closed != FM_OK ? RFSTAT_ERR_WRITE : result;
+}
+
+tRfStatPage *RfStatLoad(tFmDrive *drive, uint32_t id, int *code)
+{
+    const int opened = FmOpenFile(drive, &id, FM_KIND_RFSTAT, kReadFlags);
+    if (opened != FM_OK) {
+        if (code)
+            *code = opened == FM_ERR_VOLUME || opened == FM_ERR_UNSUPPORTED ? RFSTAT_ERR_STORE_VOLUME
+                                                                            : RFSTAT_ERR_FORMAT;
+        return nullptr;
+    }
+    tPageFile file{drive, id};
+    const tPageSource source = PageFileSource(&file);
+    tRfStatPage *page = RfStatRead(&source, code);
+    FmCloseFile(drive, id);
+    return page;
+}
+
+int RfStatLoadHeader(tFmDrive *drive, uint32_t id, tRfStatHeader *header)
+{
+    if (!header)
+        return RFSTAT_ERR_ARGUMENT;
+    const int opened = FmOpenFile(drive, &id, FM_KIND_RFSTAT, kReadFlags);
+    if (opened != FM_OK)
+        return storeCode(opened, false);
+    tPageFile file{drive, id};
+    const tPageSource source = PageFileSource(&file);
+    const int result = RfStatReadHeader(&source, header, nullptr);
+    FmCloseFile(drive, id);
+    return result;
+}
+
+int RfStatDelete(tFmDrive *drive, uint32_t id)
+{
+    return RfStatDeleteResult(FmDeleteFile(drive, id));
 }
 
 uint32_t *RfStatListFiles(tFmDrive *drive, uint32_t *buffer, int *count)

@@ -152,6 +152,21 @@ tRfStatPage *RfStatRead(const tPageSource *source, int *code);
 // Reads only the header records into header; flags (optional) receives the format flags.
 int RfStatReadHeader(const tPageSource *source, tRfStatHeader *header, uint32_t *flags);
 
+// Writes the page as a new RFSTAT file of the drive, whose id goes to *id whatever the result (the
+// file stays, empty or cut, when the writing fails). RFSTAT_ERR_ARGUMENT for a missing page or id or
+// a level unit above 2; 18, 19, 20 or 5 when the file cannot be created; the write codes.
+int RfStatSave(const tRfStatPage *page, tFmDrive *drive, int levelUnit, uint32_t *id);
+
+// Loads the RFSTAT file of the id; null with *code on failure (19 for store results 8 and 12,
+// else RFSTAT_ERR_FORMAT when it cannot be opened).
+tRfStatPage *RfStatLoad(tFmDrive *drive, uint32_t id, int *code);
+
+// Reads only the header records of the file into header.
+int RfStatLoadHeader(tFmDrive *drive, uint32_t id, tRfStatHeader *header);
+
+// Deletes the file: 0; 7 not found; 1 for a bad id; 3 for another failure.
+int RfStatDelete(tFmDrive *drive, uint32_t id);
+
 // The ids of the RFSTAT files of the drive: with a buffer at most *count of them copied into it
 // (the buffer answered), without one an array that RfStatFreeList frees. *count in: the most wanted
 // (0 all); out: the number given. Null and 0 when there are none.

@@ -1,6 +1,7 @@
 #include "ipstat.h"
 
 #include "drive_fixture.h"
+#include "fileops.h"
 #include "hostcallbacks.h"
 #include "ztime.h"
 
@@ -480,4 +481,85 @@ TEST_F(DriveTest, IpStatAndMpegAnListTheFilesOfTheirKinds)
     ids = MpegAnListFiles(&drive, nullptr, &count);
     EXPECT_EQ(count, 2);
     MpegAnFreeList(ids);
+}
+
+namespace {
+
+class IpStatStoreTest : public DriveTest
+{
+protected:
+    void SetUp() override
+    {
+        DriveTest::SetUp();
+        ASSERT_EQ(FmAttachDrive(&drive), 1);
+    }
+};
+
+} // namespace
+
+TEST_F(IpStatStoreTest, SavesLoadsAndDeletesAPageFile)
+{
+    Settings settings(0, 0, 2, 0);
+    PagePtr page = samplePage();
+    uint32_t id = 0;
+    ASSERT_EQ(IpStatSave(page.page, &drive, &id), IPSTAT_OK);
+    EXPECT_EQ(id, FmMakeFileId(FM_KIND_IPSTAT, "./QX410MEM/IPSTAT/IPSTAT01.CSV"));
+    int code = -1;
+    PagePtr back(IpStatLoad(&drive, id, &code));
+    ASSERT_EQ(code, IPSTAT_OK);
+    EXPECT_STREQ(back->header.name, "Head end");
+    EXPECT_EQ(back->header.interval, 10u);
+    EXPECT_EQ(back->header.ipBitrate, 4500000u);
+    EXPECT_EQ(back->count, 3u);
+    tIpStatHeader header{};
+    EXPECT_EQ(IpStatLoadHeader(&drive, id, &header), IPSTAT_OK);
+    EXPECT_EQ(header.port, 1234);
+    EXPECT_EQ(IpStatDelete(&drive, id), IPSTAT_OK);
+    EXPECT_EQ(IpStatDelete(&drive, id), IPSTAT_ERR_NOT_FOUND);
+}
+
+TEST_F(IpStatStoreTest, SaveWithoutSettingsLeavesAnEmptyFile)
+{
+    PagePtr page = samplePage();
+    uint32_t id = 0;
+    EXPECT_EQ(IpStatSave(page.page, &drive, &id), IPSTAT_ERR_SETTING);
+    EXPECT_TRUE(readFile("QX410MEM/IPSTAT/IPSTAT01.CSV").isEmpty());
+    EXPECT_TRUE(exists("QX410MEM/IPSTAT/IPSTAT01.CSV"));
+    int code = -1;
+    PagePtr empty(IpStatLoad(&drive, id, &code));
+    EXPECT_EQ(code, IPSTAT_ERR_FORMAT);
+}
+
+TEST_F(IpStatStoreTest, ReadsTheNameOfAnMpegAnalysisFile)
+{
+    QByteArray head("\x01\x02\x03\x04", 4);
+    head += QByteArray(37, 'N');
+    head += "tail";
+    writeFile("QX410MEM/MPEGAN/MPEGAN01.BIN", head);
+    writeFile("QX410MEM/MPEGAN/MPEGAN02.BIN", QByteArray("\0\0\0\0short", 9));
+    const uint32_t id = FmMakeFileId(FM_KIND_MPEGAN, "./QX410MEM/MPEGAN/MPEGAN01.BIN");
+    char name[64] = "x";
+    ASSERT_EQ(MpegAnReadName(&drive, id, name, sizeof name), MPEGAN_OK);
+    EXPECT_EQ(std::string(name), std::string(37, 'N'));
+    char small[10];
+    ASSERT_EQ(MpegAnReadName(&drive, id, small, sizeof small), MPEGAN_OK);
+    EXPECT_STREQ(small, "NNNNNNNNN");
+
+    const struct
+    {
+        uint32_t id;
+        int expected;
+    } failures[] = {
+        {FmMakeFileId(FM_KIND_MPEGAN, "./QX410MEM/MPEGAN/MPEGAN02.BIN"), MPEGAN_ERR_READ},
+        {FmMakeFileId(FM_KIND_MPEGAN, "./QX410MEM/MPEGAN/MPEGAN09.BIN"), MPEGAN_ERR_NOT_FOUND},
+        {FmMakeFileId(FM_KIND_IPSTAT, "./QX410MEM/IPSTAT/IPSTAT01.CSV"), MPEGAN_ERR_NOT_FOUND},
+    };
+    for (const auto &f : failures) {
+        std::strcpy(name, "old");
+        EXPECT_EQ(MpegAnReadName(&drive, f.id, name, sizeof name), f.expected) << f.id;
+        EXPECT_STREQ(name, "");
+    }
+    EXPECT_EQ(MpegAnReadName(&drive, id, nullptr, 10), MPEGAN_ERR_ARGUMENT);
+    EXPECT_EQ(MpegAnDelete(&drive, id), MPEGAN_OK);
+    EXPECT_EQ(MpegAnDelete(&drive, id), MPEGAN_ERR_NOT_FOUND);
 }

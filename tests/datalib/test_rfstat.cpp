@@ -1,6 +1,7 @@
 #include "rfstat.h"
 
 #include "drive_fixture.h"
+#include "fileops.h"
 #include "hostcallbacks.h"
 #include "levelunit.h"
 #include "ztime.h"
@@ -654,4 +655,78 @@ TEST(RfStatDelete, MapsStoreResults)
                  {FM_ERR_ARGUMENT, RFSTAT_ERR_DELETE}};
     for (const auto &c : cases)
         EXPECT_EQ(RfStatDeleteResult(c.store), c.expected) << c.store;
+}
+
+namespace {
+
+class RfStatStoreTest : public DriveTest
+{
+protected:
+    void SetUp() override
+    {
+        DriveTest::SetUp();
+        ASSERT_EQ(FmAttachDrive(&drive), 1);
+    }
+};
+
+} // namespace
+
+TEST_F(RfStatStoreTest, SavesLoadsAndDeletesAPageFile)
+{
+    Settings settings(1, 1, 2, 1);
+    PagePtr page = samplePage();
+    uint32_t id = 0;
+    ASSERT_EQ(RfStatSave(page.page, &drive, LEVEL_UNIT_DBMV, &id), RFSTAT_OK);
+    EXPECT_EQ(id, FmMakeFileId(FM_KIND_RFSTAT, "./QX410MEM/RFSTAT/RFSTAT01.CSV"));
+    const QByteArray bytes = readFile("QX410MEM/RFSTAT/RFSTAT01.CSV");
+    EXPECT_TRUE(bytes.startsWith("RF Statistics page:     Roof feed\r\nDevice:     QX-410 (SN 1234)\r\n"));
+
+    int code = -1;
+    PagePtr back(RfStatLoad(&drive, id, &code));
+    ASSERT_EQ(code, RFSTAT_OK);
+    expectSameHeader(back->header, page->header);
+    ASSERT_EQ(back->count, 3u);
+    expectSameRecord(back->records[2], page->records[2]);
+
+    tRfStatHeader header{};
+    EXPECT_EQ(RfStatLoadHeader(&drive, id, &header), RFSTAT_OK);
+    EXPECT_STREQ(header.name, "Roof feed");
+    // Every load closed its file again.
+    EXPECT_EQ(RfStatDelete(&drive, id), RFSTAT_OK);
+    EXPECT_FALSE(exists("QX410MEM/RFSTAT/RFSTAT01.CSV"));
+    EXPECT_EQ(RfStatDelete(&drive, id), RFSTAT_ERR_NOT_FOUND);
+    EXPECT_EQ(RfStatDelete(&drive, 0), RFSTAT_ERR_ARGUMENT);
+    PagePtr gone(RfStatLoad(&drive, id, &code));
+    EXPECT_EQ(code, RFSTAT_ERR_FORMAT);
+    EXPECT_EQ(RfStatLoadHeader(&drive, id, &header), RFSTAT_ERR_FORMAT);
+}
+
+TEST_F(RfStatStoreTest, SaveWithoutSettingsLeavesAnEmptyFileThatNoReaderTakes)
+{
+    PagePtr page = samplePage();
+    uint32_t id = 0;
+    EXPECT_EQ(RfStatSave(page.page, &drive, LEVEL_UNIT_DBUV, &id), RFSTAT_ERR_SETTING);
+    EXPECT_EQ(id, FmMakeFileId(FM_KIND_RFSTAT, "./QX410MEM/RFSTAT/RFSTAT01.CSV"));
+    EXPECT_TRUE(exists("QX410MEM/RFSTAT/RFSTAT01.CSV"));
+    EXPECT_TRUE(readFile("QX410MEM/RFSTAT/RFSTAT01.CSV").isEmpty());
+    int code = -1;
+    PagePtr empty(RfStatLoad(&drive, id, &code));
+    EXPECT_EQ(empty.page, nullptr);
+    EXPECT_EQ(code, RFSTAT_ERR_FORMAT);
+    tRfStatHeader header{};
+    EXPECT_EQ(RfStatLoadHeader(&drive, id, &header), RFSTAT_ERR_FORMAT);
+    EXPECT_EQ(RfStatSave(page.page, &drive, LEVEL_UNIT_DBUV, nullptr), RFSTAT_ERR_ARGUMENT);
+}
+
+TEST_F(RfStatStoreTest, LoadsAFileWrittenWithAnotherSeparator)
+{
+    writeFile("QX410MEM/RFSTAT/RFSTAT07.CSV",
+              QByteArray::fromStdString(fixture(kFixtureFlags, "12:00:10 01.02.2020;;;1;2;3;;;;;;\n")));
+    const uint32_t id = FmMakeFileId(FM_KIND_RFSTAT, "./QX410MEM/RFSTAT/RFSTAT07.CSV");
+    int code = -1;
+    PagePtr page(RfStatLoad(&drive, id, &code));
+    ASSERT_EQ(code, RFSTAT_OK);
+    EXPECT_STREQ(page->header.name, "Fixture");
+    ASSERT_EQ(page->count, 1u);
+    EXPECT_EQ(page->records[0].errored[2], 3u);
 }
