@@ -484,28 +484,52 @@ int FmAttachDrive(tFmDrive *drive)
     return 1;
 }
 
-void FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
+int FmDriveFailure(tFmDrive *drive, int fallback)
+{
+    if (!drive)
+        return fallback;
+    const int error = drive->lastError ? drive->lastError(drive) : drive->error;
+    return error != FM_DRV_OK ? error : fallback;
+}
+
+int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
 {
     if (!drive || !slot)
-        return;
+        return FM_ERR_ARGUMENT;
+    int result = slot->writeFailure ? slot->writeFailure : FM_OK;
     slot->id = 0;
-    if (slot->handle && drive->close)
-        drive->close(drive, slot->handle);
+    if (slot->handle && drive->close) {
+        // The close flushes what the drive still holds: its failure is a write failure.
+        const int rc = drive->close(drive, slot->handle);
+        if (rc != FM_DRV_OK && result == FM_OK)
+            result = FmMapError(rc);
+    }
     slot->handle = nullptr;
+    if (slot->tempPath) {
+        if (result == FM_OK && slot->path) {
+            const int rc =
+                drive->rename ? drive->rename(drive, slot->tempPath, slot->path) : FM_DRV_WRITE_FAILED;
+            if (rc != FM_DRV_OK)
+                result = FmMapError(rc);
+        }
+        if (result != FM_OK && drive->remove)
+            drive->remove(drive, slot->tempPath);
+        std::free(slot->tempPath);
+        slot->tempPath = nullptr;
+    } else if (slot->created && result != FM_OK && slot->path && drive->remove) {
+        drive->remove(drive, slot->path);
+    }
     std::free(slot->lineBuffer);
     slot->lineBuffer = nullptr;
     slot->textMode = nullptr;
     slot->readPos = 0;
     slot->bytesLeft = 0;
     slot->flags = 0;
-    if ((slot->savedAttr & 1u) && slot->path && drive->getAttr && drive->setAttr) {
-        uint8_t attr = 0;
-        if (drive->getAttr(drive, slot->path, &attr) == FM_DRV_OK)
-            drive->setAttr(drive, slot->path, uint8_t(attr | FM_ATTR_READONLY));
-    }
-    slot->savedAttr = 0;
+    slot->writeFailure = 0;
+    slot->created = 0;
     std::free(slot->path);
     slot->path = nullptr;
+    return result;
 }
 
 void FmDetachDrive(tFmDrive *drive)

@@ -116,7 +116,11 @@ struct tFmOpenFile
     char *lineBuffer;            // FM_LINE_BUFFER_SIZE bytes, text mode only
     uint32_t readPos;
     uint32_t bytesLeft;
-    uint32_t savedAttr; // bit 0: the store cleared a read-only attribute to open the file
+    // A "w" or "w+" open of an existing file writes here, a sibling of path, and the close renames
+    // it over path only when every write and the flush succeeded. Null when writing in place.
+    char *tempPath;
+    int writeFailure; // store result of the first failed write, 0 while none failed
+    int created;      // 1 when the open made a new file, which a failed write then removes
 };
 
 constexpr int FM_OPEN_SLOTS = 8;
@@ -201,6 +205,9 @@ struct tFmDrive
     // Moves oldPath to newPath, replacing an existing newPath atomically. May be null on a drive
     // whose back-end cannot do it.
     int (*rename)(tFmDrive *drive, const char *oldPath, const char *newPath);
+    // Two words naming the file of path on the host, equal for two paths (of any drives) that reach
+    // one file; drive error. May be null: copies then tell files apart by drive and path alone.
+    int (*fileIdentity)(tFmDrive *drive, const char *path, uint64_t *device, uint64_t *node);
 
     int sepOption;          // FM_SEP_CRLF, FM_SEP_LF or FM_SEP_CR for new text files
     tFmOpenFile *openFiles; // FM_OPEN_SLOTS slots while attached
@@ -302,9 +309,15 @@ int FmAttachDrive(tFmDrive *drive);
 // Closes every open file, frees the open-file table and clears the word.
 void FmDetachDrive(tFmDrive *drive);
 
-// Closes one open slot: the drive's close, the line buffer and path freed, a read-only attribute
-// that the store cleared set again, the slot left free. The caller holds the drive lock.
-void FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot);
+// The drive's last error (through its lastError slot), or fallback when that is 0: a failed drive
+// call never reads as success because the shared error word was cleared meanwhile.
+int FmDriveFailure(tFmDrive *drive, int fallback);
+
+// Closes one open slot and leaves it free: the drive's close, then for a file written under a
+// temporary name the rename over the real one when nothing failed (else the temporary is removed),
+// and for a file this open created whose write failed, its removal. FM_OK, the first write
+// failure, or the mapped failure of the close or rename. The caller holds the drive lock.
+int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot);
 
 // Slot 0, mapped; FM_ERR_ARGUMENT for a null drive.
 int FmDriveInit(tFmDrive *drive);

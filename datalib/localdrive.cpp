@@ -18,6 +18,8 @@
 #include <cstring>
 #include <deque>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct tLocalHandle
@@ -334,6 +336,7 @@ void LocalDriveBind(tFmDrive *drive, const QString *root)
     drive->rmDir = LocalDriveRmDir;
     drive->dateText = LocalDriveDateText;
     drive->rename = LocalDriveRename;
+    drive->fileIdentity = LocalDriveFileIdentity;
     drive->sepOption = int(FM_SEP_CRLF);
     drive->context = const_cast<QString *>(root);
 }
@@ -391,13 +394,17 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
 
 int LocalDriveClose(tFmDrive *drive, void *handle)
 {
+    bool flushed = true;
     if (handle) {
         auto *cell = static_cast<tLocalHandle *>(handle);
+        // Bytes still buffered reach the disk here; a full or vanished volume shows up now.
+        if (cell->file->isWritable())
+            flushed = cell->file->flush();
         cell->file->close();
         delete cell->file;
         delete cell;
     }
-    return setError(drive, FM_DRV_OK);
+    return setError(drive, flushed ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
 }
 
 uint32_t LocalDriveRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle)
@@ -693,5 +700,20 @@ int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath)
     // rename(2) replaces an existing target in one step.
     if (std::rename(QFile::encodeName(from.path).constData(), QFile::encodeName(to.path).constData()) != 0)
         return setError(drive, FM_DRV_WRITE_FAILED);
+    return setError(drive, FM_DRV_OK);
+}
+
+int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, uint64_t *node)
+{
+    const tResolved resolved = resolve(drive, path);
+    if (resolved.state == kMissing)
+        return setError(drive, FM_DRV_NOT_FOUND);
+    struct stat info;
+    if (resolved.state == kRefused || ::stat(QFile::encodeName(resolved.path).constData(), &info) != 0)
+        return setError(drive, FM_DRV_NOT_FOUND);
+    if (device)
+        *device = uint64_t(info.st_dev);
+    if (node)
+        *node = uint64_t(info.st_ino);
     return setError(drive, FM_DRV_OK);
 }

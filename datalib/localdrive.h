@@ -26,6 +26,7 @@ void LocalDriveRelease(tFmDrive *drive);
 void LocalDriveLock(tFmDrive *drive);
 void LocalDriveUnlock(tFmDrive *drive);
 void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode);
+// FM_DRV_WRITE_FAILED when the bytes it flushes cannot be written.
 int LocalDriveClose(tFmDrive *drive, void *handle);
 uint32_t LocalDriveRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle);
 uint32_t LocalDriveWrite(tFmDrive *drive, const void *buffer, uint32_t size, uint32_t count, void *handle);
@@ -48,6 +49,8 @@ int LocalDriveMkDir(tFmDrive *drive, const char *path);
 int LocalDriveRmDir(tFmDrive *drive, const char *path);
 int LocalDriveDateText(tFmDrive *drive, const char *path, char *text);
 int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath);
+// Device and inode number of the file (stat(2)); 5 when it does not exist.
+int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, uint64_t *node);
 
 // Copies text into buffer: at most size - 1 characters and a NUL. format is not used.
 void CopyText(char *buffer, size_t size, const char *format, const char *text);

@@ -389,7 +389,7 @@ TEST(LocalDriveBind, FillsEverySlotAndTheDataWords)
     LocalDriveBind(&drive, &root);
     void *const *words = reinterpret_cast<void *const *>(&drive);
     const size_t slotCount = offsetof(tFmDrive, sepOption) / sizeof(void *);
-    EXPECT_EQ(slotCount, 27u);
+    EXPECT_EQ(slotCount, 28u);
     for (size_t i = 0; i < slotCount; ++i)
         EXPECT_NE(words[i], nullptr) << i;
     EXPECT_EQ(drive.sepOption, 0);
