@@ -47,8 +47,10 @@ Storage::Storage(TreeItem *parent, const QString &rootPath, StorageKind kind)
     : TreeItem(parent, StorageItem, QString()), m_drive(new tFmDrive()), m_rootPath(rootPath), m_kind(kind),
       m_deviceInfo(new QStandardItemModel())
 {
-    if (m_rootPath.isEmpty())
+    if (m_rootPath.isEmpty()) {
         m_rootPath = localStoreRoot();
+        QDir().mkpath(m_rootPath); // the local store's own folder may not exist yet
+    }
     bindDriveOps();
     if (m_kind == AnalyserStorage || m_kind == AnalyserFolderStorage)
         m_connected = FmAttachDrive(m_drive.get()) != 0;
@@ -101,6 +103,8 @@ bool Storage::hasUnloadedChildren()
 
 void Storage::loadChildren()
 {
+    if (childCount() > 0)
+        return;
     QList<TreeItem *> sections;
     for (int i = 0; i < Constants::sectionNames.size(); ++i)
         sections.append(new Section(this, i));

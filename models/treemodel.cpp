@@ -213,7 +213,8 @@ bool TreeModel::canFetchMore(const QModelIndex &parent) const
 void TreeModel::fetchMore(const QModelIndex &parent)
 {
     // The item announces exactly the rows it appends.
-    if (TreeItem *item = itemFromIndex(parent))
+    TreeItem *item = itemFromIndex(parent);
+    if (item && item->hasUnloadedChildren())
         item->loadChildren();
 }
 

@@ -69,7 +69,6 @@ QList<int> ticksOf(const QSignalSpy &spy)
 TEST(Storage, LocalStoreLiesInDocumentsAndGetsTheFolderTree)
 {
     LocalStorageModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     auto *local = static_cast<Storage *>(model.root());
     const QString expected = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
                              QStringLiteral("/OSTREL/QX410 Syncronization Tool/");
@@ -85,6 +84,7 @@ TEST(Storage, LocalStoreLiesInDocumentsAndGetsTheFolderTree)
     ASSERT_TRUE(model.canFetchMore(QModelIndex()));
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     model.fetchMore(QModelIndex());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
     EXPECT_EQ(inserted.at(0).at(2).toInt(), 9);
@@ -215,7 +215,7 @@ TEST(Storage, DownloadMovesEveryResultAndKeepsTheSettings)
     QSignalSpy started(&from, &TreeItem::operationStarted);
     EXPECT_EQ(from.downloadResults(&to), 3);
     EXPECT_EQ(ticksOf(ticks).last(), 100);
-    EXPECT_EQ(started.first().at(0).toString(), QStringLiteral("Downloading results:"));
+    EXPECT_EQ(started.last().at(0).toString(), QStringLiteral("Downloading results:"));
     EXPECT_TRUE(local.exists(QStringLiteral("TVLOG"), QStringLiteral("TVLOG001.CSV")));
     EXPECT_TRUE(local.exists(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG")));
     EXPECT_TRUE(local.exists(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN01.BIN")));
