@@ -1,0 +1,21 @@
+#include "documentfactory.h"
+
+#include "plainfile.h"
+#include "section.h"
+
+namespace Ostrel {
+namespace Models {
+
+PlainFile::PlainFile(TreeItem *parent, int type, quint32 fileIdx) : File(parent, type, fileIdx, true)
+{
+    if (fileIdx == 0)
+        setName(title());
+}
+
+File *createDocumentItem(Section *section, int type, uint32_t fileIdx)
+{
+    return new PlainFile(section, type, fileIdx);
+}
+
+} // namespace Models
+} // namespace Ostrel

@@ -1,0 +1,210 @@
+// The storage tree: a device list or the local store at the top, then storages, their ten sections
+// and one file item per analyser file. TreeItem owns its children through its own list (never
+// through QObject parenthood), answers the item models through virtual operations, and passes the
+// progress signals and the announcements of child rows up to the top of the tree.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+
+struct tFmDrive;
+
+namespace Ostrel {
+namespace Models {
+
+class Section;
+class Storage;
+
+enum ItemKind
+{
+    RootItem = 0,
+    DeviceListItem = 1,
+    StorageItem = 2,
+    SectionItem = 3,
+    FileItem = 4
+};
+
+// File types: the index of a storage section and of the document class.
+enum FileType
+{
+    ChannelPlanType = 0,
+    SatelliteTableType = 1,
+    SatelliteLnbType = 2,
+    LimitPlanType = 3,
+    ChannelLogType = 4,
+    SnapshotType = 5,
+    RfStatisticType = 6,
+    IptvStatisticType = 7,
+    TransportStreamType = 8,
+    MpegAnalysisType = 9,
+    FileTypeCount = 10
+};
+
+bool isResultType(int type);
+bool isSettingsType(int type);
+
+class TreeItem : public QObject
+{
+    Q_OBJECT
+public:
+    TreeItem(TreeItem *parent, int kind, const QString &name);
+    ~TreeItem() override;
+
+    TreeItem *child(int i) const;
+    int childCount() const { return m_children.size(); }
+    QList<TreeItem *> children() const { return m_children; }
+    bool hasColumn(int column) const { return unsigned(column) < unsigned(m_columnCount); }
+    int columnCount() const { return m_columnCount; }
+
+    TreeItem *parentItem() const { return m_parentItem; }
+    TreeItem *topItem() const;
+    int row() const;
+    int indexOfChild(TreeItem *child) const;
+    bool containsChild(TreeItem *child) const { return m_children.contains(child); }
+    // True while every item from this one up to top is listed among its parent's children.
+    bool isLinkedUnder(const TreeItem *top) const;
+
+    int kind() const { return m_kind; }
+    bool isFile() const { return m_kind == FileItem; }
+    bool isSection() const { return m_kind == SectionItem; }
+    bool isStorage() const { return m_kind == StorageItem; }
+    bool isDeviceList() const { return m_kind == DeviceListItem; }
+    bool isRoot() const { return m_kind == RootItem; }
+    bool hasSameRoot(const TreeItem *other) const;
+    QString path() const;
+
+    // Appending and removing announce the rows to the models above (childrenAboutToBeInserted ...).
+    void appendChild(TreeItem *child);
+    void appendChildren(const QList<TreeItem *> &children);
+    void reserveChildren(int n) { m_children.reserve(n); }
+    void removeChildAt(int i);
+    void removeChild(TreeItem *child);
+    bool removeChildren(int position, int count);
+    void collectFiles(QList<TreeItem *> &out);
+
+    int result() const { return m_result; }
+    void setResult(int result) { m_result = result; }
+
+    virtual int countHint();
+    virtual int copyTo(TreeItem *destination);
+    virtual int moveTo(TreeItem *destination);
+    virtual QVariant data(int column, int role) const;
+    virtual QVariant toolTip(int column) const;
+    virtual bool setData(int column, const QVariant &value, int role);
+    virtual bool hasUnloadedChildren() = 0;
+    virtual void loadChildren() = 0;
+    virtual Qt::ItemFlags flags() const;
+    virtual QString displayName() const;
+    virtual void setName(const QString &name);
+    virtual int fileType() const;
+
+signals:
+    void operationStarted(QString description);
+    void operationComplited();
+    void tikPercent(int percents);
+
+    // Row announcements, forwarded up like the progress signals.
+    void childrenAboutToBeInserted(Ostrel::Models::TreeItem *parent, int first, int last);
+    void childrenInserted(Ostrel::Models::TreeItem *parent);
+    void childrenAboutToBeRemoved(Ostrel::Models::TreeItem *parent, int first, int last);
+    void childrenRemoved(Ostrel::Models::TreeItem *parent);
+
+protected:
+    // Destroys the children without announcing them (for destructors).
+    void destroyChildren();
+
+    QString m_name;
+
+private:
+    void connectChild(TreeItem *child);
+
+    QList<TreeItem *> m_children;
+    // Children taken out of the list: still alive and owned here, destroyed with this item.
+    QList<TreeItem *> m_unlinked;
+    TreeItem *m_parentItem;
+    int m_columnCount = 1;
+    int m_kind;
+    int m_result = 0;
+};
+
+// One analyser file on a storage's drive; the base of every document class.
+class File : public TreeItem
+{
+    Q_OBJECT
+public:
+    File(TreeItem *parent, int type, quint32 fileIdx, bool readName);
+
+    quint32 fileIdx() const { return m_fileIdx; }
+    bool isNew() const { return m_isNew; }
+    bool isCorrupted() const { return m_corrupted; }
+    bool isOpened() const { return m_opened; }
+    bool allowsDuplicates() const { return m_allowsDuplicates; }
+    bool isResultFile() const { return isResultType(m_type); }
+    bool isSettingsFile() const { return isSettingsType(m_type); }
+
+    Section *section() const;
+    Storage *storage() const;
+    tFmDrive *drive() const;
+    int titleBufferSize() { return maxTitleLength() + 1; }
+    QString nameKey() const;
+    QString title();
+    QString fullPath();
+    QDateTime modified() const;
+    QUuid uuid(const QUuid &ns) const;
+    bool copyOver(File *source);
+    bool remove();
+    void reopen();
+
+    int copyTo(TreeItem *destination) override;
+    int moveTo(TreeItem *destination) override;
+    QVariant data(int column, int role) const override;
+    QVariant toolTip(int column) const override;
+    Qt::ItemFlags flags() const override;
+    QString displayName() const override;
+    int fileType() const override { return m_type; }
+    bool hasUnloadedChildren() override { return false; }
+    void loadChildren() override {}
+
+    virtual QString readTitle();
+    virtual int maxTitleLength() = 0;
+    virtual void refresh() = 0;
+    virtual bool isModified() = 0;
+    virtual bool commit();
+    virtual void open();
+    virtual void close();
+    virtual bool save() = 0;
+
+signals:
+    void modificationStateChanged();
+
+protected:
+    void setCorrupted(bool corrupted) { m_corrupted = corrupted; }
+    void setFileIdx(quint32 id);
+    void setAllowsDuplicates(bool allows) { m_allowsDuplicates = allows; }
+    // The name on the drive, as the store reports it, decoded from CP1251.
+    QString fileNameOnDrive() const;
+
+private:
+    quint32 m_fileIdx;
+    int m_type;
+    bool m_corrupted = false;
+    bool m_isNew;
+    bool m_opened = false;
+    bool m_allowsDuplicates = true;
+    QUuid m_newKey; // the key of an unsaved file, unique to the item
+    QString m_cachedPath;
+    QString m_cachedTitle;
+};
+
+// Runs a store call on Qt's global thread pool while the calling thread keeps processing events.
+int runOnPoolWhileProcessingEvents(const std::function<int()> &task);
+
+} // namespace Models
+} // namespace Ostrel
