@@ -10,7 +10,7 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
     googletest libgtest-dev libgmock-dev
     xvfb xauth
-    fusefat fuse3 dosfstools mtools
+    fusefat fuse3 dosfstools mtools locales
 )
 
 # install_packages NAME...: apt-get only what is missing, with one 'apt-get update' first.

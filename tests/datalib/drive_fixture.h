@@ -1,0 +1,51 @@
+// A local-disk drive over a fresh temporary folder, shared by the file-store tests.
+#pragma once
+
+#include "filestore.h"
+#include "localdrive.h"
+#include "test_support.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+class DriveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = TestSupport::makeTempDir(QStringLiteral("drive")) + QLatin1Char('/');
+        std::memset(&drive, 0, sizeof drive);
+        LocalDriveBind(&drive, &root);
+    }
+
+    void TearDown() override { FmDetachDrive(&drive); }
+
+    // Absolute path of a path relative to the root ("QX410MEM/TVPLAN/TVPLAN01.INI").
+    QString abs(const QString &relative) const { return root + relative; }
+
+    void writeFile(const QString &relative, const QByteArray &content = QByteArray("x"))
+    {
+        const QString path = abs(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QByteArray readFile(const QString &relative) const
+    {
+        QFile file(abs(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    bool exists(const QString &relative) const { return QFileInfo::exists(abs(relative)); }
+
+    QString root;
+    tFmDrive drive;
+};

@@ -1,0 +1,164 @@
+#include "sitable.h"
+
+#include "si_memory.h"
+
+namespace {
+
+const uint8_t kTdtTableId = 0x70;
+const uint8_t kTotTableId = 0x73;
+
+} // namespace
+
+bool SiReadSectionHeader(const uint8_t *section, uint32_t length, tSiSectionHeader *header)
+{
+    if (!header)
+        return false;
+    *header = tSiSectionHeader{};
+    if (!section || length < 8)
+        return false;
+    header->tableId = section[0];
+    header->syntaxWord = static_cast<uint16_t>(section[1] << 8 | section[2]);
+    header->tableIdExtension = static_cast<uint16_t>(section[3] << 8 | section[4]);
+    header->versionByte = section[5];
+    header->sectionNumber = section[6];
+    header->lastSectionNumber = section[7];
+    return true;
+}
+
+bool SiTableIdKnown(uint8_t tableId)
+{
+    return tableId <= 0x03 || (tableId >= 0x40 && tableId <= 0x42) || tableId == 0x46 || tableId == 0x4A ||
+           (tableId >= 0x4E && tableId <= 0x73) || tableId == 0x7E || tableId == 0x7F;
+}
+
+// Dispatch by table_id. The table modules add their release and their lines here as they are
+// written (PAT 0x00, CAT 0x01, PMT 0x02, TSDT 0x03, NIT 0x40-0x41, SDT 0x42 and 0x46, BAT 0x4A,
+// EIT 0x4E-0x6F, TDT 0x70, RST 0x71, ST 0x72, TOT 0x73, DIT 0x7E, SIT 0x7F).
+tSiTableRelease SiTableReleaseOf(uint8_t tableId)
+{
+    switch (tableId) {
+    default:
+        return nullptr;
+    }
+}
+
+tSiTableLinesOf SiTableLinesAccessOf(uint8_t tableId)
+{
+    switch (tableId) {
+    default:
+        return nullptr;
+    }
+}
+
+void SiTableFree(void *record)
+{
+    if (!record)
+        return;
+    const uint8_t tableId = *static_cast<const uint8_t *>(record);
+    if (!SiTableIdKnown(tableId))
+        return;
+    const uint16_t sectionLength = tableId == kTdtTableId || tableId == kTotTableId
+                                       ? SiTimeHeadSectionLength(*static_cast<const tSiTimeHead *>(record))
+                                       : SiSectionLength(*static_cast<const tSiSectionHeader *>(record));
+    if (sectionLength == 0)
+        return;
+    if (const tSiTableRelease release = SiTableReleaseOf(tableId))
+        release(record);
+}
+
+const char16_t *SiTableLinesNext(tSiTableLines &lines, uint16_t *level)
+{
+    const uint16_t cursor = lines.cursor++;
+    if (cursor < lines.text.count && lines.text.lines) {
+        if (level && lines.text.levels)
+            *level = lines.text.levels[cursor];
+        return lines.text.lines[cursor];
+    }
+    return u"";
+}
+
+const char16_t *SiTableLine(void *record, uint16_t *level)
+{
+    if (!record)
+        return nullptr;
+    const uint8_t tableId = *static_cast<const uint8_t *>(record);
+    const tSiTableLinesOf access = SiTableIdKnown(tableId) ? SiTableLinesAccessOf(tableId) : nullptr;
+    if (!access)
+        return nullptr;
+    return SiTableLinesNext(*access(record), level);
+}
+
+char16_t *SiRenderSectionHeader(uint32_t word, uint16_t field, uint16_t *level)
+{
+    const uint32_t tableId = word & 0xFF;
+    const uint32_t syntaxWord = (word >> 8) & 0xFFFF;
+    char16_t *line = nullptr;
+    switch (field) {
+    case 0:
+        line = WHeapPrintf(u"table_id: %d (0x%.2x)", tableId, tableId);
+        break;
+    case 1:
+        line = WHeapPrintf(u"section_syntax_indicator: %d", (syntaxWord >> 15) & 1);
+        break;
+    case 2:
+        line = WHeapPrintf(tableId < 0x40 ? u"zero: %d" : u"reserved_future_use: %d", (syntaxWord >> 14) & 1);
+        break;
+    case 3:
+        line = WHeapPrintf(u"reserved: %d", (syntaxWord >> 12) & 3);
+        break;
+    case 4:
+        line = WHeapPrintf(u"section_length: %d", syntaxWord & 0x0FFF);
+        break;
+    default:
+        line = WHeapPrintf(u"unkown");
+        break;
+    }
+    if (level)
+        *level = 0;
+    return line;
+}
+
+char16_t *SiRenderTableIdLine(const void *record, uint16_t *level)
+{
+    const uint8_t tableId = record ? *static_cast<const uint8_t *>(record) : 0;
+    return SiRenderSectionHeader(tableId, 0, level);
+}
+
+void SiAppendSectionHeader(const tSiSectionHeader &header, char16_t **&lines, uint16_t *&levels,
+                           uint16_t &count)
+{
+    const uint32_t word = header.tableId | static_cast<uint32_t>(header.syntaxWord) << 8;
+    for (uint16_t field = 0; field < SI_HEADER_FIELD_COUNT; ++field) {
+        uint16_t level = 0;
+        char16_t *line = SiRenderSectionHeader(word, field, &level);
+        if (line)
+            DescAppendLine(lines, levels, count, level, u"%ls", line);
+        SiFree(line);
+    }
+}
+
+void SiFreeLines(char16_t **lines, uint16_t *levels, uint16_t count)
+{
+    if (lines) {
+        for (uint16_t i = 0; i < count; ++i)
+            SiFree(lines[i]);
+        SiFree(lines);
+    }
+    if (levels)
+        SiFree(levels);
+}
+
+void SiReleaseLines(char16_t **lines, uint16_t *levels, uint16_t count)
+{
+    if (!lines && !levels)
+        return;
+    SiFreeLines(lines, levels, count);
+}
+
+void SiTableLinesRelease(tSiTableLines &lines)
+{
+    SiReleaseLines(lines.text.lines, lines.text.levels, lines.text.count);
+    lines.text.lines = nullptr;
+    lines.text.levels = nullptr;
+    lines.text.count = 0;
+}
