@@ -1,6 +1,7 @@
 #include "lmplan.h"
 
 #include "crc32.h"
+#include "filestore.h"
 #include "ini.h"
 
 #include <cstdio>
@@ -45,7 +46,7 @@ const int8_t LmSlotDefault[LM_SLOT_COUNT] = {
 namespace {
 
 const char kNewPlanName[] = "new plan";
-const uint32_t kTextFlagsNeverRead = 480;
+const uint32_t kTextFlagsNeverRead = FM_TEXT_FLAGS_NONE;
 
 // How a slot's value is written in a TVLIM file.
 enum SlotForm
@@ -403,4 +404,14 @@ int LmPlanNameFromIni(const IniDict *dict, char *buffer, int size)
     }
     std::snprintf(buffer, size_t(size), "%s", name);
     return LMPLAN_OK;
+}
+
+uint32_t *LmPlanListFiles(tFmDrive *drive, uint32_t *buffer, int *count)
+{
+    return FmListKindAlloc(drive, FM_KIND_TVLIM, buffer, count);
+}
+
+void LmPlanFreeFileList(uint32_t *list)
+{
+    FmFreeList(list);
 }

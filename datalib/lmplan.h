@@ -14,6 +14,7 @@
 #include <cstdint>
 
 struct IniDict;
+struct tFmDrive;
 
 enum
 {
@@ -135,6 +136,14 @@ IniDict *LmPlanToIni(const tLmPlan *plan, int *code);
 // The name of a TVLIM dictionary into buffer (at most size - 1 characters): 0; 1 for a null buffer
 // or size 0; 5 when the name is missing or empty, the buffer then empty.
 int LmPlanNameFromIni(const IniDict *dict, char *buffer, int size);
+
+// The ids of the drive's TVLIM files. *count in: how many are wanted (0 or more than there are: all);
+// out: how many were given. With a buffer (room for *count ids) copies them there and answers it;
+// without, answers a new array freed with LmPlanFreeFileList. Null with *count 0 when there are no
+// files, no memory, or the folder changed while listing; null without touching anything when count
+// is null.
+uint32_t *LmPlanListFiles(tFmDrive *drive, uint32_t *buffer, int *count);
+void LmPlanFreeFileList(uint32_t *list);
 
 // Limit getters answer the slot's value (the two signed slots as signed numbers), LM_OFF when the
 // slot is off or the kind has no such limit, LM_INVALID for a null plan or a kind above 6.
