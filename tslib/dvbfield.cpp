@@ -435,6 +435,23 @@ bool CopyIntoBuffer(const QString &text, char16_t *buffer, uint32_t size)
     return true;
 }
 
+// The locale's long time format without its time-zone token: a QTime carries no zone, so the token
+// would print the host's zone beside a time that is UTC. Quoted literal text is kept as it is.
+QString LongTimeFormatWithoutZone(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString result;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        result += c;
+    }
+    return result.trimmed();
+}
+
 } // namespace
 
 bool DvbLocaleDateText(tDvbDate date, char16_t *buffer, uint32_t size)
@@ -446,7 +463,8 @@ bool DvbLocaleDateText(tDvbDate date, char16_t *buffer, uint32_t size)
 bool DvbLocaleTimeText(tDvbTime time, char16_t *buffer, uint32_t size)
 {
     const QTime value(time.hour, time.minute, time.second, 0);
-    return CopyIntoBuffer(QLocale().toString(value, QLocale::LongFormat), buffer, size);
+    const QLocale locale;
+    return CopyIntoBuffer(locale.toString(value, LongTimeFormatWithoutZone(locale)), buffer, size);
 }
 
 char16_t *DescCodeText(uint32_t code)

@@ -84,7 +84,8 @@ struct tDvbTime
     uint8_t minute;
     uint8_t second;
 };
-// The default locale's short date and long time texts, copied with their null into the buffer only
+// The default locale's short date and long time texts (the time without the long format's time-zone
+// token: the time is UTC, not the host's zone), copied with their null into the buffer only
 // when both fit into size bytes; true when copied. An invalid date or time gives the empty text.
 bool DvbLocaleDateText(tDvbDate date, char16_t *buffer, uint32_t size);
 bool DvbLocaleTimeText(tDvbTime time, char16_t *buffer, uint32_t size);

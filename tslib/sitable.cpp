@@ -1,6 +1,8 @@
 #include "sitable.h"
 
 #include "si_memory.h"
+#include "tables/eit_tdt_tot.h"
+#include "tables/rst_st_dit_sit.h"
 
 namespace {
 
@@ -36,7 +38,21 @@ bool SiTableIdKnown(uint8_t tableId)
 // EIT 0x4E-0x6F, TDT 0x70, RST 0x71, ST 0x72, TOT 0x73, DIT 0x7E, SIT 0x7F).
 tSiTableRelease SiTableReleaseOf(uint8_t tableId)
 {
+    if (SiEitTableId(tableId))
+        return [](void *record) { SiEitFree(static_cast<tSiEit *>(record)); };
     switch (tableId) {
+    case 0x70:
+        return [](void *record) { SiTdtFree(static_cast<tSiTdt *>(record)); };
+    case 0x71:
+        return [](void *record) { SiRstFree(static_cast<tSiRst *>(record)); };
+    case 0x72:
+        return [](void *record) { SiStFree(static_cast<tSiSt *>(record)); };
+    case 0x73:
+        return [](void *record) { SiTotFree(static_cast<tSiTot *>(record)); };
+    case 0x7E:
+        return [](void *record) { SiDitFree(static_cast<tSiDit *>(record)); };
+    case 0x7F:
+        return [](void *record) { SiSitFree(static_cast<tSiSit *>(record)); };
     default:
         return nullptr;
     }
@@ -44,7 +60,21 @@ tSiTableRelease SiTableReleaseOf(uint8_t tableId)
 
 tSiTableLinesOf SiTableLinesAccessOf(uint8_t tableId)
 {
+    if (SiEitTableId(tableId))
+        return [](void *record) { return &static_cast<tSiEit *>(record)->lines; };
     switch (tableId) {
+    case 0x70:
+        return [](void *record) { return &static_cast<tSiTdt *>(record)->lines; };
+    case 0x71:
+        return [](void *record) { return &static_cast<tSiRst *>(record)->lines; };
+    case 0x72:
+        return [](void *record) { return &static_cast<tSiSt *>(record)->lines; };
+    case 0x73:
+        return [](void *record) { return &static_cast<tSiTot *>(record)->lines; };
+    case 0x7E:
+        return [](void *record) { return &static_cast<tSiDit *>(record)->lines; };
+    case 0x7F:
+        return [](void *record) { return &static_cast<tSiSit *>(record)->lines; };
     default:
         return nullptr;
     }

@@ -198,13 +198,26 @@ TEST(DvbBcdTimes, ReadEachPairAsTensAndUnitsAndCutTheText)
 
 TEST_F(DvbTimeTexts, UtcFieldGivesTheAnnexCDateAndTheLocaleTexts)
 {
-    // C locale: short date "d MMM yyyy", long time "HH:mm:ss t" (with the zone of the host).
-    EXPECT_EQ(Take(DvbUtcText(0xC079124500ull)), "13 Oct 1993 12:45:00 UTC UTC");
-    EXPECT_EQ(Take(DvbUtcText(0xC958000000ull)), "1 Jan 2000 00:00:00 UTC UTC");
-    EXPECT_EQ(Take(DvbUtcText(0xEA60235959ull)), "25 Feb 2023 23:59:59 UTC UTC");
-    EXPECT_EQ(Take(DvbUtcText(0x3AE7000000ull)), "1 Mar 1900 00:00:00 UTC UTC");
-    EXPECT_EQ(Take(DvbUtcText(0xFFFF000000ull)), "22 Apr 2038 00:00:00 UTC UTC");
-    EXPECT_EQ(Take(DvbUtcText(0xFFC079124500ull)), "13 Oct 1993 12:45:00 UTC UTC"); // bits above 39
+    // C locale: short date "d MMM yyyy", long time "HH:mm:ss" (its zone token left out).
+    EXPECT_EQ(Take(DvbUtcText(0xC079124500ull)), "13 Oct 1993 12:45:00 UTC");
+    EXPECT_EQ(Take(DvbUtcText(0xC958000000ull)), "1 Jan 2000 00:00:00 UTC");
+    EXPECT_EQ(Take(DvbUtcText(0xEA60235959ull)), "25 Feb 2023 23:59:59 UTC");
+    EXPECT_EQ(Take(DvbUtcText(0x3AE7000000ull)), "1 Mar 1900 00:00:00 UTC");
+    EXPECT_EQ(Take(DvbUtcText(0xFFFF000000ull)), "22 Apr 2038 00:00:00 UTC");
+    EXPECT_EQ(Take(DvbUtcText(0xFFC079124500ull)), "13 Oct 1993 12:45:00 UTC"); // bits above 39
+}
+
+TEST_F(DvbTimeTexts, UtcTextNamesNoZoneOfTheHost)
+{
+    // The time is UTC whatever the host's zone; the long time format's zone token is left out.
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    EXPECT_EQ(Take(DvbUtcText(0xC079124500ull)), "13 Oct 1993 12:45:00 UTC");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const std::string german = Take(DvbUtcText(0xC079124500ull));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(german.substr(german.size() - 13), " 12:45:00 UTC");
+    EXPECT_EQ(german.find("CE"), std::string::npos);
 }
 
 TEST_F(DvbTimeTexts, UtcTextOfAnImpossibleFieldKeepsItsShape)
@@ -226,7 +239,7 @@ TEST_F(DvbTimeTexts, LocaleTextsAreCopiedOnlyWhenTextAndNullFit)
 
     const tDvbTime time = {7, 5, 9};
     EXPECT_TRUE(DvbLocaleTimeText(time, buffer, sizeof buffer));
-    EXPECT_EQ(QString::fromUtf16(buffer).toStdString(), "07:05:09 UTC");
+    EXPECT_EQ(QString::fromUtf16(buffer).toStdString(), "07:05:09");
     const tDvbDate invalid = {1993, 13, 1};
     EXPECT_TRUE(DvbLocaleDateText(invalid, buffer, sizeof buffer));
     EXPECT_EQ(buffer[0], u'\0');

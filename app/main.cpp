@@ -1,0 +1,79 @@
+// The program's entry: prepares the application, registers the installation with -r, or checks
+// the installation record, resets the settings of a new installation, applies language, style and
+// font, and runs the main window.
+#include "appearance.h"
+#include "constants.h"
+#include "installation.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QIcon>
+#include <QMainWindow>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QThreadPool>
+
+using namespace Ostrel;
+
+int main(int argc, char *argv[])
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
+    qSetMessagePattern(QStringLiteral("%{function} %{message}"));
+
+    // The platform is chosen when the application object is made, so this looks at argv itself.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    if (App::needsOffscreenPlatform(rawArguments, QProcessEnvironment::systemEnvironment()))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(Constants::applicationName);
+    QCoreApplication::setOrganizationName(Constants::organizationName);
+    QCoreApplication::setOrganizationDomain(Constants::organizationDomain);
+    QCoreApplication::setApplicationVersion(Constants::applicationVersion);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pics/icon.ico")));
+
+    QCommandLineParser parser;
+    const QCommandLineOption registerOption(QStringLiteral("r"), QStringLiteral("register"));
+    const QCommandLineOption languageOption(QStringLiteral("l"), QStringLiteral("language"),
+                                            QStringLiteral("languageId"), QStringLiteral("0"));
+    parser.addOption(registerOption);
+    parser.addOption(languageOption);
+    parser.process(application);
+
+    if (parser.isSet(registerOption)) {
+        const auto now = unsigned(QDateTime::currentSecsSinceEpoch());
+        App::writeInstallFile(now, App::languageFromOption(parser.value(languageOption)));
+        return 0;
+    }
+
+    const unsigned stamp = App::readInstallDateTime();
+    if (stamp == 0) {
+        App::reportNotInstalled();
+        return 1;
+    }
+
+    QSettings settings;
+    bool newInstallation = false;
+    if (!App::isSameApplicationDateTime(settings, stamp)) {
+        const unsigned language = parser.isSet(languageOption)
+                                      ? App::languageFromOption(parser.value(languageOption))
+                                      : App::readInstallLanguage();
+        App::resetSettings(settings, stamp, language);
+        newInstallation = true;
+    }
+    App::applyStoredAppearance(settings);
+
+    // Stands in for the main window until it is built.
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("QX-410 Synchronization Tool"));
+    window.resize(800, 600);
+    if (newInstallation)
+        window.showMaximized();
+    else
+        window.show();
+    return application.exec();
+}

@@ -1,0 +1,143 @@
+// Runs the built program from a copy in a fresh folder: the installation record lies beside the
+// program file, and every child gets this test's private HOME and a config folder of its own.
+#include "program_path.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    QByteArray standardError;
+};
+
+class Program
+{
+public:
+    Program() : m_folder(TestSupport::makeTempDir(QStringLiteral("program")))
+    {
+        m_path = m_folder + QStringLiteral("/qx410sync");
+        m_copied = QFile::copy(QStringLiteral(OSTREL_PROGRAM_PATH), m_path) &&
+                   QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    bool isReady() const { return m_copied; }
+    QString recordPath() const { return m_folder + QStringLiteral("/settings.dat"); }
+    QString configFolder() const { return m_folder + QStringLiteral("/config"); }
+
+    Outcome run(const QStringList &arguments) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // No display and no platform asked for: the program must manage on its own.
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("HOME"), TestSupport::homeDir());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
+        // Qt's offscreen plugin keeps its screen when the application object goes; that is no
+        // leak of the program's, so the sanitizer build's leak check is off for the child.
+        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + ':') + "detect_leaks=0");
+
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(m_path, arguments);
+        Outcome result;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "the program did not end: " << arguments.join(' ').toStdString();
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.standardError = process.readAllStandardError();
+        return result;
+    }
+
+    QByteArray record() const
+    {
+        QFile file(recordPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    bool settingsWritten() const { return QDir(configFolder()).exists(QStringLiteral("OSTREL")); }
+
+private:
+    QString m_folder;
+    QString m_path;
+    bool m_copied = false;
+};
+
+} // namespace
+
+TEST(Program, RegistrationWritesTheRecordOnceWithoutDisplayOrSettings)
+{
+    Program program;
+    ASSERT_TRUE(program.isReady());
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    EXPECT_EQ(program.run({"-r", "-l", "1"}).exitCode, 0);
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+
+    const QByteArray record = program.record();
+    const QRegularExpressionMatch match =
+        QRegularExpression("^([0-9]+)\n1\n$").match(QString::fromLatin1(record));
+    ASSERT_TRUE(match.hasMatch()) << record.toStdString();
+    const qint64 stamp = match.captured(1).toLongLong();
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, after);
+    EXPECT_FALSE(program.settingsWritten());
+
+    EXPECT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0);
+    EXPECT_EQ(program.record(), record);
+}
+
+TEST(Program, RegistrationKeepsTheLanguageInsideItsTable)
+{
+    Program program;
+    ASSERT_TRUE(program.isReady());
+    EXPECT_EQ(program.run({"-r", "-l", "7"}).exitCode, 0);
+    EXPECT_TRUE(program.record().endsWith("\n0\n")) << program.record().toStdString();
+}
+
+TEST(Program, RefusesToStartWithoutAnInstallation)
+{
+    struct Case
+    {
+        const char *name;
+        const char *record; // null: no record
+    };
+    const Case cases[] = {{"no record", nullptr}, {"stamp 0", "0\n1\n"}, {"not a number", "soon\n1\n"}};
+    for (const Case &c : cases) {
+        Program program;
+        ASSERT_TRUE(program.isReady());
+        if (c.record) {
+            QFile file(program.recordPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.record);
+        }
+        const Outcome run = program.run({});
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_TRUE(
+            run.standardError.contains("Programm was not successfully installed.\nTry to reinstall it."))
+            << c.name << ": " << run.standardError.toStdString();
+        EXPECT_FALSE(program.settingsWritten()) << c.name;
+    }
+}
+
+TEST(Program, UnknownOptionOrMissingLanguageValueEndsWithOne)
+{
+    Program program;
+    ASSERT_TRUE(program.isReady());
+    EXPECT_EQ(program.run({"-x"}).exitCode, 1);
+    EXPECT_EQ(program.run({"-r", "-l"}).exitCode, 1);
+    EXPECT_TRUE(program.record().isEmpty());
+}

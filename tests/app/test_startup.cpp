@@ -1,0 +1,106 @@
+#include "appearance.h"
+#include "settingskeys.h"
+#include "startup.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QProcessEnvironment>
+#include <QSettings>
+
+using namespace Ostrel::App;
+namespace Keys = Ostrel::Settings;
+
+namespace {
+QProcessEnvironment environment(std::initializer_list<std::pair<const char *, const char *>> values)
+{
+    QProcessEnvironment env;
+    for (const auto &value : values)
+        env.insert(QString::fromUtf8(value.first), QString::fromUtf8(value.second));
+    return env;
+}
+} // namespace
+
+TEST(Startup, OffscreenPlatformForRegistrationAndWhenThereIsNoDisplay)
+{
+    struct Case
+    {
+        QStringList arguments;
+        QProcessEnvironment environment;
+        bool offscreen;
+    };
+    const QProcessEnvironment x11 = environment({{"DISPLAY", ":0"}});
+    const QProcessEnvironment wayland = environment({{"WAYLAND_DISPLAY", "wayland-0"}});
+    const QProcessEnvironment none = environment({});
+    const QProcessEnvironment asked = environment({{"QT_QPA_PLATFORM", "xcb"}});
+    const Case cases[] = {
+        {{"qx410sync"}, x11, false},
+        {{"qx410sync"}, wayland, false},
+        {{"qx410sync"}, none, true},
+        {{"qx410sync"}, asked, false},
+        {{"qx410sync", "-r"}, x11, true},
+        {{"qx410sync", "-r", "-l", "1"}, asked, true},
+        {{"qx410sync", "--r"}, x11, true},
+        {{"qx410sync", "-platform", "xcb"}, none, false},
+        {{"qx410sync", "-l", "1"}, x11, false},
+        {{"qx410sync", "--", "-r"}, x11, false},
+        {{"-r"}, x11, false}, // the program name is not an option
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(needsOffscreenPlatform(c.arguments, c.environment), c.offscreen)
+            << c.arguments.join(' ').toStdString();
+}
+
+TEST(Startup, LanguageOptionIsADecimalIndexInsideTheTable)
+{
+    const std::pair<const char *, unsigned> cases[] = {{"0", 0}, {"1", 1}, {"2", 0},  {"-1", 0},
+                                                       {"x", 0}, {"", 0},  {"01", 1}, {"4294967297", 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(languageFromOption(c.first), c.second) << c.first;
+}
+
+TEST(Startup, ResetClearsEverySettingAndStoresTheNewInstallationsValues)
+{
+    QSettings settings(TestSupport::makeTempDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    settings.setValue(Keys::applicationDateTimeKey, 100u);
+    settings.setValue(Keys::geometryKey, QByteArray("saved geometry"));
+    settings.setValue(Keys::tvSystemKey, 2);
+    settings.setValue(Keys::styleKey, 2);
+    settings.setValue(QStringLiteral("other/key"), 7);
+
+    resetSettings(settings, 1797313834u, 1);
+    settings.sync();
+    QStringList keys = settings.allKeys();
+    keys.sort();
+    QStringList expected = {Keys::applicationDateTimeKey, Keys::styleKey, Keys::fontPointSizeKey,
+                            Keys::languageKey};
+    expected.sort();
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(settings.value(Keys::applicationDateTimeKey).toUInt(), 1797313834u);
+    EXPECT_EQ(settings.value(Keys::styleKey).toInt(), 1);
+    EXPECT_EQ(settings.value(Keys::fontPointSizeKey).toInt(), 18);
+    EXPECT_EQ(settings.value(Keys::languageKey).toInt(), 1);
+
+    // A language from a hand-made record outside the table is stored as English.
+    resetSettings(settings, 1797313834u, 9);
+    EXPECT_EQ(settings.value(Keys::languageKey).toInt(), 0);
+}
+
+TEST(Startup, StoredAppearanceIsAppliedWithDefaultsForAbsentValues)
+{
+    QSettings settings(TestSupport::makeTempDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    settings.setValue(Keys::styleKey, 2);
+    applyStoredAppearance(settings);
+    EXPECT_TRUE(qApp->styleSheet().contains("#5087ff")) << "light cyan";
+    EXPECT_EQ(QApplication::font().pointSize(), 12);
+    EXPECT_EQ(QCoreApplication::translate("Ostrel::Views::MessageBox", "Save both"), "Save both");
+
+    resetSettings(settings, 1797313834u, 1);
+    applyStoredAppearance(settings);
+    EXPECT_TRUE(qApp->styleSheet().contains("#0088ad")) << "dark blue";
+    EXPECT_EQ(QApplication::font().pointSize(), 18);
+    EXPECT_EQ(QCoreApplication::translate("Ostrel::Views::MessageBox", "Save both"), "Сохранить оба");
+    setApplicationLanguage(0);
+}

@@ -1,0 +1,34 @@
+// The tab area of open file views. It also takes file items dragged from the storage panes and
+// hands each of them on (fileSended), for the main window to open.
+#pragma once
+
+#include <QTabWidget>
+
+namespace Ostrel {
+namespace Models {
+class TreeItem;
+}
+
+namespace Views {
+
+class TabDropWidget : public QTabWidget
+{
+    Q_OBJECT
+
+public:
+    // The drag data of the storage tree's items.
+    static const QString itemMimeType;
+
+    explicit TabDropWidget(QWidget *parent = nullptr);
+    ~TabDropWidget() override;
+
+signals:
+    void fileSended(Ostrel::Models::TreeItem *file);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};
+
+} // namespace Views
+} // namespace Ostrel

@@ -1,0 +1,48 @@
+// The modal progress window of long tree operations (copy, move, download, remove): a title strip,
+// the operation's description with animated dots, and a progress bar. While an operation runs the
+// window stays up until the operation completes; Escape does not close it.
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+namespace Ostrel {
+namespace Views {
+
+namespace Ui {
+class WaitWindow;
+}
+
+class WaitWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit WaitWindow(QWidget *parent = nullptr);
+    ~WaitWindow() override;
+
+    // Shown and waiting for the operation to complete.
+    bool isBusy() const;
+
+public slots:
+    // Only when hidden: takes the description, restarts the dots and shows the window; while the
+    // window is up the call changes nothing.
+    void show(const QString &description);
+    // One step of the dots: none, 1, 2, 3, none, ...
+    void tak();
+    void takPercent(int percents);
+    // Stops the dots and hides the window.
+    void complete();
+    void hide();
+    // Refused while busy, so Escape or a close request cannot hide a running operation.
+    void reject() override;
+
+private:
+    Ui::WaitWindow *ui;
+    QString m_description;
+    int m_dots = 0;
+    QTimer *m_timer;
+};
+
+} // namespace Views
+} // namespace Ostrel
