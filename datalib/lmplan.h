@@ -137,6 +137,22 @@ IniDict *LmPlanToIni(const tLmPlan *plan, int *code);
 // or size 0; 5 when the name is missing or empty, the buffer then empty.
 int LmPlanNameFromIni(const IniDict *dict, char *buffer, int size);
 
+// Reads the TVLIM file of the id into a new plan with the file's separator choice in textFlags.
+// Null with code 2 (no such file), 9 (drive failure), 3 (another open failure, text that is no INI,
+// no text state), 5 (a key missing or out of range) or 4 (no memory).
+tLmPlan *LmPlanLoad(tFmDrive *drive, uint32_t id, int *code);
+// Writes the plan over the file of *id, or with *id 0 as a new TVLIM file whose id is written back;
+// *id changes only when the file was opened. 0 (the checksum then marks the saved state); 1 null
+// plan or id; 4 an entry refused or no memory, the file untouched; 10 no file of the id, or no room
+// for a new one; 9 drive failure; 7 a write failure with the store's result 5; 6 another failure.
+int LmPlanSave(tLmPlan *plan, tFmDrive *drive, uint32_t *id);
+// Reads only the name of the file into buffer (at most size - 1 characters): 0; 1 null buffer or
+// size 0; 2, 3 or 9 as for loading; 5 no name or an empty one. The buffer is emptied on every
+// failure but 1.
+int LmPlanReadName(tFmDrive *drive, uint32_t id, char *buffer, int size);
+// Removes the file: 0; 2 not found; 9 drive failure; 1 bad id; 8 any other failure (an open file).
+int LmPlanDeleteFile(tFmDrive *drive, uint32_t id);
+
 // The ids of the drive's TVLIM files. *count in: how many are wanted (0 or more than there are: all);
 // out: how many were given. With a buffer (room for *count ids) copies them there and answers it;
 // without, answers a new array freed with LmPlanFreeFileList. Null with *count 0 when there are no
