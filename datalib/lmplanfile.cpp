@@ -1,9 +1,6 @@
 // Loading, saving, naming and deleting TVLIM files through the file store.
 #include "lmplan.h"
 
-// Built once the store's file operations are part of the library.
-#if __has_include("fileops.h")
-
 #include "fileops.h"
 #include "filestore.h"
 #include "ini.h"
@@ -205,4 +202,3 @@ int LmPlanDeleteFile(tFmDrive *drive, uint32_t id)
     }
 }
 
-#endif

@@ -1,6 +1,5 @@
 #include "lmplan.h"
 
-#if __has_include("fileops.h")
 
 #include "drive_fixture.h"
 #include "fileops.h"
@@ -187,4 +186,3 @@ TEST_F(LmPlanFileIo, DeleteRemovesTheFileAndMapsTheStoresAnswers)
     EXPECT_EQ(LmPlanDeleteFile(&drive, 0xFFFFFFFFu), LMPLAN_ERR_ARGUMENT);
 }
 
-#endif
