@@ -1,5 +1,6 @@
 #include "box_answers.h"
 #include "meta_types.h"
+#include "test_document.h"
 #include "fileview.h"
 
 #include "section.h"
@@ -17,51 +18,9 @@
 using namespace Ostrel;
 using Ostrel::Views::FileView;
 using TestSupport::BoxAnswers;
+using TestSupport::TestDocument;
 
 namespace {
-
-// A document whose state the test sets: modified or not, and whether saving works.
-class TestDocument : public Models::File
-{
-public:
-    TestDocument(Models::TreeItem *section, quint32 fileIdx, const QString &title)
-        : File(section, Models::ChannelPlanType, fileIdx, false), documentTitle(title)
-    {
-    }
-
-    QString readTitle() override { return documentTitle; }
-    int maxTitleLength() override { return 20; }
-    void refresh() override {}
-    bool isModified() override { return modified; }
-    bool save() override
-    {
-        ++saves;
-        if (!saveWorks)
-            return false;
-        if (isNew())
-            setFileIdx(newFileIdx);
-        modified = false;
-        return true;
-    }
-    void open() override
-    {
-        ++opens;
-        File::open();
-    }
-    void close() override
-    {
-        ++closes;
-        File::close();
-    }
-
-    QString documentTitle;
-    bool modified = false;
-    bool saveWorks = true;
-    quint32 newFileIdx = 77;
-    int saves = 0;
-    int opens = 0;
-    int closes = 0;
-};
 
 struct ViewFixture
 {
