@@ -1,8 +1,22 @@
 #include "sitable.h"
 
 #include "si_memory.h"
+#include "tables/nit_bat_sdt.h"
+#include "tables/psi.h"
 
 namespace {
+
+template <typename tRecord, void (*release)(tRecord *)>
+void ReleaseAs(void *record)
+{
+    release(static_cast<tRecord *>(record));
+}
+
+template <typename tRecord>
+tSiTableLines *LinesOf(void *record)
+{
+    return &static_cast<tRecord *>(record)->lines;
+}
 
 const uint8_t kTdtTableId = 0x70;
 const uint8_t kTotTableId = 0x73;
@@ -37,6 +51,22 @@ bool SiTableIdKnown(uint8_t tableId)
 tSiTableRelease SiTableReleaseOf(uint8_t tableId)
 {
     switch (tableId) {
+    case 0x00:
+        return ReleaseAs<tSiPat, SiPatFree>;
+    case 0x01:
+        return ReleaseAs<tSiCat, SiCatFree>;
+    case 0x02:
+        return ReleaseAs<tSiPmt, SiPmtFree>;
+    case 0x03:
+        return ReleaseAs<tSiTsdt, SiTsdtFree>;
+    case 0x40:
+    case 0x41:
+        return ReleaseAs<tSiNit, SiNitFree>;
+    case 0x42:
+    case 0x46:
+        return ReleaseAs<tSiSdt, SiSdtFree>;
+    case 0x4A:
+        return ReleaseAs<tSiBat, SiBatFree>;
     default:
         return nullptr;
     }
@@ -45,6 +75,20 @@ tSiTableRelease SiTableReleaseOf(uint8_t tableId)
 tSiTableLinesOf SiTableLinesAccessOf(uint8_t tableId)
 {
     switch (tableId) {
+    case 0x00:
+        return LinesOf<tSiPat>;
+    case 0x01:
+    case 0x03:
+        return LinesOf<tSiCat>;
+    case 0x02:
+        return LinesOf<tSiPmt>;
+    case 0x40:
+    case 0x41:
+    case 0x4A:
+        return LinesOf<tSiNit>;
+    case 0x42:
+    case 0x46:
+        return LinesOf<tSiSdt>;
     default:
         return nullptr;
     }

@@ -1,0 +1,298 @@
+#include "tables/nit_bat_sdt.h"
+
+#include "si_memory.h"
+#include "tables/section_array_copy.h"
+#include "tables/section_view.h"
+
+namespace {
+
+const uint32_t kNitMinimumLength = 13;
+const uint32_t kSdtMinimumLength = 12;
+
+void SetStatus(uint8_t *status, uint8_t value)
+{
+    if (status)
+        *status = value;
+}
+
+tSiNit ParseNetworkTable(const uint8_t *section, uint32_t length, uint8_t *status)
+{
+    tSiSectionView view;
+    if (!SiSectionViewOpen(section, length, kNitMinimumLength, &view)) {
+        SetStatus(status, SI_PARSE_REFUSED);
+        return tSiNit{};
+    }
+    tSiNit record{};
+    SiReadSectionHeader(view.bytes, view.size, &record.header);
+    record.descriptorsWord = SiRead16(view.bytes + 8);
+    record.crc32 = SiReadCrc(view);
+    SetStatus(status, SI_PARSE_OK);
+    const uint32_t end = view.sectionLength - 1;
+    const uint32_t descriptorsLength = SiLength12(record.descriptorsWord);
+    record.descriptors =
+        DescSplitLoop(view.bytes + 10, SiClampLength(descriptorsLength, 10, end), &record.descriptorCount);
+
+    const uint32_t loopWordOffset = 10 + descriptorsLength;
+    if (loopWordOffset + 2 > end)
+        return record;
+    record.loopWord = SiRead16(view.bytes + loopWordOffset);
+    const uint32_t loopStart = loopWordOffset + 2;
+    const uint8_t *loop = view.bytes + loopStart;
+    const uint32_t loopLength = SiClampLength(SiLength12(record.loopWord), loopStart, end);
+
+    // An entry is taken while its six fixed bytes fit in the loop.
+    uint32_t count = 0;
+    for (uint32_t position = 0; position + 6 <= loopLength;
+         position += 6 + SiLength12(SiRead16(loop + position + 4)))
+        ++count;
+    if (count == 0)
+        return record;
+    record.transportStreams =
+        static_cast<tSiNitTransportStream *>(SiCalloc(count, sizeof(tSiNitTransportStream)));
+    if (!record.transportStreams) {
+        SetStatus(status, SI_PARSE_NO_MEMORY);
+        return record;
+    }
+    uint32_t position = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t *entry = loop + position;
+        tSiNitTransportStream &stream = record.transportStreams[i];
+        stream.transportStreamId = SiRead16(entry);
+        stream.originalNetworkId = SiRead16(entry + 2);
+        stream.descriptorsWord = SiRead16(entry + 4);
+        const uint32_t streamDescriptorsLength = SiLength12(stream.descriptorsWord);
+        stream.descriptors =
+            DescSplitLoop(entry + 6, SiClampLength(streamDescriptorsLength, position + 6, loopLength),
+                          &stream.descriptorCount);
+        position += 6 + streamDescriptorsLength;
+    }
+    record.transportStreamCount = static_cast<uint16_t>(count);
+    return record;
+}
+
+void RenderNetworkTable(tSiNit *record, const char16_t *idFormat, const char16_t *lengthFormat)
+{
+    if (!record)
+        return;
+    SiTableLinesRelease(record->lines);
+    tTextLines &text = record->lines.text;
+    const tSiSectionHeader &header = record->header;
+    SiAppendSectionHeader(header, text.lines, text.levels, text.count);
+    DescAppendLine(text, 0, idFormat, header.tableIdExtension, header.tableIdExtension);
+    SiAppendVersionLines(header, text);
+    DescAppendLine(text, 0, u"reserved_future_use: %d", record->descriptorsWord >> 12);
+    DescAppendLine(text, 0, lengthFormat, SiLength12(record->descriptorsWord));
+    DescRenderLoop(record->descriptors, record->descriptorCount, text.lines, text.levels, text.count, 0);
+    DescAppendLine(text, 0, u"reserved_future_use: %d", record->loopWord >> 12);
+    DescAppendLine(text, 0, u"transport_stream_loop_length: %d", SiLength12(record->loopWord));
+    DescAppendLine(text, 0, u"Transport streams: %d", record->transportStreamCount);
+    for (uint16_t i = 0; record->transportStreams && i < record->transportStreamCount; ++i) {
+        const tSiNitTransportStream &stream = record->transportStreams[i];
+        DescAppendLine(text, 1, u"Transport stream: %d (0x%.4x)", stream.transportStreamId,
+                       stream.transportStreamId);
+        DescAppendLine(text, 2, u"transport_stream_id: %d (0x%.4x)", stream.transportStreamId,
+                       stream.transportStreamId);
+        DescAppendLine(text, 2, u"original_network_id: %d (0x%.4x)", stream.originalNetworkId,
+                       stream.originalNetworkId);
+        DescAppendLine(text, 2, u"reserved_future_use: %d", stream.descriptorsWord >> 12);
+        DescAppendLine(text, 2, u"transport_descriptors_length: %d", SiLength12(stream.descriptorsWord));
+        DescRenderLoop(stream.descriptors, stream.descriptorCount, text.lines, text.levels, text.count, 2);
+    }
+    DescAppendLine(text, 0, u"CRC_32: 0x%x", record->crc32);
+}
+
+void FreeNetworkTable(tSiNit *record)
+{
+    if (!record)
+        return;
+    for (uint16_t i = 0; record->transportStreams && i < record->transportStreamCount; ++i)
+        SiFreeDescArray(record->transportStreams[i].descriptors, record->transportStreams[i].descriptorCount);
+    SiFree(record->transportStreams);
+    record->transportStreams = nullptr;
+    record->transportStreamCount = 0;
+    SiFreeDescArray(record->descriptors, record->descriptorCount);
+    SiTableLinesRelease(record->lines);
+}
+
+bool CopyNetworkTable(tSiNit &to, const tSiNit &from)
+{
+    bool whole = SiCopyDescLoop(to.descriptors, to.descriptorCount);
+    to.transportStreams = nullptr;
+    to.transportStreamCount = 0;
+    if (!from.transportStreams || from.transportStreamCount == 0)
+        return whole;
+    to.transportStreams = static_cast<tSiNitTransportStream *>(
+        SiCalloc(from.transportStreamCount, sizeof(tSiNitTransportStream)));
+    if (!to.transportStreams)
+        return false;
+    to.transportStreamCount = from.transportStreamCount;
+    for (uint16_t i = 0; i < from.transportStreamCount; ++i) {
+        to.transportStreams[i] = from.transportStreams[i];
+        whole = SiCopyDescLoop(to.transportStreams[i].descriptors, to.transportStreams[i].descriptorCount) &&
+                whole;
+    }
+    return whole;
+}
+
+} // namespace
+
+const char16_t *const SiRunningStatusNames[SI_RUNNING_STATUS_COUNT] = {
+    u"undefined",
+    u"not running",
+    u"starts in a few seconds (e.g. for video recording)",
+    u"pausing",
+    u"running",
+    u"service off-air",
+    u"reserved for future use",
+    u"reserved for future use",
+};
+
+tSiNit SiNitParse(const uint8_t *section, uint32_t length, uint8_t *status)
+{
+    return ParseNetworkTable(section, length, status);
+}
+
+tSiBat SiBatParse(const uint8_t *section, uint32_t length, uint8_t *status)
+{
+    return ParseNetworkTable(section, length, status);
+}
+
+tSiSdt SiSdtParse(const uint8_t *section, uint32_t length, uint8_t *status)
+{
+    tSiSectionView view;
+    if (!SiSectionViewOpen(section, length, kSdtMinimumLength, &view)) {
+        SetStatus(status, SI_PARSE_REFUSED);
+        return tSiSdt{};
+    }
+    tSiSdt record{};
+    SiReadSectionHeader(view.bytes, view.size, &record.header);
+    record.originalNetworkId = SiRead16(view.bytes + 8);
+    record.reservedFutureUse = view.bytes[10];
+    record.crc32 = SiReadCrc(view);
+    SetStatus(status, SI_PARSE_OK);
+
+    // The service loop runs from offset 11 to the CRC_32; an entry is taken while its five fixed
+    // bytes lie before the CRC_32, and its descriptors are cut there.
+    const uint8_t *loop = view.bytes + 11;
+    const uint32_t loopLength = view.sectionLength - 12;
+    uint32_t count = 0;
+    for (uint32_t position = 0; position + 5 <= loopLength;
+         position += 5 + SiLength12(SiRead16(loop + position + 3)))
+        ++count;
+    if (count == 0)
+        return record;
+    record.services = static_cast<tSiSdtService *>(SiCalloc(count, sizeof(tSiSdtService)));
+    if (!record.services) {
+        SetStatus(status, SI_PARSE_NO_MEMORY);
+        return record;
+    }
+    uint32_t position = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t *entry = loop + position;
+        tSiSdtService &service = record.services[i];
+        service.serviceId = SiRead16(entry);
+        service.flags = entry[2];
+        service.statusWord = SiRead16(entry + 3);
+        const uint32_t loopLengthOfService = SiLength12(service.statusWord);
+        service.descriptors =
+            DescSplitLoop(entry + 5, SiClampLength(loopLengthOfService, position + 5, loopLength),
+                          &service.descriptorCount);
+        position += 5 + loopLengthOfService;
+    }
+    record.serviceCount = static_cast<uint16_t>(count);
+    return record;
+}
+
+void SiNitRender(tSiNit *record)
+{
+    RenderNetworkTable(record, u"network_id: %d (0x%.4x)", u"network_descriptors_length: %d");
+}
+
+void SiBatRender(tSiBat *record)
+{
+    RenderNetworkTable(record, u"bouquet_id: %d (0x%.4x)", u"bouquet_descriptors_length: %d");
+}
+
+void SiSdtRender(tSiSdt *record)
+{
+    if (!record)
+        return;
+    SiTableLinesRelease(record->lines);
+    tTextLines &text = record->lines.text;
+    const tSiSectionHeader &header = record->header;
+    SiAppendSectionHeader(header, text.lines, text.levels, text.count);
+    DescAppendLine(text, 0, u"transport_stream_id: %d (0x%.4x)", header.tableIdExtension,
+                   header.tableIdExtension);
+    SiAppendVersionLines(header, text);
+    DescAppendLine(text, 0, u"original_network_id: %d (0x%.4x)", record->originalNetworkId,
+                   record->originalNetworkId);
+    DescAppendLine(text, 0, u"reserved_future_use: %d", record->reservedFutureUse);
+    DescAppendLine(text, 0, u"Services: %d", record->serviceCount);
+    for (uint16_t i = 0; record->services && i < record->serviceCount; ++i) {
+        const tSiSdtService &service = record->services[i];
+        const uint16_t runningStatus = service.statusWord >> 13;
+        DescAppendLine(text, 1, u"Service: %d (0x%.4x)", service.serviceId, service.serviceId);
+        DescAppendLine(text, 2, u"service_id: %d (0x%.4x)", service.serviceId, service.serviceId);
+        DescAppendLine(text, 2, u"reserved_future_use: %d", service.flags >> 2);
+        DescAppendLine(text, 2, u"EIT_schedule_flag: %d", (service.flags >> 1) & 1);
+        DescAppendLine(text, 2, u"EIT_present_following_flag: %d", service.flags & 1);
+        DescAppendLine(text, 2, u"running_status: %d (%s)", runningStatus,
+                       SiRunningStatusNames[runningStatus]);
+        DescAppendLine(text, 2, u"free_CA_mode: %d", (service.statusWord >> 12) & 1);
+        DescAppendLine(text, 2, u"descriptors_loop_length: %d", SiLength12(service.statusWord));
+        DescRenderLoop(service.descriptors, service.descriptorCount, text.lines, text.levels, text.count, 2);
+    }
+    DescAppendLine(text, 0, u"CRC_32: 0x%x", record->crc32);
+}
+
+void SiNitFree(tSiNit *record)
+{
+    FreeNetworkTable(record);
+}
+
+void SiBatFree(tSiBat *record)
+{
+    FreeNetworkTable(record);
+}
+
+void SiSdtFree(tSiSdt *record)
+{
+    if (!record)
+        return;
+    for (uint16_t i = 0; record->services && i < record->serviceCount; ++i)
+        SiFreeDescArray(record->services[i].descriptors, record->services[i].descriptorCount);
+    SiFree(record->services);
+    record->services = nullptr;
+    record->serviceCount = 0;
+    SiTableLinesRelease(record->lines);
+}
+
+uint32_t SiNitCopy(tSiSectionArray<tSiNit> *destination, const tSiSectionArray<tSiNit> *source)
+{
+    return SiCopySectionArray(destination, source, CopyNetworkTable);
+}
+
+uint32_t SiBatCopy(tSiSectionArray<tSiBat> *destination, const tSiSectionArray<tSiBat> *source)
+{
+    return SiCopySectionArray(destination, source, CopyNetworkTable);
+}
+
+uint32_t SiSdtCopy(tSiSectionArray<tSiSdt> *destination, const tSiSectionArray<tSiSdt> *source)
+{
+    return SiCopySectionArray(destination, source, [](tSiSdt &to, const tSiSdt &from) {
+        to.services = nullptr;
+        to.serviceCount = 0;
+        if (!from.services || from.serviceCount == 0)
+            return true;
+        to.services = static_cast<tSiSdtService *>(SiCalloc(from.serviceCount, sizeof(tSiSdtService)));
+        if (!to.services)
+            return false;
+        to.serviceCount = from.serviceCount;
+        bool whole = true;
+        for (uint16_t i = 0; i < from.serviceCount; ++i) {
+            to.services[i] = from.services[i];
+            whole = SiCopyDescLoop(to.services[i].descriptors, to.services[i].descriptorCount) && whole;
+        }
+        return whole;
+    });
+}
