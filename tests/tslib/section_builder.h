@@ -269,7 +269,8 @@ inline bool WriteFile(const std::string &path, const std::vector<tBytes> &packet
         return false;
     bool written = true;
     for (const tBytes &packet : packets)
-        written = std::fwrite(packet.data(), 1, packet.size(), file) == packet.size() && written;
+        if (!packet.empty())
+            written = std::fwrite(packet.data(), 1, packet.size(), file) == packet.size() && written;
     return std::fclose(file) == 0 && written;
 }
 

@@ -307,6 +307,13 @@ TEST(SiPsiParsers, ReadNoMoreThanTheSectionAndRefuseSectionsTooShort)
         uint8_t status = 9;
         parsers[p](cut.data(), cut.size(), &status);
         EXPECT_NE(status, SI_PARSE_REFUSED);
+        // Another table's section is refused: its record could not be released by table_id.
+        std::vector<uint8_t> other(40, 0x00);
+        other[0] = static_cast<uint8_t>(p == 0 ? 0x42 : 0x00);
+        other[1] = 0xB0;
+        other[2] = 37;
+        EXPECT_EQ(parsers[p](other.data(), other.size(), &status), 0);
+        EXPECT_EQ(status, SI_PARSE_REFUSED);
         // Null section bytes are refused.
         EXPECT_EQ(parsers[p](nullptr, 100, &status), 0);
         EXPECT_EQ(status, SI_PARSE_REFUSED);

@@ -15,10 +15,13 @@ void SetStatus(uint8_t *status, uint8_t value)
         *status = value;
 }
 
-tSiNit ParseNetworkTable(const uint8_t *section, uint32_t length, uint8_t *status)
+tSiNit ParseNetworkTable(const uint8_t *section, uint32_t length, bool bouquet, uint8_t *status)
 {
     tSiSectionView view;
-    if (!SiSectionViewOpen(section, length, kNitMinimumLength, &view)) {
+    const bool opened = SiSectionViewOpen(section, length, kNitMinimumLength, &view);
+    const bool ownTable =
+        opened && (bouquet ? view.bytes[0] == 0x4A : view.bytes[0] == 0x40 || view.bytes[0] == 0x41);
+    if (!ownTable) {
         SetStatus(status, SI_PARSE_REFUSED);
         return tSiNit{};
     }
@@ -149,18 +152,19 @@ const char16_t *const SiRunningStatusNames[SI_RUNNING_STATUS_COUNT] = {
 
 tSiNit SiNitParse(const uint8_t *section, uint32_t length, uint8_t *status)
 {
-    return ParseNetworkTable(section, length, status);
+    return ParseNetworkTable(section, length, false, status);
 }
 
 tSiBat SiBatParse(const uint8_t *section, uint32_t length, uint8_t *status)
 {
-    return ParseNetworkTable(section, length, status);
+    return ParseNetworkTable(section, length, true, status);
 }
 
 tSiSdt SiSdtParse(const uint8_t *section, uint32_t length, uint8_t *status)
 {
     tSiSectionView view;
-    if (!SiSectionViewOpen(section, length, kSdtMinimumLength, &view)) {
+    if (!SiSectionViewOpen(section, length, kSdtMinimumLength, &view) ||
+        (view.bytes[0] != 0x42 && view.bytes[0] != 0x46)) {
         SetStatus(status, SI_PARSE_REFUSED);
         return tSiSdt{};
     }

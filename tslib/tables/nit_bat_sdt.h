@@ -64,7 +64,8 @@ enum
 };
 extern const char16_t *const SiRunningStatusNames[SI_RUNNING_STATUS_COUNT];
 
-// Parsers (status SI_PARSE_OK, or SI_PARSE_REFUSED with a zero record for a section too short).
+// Parsers (status SI_PARSE_OK, or SI_PARSE_REFUSED with a zero record for a section too short or
+// of another table_id). SiNitParse takes 0x40 and 0x41, SiBatParse 0x4A, SiSdtParse 0x42 and 0x46.
 tSiNit SiNitParse(const uint8_t *section, uint32_t length, uint8_t *status);
 tSiBat SiBatParse(const uint8_t *section, uint32_t length, uint8_t *status);
 tSiSdt SiSdtParse(const uint8_t *section, uint32_t length, uint8_t *status);

@@ -88,10 +88,10 @@ void SetStatus(uint8_t *status, uint8_t value)
         *status = value;
 }
 
-tSiCat ParseDescriptorTable(const uint8_t *section, uint32_t length, uint8_t *status)
+tSiCat ParseDescriptorTable(const uint8_t *section, uint32_t length, uint8_t tableId, uint8_t *status)
 {
     tSiSectionView view;
-    if (!SiSectionViewOpen(section, length, kCatMinimumLength, &view))
+    if (!SiSectionViewOpen(section, length, kCatMinimumLength, &view) || view.bytes[0] != tableId)
         return Refused<tSiCat>(status);
     tSiCat record{};
     record.header = ReadHeader(view);
@@ -226,7 +226,7 @@ const char16_t *SiStreamTypeName(uint8_t streamType)
 tSiPat SiPatParse(const uint8_t *section, uint32_t length, uint8_t *status)
 {
     tSiSectionView view;
-    if (!SiSectionViewOpen(section, length, kPatMinimumLength, &view))
+    if (!SiSectionViewOpen(section, length, kPatMinimumLength, &view) || view.bytes[0] != 0x00)
         return Refused<tSiPat>(status);
     tSiPat record{};
     record.header = ReadHeader(view);
@@ -254,18 +254,18 @@ tSiPat SiPatParse(const uint8_t *section, uint32_t length, uint8_t *status)
 
 tSiCat SiCatParse(const uint8_t *section, uint32_t length, uint8_t *status)
 {
-    return ParseDescriptorTable(section, length, status);
+    return ParseDescriptorTable(section, length, 0x01, status);
 }
 
 tSiTsdt SiTsdtParse(const uint8_t *section, uint32_t length, uint8_t *status)
 {
-    return ParseDescriptorTable(section, length, status);
+    return ParseDescriptorTable(section, length, 0x03, status);
 }
 
 tSiPmt SiPmtParse(const uint8_t *section, uint32_t length, uint8_t *status)
 {
     tSiSectionView view;
-    if (!SiSectionViewOpen(section, length, kPmtMinimumLength, &view))
+    if (!SiSectionViewOpen(section, length, kPmtMinimumLength, &view) || view.bytes[0] != 0x02)
         return Refused<tSiPmt>(status);
     tSiPmt record{};
     record.header = ReadHeader(view);

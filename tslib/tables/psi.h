@@ -81,8 +81,8 @@ enum
 };
 
 // Parsers: the record by value, with no lines and cursor 0; status through `status` (SI_PARSE_*).
-// A section shorter than the table's minimum gives a zero record (section_length 0) and
-// SI_PARSE_REFUSED.
+// A section shorter than the table's minimum or of another table_id gives a zero record
+// (section_length 0) and SI_PARSE_REFUSED.
 tSiPat SiPatParse(const uint8_t *section, uint32_t length, uint8_t *status);
 tSiCat SiCatParse(const uint8_t *section, uint32_t length, uint8_t *status);
 tSiPmt SiPmtParse(const uint8_t *section, uint32_t length, uint8_t *status);

@@ -14,7 +14,9 @@ enum
     SI_PARSE_OK = 0,
     SI_PARSE_NO_MEMORY = 1,   // the heap refused a loop array
     SI_PARSE_LOOP_LENGTH = 2, // the loops do not end where the section says
-    SI_PARSE_REFUSED = 3,     // shorter than the table's minimum: an empty record (section_length 0)
+    // Shorter than the table's minimum, or another table's table_id: an empty record (all zero,
+    // section_length 0), so that no release by table_id can take it for another table's record.
+    SI_PARSE_REFUSED = 3,
 };
 
 struct tSiSectionView
