@@ -45,8 +45,10 @@ inline void Append(tBytes &bytes, const tBytes &more)
 // A descriptor: tag, length, payload.
 inline tBytes Descriptor(uint8_t tag, const tBytes &payload)
 {
-    tBytes bytes{tag, static_cast<uint8_t>(payload.size())};
-    Append(bytes, payload);
+    tBytes bytes(2 + payload.size());
+    bytes[0] = tag;
+    bytes[1] = static_cast<uint8_t>(payload.size());
+    std::copy(payload.begin(), payload.end(), bytes.begin() + 2);
     return bytes;
 }
 
