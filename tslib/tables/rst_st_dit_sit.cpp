@@ -24,12 +24,6 @@ const uint16_t kSitMinimumLength = 11;
 const uint32_t kSitServiceFixedBytes = 4;
 const uint32_t kHexRowBytes = 8;
 
-void SetStatus(uint8_t *status, uint8_t value)
-{
-    if (status)
-        *status = value;
-}
-
 uint8_t FirstByte(const uint8_t *section, uint32_t collected)
 {
     return section && collected ? section[0] : 0;
@@ -53,7 +47,7 @@ void FreeServices(tSiSitService *&services, uint16_t &count)
 {
     if (services) {
         for (uint16_t i = 0; i < count; ++i)
-            SiViewFreeDescRecords(services[i].descriptors, services[i].descriptorCount);
+            SiFreeDescArray(services[i].descriptors, services[i].descriptorCount);
     }
     SiFree(services);
     services = nullptr;
@@ -64,9 +58,7 @@ void FreeServices(tSiSitService *&services, uint16_t &count)
 // part.
 bool CopySitParts(tSiSit &record)
 {
-    const tDescRecord *info = record.descriptors;
-    bool complete =
-        SiViewCopyDescRecords(info, record.descriptorCount, &record.descriptors, &record.descriptorCount);
+    bool complete = SiCopyDescLoop(record.descriptors, record.descriptorCount);
     const tSiSitService *source = record.services;
     const uint16_t count = record.serviceCount;
     record.services = nullptr;
@@ -78,8 +70,7 @@ bool CopySitParts(tSiSit &record)
         return false;
     for (uint16_t i = 0; i < count; ++i) {
         services[i] = source[i];
-        if (!SiViewCopyDescRecords(source[i].descriptors, source[i].descriptorCount, &services[i].descriptors,
-                                   &services[i].descriptorCount))
+        if (!SiCopyDescLoop(services[i].descriptors, services[i].descriptorCount))
             complete = false;
     }
     record.services = services;
@@ -93,7 +84,7 @@ tSiRst SiRstParse(const uint8_t *section, uint32_t collected, uint8_t *status)
 {
     tSiRst record{};
     record.tableId = kRstTableId;
-    SetStatus(status, SI_PARSE_REFUSED);
+    SiSetStatus(status, SI_PARSE_REFUSED);
     const tSiSectionView view = SiSectionViewOf(section, collected);
     if (FirstByte(section, collected) != kRstTableId || view.size < kShortHeaderBytes)
         return record;
@@ -116,7 +107,7 @@ tSiRst SiRstParse(const uint8_t *section, uint32_t collected, uint8_t *status)
         entry.eventId = SiViewU16(view, at + 6);
         entry.statusByte = SiViewU8(view, at + 8);
     }
-    SetStatus(status, result);
+    SiSetStatus(status, result);
     return record;
 }
 
@@ -124,7 +115,7 @@ tSiSt SiStParse(const uint8_t *section, uint32_t collected, uint8_t *status)
 {
     tSiSt record{};
     record.tableId = kStTableId;
-    SetStatus(status, SI_PARSE_REFUSED);
+    SiSetStatus(status, SI_PARSE_REFUSED);
     const tSiSectionView view = SiSectionViewOf(section, collected);
     if (FirstByte(section, collected) != kStTableId || view.size < kShortHeaderBytes)
         return record;
@@ -140,7 +131,7 @@ tSiSt SiStParse(const uint8_t *section, uint32_t collected, uint8_t *status)
             result = SI_PARSE_NO_MEMORY;
         }
     }
-    SetStatus(status, result);
+    SiSetStatus(status, result);
     return record;
 }
 
@@ -148,13 +139,13 @@ tSiDit SiDitParse(const uint8_t *section, uint32_t collected, uint8_t *status)
 {
     tSiDit record{};
     record.tableId = kDitTableId;
-    SetStatus(status, SI_PARSE_REFUSED);
+    SiSetStatus(status, SI_PARSE_REFUSED);
     const tSiSectionView view = SiSectionViewOf(section, collected);
     if (FirstByte(section, collected) != kDitTableId || !SiViewHas(view, 0, kDitBytes))
         return record;
     record.syntaxWord = SiViewU16(view, 1);
     record.flagByte = SiViewU8(view, 3);
-    SetStatus(status, SI_PARSE_OK);
+    SiSetStatus(status, SI_PARSE_OK);
     return record;
 }
 
@@ -162,7 +153,7 @@ tSiSit SiSitParse(const uint8_t *section, uint32_t collected, uint8_t *status)
 {
     tSiSit record{};
     record.header.tableId = kSitTableId;
-    SetStatus(status, SI_PARSE_REFUSED);
+    SiSetStatus(status, SI_PARSE_REFUSED);
     const tSiSectionView view = SiSectionViewOf(section, collected);
     if (FirstByte(section, collected) != kSitTableId || view.sectionLength < kSitMinimumLength ||
         !SiViewHas(view, 0, kSitFixedBytes))
@@ -202,7 +193,7 @@ tSiSit SiSitParse(const uint8_t *section, uint32_t collected, uint8_t *status)
         at += kSitServiceFixedBytes + loopLength;
     }
     record.crc32 = SiViewU32(view, crcOffset);
-    SetStatus(status, result);
+    SiSetStatus(status, result);
     return record;
 }
 
@@ -222,7 +213,7 @@ void SiRstRender(tSiRst *record)
         Line(lines, 2, u"event_id: %d (0x%.4x)", entry.eventId, entry.eventId);
         Line(lines, 2, u"reserved_future_use: %d", entry.statusByte >> 3);
         const uint8_t runningStatus = entry.statusByte & 7;
-        Line(lines, 2, u"running_status: %d (%s)", runningStatus, SiViewRunningStatusName(runningStatus));
+        Line(lines, 2, u"running_status: %d (%s)", runningStatus, SiRunningStatusName(runningStatus));
     }
 }
 
@@ -280,7 +271,7 @@ void SiSitRender(tSiSit *record)
         Line(lines, 2, u"service_id: %d (0x%.4x)", service.serviceId, service.serviceId);
         Line(lines, 2, u"DVB_reserved_future_use: %d", service.statusWord >> 15);
         const uint8_t runningStatus = (service.statusWord >> 12) & 7;
-        Line(lines, 2, u"running_status: %d (%s)", runningStatus, SiViewRunningStatusName(runningStatus));
+        Line(lines, 2, u"running_status: %d (%s)", runningStatus, SiRunningStatusName(runningStatus));
         Line(lines, 2, u"service_loop_length: %d", service.statusWord & 0x0FFF);
         DescRenderLoop(service.descriptors, service.descriptorCount, lines.text.lines, lines.text.levels,
                        lines.text.count, 2);
@@ -319,7 +310,7 @@ void SiSitFree(tSiSit *record)
     if (!record)
         return;
     FreeServices(record->services, record->serviceCount);
-    SiViewFreeDescRecords(record->descriptors, record->descriptorCount);
+    SiFreeDescArray(record->descriptors, record->descriptorCount);
     SiTableLinesRelease(record->lines);
 }
 
@@ -374,31 +365,6 @@ uint32_t SiDitCopy(tSiTableHolder<tSiDit> *destination, const tSiTableHolder<tSi
 
 uint32_t SiSitCopy(tSiSectionArray<tSiSit> *destination, const tSiSectionArray<tSiSit> *source)
 {
-    if (!destination || !source)
-        return SI_COPY_NULL_ARGUMENT;
-    destination->count = 0;
-    destination->records = nullptr;
-    destination->mark = source->mark;
-    if (!source->records || source->count == 0)
-        return SI_COPY_OK;
-    tSiSit *records = static_cast<tSiSit *>(SiCalloc(source->count, sizeof(tSiSit)));
-    if (!records)
-        return SI_COPY_NO_MEMORY;
-    uint32_t result = SI_COPY_OK;
-    for (uint32_t i = 0; i < source->count; ++i) {
-        tSiSit &record = records[i];
-        record = source->records[i];
-        record.lines = tSiTableLines{};
-        if (SiSectionLength(record.header) == 0) {
-            record.descriptors = nullptr;
-            record.descriptorCount = 0;
-            record.services = nullptr;
-            record.serviceCount = 0;
-        } else if (!CopySitParts(record)) {
-            result = SI_COPY_NO_MEMORY;
-        }
-    }
-    destination->count = source->count;
-    destination->records = records;
-    return result;
+    return SiCopySectionArray(destination, source,
+                              [](tSiSit &to, const tSiSit &) { return CopySitParts(to); });
 }
