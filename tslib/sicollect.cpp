@@ -123,6 +123,33 @@ void ParseAndStore(tSiCollector *collector, tSiSectionArray<tRecord> &array, tPa
     Notify(callback, collector, code);
 }
 
+// The tables without section numbers keep their latest section, whatever its version_number. A
+// refused section (too short for its table) leaves the stored one as it is.
+template <typename tRecord, typename tParse>
+void ParseIntoHolder(tSiCollector *collector, tSiTableHolder<tRecord> &holder, tParse parse,
+                     const uint8_t *section, uint32_t length, uint32_t code, tSiCollectorCallback callback)
+{
+    uint8_t status = 0;
+    tRecord record = parse(section, length, &status);
+    if (status == SI_PARSE_REFUSED) {
+        SiTableFree(&record);
+        return;
+    }
+    SiTableFree(&holder.record);
+    holder.record = record;
+    holder.present = 1;
+    Notify(callback, collector, code);
+}
+
+// An EIT schedule section goes to the entry of its PID's tableIndex; dropped when there is none.
+void StoreEitSchedule(tSiCollector *collector, tSiSectionArray<tSiEit> *lists, uint16_t listCount,
+                      uint16_t tableIndex, const uint8_t *section, uint32_t length, uint32_t code,
+                      tSiCollectorCallback callback)
+{
+    if (lists && tableIndex < listCount)
+        ParseAndStore(collector, lists[tableIndex], SiEitParse, section, length, code, callback);
+}
+
 // A stored PAT section opens collection of every PID it names and gives each program_map_PID an
 // entry of its own in the PMT list. Slots are reached by index: a lookup may grow the slot array.
 void TakePatEntries(tSiCollector *collector, uint8_t sectionNumber, tSiCollectorCallback callback)
@@ -198,8 +225,40 @@ void HandleSection(tSiCollector *collector, uint16_t slotIndex, tSiCollectorCall
     case 0x4A:
         ParseAndStore(collector, collector->bat, SiBatParse, section, length, SI_COLLECT_BAT, callback);
         break;
+    case 0x4E:
+        ParseAndStore(collector, collector->eitPfActual, SiEitParse, section, length,
+                      SI_COLLECT_EIT_PF_ACTUAL, callback);
+        break;
+    case 0x4F:
+        ParseAndStore(collector, collector->eitPfOther, SiEitParse, section, length, SI_COLLECT_EIT_PF_OTHER,
+                      callback);
+        break;
+    case 0x70:
+        ParseIntoHolder(collector, collector->tdt, SiTdtParse, section, length, SI_COLLECT_TDT, callback);
+        break;
+    case 0x71:
+        ParseIntoHolder(collector, collector->rst, SiRstParse, section, length, SI_COLLECT_RST, callback);
+        break;
+    case 0x72:
+        ParseIntoHolder(collector, collector->st, SiStParse, section, length, SI_COLLECT_ST, callback);
+        break;
+    case 0x73:
+        ParseIntoHolder(collector, collector->tot, SiTotParse, section, length, SI_COLLECT_TOT, callback);
+        break;
+    case 0x7E:
+        ParseIntoHolder(collector, collector->dit, SiDitParse, section, length, SI_COLLECT_DIT, callback);
+        break;
+    case 0x7F:
+        ParseAndStore(collector, collector->sit, SiSitParse, section, length, SI_COLLECT_SIT, callback);
+        break;
     default:
-        // No destination here: the section is dropped.
+        if (section[0] >= 0x50 && section[0] <= 0x5F)
+            StoreEitSchedule(collector, collector->eitScheduleActual, collector->eitScheduleActualCount,
+                             tableIndex, section, length, SI_COLLECT_EIT_SCHEDULE_ACTUAL, callback);
+        else if (section[0] >= 0x60 && section[0] <= 0x6F)
+            StoreEitSchedule(collector, collector->eitScheduleOther, collector->eitScheduleOtherCount,
+                             tableIndex, section, length, SI_COLLECT_EIT_SCHEDULE_OTHER, callback);
+        // Any other table_id has no destination: the section is dropped.
         break;
     }
     tSiPidSlot &slot = collector->slots[slotIndex];
@@ -273,6 +332,22 @@ void FreeSectionArray(tSiSectionArray<tRecord> &array)
     array = tSiSectionArray<tRecord>{};
 }
 
+// A list of EIT schedule arrays, all empty; null when memory runs out.
+tSiSectionArray<tSiEit> *NewEitScheduleLists(uint16_t *count)
+{
+    tSiSectionArray<tSiEit> *lists = static_cast<tSiSectionArray<tSiEit> *>(
+        SiCalloc(SI_EIT_SCHEDULE_LISTS, sizeof(tSiSectionArray<tSiEit>)));
+    *count = lists ? SI_EIT_SCHEDULE_LISTS : 0;
+    return lists;
+}
+
+void FreeEitScheduleLists(tSiSectionArray<tSiEit> *lists, uint16_t count)
+{
+    for (uint16_t i = 0; lists && i < count; ++i)
+        FreeSectionArray(lists[i]);
+    SiFree(lists);
+}
+
 } // namespace
 
 void SiTablesAttach(void)
@@ -290,6 +365,8 @@ void SiCollectorInit(tSiCollector *collector)
     if (!collector)
         return;
     *collector = tSiCollector{};
+    collector->eitScheduleActual = NewEitScheduleLists(&collector->eitScheduleActualCount);
+    collector->eitScheduleOther = NewEitScheduleLists(&collector->eitScheduleOtherCount);
 }
 
 tSiTsPacket *SiTsPacketHeader(tSiTsPacket *out, const uint8_t *bytes)
@@ -402,5 +479,15 @@ void SiFreeAllTables(tSiCollector *collector)
     FreeSectionArray(collector->bat);
     FreeSectionArray(collector->sdtActual);
     FreeSectionArray(collector->sdtOther);
+    FreeEitScheduleLists(collector->eitScheduleActual, collector->eitScheduleActualCount);
+    FreeEitScheduleLists(collector->eitScheduleOther, collector->eitScheduleOtherCount);
+    FreeSectionArray(collector->eitPfActual);
+    FreeSectionArray(collector->eitPfOther);
+    FreeSectionArray(collector->sit);
+    SiTableFree(&collector->dit.record);
+    SiTableFree(&collector->tdt.record);
+    SiTableFree(&collector->tot.record);
+    SiTableFree(&collector->st.record);
+    SiTableFree(&collector->rst.record);
     *collector = tSiCollector{};
 }

@@ -11,8 +11,10 @@
 #pragma once
 
 #include "sitable.h"
+#include "tables/eit_tdt_tot.h"
 #include "tables/nit_bat_sdt.h"
 #include "tables/psi.h"
+#include "tables/rst_st_dit_sit.h"
 
 #include <cstdint>
 
@@ -78,6 +80,21 @@ struct tSiCollector
     tSiSectionArray<tSiBat> bat;
     tSiSectionArray<tSiSdt> sdtActual;
     tSiSectionArray<tSiSdt> sdtOther;
+    // SI_EIT_SCHEDULE_LISTS arrays each, indexed by the PID's tableIndex (counts 0 when the lists
+    // could not be made).
+    tSiSectionArray<tSiEit> *eitScheduleActual;
+    uint16_t eitScheduleActualCount;
+    tSiSectionArray<tSiEit> *eitScheduleOther;
+    uint16_t eitScheduleOtherCount;
+    tSiSectionArray<tSiEit> eitPfActual;
+    tSiSectionArray<tSiEit> eitPfOther;
+    // The tables without section numbers: the latest section, present 1 once one was stored.
+    tSiTableHolder<tSiRst> rst;
+    tSiTableHolder<tSiTdt> tdt;
+    tSiTableHolder<tSiTot> tot;
+    tSiTableHolder<tSiSt> st;
+    tSiSectionArray<tSiSit> sit;
+    tSiTableHolder<tSiDit> dit;
     uint16_t slotCount;
     tSiPidSlot *slots;
     uint64_t packets; // packets handed to the collector
@@ -116,7 +133,8 @@ typedef uint32_t (*tSiCollectorCallback)(tSiCollector *collector, uint32_t code)
 void SiTablesAttach(void);
 void SiTablesDetach(void);
 
-// Prepares a fresh, empty collector; nothing for null.
+// Prepares a fresh, empty collector with its two lists of SI_EIT_SCHEDULE_LISTS EIT schedule
+// arrays; nothing for null.
 void SiCollectorInit(tSiCollector *collector);
 // Splits 188 packet bytes into out (payload copied to the heap); returns out. Null for a null
 // argument.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -213,6 +214,105 @@ TEST_F(CollectorTest, DropsSectionsWithoutDestinationAndStartsTheNextOneEmpty)
     gCodes.clear();
     Send(0x0010, {PmtSection(1, 0x100, {}, {})});
     EXPECT_TRUE(StoredCodes().empty());
+}
+
+TEST_F(CollectorTest, KeepsAnEitSectionUntilAGreaterVersionAndTheLatestTdtAndTot)
+{
+    struct
+    {
+        uint8_t version;
+        uint16_t eventId;
+        bool stored;
+    } const steps[] = {{2, 1, true}, {2, 2, false}, {1, 3, false}, {3, 4, true}};
+    uint16_t kept = 0;
+    for (const auto &step : steps) {
+        gCodes.clear();
+        Send(0x0012, {LongSection(0x4E, 0x0101, step.version, 0, 0,
+                                  EitBody(Event(step.eventId, 0xC079, 0x124500, 0x013000, 4, 0, 0, {})))});
+        EXPECT_EQ(StoredCodes(),
+                  step.stored ? std::vector<uint32_t>{SI_COLLECT_EIT_PF_ACTUAL} : std::vector<uint32_t>{})
+            << int(step.version);
+        if (step.stored)
+            kept = step.eventId;
+        ASSERT_EQ(collector.eitPfActual.count, 1u);
+        ASSERT_EQ(collector.eitPfActual.records[0].eventCount, 1);
+        EXPECT_EQ(collector.eitPfActual.records[0].events[0].eventId, kept) << int(step.version);
+    }
+    EXPECT_EQ(collector.eitPfActual.mark, 0xFFFF);
+
+    // TDT and TOT have no version: each one received replaces the one before.
+    gCodes.clear();
+    Send(0x0014, {TdtSection(0xC079, 0x124500), TdtSection(0xC07A, 0x235959)});
+    EXPECT_EQ(StoredCodes(), (std::vector<uint32_t>{SI_COLLECT_TDT, SI_COLLECT_TDT}));
+    EXPECT_EQ(collector.tdt.present, 1);
+    EXPECT_EQ(collector.tdt.count, 0u);
+    EXPECT_EQ(collector.tdt.record.time.head & 0xFFFFFFFFFFull, 0xC07A235959ull);
+
+    const tBytes offset =
+        Descriptor(0x58, {'D', 'E', 'U', 0x02, 0x01, 0x00, 0xC0, 0x79, 0x12, 0x45, 0x00, 0x02, 0x00});
+    gCodes.clear();
+    Send(0x0014, {TotSection(0xC079, 0x124500, 0, {}), TotSection(0xC079, 0x124501, 15, offset)});
+    EXPECT_EQ(StoredCodes(), (std::vector<uint32_t>{SI_COLLECT_TOT, SI_COLLECT_TOT}));
+    EXPECT_EQ(collector.tot.present, 1);
+    EXPECT_EQ(collector.tot.record.time.head & 0xFFFFFFFFFFull, 0xC079124501ull);
+    ASSERT_EQ(collector.tot.record.descriptorCount, 1);
+    EXPECT_EQ(collector.tot.record.descriptors[0].tag, 0x58);
+
+    // A TDT too short for its table leaves the stored one and tells nothing.
+    gCodes.clear();
+    Send(0x0014, {ShortSection(0x70, {0xC0, 0x79}, false)});
+    EXPECT_TRUE(StoredCodes().empty());
+    EXPECT_EQ(collector.tdt.record.time.head & 0xFFFFFFFFFFull, 0xC07A235959ull);
+}
+
+TEST_F(CollectorTest, DispatchesEitRstStDitAndSitToTheirOwnDestinations)
+{
+    const tBytes event = EitBody(Event(7, 0xC079, 0, 0, 1, 0, 0, {}));
+    Send(0x0012, {LongSection(0x4F, 2, 0, 0, 0, event), LongSection(0x50, 3, 0, 1, 1, event),
+                  LongSection(0x61, 4, 0, 0, 0, event)});
+    Send(0x0013, {ShortSection(0x71, tBytes(9, 0x11), false)});
+    Send(0x0010, {ShortSection(0x72, tBytes(5, 0xFF), false)});
+    Send(0x001E, {ShortSection(0x7E, {0x80}, false)});
+    Send(0x001F, {LongSection(0x7F, 0xFFFF, 0, 0, 0, {0xF0, 0x00})});
+    EXPECT_EQ(StoredCodes(), (std::vector<uint32_t>{SI_COLLECT_EIT_PF_OTHER, SI_COLLECT_EIT_SCHEDULE_ACTUAL,
+                                                    SI_COLLECT_EIT_SCHEDULE_OTHER, SI_COLLECT_RST,
+                                                    SI_COLLECT_ST, SI_COLLECT_DIT, SI_COLLECT_SIT}));
+    EXPECT_EQ(collector.eitPfOther.records[0].header.tableIdExtension, 2);
+    // PID 0x0012 has tableIndex 0: both schedule tables go to entry 0 of their list.
+    ASSERT_EQ(collector.eitScheduleActualCount, SI_EIT_SCHEDULE_LISTS);
+    ASSERT_EQ(collector.eitScheduleActual[0].count, 2u);
+    EXPECT_EQ(collector.eitScheduleActual[0].records[1].header.tableIdExtension, 3);
+    EXPECT_EQ(collector.eitScheduleActual[1].count, 0u);
+    EXPECT_EQ(collector.eitScheduleOther[0].records[0].header.tableId, 0x61);
+    EXPECT_EQ(collector.rst.record.entryCount, 1);
+    EXPECT_EQ(collector.st.record.dataLength, 5);
+    EXPECT_EQ(collector.dit.record.flagByte, 0x80);
+    EXPECT_EQ(collector.sit.records[0].header.tableId, 0x7F);
+    for (const auto *present : {&collector.rst.present, &collector.st.present, &collector.dit.present})
+        EXPECT_EQ(*present, 1);
+}
+
+TEST_F(CollectorTest, EitScheduleGoesToItsPidsListEntryAndPastTheLastListIsDropped)
+{
+    // Two PAT versions of 200 programs each: the PIDs of the second get PMT list positions 200-399.
+    std::vector<std::pair<uint16_t, uint16_t>> first, second;
+    for (uint16_t i = 0; i < 200; ++i) {
+        first.push_back({static_cast<uint16_t>(i + 1), static_cast<uint16_t>(0x0800 + i)});
+        second.push_back({static_cast<uint16_t>(i + 1), static_cast<uint16_t>(0x0A00 + i)});
+    }
+    Send(0x0000, {PatSection(1, first, 0), PatSection(1, second, 1)});
+    ASSERT_EQ(collector.pmtListCount, 400);
+    ASSERT_EQ(SlotOf(collector, 0x0A00 + 54)->tableIndex, 254);
+    ASSERT_EQ(SlotOf(collector, 0x0A00 + 55)->tableIndex, 255);
+
+    gCodes.clear();
+    const tBytes event = EitBody(Event(1, 0xC079, 0, 0, 4, 0, 0, {}));
+    Send(0x0A00 + 54, {LongSection(0x50, 9, 0, 0, 0, event)});
+    Send(0x0A00 + 55, {LongSection(0x50, 9, 0, 0, 0, event), LongSection(0x6F, 9, 0, 0, 0, event)});
+    Send(0x0A00 + 199, {LongSection(0x60, 9, 0, 0, 0, event)});
+    EXPECT_EQ(StoredCodes(), (std::vector<uint32_t>{SI_COLLECT_EIT_SCHEDULE_ACTUAL}));
+    EXPECT_EQ(collector.eitScheduleActual[254].count, 1u);
+    EXPECT_EQ(SlotOf(collector, 0x0A00 + 55)->length, 0u);
 }
 
 TEST_F(CollectorTest, AssemblesSectionsAcrossPacketsAndSeveralSectionsInOnePacket)
@@ -468,20 +568,22 @@ TEST(SiRandomPayload, CollectorStaysInsideItsBuffers)
     SiCollectorInit(&collector);
     uint8_t cc = 0;
     Feed(collector, Packetize(0x0000, {PatSection(1, {{1, 0x100}, {2, 0x101}, {0, 0x10}})}, cc));
-    const uint16_t pids[] = {0x0000, 0x0001, 0x0010, 0x0011, 0x0012, 0x0014, 0x0100, 0x0101, 0x0200};
-    const uint8_t tableIds[] = {0x00, 0x01, 0x02, 0x03, 0x40, 0x41, 0x42, 0x46, 0x4A, 0x4E, 0x70, 0xFF};
+    const uint16_t pids[] = {0x0000, 0x0001, 0x0010, 0x0011, 0x0012, 0x0013,
+                             0x0014, 0x001E, 0x001F, 0x0100, 0x0101, 0x0200};
+    const uint8_t tableIds[] = {0x00, 0x01, 0x02, 0x03, 0x40, 0x41, 0x42, 0x46, 0x4A, 0x4E, 0x4F,
+                                0x50, 0x5F, 0x60, 0x6F, 0x70, 0x71, 0x72, 0x73, 0x7E, 0x7F, 0xFF};
     for (int i = 0; i < 20000; ++i) {
         tBytes packet(188);
         for (uint8_t &b : packet)
             b = static_cast<uint8_t>(byte(random));
         packet[0] = 0x47;
-        const uint16_t pid = pids[byte(random) % 9];
+        const uint16_t pid = pids[byte(random) % std::size(pids)];
         packet[1] = static_cast<uint8_t>((packet[1] & 0xE0) | pid >> 8);
         packet[2] = static_cast<uint8_t>(pid);
         if (byte(random) < 128) {
             packet[3] = static_cast<uint8_t>((packet[3] & 0xCF) | 0x10);
-            packet[4] = static_cast<uint8_t>(byte(random) % 8);  // small pointer_field
-            packet[5 + packet[4]] = tableIds[byte(random) % 12]; // a table_id we know
+            packet[4] = static_cast<uint8_t>(byte(random) % 8);                   // small pointer_field
+            packet[5 + packet[4]] = tableIds[byte(random) % std::size(tableIds)]; // a table_id we know
             packet[6 + packet[4]] = static_cast<uint8_t>(0xB0 | (byte(random) & 0x03));
         }
         Feed(collector, {packet});
