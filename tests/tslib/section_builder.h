@@ -6,6 +6,7 @@
 #pragma once
 
 #include "si_memory.h"
+#include "sitable.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SectionBuilder {
@@ -423,6 +425,24 @@ std::vector<tLevelLine> LevelLines(const tRecord &record)
     std::vector<tLevelLine> lines;
     for (uint16_t i = 0; i < record.lines.text.count; ++i)
         lines.push_back({record.lines.text.levels[i], Utf8(record.lines.text.lines[i])});
+    return lines;
+}
+
+// A rendered line as a reader gets it: its level and its text.
+typedef std::pair<int, std::string> tLine;
+typedef std::vector<tLine> tLines;
+
+// Every rendered line of the record with its level, walked through SiTableLine as a reader would
+// (the cursor moves on).
+template <typename tRecord>
+tLines Rendered(tRecord &record)
+{
+    tLines lines;
+    for (uint16_t i = 0; i < record.lines.text.count; ++i) {
+        uint16_t level = 0xEEEE;
+        const char16_t *line = SiTableLine(&record, &level);
+        lines.push_back({level, Utf8(line)});
+    }
     return lines;
 }
 

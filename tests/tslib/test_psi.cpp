@@ -16,26 +16,6 @@ using namespace SectionBuilder;
 
 namespace {
 
-typedef std::vector<std::pair<int, std::string>> tLines;
-
-// Every rendered line with its level, walked through SiTableLine as a reader would.
-tLines LinesOf(void *record, uint16_t count)
-{
-    tLines lines;
-    for (uint16_t i = 0; i < count; ++i) {
-        uint16_t level = 0xEEEE;
-        const char16_t *line = SiTableLine(record, &level);
-        lines.push_back({level, line ? QString::fromUtf16(line).toStdString() : "<null>"});
-    }
-    return lines;
-}
-
-template <typename tRecord>
-tLines Rendered(tRecord &record)
-{
-    return LinesOf(&record, record.lines.text.count);
-}
-
 const tLines kPatNitOnly = {
     {0, "table_id: 0 (0x00)"},
     {0, "section_syntax_indicator: 1"},

@@ -16,21 +16,6 @@ using namespace SectionBuilder;
 
 namespace {
 
-typedef std::pair<int, std::string> tLine;
-typedef std::vector<tLine> tLines;
-
-template <typename tRecord>
-tLines Rendered(tRecord &record)
-{
-    tLines lines;
-    for (uint16_t i = 0; i < record.lines.text.count; ++i) {
-        uint16_t level = 0xEEEE;
-        const char16_t *line = SiTableLine(&record, &level);
-        lines.push_back({level, line ? QString::fromUtf16(line).toStdString() : "<null>"});
-    }
-    return lines;
-}
-
 std::string TagName(uint8_t tag)
 {
     return QString::fromUtf16(DescTagNames[tag]).toStdString();

@@ -52,40 +52,6 @@ void RenderTimeHead(const tSiTimeHead &time, tSiTableLines &lines)
     SiFree(utc);
 }
 
-void FreeEvents(tSiEitEvent *&events, uint16_t &count)
-{
-    if (events) {
-        for (uint16_t i = 0; i < count; ++i)
-            SiFreeDescArray(events[i].descriptors, events[i].descriptorCount);
-    }
-    SiFree(events);
-    events = nullptr;
-    count = 0;
-}
-
-// Gives the record its own copies of the events; false when the heap refused a part.
-bool CopyEvents(tSiEit &record)
-{
-    const tSiEitEvent *source = record.events;
-    const uint16_t count = record.eventCount;
-    record.events = nullptr;
-    record.eventCount = 0;
-    if (!source || count == 0)
-        return true;
-    tSiEitEvent *events = static_cast<tSiEitEvent *>(SiCalloc(count, sizeof(tSiEitEvent)));
-    if (!events)
-        return false;
-    bool complete = true;
-    for (uint16_t i = 0; i < count; ++i) {
-        events[i] = source[i];
-        if (!SiCopyDescLoop(events[i].descriptors, events[i].descriptorCount))
-            complete = false;
-    }
-    record.events = events;
-    record.eventCount = count;
-    return complete;
-}
-
 } // namespace
 
 tSiEit SiEitParse(const uint8_t *section, uint32_t collected, uint8_t *status)
@@ -246,7 +212,7 @@ void SiEitFree(tSiEit *record)
     if (!record)
         return;
     SiTableLinesRelease(record->lines);
-    FreeEvents(record->events, record->eventCount);
+    SiFreeEntries(record->events, record->eventCount);
 }
 
 void SiTdtFree(tSiTdt *record)
@@ -265,7 +231,9 @@ void SiTotFree(tSiTot *record)
 
 uint32_t SiEitCopy(tSiSectionArray<tSiEit> *destination, const tSiSectionArray<tSiEit> *source)
 {
-    return SiCopySectionArray(destination, source, [](tSiEit &to, const tSiEit &) { return CopyEvents(to); });
+    return SiCopySectionArray(destination, source, [](tSiEit &to, const tSiEit &) {
+        return SiCopyEntries(to.events, to.eventCount);
+    });
 }
 
 uint32_t SiTdtCopy(tSiTableHolder<tSiTdt> *destination, const tSiTableHolder<tSiTdt> *source)

@@ -100,33 +100,15 @@ void FreeNetworkTable(tSiNit *record)
 {
     if (!record)
         return;
-    for (uint16_t i = 0; record->transportStreams && i < record->transportStreamCount; ++i)
-        SiFreeDescArray(record->transportStreams[i].descriptors, record->transportStreams[i].descriptorCount);
-    SiFree(record->transportStreams);
-    record->transportStreams = nullptr;
-    record->transportStreamCount = 0;
+    SiFreeEntries(record->transportStreams, record->transportStreamCount);
     SiFreeDescArray(record->descriptors, record->descriptorCount);
     SiTableLinesRelease(record->lines);
 }
 
-bool CopyNetworkTable(tSiNit &to, const tSiNit &from)
+bool CopyNetworkTable(tSiNit &to, const tSiNit &)
 {
-    bool whole = SiCopyDescLoop(to.descriptors, to.descriptorCount);
-    to.transportStreams = nullptr;
-    to.transportStreamCount = 0;
-    if (!from.transportStreams || from.transportStreamCount == 0)
-        return whole;
-    to.transportStreams = static_cast<tSiNitTransportStream *>(
-        SiCalloc(from.transportStreamCount, sizeof(tSiNitTransportStream)));
-    if (!to.transportStreams)
-        return false;
-    to.transportStreamCount = from.transportStreamCount;
-    for (uint16_t i = 0; i < from.transportStreamCount; ++i) {
-        to.transportStreams[i] = from.transportStreams[i];
-        whole = SiCopyDescLoop(to.transportStreams[i].descriptors, to.transportStreams[i].descriptorCount) &&
-                whole;
-    }
-    return whole;
+    const bool descriptors = SiCopyDescLoop(to.descriptors, to.descriptorCount);
+    return SiCopyEntries(to.transportStreams, to.transportStreamCount) && descriptors;
 }
 
 } // namespace
@@ -244,11 +226,7 @@ void SiSdtFree(tSiSdt *record)
 {
     if (!record)
         return;
-    for (uint16_t i = 0; record->services && i < record->serviceCount; ++i)
-        SiFreeDescArray(record->services[i].descriptors, record->services[i].descriptorCount);
-    SiFree(record->services);
-    record->services = nullptr;
-    record->serviceCount = 0;
+    SiFreeEntries(record->services, record->serviceCount);
     SiTableLinesRelease(record->lines);
 }
 
@@ -264,20 +242,7 @@ uint32_t SiBatCopy(tSiSectionArray<tSiBat> *destination, const tSiSectionArray<t
 
 uint32_t SiSdtCopy(tSiSectionArray<tSiSdt> *destination, const tSiSectionArray<tSiSdt> *source)
 {
-    return SiCopySectionArray(destination, source, [](tSiSdt &to, const tSiSdt &from) {
-        to.services = nullptr;
-        to.serviceCount = 0;
-        if (!from.services || from.serviceCount == 0)
-            return true;
-        to.services = static_cast<tSiSdtService *>(SiCalloc(from.serviceCount, sizeof(tSiSdtService)));
-        if (!to.services)
-            return false;
-        to.serviceCount = from.serviceCount;
-        bool whole = true;
-        for (uint16_t i = 0; i < from.serviceCount; ++i) {
-            to.services[i] = from.services[i];
-            whole = SiCopyDescLoop(to.services[i].descriptors, to.services[i].descriptorCount) && whole;
-        }
-        return whole;
+    return SiCopySectionArray(destination, source, [](tSiSdt &to, const tSiSdt &) {
+        return SiCopyEntries(to.services, to.serviceCount);
     });
 }

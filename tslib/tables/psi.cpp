@@ -362,28 +362,15 @@ void SiPmtFree(tSiPmt *record)
 {
     if (!record)
         return;
-    for (uint16_t i = 0; record->streams && i < record->streamCount; ++i)
-        SiFreeDescArray(record->streams[i].descriptors, record->streams[i].descriptorCount);
-    SiFree(record->streams);
-    record->streams = nullptr;
-    record->streamCount = 0;
+    SiFreeEntries(record->streams, record->streamCount);
     SiFreeDescArray(record->descriptors, record->descriptorCount);
     SiTableLinesRelease(record->lines);
 }
 
 uint32_t SiPatCopy(tSiSectionArray<tSiPat> *destination, const tSiSectionArray<tSiPat> *source)
 {
-    return SiCopySectionArray(destination, source, [](tSiPat &to, const tSiPat &from) {
-        to.programs = nullptr;
-        to.programCount = 0;
-        if (!from.programs || from.programCount == 0)
-            return true;
-        to.programs = static_cast<tSiPatProgram *>(SiCalloc(from.programCount, sizeof(tSiPatProgram)));
-        if (!to.programs)
-            return false;
-        SiMemCopy(to.programs, from.programs, from.programCount * sizeof(tSiPatProgram));
-        to.programCount = from.programCount;
-        return true;
+    return SiCopySectionArray(destination, source, [](tSiPat &to, const tSiPat &) {
+        return SiCopyPlainEntries(to.programs, to.programCount);
     });
 }
 
@@ -399,20 +386,8 @@ uint32_t SiTsdtCopy(tSiSectionArray<tSiTsdt> *destination, const tSiSectionArray
 
 uint32_t SiPmtCopy(tSiSectionArray<tSiPmt> *destination, const tSiSectionArray<tSiPmt> *source)
 {
-    return SiCopySectionArray(destination, source, [](tSiPmt &to, const tSiPmt &from) {
-        bool whole = SiCopyDescLoop(to.descriptors, to.descriptorCount);
-        to.streams = nullptr;
-        to.streamCount = 0;
-        if (!from.streams || from.streamCount == 0)
-            return whole;
-        to.streams = static_cast<tSiPmtStream *>(SiCalloc(from.streamCount, sizeof(tSiPmtStream)));
-        if (!to.streams)
-            return false;
-        to.streamCount = from.streamCount;
-        for (uint16_t i = 0; i < from.streamCount; ++i) {
-            to.streams[i] = from.streams[i];
-            whole = SiCopyDescLoop(to.streams[i].descriptors, to.streams[i].descriptorCount) && whole;
-        }
-        return whole;
+    return SiCopySectionArray(destination, source, [](tSiPmt &to, const tSiPmt &) {
+        const bool descriptors = SiCopyDescLoop(to.descriptors, to.descriptorCount);
+        return SiCopyEntries(to.streams, to.streamCount) && descriptors;
     });
 }

@@ -43,41 +43,6 @@ void ShortHeader(tSiTableLines &lines, uint8_t tableId, uint16_t syntaxWord)
     SiAppendSectionHeader(header, lines.text.lines, lines.text.levels, lines.text.count);
 }
 
-void FreeServices(tSiSitService *&services, uint16_t &count)
-{
-    if (services) {
-        for (uint16_t i = 0; i < count; ++i)
-            SiFreeDescArray(services[i].descriptors, services[i].descriptorCount);
-    }
-    SiFree(services);
-    services = nullptr;
-    count = 0;
-}
-
-// Gives the record its own copies of the descriptors and services; false when the heap refused a
-// part.
-bool CopySitParts(tSiSit &record)
-{
-    bool complete = SiCopyDescLoop(record.descriptors, record.descriptorCount);
-    const tSiSitService *source = record.services;
-    const uint16_t count = record.serviceCount;
-    record.services = nullptr;
-    record.serviceCount = 0;
-    if (!source || count == 0)
-        return complete;
-    tSiSitService *services = static_cast<tSiSitService *>(SiCalloc(count, sizeof(tSiSitService)));
-    if (!services)
-        return false;
-    for (uint16_t i = 0; i < count; ++i) {
-        services[i] = source[i];
-        if (!SiCopyDescLoop(services[i].descriptors, services[i].descriptorCount))
-            complete = false;
-    }
-    record.services = services;
-    record.serviceCount = count;
-    return complete;
-}
-
 } // namespace
 
 tSiRst SiRstParse(const uint8_t *section, uint32_t collected, uint8_t *status)
@@ -309,7 +274,7 @@ void SiSitFree(tSiSit *record)
 {
     if (!record)
         return;
-    FreeServices(record->services, record->serviceCount);
+    SiFreeEntries(record->services, record->serviceCount);
     SiFreeDescArray(record->descriptors, record->descriptorCount);
     SiTableLinesRelease(record->lines);
 }
@@ -321,17 +286,7 @@ uint32_t SiRstCopy(tSiTableHolder<tSiRst> *destination, const tSiTableHolder<tSi
     *destination = *source;
     tSiRst &record = destination->record;
     record.lines = tSiTableLines{};
-    record.entries = nullptr;
-    record.entryCount = 0;
-    const tSiRst &from = source->record;
-    if (!from.entries || from.entryCount == 0)
-        return SI_COPY_OK;
-    record.entries = static_cast<tSiRstEntry *>(SiCalloc(from.entryCount, sizeof(tSiRstEntry)));
-    if (!record.entries)
-        return SI_COPY_NO_MEMORY;
-    SiMemCopy(record.entries, from.entries, from.entryCount * static_cast<uint32_t>(sizeof(tSiRstEntry)));
-    record.entryCount = from.entryCount;
-    return SI_COPY_OK;
+    return SiCopyPlainEntries(record.entries, record.entryCount) ? SI_COPY_OK : SI_COPY_NO_MEMORY;
 }
 
 uint32_t SiStCopy(tSiTableHolder<tSiSt> *destination, const tSiTableHolder<tSiSt> *source)
@@ -341,17 +296,7 @@ uint32_t SiStCopy(tSiTableHolder<tSiSt> *destination, const tSiTableHolder<tSiSt
     *destination = *source;
     tSiSt &record = destination->record;
     record.lines = tSiTableLines{};
-    record.data = nullptr;
-    record.dataLength = 0;
-    const tSiSt &from = source->record;
-    if (!from.data || from.dataLength == 0)
-        return SI_COPY_OK;
-    record.data = static_cast<uint8_t *>(SiAlloc(from.dataLength));
-    if (!record.data)
-        return SI_COPY_NO_MEMORY;
-    SiMemCopy(record.data, from.data, from.dataLength);
-    record.dataLength = from.dataLength;
-    return SI_COPY_OK;
+    return SiCopyPlainEntries(record.data, record.dataLength) ? SI_COPY_OK : SI_COPY_NO_MEMORY;
 }
 
 uint32_t SiDitCopy(tSiTableHolder<tSiDit> *destination, const tSiTableHolder<tSiDit> *source)
@@ -365,6 +310,8 @@ uint32_t SiDitCopy(tSiTableHolder<tSiDit> *destination, const tSiTableHolder<tSi
 
 uint32_t SiSitCopy(tSiSectionArray<tSiSit> *destination, const tSiSectionArray<tSiSit> *source)
 {
-    return SiCopySectionArray(destination, source,
-                              [](tSiSit &to, const tSiSit &) { return CopySitParts(to); });
+    return SiCopySectionArray(destination, source, [](tSiSit &to, const tSiSit &) {
+        const bool descriptors = SiCopyDescLoop(to.descriptors, to.descriptorCount);
+        return SiCopyEntries(to.services, to.serviceCount) && descriptors;
+    });
 }

@@ -95,6 +95,62 @@ bool SiCopyDescLoop(tDescRecord *&records, uint16_t &count);
 // Frees the payloads and the array, and zeroes the pointer and count.
 void SiFreeDescArray(tDescRecord *&records, uint16_t &count);
 
+// Frees each entry's descriptor loop (its descriptors and descriptorCount), then the entry array;
+// the pointer and count become 0.
+template <typename tEntry>
+void SiFreeEntries(tEntry *&entries, uint16_t &count)
+{
+    for (uint16_t i = 0; entries && i < count; ++i)
+        SiFreeDescArray(entries[i].descriptors, entries[i].descriptorCount);
+    SiFree(entries);
+    entries = nullptr;
+    count = 0;
+}
+
+// Replaces a copied entry array (pointer and count still the source's) by one of its own, each entry
+// with its own descriptor loop. False when the heap refused a part: a refused array leaves none
+// (count 0), a refused loop leaves that entry's loop empty.
+template <typename tEntry>
+bool SiCopyEntries(tEntry *&entries, uint16_t &count)
+{
+    const tEntry *source = entries;
+    const uint16_t sourceCount = count;
+    entries = nullptr;
+    count = 0;
+    if (!source || sourceCount == 0)
+        return true;
+    tEntry *copy = static_cast<tEntry *>(SiCalloc(sourceCount, sizeof(tEntry)));
+    if (!copy)
+        return false;
+    bool whole = true;
+    for (uint16_t i = 0; i < sourceCount; ++i) {
+        copy[i] = source[i];
+        whole = SiCopyDescLoop(copy[i].descriptors, copy[i].descriptorCount) && whole;
+    }
+    entries = copy;
+    count = sourceCount;
+    return whole;
+}
+
+// The same for an array of plain entries (no pointers of their own).
+template <typename tEntry>
+bool SiCopyPlainEntries(tEntry *&entries, uint16_t &count)
+{
+    const tEntry *source = entries;
+    const uint16_t sourceCount = count;
+    entries = nullptr;
+    count = 0;
+    if (!source || sourceCount == 0)
+        return true;
+    tEntry *copy = static_cast<tEntry *>(SiCalloc(sourceCount, sizeof(tEntry)));
+    if (!copy)
+        return false;
+    SiMemCopy(copy, source, sourceCount * static_cast<uint32_t>(sizeof(tEntry)));
+    entries = copy;
+    count = sourceCount;
+    return true;
+}
+
 // The name of a 3-bit running_status (the value is masked to 3 bits); never null.
 enum
 {
