@@ -2,7 +2,8 @@
 // reaches past what was collected nor past what its section_length says, big-endian reads that
 // answer 0 outside it, and the split of a descriptor loop cut at a limit inside it. Also the pieces
 // every table module shares: the parse and copy result codes, the copy and release of a descriptor
-// record array, the deep copy of a whole section array and the running_status names.
+// record array and of an entry array, the deep copy of a whole section array and the running_status
+// names.
 //
 // This module parses no table; it only keeps every parser's reads inside its section.
 #pragma once
@@ -107,11 +108,11 @@ void SiFreeEntries(tEntry *&entries, uint16_t &count)
     count = 0;
 }
 
-// Replaces a copied entry array (pointer and count still the source's) by one of its own, each entry
-// with its own descriptor loop. False when the heap refused a part: a refused array leaves none
-// (count 0), a refused loop leaves that entry's loop empty.
-template <typename tEntry>
-bool SiCopyEntries(tEntry *&entries, uint16_t &count)
+// Replaces a copied entry array (pointer and count still the source's) by one of its own; each
+// copied entry is handed to copyEntry, which gives it its own pointers. False when the heap refused
+// a part: a refused array leaves none (count 0), a refused entry part is as copyEntry leaves it.
+template <typename tEntry, typename tCopyEntry>
+bool SiCopyEntryArray(tEntry *&entries, uint16_t &count, tCopyEntry copyEntry)
 {
     const tEntry *source = entries;
     const uint16_t sourceCount = count;
@@ -125,30 +126,27 @@ bool SiCopyEntries(tEntry *&entries, uint16_t &count)
     bool whole = true;
     for (uint16_t i = 0; i < sourceCount; ++i) {
         copy[i] = source[i];
-        whole = SiCopyDescLoop(copy[i].descriptors, copy[i].descriptorCount) && whole;
+        whole = copyEntry(copy[i]) && whole;
     }
     entries = copy;
     count = sourceCount;
     return whole;
 }
 
-// The same for an array of plain entries (no pointers of their own).
+// Entries with a descriptor loop (descriptors, descriptorCount) each get a copy of their own loop.
+template <typename tEntry>
+bool SiCopyEntries(tEntry *&entries, uint16_t &count)
+{
+    return SiCopyEntryArray(entries, count, [](tEntry &entry) {
+        return SiCopyDescLoop(entry.descriptors, entry.descriptorCount);
+    });
+}
+
+// Entries without pointers of their own.
 template <typename tEntry>
 bool SiCopyPlainEntries(tEntry *&entries, uint16_t &count)
 {
-    const tEntry *source = entries;
-    const uint16_t sourceCount = count;
-    entries = nullptr;
-    count = 0;
-    if (!source || sourceCount == 0)
-        return true;
-    tEntry *copy = static_cast<tEntry *>(SiCalloc(sourceCount, sizeof(tEntry)));
-    if (!copy)
-        return false;
-    SiMemCopy(copy, source, sourceCount * static_cast<uint32_t>(sizeof(tEntry)));
-    entries = copy;
-    count = sourceCount;
-    return true;
+    return SiCopyEntryArray(entries, count, [](tEntry &) { return true; });
 }
 
 // The name of a 3-bit running_status (the value is masked to 3 bits); never null.
