@@ -1,5 +1,6 @@
 #include "documentfactory.h"
 
+#include "chplanfile.h"
 #include "plainfile.h"
 #include "section.h"
 
@@ -14,7 +15,12 @@ PlainFile::PlainFile(TreeItem *parent, int type, quint32 fileIdx) : File(parent,
 
 File *createDocumentItem(Section *section, int type, uint32_t fileIdx)
 {
-    return new PlainFile(section, type, fileIdx);
+    switch (type) {
+    case ChannelPlanType:
+        return new ChPlanFile(section, fileIdx);
+    default:
+        return new PlainFile(section, type, fileIdx);
+    }
 }
 
 } // namespace Models
