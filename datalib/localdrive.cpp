@@ -16,8 +16,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 namespace {
@@ -194,15 +198,33 @@ QByteArray idSpelling(const QByteArray &name)
     return upper;
 }
 
+// One pass over the folder: regular files only (no links), names matched case-insensitively like
+// the FAT volumes, sorted by name.
 QStringList listFolder(const QString &folder, const QString &filter)
 {
-    QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
-    dir.setNameFilters(QStringList{filter});
-    dir.setFilter(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot);
-    dir.setSorting(QDir::Name);
+    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder);
+    const QByteArray pattern = filter.toUtf8();
+    DIR *dir = opendir(path.constData());
+    if (!dir)
+        return {};
     QStringList names;
+    while (const dirent *item = readdir(dir)) {
+        if (item->d_name[0] == '.')
+            continue; // ".", ".." and hidden files
+        bool regular = item->d_type == DT_REG;
+        if (item->d_type == DT_UNKNOWN) {
+            struct stat st;
+            regular = fstatat(dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+        }
+        if (!regular || fnmatch(pattern.constData(), item->d_name, FNM_CASEFOLD) != 0)
+            continue;
+        names.append(QFile::decodeName(item->d_name));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    QStringList kept;
     QSet<QByteArray> seen;
-    for (const QString &name : dir.entryList()) {
+    for (const QString &name : qAsConst(names)) {
         const QByteArray utf8 = name.toUtf8();
         if (utf8.size() > 255)
             continue;
@@ -210,9 +232,9 @@ QStringList listFolder(const QString &folder, const QString &filter)
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        names.append(name);
+        kept.append(name);
     }
-    return names;
+    return kept;
 }
 
 void storeToken(tFmDirEntry *entry, quint64 token)
@@ -272,17 +294,28 @@ int fillNext(tFmDrive *drive, tFmDirEntry *entry, quint64 token)
     QString folder;
     QString name;
     while (takeName(token, &known, &folder, &name)) {
-        const QFileInfo info(folder + QLatin1Char('/') + name);
-        if (!info.isFile() || info.isSymLink())
+        // One status call per entry: the file must still be a regular file, not a link.
+        struct statx st;
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        if (statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_BTIME, &st) != 0 ||
+            !S_ISREG(st.stx_mode))
             continue; // gone, or replaced since the listing
-        CopyText(entry->name, sizeof entry->name, "%s", name.toUtf8().constData());
-        copyField(entry->base, sizeof entry->base, info.completeBaseName().toUtf8());
-        copyField(entry->ext, sizeof entry->ext, info.suffix().toUtf8());
+        const QByteArray utf8 = name.toUtf8();
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        CopyText(entry->name, sizeof entry->name, "%s", utf8.constData());
+        copyField(entry->base, sizeof entry->base, (dot < 0 ? name : name.left(dot)).toUtf8());
+        copyField(entry->ext, sizeof entry->ext, (dot < 0 ? QString() : name.mid(dot + 1)).toUtf8());
         entry->attr = 0;
-        const QDateTime born = info.birthTime();
-        entry->time = packTime(born.time());
-        entry->date = packDate(born.date());
-        entry->size = uint32_t(quint64(info.size()));
+        // The creation time as local FAT fields; none when the file system keeps no birth time.
+        entry->time = 0;
+        entry->date = 0;
+        std::tm local{};
+        const time_t born = time_t(st.stx_btime.tv_sec);
+        if ((st.stx_mask & STATX_BTIME) && localtime_r(&born, &local)) {
+            entry->time = packTime(QTime(local.tm_hour, local.tm_min, local.tm_sec));
+            entry->date = packDate(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+        }
+        entry->size = uint32_t(st.stx_size);
         std::memset(entry->searchTail, 0, sizeof entry->searchTail);
         return setError(drive, FM_DRV_OK);
     }
