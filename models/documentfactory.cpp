@@ -1,6 +1,7 @@
 #include "documentfactory.h"
 
 #include "chplanfile.h"
+#include "lmplanfile.h"
 #include "plainfile.h"
 #include "section.h"
 
@@ -18,6 +19,8 @@ File *createDocumentItem(Section *section, int type, uint32_t fileIdx)
     switch (type) {
     case ChannelPlanType:
         return new ChPlanFile(section, fileIdx);
+    case LimitPlanType:
+        return new LmPlanFile(section, fileIdx);
     default:
         return new PlainFile(section, type, fileIdx);
     }
