@@ -304,8 +304,7 @@ int ChannelModel::delegateKind(int row) const
 
 QVariant ChannelModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
-        index.column() != 0)
+    if (!isOwnCell(index) || index.column() != 0)
         return QVariant();
     const int row = index.row();
     switch (role) {
@@ -334,7 +333,7 @@ QVariant ChannelModel::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags ChannelModel::flags(const QModelIndex &index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!isOwnCell(index))
         return Qt::NoItemFlags;
     if (!isRowShown(index.row()))
         return Qt::NoItemFlags;
@@ -343,7 +342,7 @@ Qt::ItemFlags ChannelModel::flags(const QModelIndex &index) const
 
 bool ChannelModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid) || index.column() != 0)
+    if (role != Qt::EditRole || !isOwnCell(index) || index.column() != 0)
         return false;
     switch (index.row()) {
     case TypeRow:
@@ -652,6 +651,12 @@ void ChannelModel::restoreChannel()
     if (index != -1)
         m_channelIdx = uint(index);
     emit dataChanged(m_rowIndex[0], m_rowIndex[RowCount - 1]);
+}
+
+bool ChannelModel::isOwnCell(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && !index.parent().isValid() &&
+           index.row() < rowCount() && index.column() < columnCount();
 }
 
 } // namespace Models

@@ -80,6 +80,8 @@ signals:
     void typeChanged(uint typeIdx);
 
 private:
+    // A valid index of this model inside its rows and columns (no warning for others).
+    bool isOwnCell(const QModelIndex &index) const;
     QVariant displayText(int row) const;
     QVariant editValue(int row) const;
     QVariant minimum(int row) const;

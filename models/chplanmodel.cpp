@@ -75,7 +75,7 @@ QVariant ChPlanModel::headerData(int section, Qt::Orientation orientation, int r
 
 QVariant ChPlanModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (role != Qt::DisplayRole || !isOwnCell(index))
         return QVariant();
     const uint row = uint(index.row());
     switch (index.column()) {
@@ -613,6 +613,12 @@ QVariant ChPlanModel::bandwidthText(uint channelIdx) const
 {
     const int decimals = channelType(channelIdx) == CH_TYPE_DIGITAL ? 3 : 0;
     return megahertz(channelBandwidth(channelIdx), decimals, true);
+}
+
+bool ChPlanModel::isOwnCell(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && !index.parent().isValid() &&
+           index.row() < rowCount() && index.column() < columnCount();
 }
 
 } // namespace Models

@@ -117,6 +117,8 @@ signals:
     void changed();
 
 private:
+    // A valid index of this model inside its rows and columns (no warning for others).
+    bool isOwnCell(const QModelIndex &index) const;
     // Inserts a copy of channel and moves it onto systemRow's frequency. Answers the index or -1;
     // *full tells whether the plan had no room (otherwise the frequency was refused, and the
     // inserted copy is taken out again).

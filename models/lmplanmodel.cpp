@@ -193,7 +193,7 @@ QVariant LmPlanModel::headerData(int section, Qt::Orientation orientation, int r
 
 const LimitCell *LmPlanModel::cell(const QModelIndex &index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!isOwnCell(index))
         return nullptr;
     if (m_limitClass < 0 || m_limitClass >= LimitClassCount || index.row() >= kMaxRows)
         return nullptr;
@@ -325,7 +325,7 @@ QModelIndex LmPlanModel::lastEditableIndex() const
 
 QModelIndex LmPlanModel::nextEditableIndex(const QModelIndex &from) const
 {
-    if (!checkIndex(from, CheckIndexOption::IndexIsValid))
+    if (!from.isValid() || from.model() != this)
         return firstEditableIndex();
     const int count = cellCount();
     const int start = from.row() * columnCount() + from.column();
@@ -339,7 +339,7 @@ QModelIndex LmPlanModel::nextEditableIndex(const QModelIndex &from) const
 
 QModelIndex LmPlanModel::previousEditableIndex(const QModelIndex &from) const
 {
-    if (!checkIndex(from, CheckIndexOption::IndexIsValid))
+    if (!from.isValid() || from.model() != this)
         return lastEditableIndex();
     const int count = cellCount();
     const int start = from.row() * columnCount() + from.column();
@@ -349,6 +349,12 @@ QModelIndex LmPlanModel::previousEditableIndex(const QModelIndex &from) const
             return cellIndex(i);
     }
     return QModelIndex();
+}
+
+bool LmPlanModel::isOwnCell(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && !index.parent().isValid() &&
+           index.row() < rowCount() && index.column() < columnCount();
 }
 
 } // namespace Models

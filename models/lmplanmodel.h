@@ -51,6 +51,8 @@ public slots:
     void setLevelUnits(int newUnits);
 
 private:
+    // A valid index of this model inside its rows and columns (no warning for others).
+    bool isOwnCell(const QModelIndex &index) const;
     const LimitCell *cell(const QModelIndex &index) const;
     int signalKind() const { return m_limitClass - 1; }
     bool isEditable(int cellNumber) const;
