@@ -1,5 +1,7 @@
 #include "documentfactory.h"
 
+#include "chplanfile.h"
+#include "lmplanfile.h"
 #include "lnbfile.h"
 #include "plainfile.h"
 #include "satfile.h"
@@ -16,11 +18,18 @@ PlainFile::PlainFile(TreeItem *parent, int type, quint32 fileIdx) : File(parent,
 
 File *createDocumentItem(Section *section, int type, uint32_t fileIdx)
 {
-    if (type == SatelliteTableType)
+    switch (type) {
+    case ChannelPlanType:
+        return new ChPlanFile(section, fileIdx);
+    case SatelliteTableType:
         return new SatFile(section, fileIdx);
-    if (type == SatelliteLnbType)
+    case SatelliteLnbType:
         return new LnbFile(section, fileIdx);
-    return new PlainFile(section, type, fileIdx);
+    case LimitPlanType:
+        return new LmPlanFile(section, fileIdx);
+    default:
+        return new PlainFile(section, type, fileIdx);
+    }
 }
 
 } // namespace Models
