@@ -180,15 +180,17 @@ TEST(DeviceList, SeesARealFat32AnalyserImageComeAndGo)
     FatImageMount fat;
     if (!fat.mounted)
         GTEST_SKIP() << "no FAT32 image mount here: " << fat.reason;
+    // A serial of this run only: other mounts on the machine may hold analysers too.
+    const QString serial = QStringLiteral("QX-TEST-%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(fat.mountPoint + QStringLiteral("/QX410MEM"));
     QFile id(fat.mountPoint + QStringLiteral("/______ID.INI"));
     ASSERT_TRUE(id.open(QIODevice::WriteOnly));
-    id.write("[hardware]\r\nsn=QX-0042\r\n");
+    id.write("[hardware]\r\nsn=" + serial.toUtf8() + "\r\n");
     id.close();
 
     DeviceListModel model; // the real volume layer
     model.updateList();
-    Storage *analyser = model.storageByName(QStringLiteral("QX-0042"));
+    Storage *analyser = model.storageByName(serial);
     ASSERT_NE(analyser, nullptr);
     EXPECT_EQ(analyser->kind(), AnalyserStorage);
     EXPECT_EQ(analyser->rootPath(), fat.mountPoint + QLatin1Char('/'));
@@ -198,5 +200,5 @@ TEST(DeviceList, SeesARealFat32AnalyserImageComeAndGo)
     fat.unmount();
     model.updateList();
     EXPECT_EQ(gone.count(), 1);
-    EXPECT_EQ(model.storageByName(QStringLiteral("QX-0042")), nullptr);
+    EXPECT_EQ(model.storageByName(serial), nullptr);
 }
