@@ -119,18 +119,21 @@ typedef int (*tStatPageWriter)(void *context, const tPageSink *sink);
 typedef int (*tStatPageReader)(void *context, const tPageSource *source);
 
 // Creates a new file of the kind with the text flags and writes it through write; *id receives the
-// id whatever the result, and a close that fails answers STATPAGE_ERR_WRITE.
+// id whatever the result (the file stays, empty or cut, when the writing fails); a close that fails
+// after a good write answers STATPAGE_ERR_WRITE.
 int StatPageSaveFile(tFmDrive *drive, uint32_t kind, uint32_t textFlags, uint32_t *id, tStatPageWriter write,
                      void *context);
 
-// Opens the file of the id for reading, reads it through read and closes it. When it cannot be
-// opened: for a whole page 19 (store results 8 and 12) or 4; for a header StatPageStoreCode.
+// What StatPageLoadFile reads, which decides the code of a file that cannot be opened.
 enum
 {
     STATPAGE_READ_PAGE = 0,
     STATPAGE_READ_HEADER = 1,
 };
 
+// Opens the file of the id for reading, reads it through read and closes it; read's result. When it
+// cannot be opened: for a whole page 19 (store results 8 and 12) or 4; for a header
+// StatPageStoreCode.
 int StatPageLoadFile(tFmDrive *drive, uint32_t kind, uint32_t id, int what, tStatPageReader read,
                      void *context);
 
