@@ -332,34 +332,6 @@ int ChPlanNameFromDict(const IniDict *dict, char *buffer, size_t size);
 
 // --- TVPLAN files in the store ------------------------------------------------------------------
 
-// The ids of the drive's TVPLAN files. *count in: how many are wanted (0 or more than there are:
-// all); out: how many were given. With a buffer (room for *count ids) they are copied there and the
-// buffer answered; without, a new array is answered (free it with ChPlanFreeFileList). Null with
-// *count 0 when there are none or on failure.
-// Context of IniReadLine: the open file.
-struct tChIniReadContext
-{
-    tFmDrive *drive;
-    uint32_t id;
-};
-
-// Context of IniWriteLine: the open file, the first write failure (CHPLAN_ERR_WRITE or
-// CHPLAN_ERR_WRITE_STORE; 0 while none) and the text of the line being written.
-struct tChIniWriteContext
-{
-    tFmDrive *drive;
-    uint32_t id;
-    int error;
-    char text[256];
-};
-
-// INI line reader over the store: the next line of the open file, null at its end or on failure.
-char *IniReadLine(char *buffer, int size, void *context);
-// INI writer over the store: formats one line (at most 255 characters) and writes it; answers its
-// length, or 0 on failure after noting the first failure in the context. Later lines are still
-// written.
-int IniWriteLine(void *context, const char *format, ...);
-
 // Reads the TVPLAN file of id: selection and capacity as ChPlanFromDict; textFlags from the file.
 // Null with code 1 (arguments), 2 (not found), 3 (unreadable), 4, 5 or 12 (drive failure).
 tChPlan *ChPlanLoad(tFmDrive *drive, uint32_t id, uint32_t selection, uint32_t capacity, int *code);
@@ -373,5 +345,9 @@ int ChPlanReadName(tFmDrive *drive, uint32_t id, char *buffer, size_t size);
 // Removes the file: 0; 2 not found; 12 drive failure; 1 bad id; 9 any other failure.
 int ChPlanDeleteFile(tFmDrive *drive, uint32_t id);
 
+// The ids of the drive's TVPLAN files. *count in: how many are wanted (0 or more than there are:
+// all); out: how many were given. With a buffer (room for *count ids) they are copied there and the
+// buffer answered; without, a new array is answered (free it with ChPlanFreeFileList). Null with
+// *count 0 when there are none or on failure.
 uint32_t *ChPlanListFiles(tFmDrive *drive, uint32_t *buffer, int *count);
 void ChPlanFreeFileList(uint32_t *list);

@@ -3,6 +3,7 @@
 #include "fileops.h"
 #include "filestore.h"
 #include "numutil.h"
+#include "statpage.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -10,6 +11,26 @@
 #include <cstring>
 
 namespace {
+
+static_assert(
+    int(IPSTAT_ERR_ARGUMENT) == STATPAGE_ERR_ARGUMENT && int(IPSTAT_ERR_MEMORY) == STATPAGE_ERR_MEMORY &&
+        int(IPSTAT_ERR_DELETE) == STATPAGE_ERR_DELETE && int(IPSTAT_ERR_FORMAT) == STATPAGE_ERR_FORMAT &&
+        int(IPSTAT_ERR_WRITE) == STATPAGE_ERR_WRITE && int(IPSTAT_ERR_NOT_FOUND) == STATPAGE_ERR_NOT_FOUND &&
+        int(IPSTAT_ERR_SETTING) == STATPAGE_ERR_SETTING && int(IPSTAT_ERR_VALUE) == STATPAGE_ERR_VALUE &&
+        int(IPSTAT_ERR_SETUP) == STATPAGE_ERR_SETUP && int(IPSTAT_ERR_TIME) == STATPAGE_ERR_TIME &&
+        int(IPSTAT_ERR_METADATA) == STATPAGE_ERR_METADATA &&
+        int(IPSTAT_ERR_VERSION) == STATPAGE_ERR_VERSION &&
+        int(IPSTAT_ERR_STORE_DRIVE) == STATPAGE_ERR_STORE_DRIVE &&
+        int(IPSTAT_ERR_STORE_VOLUME) == STATPAGE_ERR_STORE_VOLUME &&
+        int(IPSTAT_ERR_STORE_NOT_FOUND) == STATPAGE_ERR_STORE_NOT_FOUND,
+    "the IPTV statistics codes are the statistics pages' codes");
+static_assert(int(IPSTAT_VERSION) == STATPAGE_VERSION &&
+                  int(IPSTAT_LOAD_CAPACITY) == STATPAGE_LOAD_CAPACITY &&
+                  int(IPSTAT_DECIMAL_SHIFT) == STATPAGE_DECIMAL_SHIFT &&
+                  int(IPSTAT_DELIMITER_SHIFT) == STATPAGE_DELIMITER_SHIFT &&
+                  int(IPSTAT_DATE_SHIFT) == STATPAGE_DATE_SHIFT &&
+                  int(IPSTAT_TIME_SHIFT) == STATPAGE_TIME_SHIFT,
+              "the IPTV statistics flags are the statistics pages' fields");
 
 enum
 {
@@ -54,7 +75,6 @@ const tTextPair kLabels[LABEL_COUNT] = {
 };
 
 const char *const kProtocols[2] = {"UDP", "RTP"};
-const char kSeconds[] = "sec";
 const char kMegabits[] = "Mbit/s";
 
 const char *label(int index)
@@ -65,22 +85,6 @@ const char *label(int index)
 bool anyNone(const uint32_t values[3])
 {
     return values[0] == IPSTAT_NONE32 || values[1] == IPSTAT_NONE32 || values[2] == IPSTAT_NONE32;
-}
-
-struct Format
-{
-    char decimal;
-    int timeCode;
-    int dateCode;
-};
-
-Format formatOf(uint32_t flags)
-{
-    Format format;
-    format.decimal = PageDecimalOf(flags, IPSTAT_DECIMAL_SHIFT);
-    format.timeCode = int(flags >> IPSTAT_TIME_SHIFT & 7);
-    format.dateCode = int(flags >> IPSTAT_DATE_SHIFT & 15);
-    return format;
 }
 
 const tPageLayout kLayout = {IPSTAT_HEADER_RECORDS,
@@ -95,39 +99,19 @@ const tPageLayout kLayout = {IPSTAT_HEADER_RECORDS,
                              2,
                              nullptr};
 
-// "w", text mode, CR LF unless the page's text flags choose; and "r" in text mode with the
-// separator found in the file.
-constexpr uint32_t kCreateFlags = 18;
-constexpr uint32_t kReadFlags = 496;
-
-// The module's code for a store failure to create a file (5 for others) or to open one (4).
-int storeCode(int result, bool creating)
-{
-    if (result == FM_ERR_DRIVE)
-        return IPSTAT_ERR_STORE_DRIVE;
-    if (result == FM_ERR_VOLUME || result == FM_ERR_UNSUPPORTED)
-        return IPSTAT_ERR_STORE_VOLUME;
-    if (creating)
-        return result == FM_ERR_NOT_FOUND ? IPSTAT_ERR_STORE_NOT_FOUND : IPSTAT_ERR_WRITE;
-    return IPSTAT_ERR_FORMAT;
-}
-
 // --- Writing ---
 
 struct Writer
 {
     tPageRecordWriter records;
     const tIpStatPage *page;
-    Format format;
+    tStatPageFormat format;
     uint32_t flags;
 };
 
 int putHeader(Writer &w, const char *labelText, const char *value, int printed, int failCode)
 {
-    if (printed < 0)
-        return failCode;
-    const int result = PageRecordWriterHeader(&w.records, PageHeaderFormat, labelText, value);
-    return result == PAGE_FORMAT_FAILED ? failCode : result;
+    return StatPagePutHeader(&w.records, labelText, value, printed, failCode);
 }
 
 int tenthsText(char *buffer, size_t size, const uint32_t values[3])
@@ -139,31 +123,22 @@ int tenthsText(char *buffer, size_t size, const uint32_t values[3])
                      values[2] / 10.0, TextAt(TEXT_MS));
 }
 
-int writeHeader(Writer &w)
+int writeHeader(void *context)
 {
+    Writer &w = *static_cast<Writer *>(context);
     const tIpStatHeader &h = w.page->header;
     char value[PAGE_TEXT_SIZE];
     int result;
 
-    if ((result = putHeader(w, label(LABEL_PAGE), h.name, 0, IPSTAT_ERR_VALUE)) != 0)
-        return result;
-    int printed = PagePrint(value, sizeof value, "%s (%s)", h.device, h.deviceInfo);
-    if ((result = putHeader(w, TextOfPair(&PageLabelDevice), value, printed, IPSTAT_ERR_VALUE)) != 0)
-        return result;
-    if (!PageTimeText(h.time, w.format.timeCode, w.format.dateCode, value, sizeof value))
-        return IPSTAT_ERR_TIME;
-    if ((result = putHeader(w, TextOfPair(&PageLabelMeasured), value, 0, IPSTAT_ERR_VALUE)) != 0)
-        return result;
-    char duration[16];
-    PageDurationText(h.duration, duration, sizeof duration);
-    printed = PagePrint(value, sizeof value, "%s / %" PRIu32 " %s", duration, h.interval, kSeconds);
-    if ((result = putHeader(w, TextOfPair(&PageLabelDuration), value, printed, IPSTAT_ERR_VALUE)) != 0)
+    const tStatPageOpening opening = {label(LABEL_PAGE), h.name,    h.device, h.deviceInfo, h.time,
+                                      h.duration,        h.interval};
+    if ((result = StatPageWriteOpening(&w.records, &opening, &w.format)) != 0)
         return result;
 
     if (h.protocol > IPSTAT_RTP)
         return IPSTAT_ERR_VALUE;
-    printed = PagePrint(value, sizeof value, "%u.%u.%u.%u:%u / %s", h.address[0], h.address[1], h.address[2],
-                        h.address[3], unsigned(h.port), kProtocols[h.protocol]);
+    int printed = PagePrint(value, sizeof value, "%u.%u.%u.%u:%u / %s", h.address[0], h.address[1],
+                            h.address[2], h.address[3], unsigned(h.port), kProtocols[h.protocol]);
     if ((result = putHeader(w, label(LABEL_STREAM), value, printed, IPSTAT_ERR_VALUE)) != 0)
         return result;
     printed = PagePrint(value, sizeof value, "%.3f / %.3f %s", h.ipBitrate * 0.000001,
@@ -191,14 +166,12 @@ int writeHeader(Writer &w)
     if ((result = putHeader(w, label(LABEL_IAT), value, printed, IPSTAT_ERR_VALUE)) != 0)
         return result;
 
-    printed = PagePrint(value, sizeof value, "%08" PRIx32, w.flags);
-    if ((result = putHeader(w, TextOfPair(&PageLabelMetadata), value, printed, IPSTAT_ERR_METADATA)) != 0)
-        return result;
-    return PageRecordWriterPut(&w.records, "", 1);
+    return StatPageWriteClosing(&w.records, w.flags);
 }
 
-int writeTitles(Writer &w)
+int writeTitles(void *context)
 {
+    Writer &w = *static_cast<Writer *>(context);
     const char *titles[10] = {TextOfPair(&PageLabelTime),
                               "ES",
                               "SES",
@@ -217,8 +190,10 @@ int writeTitles(Writer &w)
     return result;
 }
 
-int writeRow(Writer &w, const tIpStatRecord &r)
+int writeRow(void *context, uint32_t index)
 {
+    Writer &w = *static_cast<Writer *>(context);
+    const tIpStatRecord &r = w.page->records[index];
     char fields[10][PAGE_TEXT_SIZE] = {};
     if (!PageTimeText(r.time, w.format.timeCode, w.format.dateCode, fields[0], PAGE_TEXT_SIZE))
         return IPSTAT_ERR_TIME;
@@ -242,45 +217,6 @@ int writeRow(Writer &w, const tIpStatRecord &r)
 }
 
 // --- Reading ---
-
-int readDevice(const char *value, tIpStatHeader &h)
-{
-    const char *open = std::strchr(value, '(');
-    if (!open || open == value)
-        return 1;
-    const char *close = std::strchr(open + 1, ')');
-    if (!close || close == open + 1)
-        return 1;
-    size_t deviceLength = size_t(open - value);
-    if (value[deviceLength - 1] == ' ')
-        --deviceLength;
-    char device[PAGE_TEXT_SIZE];
-    std::memcpy(device, value, deviceLength);
-    device[deviceLength] = '\0';
-    char info[PAGE_TEXT_SIZE];
-    const size_t infoLength = size_t(close - open - 1);
-    std::memcpy(info, open + 1, infoLength);
-    info[infoLength] = '\0';
-    PageCopy(h.device, sizeof h.device, device);
-    PageCopy(h.deviceInfo, sizeof h.deviceInfo, info);
-    return 0;
-}
-
-int readDuration(const char *value, tIpStatHeader &h)
-{
-    char parts[2][PAGE_TEXT_SIZE];
-    if (!PageSplit(value, '/', parts, 2))
-        return 1;
-    // The interval is written with its unit.
-    PageCutUnit(parts[1], kSeconds);
-    uint64_t interval = 0;
-    uint32_t duration = 0;
-    if (!PageDurationParse(parts[0], &duration) || !PageParseUnsigned(parts[1], UINT32_MAX, &interval))
-        return 1;
-    h.duration = duration;
-    h.interval = uint32_t(interval);
-    return 0;
-}
 
 int readStream(const char *value, tIpStatHeader &h)
 {
@@ -351,7 +287,7 @@ int readTenths(char *text, bool strict, uint32_t target[3])
 int readHeaderField(void *context, int index, const char *value, uint32_t flags)
 {
     tIpStatHeader &h = *static_cast<tIpStatHeader *>(context);
-    const Format format = formatOf(flags);
+    const tStatPageFormat format = StatPageFormatOf(flags);
     if (!value)
         value = "";
     if (index <= 5 && !value[0])
@@ -365,11 +301,11 @@ int readHeaderField(void *context, int index, const char *value, uint32_t flags)
         PageCopy(h.name, sizeof h.name, value);
         return 0;
     case 1:
-        return readDevice(value, h);
+        return StatPageReadDevice(value, h.device, sizeof h.device, h.deviceInfo, sizeof h.deviceInfo);
     case 2:
         return PageTimeParse(value, format.timeCode, format.dateCode, &h.time) ? 0 : 1;
     case 3:
-        return readDuration(value, h);
+        return StatPageReadDuration(value, &h.duration, &h.interval);
     case 4:
         return readStream(value, h);
     case 5:
@@ -403,17 +339,10 @@ int readHeaderField(void *context, int index, const char *value, uint32_t flags)
     }
 }
 
-struct TableReader
-{
-    tIpStatPage *page;
-    tIpStatRecord record;
-};
-
 int readRowField(void *context, int index, const char *text, size_t length, uint32_t flags)
 {
-    auto *reader = static_cast<TableReader *>(context);
-    tIpStatRecord &r = reader->record;
-    const Format format = formatOf(flags);
+    tIpStatRecord &r = static_cast<tStatPageTable<tIpStatPage> *>(context)->record;
+    const tStatPageFormat format = StatPageFormatOf(flags);
     uint64_t value = 0;
     switch (index) {
     case 0:
@@ -439,53 +368,21 @@ int readRowField(void *context, int index, const char *text, size_t length, uint
     return 0;
 }
 
-int readRowEnd(void *context)
-{
-    auto *reader = static_cast<TableReader *>(context);
-    const int result = IpStatAddRecord(reader->page, &reader->record);
-    std::memset(&reader->record, 0, sizeof reader->record);
-    return result;
-}
-
-uint32_t *listKind(tFmDrive *drive, uint32_t kind, uint32_t *buffer, int *count)
-{
-    return FmListKindAlloc(drive, kind, buffer, count);
-}
-
 } // namespace
 
 tIpStatPage *IpStatCreate(uint32_t capacity, int *code)
 {
-    auto *page = static_cast<tIpStatPage *>(std::calloc(1, sizeof(tIpStatPage)));
-    if (!page) {
-        if (code)
-            *code = IPSTAT_ERR_MEMORY;
-        return nullptr;
+    tIpStatPage *page = StatPageCreate<tIpStatPage>(capacity, code);
+    if (page) {
+        PageCopy(page->header.name, sizeof page->header.name, "new iptv log");
+        PageCopy(page->header.device, sizeof page->header.device, "QX-410");
     }
-    PageCopy(page->header.name, sizeof page->header.name, "new iptv log");
-    PageCopy(page->header.device, sizeof page->header.device, "QX-410");
-    page->textFlags = FM_TEXT_FLAGS_NONE;
-    page->formatFlags = IPSTAT_VERSION;
-    int result = IPSTAT_OK;
-    if (capacity > 0) {
-        page->records = static_cast<tIpStatRecord *>(std::calloc(capacity, sizeof(tIpStatRecord)));
-        if (page->records)
-            page->capacity = capacity;
-        else
-            result = IPSTAT_ERR_MEMORY;
-    }
-    if (code)
-        *code = result;
     return page;
 }
 
 int IpStatFree(tIpStatPage *page)
 {
-    if (!page)
-        return IPSTAT_ERR_ARGUMENT;
-    std::free(page->records);
-    std::free(page);
-    return IPSTAT_OK;
+    return StatPageFree(page);
 }
 
 int IpStatSetHeader(tIpStatPage *page, const tIpStatHeader *header)
@@ -501,63 +398,36 @@ int IpStatSetHeader(tIpStatPage *page, const tIpStatHeader *header)
 
 int IpStatGetHeader(const tIpStatPage *page, tIpStatHeader *header)
 {
-    if (!page || !header)
-        return IPSTAT_ERR_ARGUMENT;
-    *header = page->header;
-    return IPSTAT_OK;
+    return StatPageGetHeader(page, header);
 }
 
 int IpStatAddRecord(tIpStatPage *page, const tIpStatRecord *record)
 {
-    if (!page || !record || !page->records || page->count >= page->capacity)
-        return IPSTAT_ERR_ARGUMENT;
-    page->records[page->count++] = *record;
-    return IPSTAT_OK;
+    return StatPageAddRecord(page, record);
 }
 
 uint32_t IpStatRecordCount(const tIpStatPage *page)
 {
-    return page ? page->count : 0;
+    return StatPageRecordCount(page);
 }
 
 int IpStatGetRecord(const tIpStatPage *page, uint32_t index, tIpStatRecord *record)
 {
-    if (!page || !record || index >= page->count)
-        return IPSTAT_ERR_ARGUMENT;
-    *record = page->records[index];
-    return IPSTAT_OK;
+    return StatPageGetRecord(page, index, record);
 }
 
 int IpStatWrite(const tIpStatPage *page, const tPageSink *sink)
 {
     if (!page || !sink)
         return IPSTAT_ERR_ARGUMENT;
-    // Index limits: a decimal separator index of 2 and delimiter indexes 3-7 name no character.
-    uint32_t decimal = 0, delimiter = 0, date = 0, time = 0;
-    if (!PageDeviceSetting(DEV_SETTING_DECIMAL, PAGE_DECIMAL_COUNT, &decimal) ||
-        !PageDeviceSetting(DEV_SETTING_DELIMITER, PAGE_DELIMITER_COUNT, &delimiter) ||
-        !PageDeviceSetting(DEV_SETTING_DATE_FORMAT, 16, &date) ||
-        !PageDeviceSetting(DEV_SETTING_TIME_FORMAT, 8, &time))
-        return IPSTAT_ERR_SETTING;
-
     Writer w{};
+    if (!StatPageDeviceFlags(&w.flags))
+        return IPSTAT_ERR_SETTING;
     w.page = page;
-    w.flags = IPSTAT_VERSION | decimal << IPSTAT_DECIMAL_SHIFT | delimiter << IPSTAT_DELIMITER_SHIFT |
-              date << IPSTAT_DATE_SHIFT | time << IPSTAT_TIME_SHIFT;
-    w.format = formatOf(w.flags);
+    w.format = StatPageFormatOf(w.flags);
 
-    csv_parser parser;
-    if (CsvSetup(&parser) != 0)
-        return IPSTAT_ERR_SETUP;
-    csv_set_delim(&parser, static_cast<unsigned char>(PageDelimiters[delimiter]));
-    PageRecordWriterInit(&w.records, &parser, *sink, PAGE_WRITER_STATISTICS);
-    int result = writeHeader(w);
-    if (result == 0)
-        result = writeTitles(w);
-    for (uint32_t i = 0; i < page->count && page->records && result == 0; ++i)
-        result = writeRow(w, page->records[i]);
-    csv_free(&parser);
-    return result;
+    const tStatPageBody body = {writeHeader, writeTitles, writeRow, page->records ? page->count : 0};
+    return StatPageWrite(&w.records, sink, w.flags, &body, &w);
 }
 
 int IpStatReadHeader(const tPageSource *source, tIpStatHeader *header, uint32_t *flags)
@@ -569,69 +439,31 @@ int IpStatReadHeader(const tPageSource *source, tIpStatHeader *header, uint32_t 
 
 tIpStatPage *IpStatRead(const tPageSource *source, int *code)
 {
-    int result = IPSTAT_OK;
-    tIpStatPage *page = source ? IpStatCreate(IPSTAT_LOAD_CAPACITY, &result) : nullptr;
-    if (!source)
-        result = IPSTAT_ERR_ARGUMENT;
-    if (page && result == IPSTAT_OK)
-        result = IpStatReadHeader(source, &page->header, &page->formatFlags);
-    if (page && result == IPSTAT_OK) {
-        TableReader reader{page, {}};
-        result = PageReadTable(source, &kLayout, page->formatFlags, readRowField, readRowEnd, &reader);
-    }
-    if (result != IPSTAT_OK) {
-        IpStatFree(page);
-        page = nullptr;
-    }
-    if (code)
-        *code = result;
-    return page;
+    return StatPageRead(source, code, IpStatCreate, IpStatReadHeader, &kLayout, readRowField);
 }
 
 int IpStatSave(const tIpStatPage *page, tFmDrive *drive, uint32_t *id)
 {
     if (!page || !id)
         return IPSTAT_ERR_ARGUMENT;
-    *id = 0;
-    const int opened = FmOpenFile(drive, id, FM_KIND_IPSTAT, page->textFlags | kCreateFlags);
-    if (opened != FM_OK)
-        return storeCode(opened, true);
-    tPageFile file{drive, *id};
-    const tPageSink sink = PageFileSink(&file);
-    const int result = IpStatWrite(page, &sink);
-    // A close that fails loses what was written.
-    const int closed = FmCloseFile(drive, *id);
-    return result == IPSTAT_OK && closed != FM_OK ? IPSTAT_ERR_WRITE : result;
+    struct Saving
+    {
+        const tIpStatPage *page;
+    } saving{page};
+    const tStatPageWriter write = [](void *context, const tPageSink *sink) {
+        return IpStatWrite(static_cast<Saving *>(context)->page, sink);
+    };
+    return StatPageSaveFile(drive, FM_KIND_IPSTAT, page->textFlags, id, write, &saving);
 }
 
 tIpStatPage *IpStatLoad(tFmDrive *drive, uint32_t id, int *code)
 {
-    const int opened = FmOpenFile(drive, &id, FM_KIND_IPSTAT, kReadFlags);
-    if (opened != FM_OK) {
-        if (code)
-            *code = opened == FM_ERR_VOLUME || opened == FM_ERR_UNSUPPORTED ? IPSTAT_ERR_STORE_VOLUME
-                                                                            : IPSTAT_ERR_FORMAT;
-        return nullptr;
-    }
-    tPageFile file{drive, id};
-    const tPageSource source = PageFileSource(&file);
-    tIpStatPage *page = IpStatRead(&source, code);
-    FmCloseFile(drive, id);
-    return page;
+    return StatPageLoad(drive, FM_KIND_IPSTAT, id, code, IpStatRead);
 }
 
 int IpStatLoadHeader(tFmDrive *drive, uint32_t id, tIpStatHeader *header)
 {
-    if (!header)
-        return IPSTAT_ERR_ARGUMENT;
-    const int opened = FmOpenFile(drive, &id, FM_KIND_IPSTAT, kReadFlags);
-    if (opened != FM_OK)
-        return storeCode(opened, false);
-    tPageFile file{drive, id};
-    const tPageSource source = PageFileSource(&file);
-    const int result = IpStatReadHeader(&source, header, nullptr);
-    FmCloseFile(drive, id);
-    return result;
+    return StatPageLoadHeader(drive, FM_KIND_IPSTAT, id, header, IpStatReadHeader);
 }
 
 int IpStatDelete(tFmDrive *drive, uint32_t id)
@@ -641,7 +473,7 @@ int IpStatDelete(tFmDrive *drive, uint32_t id)
 
 uint32_t *IpStatListFiles(tFmDrive *drive, uint32_t *buffer, int *count)
 {
-    return listKind(drive, FM_KIND_IPSTAT, buffer, count);
+    return FmListKindAlloc(drive, FM_KIND_IPSTAT, buffer, count);
 }
 
 void IpStatFreeList(uint32_t *list)
@@ -651,22 +483,12 @@ void IpStatFreeList(uint32_t *list)
 
 int IpStatDeleteResult(int storeResult)
 {
-    switch (storeResult) {
-    case FM_OK:
-        return IPSTAT_OK;
-    case FM_ERR_NOT_FOUND:
-        return IPSTAT_ERR_NOT_FOUND;
-    case FM_ERR_KIND:
-    case FM_ERR_BAD_ID:
-        return IPSTAT_ERR_ARGUMENT;
-    default:
-        return IPSTAT_ERR_DELETE;
-    }
+    return StatPageDeleteResult(storeResult);
 }
 
 uint32_t *MpegAnListFiles(tFmDrive *drive, uint32_t *buffer, int *count)
 {
-    return listKind(drive, FM_KIND_MPEGAN, buffer, count);
+    return FmListKindAlloc(drive, FM_KIND_MPEGAN, buffer, count);
 }
 
 void MpegAnFreeList(uint32_t *list)

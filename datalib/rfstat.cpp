@@ -4,6 +4,7 @@
 #include "filestore.h"
 #include "levelunit.h"
 #include "numutil.h"
+#include "statpage.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -11,6 +12,26 @@
 #include <cstring>
 
 namespace {
+
+static_assert(
+    int(RFSTAT_ERR_ARGUMENT) == STATPAGE_ERR_ARGUMENT && int(RFSTAT_ERR_MEMORY) == STATPAGE_ERR_MEMORY &&
+        int(RFSTAT_ERR_DELETE) == STATPAGE_ERR_DELETE && int(RFSTAT_ERR_FORMAT) == STATPAGE_ERR_FORMAT &&
+        int(RFSTAT_ERR_WRITE) == STATPAGE_ERR_WRITE && int(RFSTAT_ERR_NOT_FOUND) == STATPAGE_ERR_NOT_FOUND &&
+        int(RFSTAT_ERR_SETTING) == STATPAGE_ERR_SETTING && int(RFSTAT_ERR_VALUE) == STATPAGE_ERR_VALUE &&
+        int(RFSTAT_ERR_SETUP) == STATPAGE_ERR_SETUP && int(RFSTAT_ERR_TIME) == STATPAGE_ERR_TIME &&
+        int(RFSTAT_ERR_METADATA) == STATPAGE_ERR_METADATA &&
+        int(RFSTAT_ERR_VERSION) == STATPAGE_ERR_VERSION &&
+        int(RFSTAT_ERR_STORE_DRIVE) == STATPAGE_ERR_STORE_DRIVE &&
+        int(RFSTAT_ERR_STORE_VOLUME) == STATPAGE_ERR_STORE_VOLUME &&
+        int(RFSTAT_ERR_STORE_NOT_FOUND) == STATPAGE_ERR_STORE_NOT_FOUND,
+    "the RF statistics codes are the statistics pages' codes");
+static_assert(int(RFSTAT_VERSION) == STATPAGE_VERSION &&
+                  int(RFSTAT_LOAD_CAPACITY) == STATPAGE_LOAD_CAPACITY &&
+                  int(RFSTAT_DECIMAL_SHIFT) == STATPAGE_DECIMAL_SHIFT &&
+                  int(RFSTAT_DELIMITER_SHIFT) == STATPAGE_DELIMITER_SHIFT &&
+                  int(RFSTAT_DATE_SHIFT) == STATPAGE_DATE_SHIFT &&
+                  int(RFSTAT_TIME_SHIFT) == STATPAGE_TIME_SHIFT,
+              "the RF statistics flags begin with the statistics pages' fields");
 
 enum
 {
@@ -94,8 +115,6 @@ const tTextPair kTypes[RFSTAT_TYPE_COUNT] = {
 // Volts of power indexes 1-5.
 const int kVolts[RFSTAT_POWER_COUNT] = {0, 5, 12, 13, 18, 24};
 
-const char kSeconds[] = "sec";
-
 const char *label(int index)
 {
     return TextOfPair(&kLabels[index]);
@@ -137,12 +156,8 @@ struct Format
 
 Format formatOf(uint32_t flags)
 {
-    Format format;
-    format.decimal = PageDecimalOf(flags, RFSTAT_DECIMAL_SHIFT);
-    format.unit = int(flags >> RFSTAT_UNIT_SHIFT & 7);
-    format.timeCode = int(flags >> RFSTAT_TIME_SHIFT & 7);
-    format.dateCode = int(flags >> RFSTAT_DATE_SHIFT & 15);
-    return format;
+    const tStatPageFormat common = StatPageFormatOf(flags);
+    return Format{common.decimal, int(flags >> RFSTAT_UNIT_SHIFT & 7), common.timeCode, common.dateCode};
 }
 
 int checkFlags(uint32_t flags)
@@ -165,23 +180,6 @@ const tPageLayout kLayout = {RFSTAT_HEADER_RECORDS,
                              2,
                              checkFlags};
 
-// "w", text mode, CR LF unless the page's text flags choose; and "r" in text mode with the
-// separator found in the file.
-constexpr uint32_t kCreateFlags = 18;
-constexpr uint32_t kReadFlags = 496;
-
-// The module's code for a store failure to create a file (5 for others) or to open one (4).
-int storeCode(int result, bool creating)
-{
-    if (result == FM_ERR_DRIVE)
-        return RFSTAT_ERR_STORE_DRIVE;
-    if (result == FM_ERR_VOLUME || result == FM_ERR_UNSUPPORTED)
-        return RFSTAT_ERR_STORE_VOLUME;
-    if (creating)
-        return result == FM_ERR_NOT_FOUND ? RFSTAT_ERR_STORE_NOT_FOUND : RFSTAT_ERR_WRITE;
-    return RFSTAT_ERR_FORMAT;
-}
-
 // --- Writing ---
 
 struct Writer
@@ -195,10 +193,7 @@ struct Writer
 // A header record; a value that could not be formatted is answered as failed.
 int putHeader(Writer &w, const char *labelText, const char *value, int printed, int failCode)
 {
-    if (printed < 0)
-        return failCode;
-    const int result = PageRecordWriterHeader(&w.records, PageHeaderFormat, labelText, value);
-    return result == PAGE_FORMAT_FAILED ? failCode : result;
+    return StatPagePutHeader(&w.records, labelText, value, printed, failCode);
 }
 
 int sourceText(const tRfStatHeader &header, int unit, char *buffer, size_t size)
@@ -227,27 +222,19 @@ int tripleText(char *buffer, size_t size, const uint32_t values[3], int unit, co
     return PagePrint(buffer, size, "%.1f / %.1f / %.1f %s", shown[0], shown[1], shown[2], unitName);
 }
 
-int writeHeader(Writer &w)
+int writeHeader(void *context)
 {
+    Writer &w = *static_cast<Writer *>(context);
     const tRfStatHeader &h = w.page->header;
     const int type = h.channelType;
     char value[PAGE_TEXT_SIZE];
     char labelText[PAGE_TEXT_SIZE];
     int result;
 
-    if ((result = putHeader(w, label(LABEL_PAGE), h.name, 0, RFSTAT_ERR_VALUE)) != 0)
-        return result;
-    int printed = PagePrint(value, sizeof value, "%s (%s)", h.device, h.deviceInfo);
-    if ((result = putHeader(w, TextOfPair(&PageLabelDevice), value, printed, RFSTAT_ERR_VALUE)) != 0)
-        return result;
-    if (!PageTimeText(h.time, w.format.timeCode, w.format.dateCode, value, sizeof value))
-        return RFSTAT_ERR_TIME;
-    if ((result = putHeader(w, TextOfPair(&PageLabelMeasured), value, 0, RFSTAT_ERR_VALUE)) != 0)
-        return result;
-    char duration[16];
-    PageDurationText(h.duration, duration, sizeof duration);
-    printed = PagePrint(value, sizeof value, "%s / %" PRIu32 " %s", duration, h.interval, kSeconds);
-    if ((result = putHeader(w, TextOfPair(&PageLabelDuration), value, printed, RFSTAT_ERR_VALUE)) != 0)
+    const tStatPageOpening opening = {label(LABEL_PAGE), h.name,    h.device, h.deviceInfo, h.time,
+                                      h.duration,        h.interval};
+    const tStatPageFormat common = StatPageFormatOf(w.flags);
+    if ((result = StatPageWriteOpening(&w.records, &opening, &common)) != 0)
         return result;
 
     const char *typeText = RfStatTypeText(type);
@@ -255,7 +242,7 @@ int writeHeader(Writer &w)
         return RFSTAT_ERR_VALUE;
     char stream[PAGE_TEXT_SIZE];
     RfStatStreamText(type, h.streamId, stream, sizeof stream);
-    printed = PagePrint(value, sizeof value, "%s / %s %s", h.channelName, typeText, stream);
+    int printed = PagePrint(value, sizeof value, "%s / %s %s", h.channelName, typeText, stream);
     if ((result = putHeader(w, label(LABEL_CHANNEL), value, printed, RFSTAT_ERR_VALUE)) != 0)
         return result;
     printed = sourceText(h, w.format.unit, value, sizeof value);
@@ -293,14 +280,12 @@ int writeHeader(Writer &w)
     if ((result = putHeader(w, labelText, value, printed, RFSTAT_ERR_VALUE)) != 0)
         return result;
 
-    printed = PagePrint(value, sizeof value, "%08" PRIx32, w.flags);
-    if ((result = putHeader(w, TextOfPair(&PageLabelMetadata), value, printed, RFSTAT_ERR_METADATA)) != 0)
-        return result;
-    return PageRecordWriterPut(&w.records, "", 1);
+    return StatPageWriteClosing(&w.records, w.flags);
 }
 
-int writeTitles(Writer &w)
+int writeTitles(void *context)
 {
+    Writer &w = *static_cast<Writer *>(context);
     const int type = w.page->header.channelType;
     char titles[12][PAGE_TEXT_SIZE] = {};
     PageCopy(titles[0], PAGE_TEXT_SIZE, TextOfPair(&PageLabelTime));
@@ -333,8 +318,10 @@ int writeTitles(Writer &w)
     return result;
 }
 
-int writeRow(Writer &w, const tRfStatRecord &r)
+int writeRow(void *context, uint32_t index)
 {
+    Writer &w = *static_cast<Writer *>(context);
+    const tRfStatRecord &r = w.page->records[index];
     const int type = w.page->header.channelType;
     char fields[12][PAGE_TEXT_SIZE] = {};
     if (!PageTimeText(r.time, w.format.timeCode, w.format.dateCode, fields[0], PAGE_TEXT_SIZE))
@@ -389,46 +376,6 @@ void tenthsOf(const long double numbers[3], int unit, uint32_t out[3])
         uint64_t value = 0;
         out[i] = PageScale(number, 10.0L, RFSTAT_NONE32 - 1, &value) ? uint32_t(value) : RFSTAT_NONE32;
     }
-}
-
-int readDevice(const char *value, tRfStatHeader &h)
-{
-    const char *open = std::strchr(value, '(');
-    if (!open || open == value)
-        return 1;
-    const char *close = std::strchr(open + 1, ')');
-    if (!close || close == open + 1)
-        return 1;
-    // The device is followed by the blank before the parenthesis.
-    size_t deviceLength = size_t(open - value);
-    if (value[deviceLength - 1] == ' ')
-        --deviceLength;
-    char device[PAGE_TEXT_SIZE];
-    std::memcpy(device, value, deviceLength);
-    device[deviceLength] = '\0';
-    char info[PAGE_TEXT_SIZE];
-    const size_t infoLength = size_t(close - open - 1);
-    std::memcpy(info, open + 1, infoLength);
-    info[infoLength] = '\0';
-    PageCopy(h.device, sizeof h.device, device);
-    PageCopy(h.deviceInfo, sizeof h.deviceInfo, info);
-    return 0;
-}
-
-// "duration / interval": the interval may carry its unit.
-int readDuration(const char *value, uint32_t *duration, uint32_t *interval)
-{
-    char parts[2][PAGE_TEXT_SIZE];
-    if (!PageSplit(value, '/', parts, 2))
-        return 1;
-    PageCutUnit(parts[1], kSeconds);
-    uint64_t number = 0;
-    uint32_t seconds = 0;
-    if (!PageDurationParse(parts[0], &seconds) || !PageParseUnsigned(parts[1], UINT32_MAX, &number))
-        return 1;
-    *duration = seconds;
-    *interval = uint32_t(number);
-    return 0;
 }
 
 int readChannel(const char *value, tRfStatHeader &h)
@@ -542,11 +489,11 @@ int readHeaderField(void *context, int index, const char *value, uint32_t flags)
         PageCopy(h.name, sizeof h.name, value);
         return 0;
     case 1:
-        return readDevice(value, h);
+        return StatPageReadDevice(value, h.device, sizeof h.device, h.deviceInfo, sizeof h.deviceInfo);
     case 2:
         return PageTimeParse(value, format.timeCode, format.dateCode, &h.time) ? 0 : 1;
     case 3:
-        return readDuration(value, &h.duration, &h.interval);
+        return StatPageReadDuration(value, &h.duration, &h.interval);
     case 4:
         return readChannel(value, h);
     case 5:
@@ -602,16 +549,9 @@ int readHeaderField(void *context, int index, const char *value, uint32_t flags)
     }
 }
 
-struct TableReader
-{
-    tRfStatPage *page;
-    tRfStatRecord record;
-};
-
 int readRowField(void *context, int index, const char *text, size_t length, uint32_t flags)
 {
-    auto *reader = static_cast<TableReader *>(context);
-    tRfStatRecord &r = reader->record;
+    tRfStatRecord &r = static_cast<tStatPageTable<tRfStatPage> *>(context)->record;
     const Format format = formatOf(flags);
     uint64_t value = 0;
     if (index == 0) {
@@ -634,49 +574,22 @@ int readRowField(void *context, int index, const char *text, size_t length, uint
     return 0;
 }
 
-int readRowEnd(void *context)
-{
-    auto *reader = static_cast<TableReader *>(context);
-    const int result = RfStatAddRecord(reader->page, &reader->record);
-    std::memset(&reader->record, 0, sizeof reader->record);
-    return result;
-}
-
 } // namespace
 
 tRfStatPage *RfStatCreate(uint32_t capacity, int *code)
 {
-    auto *page = static_cast<tRfStatPage *>(std::calloc(1, sizeof(tRfStatPage)));
-    if (!page) {
-        if (code)
-            *code = RFSTAT_ERR_MEMORY;
-        return nullptr;
+    tRfStatPage *page = StatPageCreate<tRfStatPage>(capacity, code);
+    if (page) {
+        PageCopy(page->header.name, sizeof page->header.name, "new log");
+        PageCopy(page->header.device, sizeof page->header.device, "QX-410");
+        page->header.referenceLevel = RFSTAT_REFERENCE_AUTO;
     }
-    PageCopy(page->header.name, sizeof page->header.name, "new log");
-    PageCopy(page->header.device, sizeof page->header.device, "QX-410");
-    page->header.referenceLevel = RFSTAT_REFERENCE_AUTO;
-    page->textFlags = FM_TEXT_FLAGS_NONE;
-    page->formatFlags = RFSTAT_VERSION;
-    int result = RFSTAT_OK;
-    if (capacity > 0) {
-        page->records = static_cast<tRfStatRecord *>(std::calloc(capacity, sizeof(tRfStatRecord)));
-        if (page->records)
-            page->capacity = capacity;
-        else
-            result = RFSTAT_ERR_MEMORY;
-    }
-    if (code)
-        *code = result;
     return page;
 }
 
 int RfStatFree(tRfStatPage *page)
 {
-    if (!page)
-        return RFSTAT_ERR_ARGUMENT;
-    std::free(page->records);
-    std::free(page);
-    return RFSTAT_OK;
+    return StatPageFree(page);
 }
 
 int RfStatSetHeader(tRfStatPage *page, const tRfStatHeader *header)
@@ -706,31 +619,22 @@ int RfStatSetHeader(tRfStatPage *page, const tRfStatHeader *header)
 
 int RfStatGetHeader(const tRfStatPage *page, tRfStatHeader *header)
 {
-    if (!page || !header)
-        return RFSTAT_ERR_ARGUMENT;
-    *header = page->header;
-    return RFSTAT_OK;
+    return StatPageGetHeader(page, header);
 }
 
 int RfStatAddRecord(tRfStatPage *page, const tRfStatRecord *record)
 {
-    if (!page || !record || !page->records || page->count >= page->capacity)
-        return RFSTAT_ERR_ARGUMENT;
-    page->records[page->count++] = *record;
-    return RFSTAT_OK;
+    return StatPageAddRecord(page, record);
 }
 
 uint32_t RfStatRecordCount(const tRfStatPage *page)
 {
-    return page ? page->count : 0;
+    return StatPageRecordCount(page);
 }
 
 int RfStatGetRecord(const tRfStatPage *page, uint32_t index, tRfStatRecord *record)
 {
-    if (!page || !record || index >= page->count)
-        return RFSTAT_ERR_ARGUMENT;
-    *record = page->records[index];
-    return RFSTAT_OK;
+    return StatPageGetRecord(page, index, record);
 }
 
 const char *RfStatTypeText(int type)
@@ -757,35 +661,17 @@ int RfStatWrite(const tRfStatPage *page, int levelUnit, const tPageSink *sink)
 {
     if (!page || !sink || levelUnit < LEVEL_UNIT_DBUV || levelUnit > LEVEL_UNIT_DBM)
         return RFSTAT_ERR_ARGUMENT;
-    // Index limits: a decimal separator index of 2 and delimiter indexes 3-7 name no character.
-    uint32_t decimal = 0, delimiter = 0, date = 0, time = 0;
-    if (!PageDeviceSetting(DEV_SETTING_DECIMAL, PAGE_DECIMAL_COUNT, &decimal) ||
-        !PageDeviceSetting(DEV_SETTING_DELIMITER, PAGE_DELIMITER_COUNT, &delimiter) ||
-        !PageDeviceSetting(DEV_SETTING_DATE_FORMAT, 16, &date) ||
-        !PageDeviceSetting(DEV_SETTING_TIME_FORMAT, 8, &time))
-        return RFSTAT_ERR_SETTING;
-
     Writer w{};
+    if (!StatPageDeviceFlags(&w.flags))
+        return RFSTAT_ERR_SETTING;
     w.page = page;
-    w.flags = RFSTAT_VERSION | decimal << RFSTAT_DECIMAL_SHIFT | delimiter << RFSTAT_DELIMITER_SHIFT |
-              date << RFSTAT_DATE_SHIFT | time << RFSTAT_TIME_SHIFT |
-              uint32_t(levelUnit) << RFSTAT_UNIT_SHIFT |
-              uint32_t(page->header.channelType & 15) << RFSTAT_TYPE_SHIFT |
-              uint32_t(page->header.option & 1) << RFSTAT_OPTION_SHIFT;
+    w.flags |= uint32_t(levelUnit) << RFSTAT_UNIT_SHIFT |
+               uint32_t(page->header.channelType & 15) << RFSTAT_TYPE_SHIFT |
+               uint32_t(page->header.option & 1) << RFSTAT_OPTION_SHIFT;
     w.format = formatOf(w.flags);
 
-    csv_parser parser;
-    if (CsvSetup(&parser) != 0)
-        return RFSTAT_ERR_SETUP;
-    csv_set_delim(&parser, static_cast<unsigned char>(PageDelimiters[delimiter]));
-    PageRecordWriterInit(&w.records, &parser, *sink, PAGE_WRITER_STATISTICS);
-    int result = writeHeader(w);
-    if (result == 0)
-        result = writeTitles(w);
-    for (uint32_t i = 0; i < page->count && page->records && result == 0; ++i)
-        result = writeRow(w, page->records[i]);
-    csv_free(&parser);
-    return result;
+    const tStatPageBody body = {writeHeader, writeTitles, writeRow, page->records ? page->count : 0};
+    return StatPageWrite(&w.records, sink, w.flags, &body, &w);
 }
 
 int RfStatReadHeader(const tPageSource *source, tRfStatHeader *header, uint32_t *flags)
@@ -806,69 +692,33 @@ int RfStatReadHeader(const tPageSource *source, tRfStatHeader *header, uint32_t 
 
 tRfStatPage *RfStatRead(const tPageSource *source, int *code)
 {
-    int result = RFSTAT_OK;
-    tRfStatPage *page = source ? RfStatCreate(RFSTAT_LOAD_CAPACITY, &result) : nullptr;
-    if (!source)
-        result = RFSTAT_ERR_ARGUMENT;
-    if (page && result == RFSTAT_OK)
-        result = RfStatReadHeader(source, &page->header, &page->formatFlags);
-    if (page && result == RFSTAT_OK) {
-        TableReader reader{page, {}};
-        result = PageReadTable(source, &kLayout, page->formatFlags, readRowField, readRowEnd, &reader);
-    }
-    if (result != RFSTAT_OK) {
-        RfStatFree(page);
-        page = nullptr;
-    }
-    if (code)
-        *code = result;
-    return page;
+    return StatPageRead(source, code, RfStatCreate, RfStatReadHeader, &kLayout, readRowField);
 }
 
 int RfStatSave(const tRfStatPage *page, tFmDrive *drive, int levelUnit, uint32_t *id)
 {
     if (!page || !id || levelUnit < LEVEL_UNIT_DBUV || levelUnit > LEVEL_UNIT_DBM)
         return RFSTAT_ERR_ARGUMENT;
-    *id = 0;
-    const int opened = FmOpenFile(drive, id, FM_KIND_RFSTAT, page->textFlags | kCreateFlags);
-    if (opened != FM_OK)
-        return storeCode(opened, true);
-    tPageFile file{drive, *id};
-    const tPageSink sink = PageFileSink(&file);
-    const int result = RfStatWrite(page, levelUnit, &sink);
-    // A close that fails loses what was written.
-    const int closed = FmCloseFile(drive, *id);
-    return result == RFSTAT_OK && closed != FM_OK ? RFSTAT_ERR_WRITE : result;
+    struct Saving
+    {
+        const tRfStatPage *page;
+        int levelUnit;
+    } saving{page, levelUnit};
+    const tStatPageWriter write = [](void *context, const tPageSink *sink) {
+        const Saving &save = *static_cast<Saving *>(context);
+        return RfStatWrite(save.page, save.levelUnit, sink);
+    };
+    return StatPageSaveFile(drive, FM_KIND_RFSTAT, page->textFlags, id, write, &saving);
 }
 
 tRfStatPage *RfStatLoad(tFmDrive *drive, uint32_t id, int *code)
 {
-    const int opened = FmOpenFile(drive, &id, FM_KIND_RFSTAT, kReadFlags);
-    if (opened != FM_OK) {
-        if (code)
-            *code = opened == FM_ERR_VOLUME || opened == FM_ERR_UNSUPPORTED ? RFSTAT_ERR_STORE_VOLUME
-                                                                            : RFSTAT_ERR_FORMAT;
-        return nullptr;
-    }
-    tPageFile file{drive, id};
-    const tPageSource source = PageFileSource(&file);
-    tRfStatPage *page = RfStatRead(&source, code);
-    FmCloseFile(drive, id);
-    return page;
+    return StatPageLoad(drive, FM_KIND_RFSTAT, id, code, RfStatRead);
 }
 
 int RfStatLoadHeader(tFmDrive *drive, uint32_t id, tRfStatHeader *header)
 {
-    if (!header)
-        return RFSTAT_ERR_ARGUMENT;
-    const int opened = FmOpenFile(drive, &id, FM_KIND_RFSTAT, kReadFlags);
-    if (opened != FM_OK)
-        return storeCode(opened, false);
-    tPageFile file{drive, id};
-    const tPageSource source = PageFileSource(&file);
-    const int result = RfStatReadHeader(&source, header, nullptr);
-    FmCloseFile(drive, id);
-    return result;
+    return StatPageLoadHeader(drive, FM_KIND_RFSTAT, id, header, RfStatReadHeader);
 }
 
 int RfStatDelete(tFmDrive *drive, uint32_t id)
@@ -888,15 +738,5 @@ void RfStatFreeList(uint32_t *list)
 
 int RfStatDeleteResult(int storeResult)
 {
-    switch (storeResult) {
-    case FM_OK:
-        return RFSTAT_OK;
-    case FM_ERR_NOT_FOUND:
-        return RFSTAT_ERR_NOT_FOUND;
-    case FM_ERR_KIND:
-    case FM_ERR_BAD_ID:
-        return RFSTAT_ERR_ARGUMENT;
-    default:
-        return RFSTAT_ERR_DELETE;
-    }
+    return StatPageDeleteResult(storeResult);
 }

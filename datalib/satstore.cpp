@@ -1,15 +1,24 @@
 // SAT files through the file store: the rewinding line reader that the two comment passes need,
 // and load, header load, save, deletion and listing around the dictionary form.
-#include "chplan.h"
 #include "fileops.h"
+#include "inistore.h"
 #include "satellite.h"
-
-#include <cstdlib>
 
 namespace {
 
-constexpr uint32_t kReadFlags = FM_SEP_AUTO | FM_OPEN_TEXT; // 496: "r", text, automatic separator
-constexpr uint32_t kWriteFlags = FM_OPEN_TEXT | 2u;         // 18: "w", text
+static_assert(int(SAT_ERR_FAILED_TO_WRITE) == INISTORE_ERR_WRITE &&
+                  int(SAT_ERR_NO_ENOUGH_MEMORY) == INISTORE_ERR_WRITE_STORE,
+              "the satellite write codes are the line writer's");
+
+const tIniStoreKind kStore = {FM_KIND_SAT,
+                              SAT_ERR_BAD_INPUT_PARAMETERS,
+                              SAT_ERR_NOT_EXISTS,
+                              SAT_ERR_FAILED_TO_READ,
+                              SAT_ERR_MEMORY_ALLOCATION_ERROR,
+                              SAT_ERR_SAVE_NOT_FOUND,
+                              SAT_ERR_DRIVE,
+                              SAT_ERR_FAILED_TO_DELETE,
+                              0};
 
 void setCode(int *code, int value)
 {
@@ -45,42 +54,40 @@ void restartReading(void *context)
     static_cast<tSatReadContext *>(context)->rewind = 1;
 }
 
-tSatellite *SatReadIni(tFmDrive *drive, uint32_t id, int headerOnly, uint32_t capacity, int *code)
+struct tLoading
 {
-    uint32_t opened = id;
-    const int store = FmOpenFile(drive, &opened, FM_KIND_SAT, kReadFlags);
-    if (store != FM_OK) {
-        setCode(code, store == FM_ERR_NOT_FOUND                               ? SAT_ERR_NOT_EXISTS
-                      : store == FM_ERR_VOLUME || store == FM_ERR_UNSUPPORTED ? SAT_ERR_DRIVE
-                                                                              : SAT_ERR_FAILED_TO_READ);
-        return nullptr;
-    }
-    tSatReadContext context = {{drive, id}, 0};
-    IniDict *dict = SatLoadDict(SatIniReadLine, &context, restartReading, headerOnly);
-    int result = SAT_ERR_FAILED_TO_READ;
-    tSatellite *sat = nullptr;
-    if (dict != nullptr) {
-        sat = SatFromDict(dict, headerOnly, capacity, &result);
-        IniDictFree(dict);
-    }
-    if (sat != nullptr) {
-        sat->textFlags = FmTextFlags(drive, id);
-        if (sat->textFlags == FM_TEXT_FLAGS_NONE) {
-            result = SAT_ERR_FAILED_TO_READ;
-            if (!headerOnly) {
-                SatFree(sat);
-                sat = nullptr;
-            }
-        }
-    }
-    FmCloseFile(drive, id);
-    setCode(code, result);
-    return sat;
+    int headerOnly;
+    uint32_t capacity;
+    tSatellite *sat;
+};
+
+IniDict *loadDict(tChIniReadContext *file, void *context)
+{
+    tSatReadContext reader = {*file, 0};
+    return SatLoadDict(SatIniReadLine, &reader, restartReading, static_cast<tLoading *>(context)->headerOnly);
 }
 
-int saveFailure(int store)
+int makeSatellite(const IniDict *dict, const tChIniReadContext *file, void *context)
 {
-    return store == FM_ERR_DRIVE ? SAT_ERR_NO_ENOUGH_MEMORY : SAT_ERR_FAILED_TO_WRITE;
+    auto *loading = static_cast<tLoading *>(context);
+    int result = SAT_ERR_FAILED_TO_READ;
+    loading->sat = SatFromDict(dict, loading->headerOnly, loading->capacity, &result);
+    if (loading->sat != nullptr && !IniStoreTextFlags(file, &loading->sat->textFlags)) {
+        result = SAT_ERR_FAILED_TO_READ;
+        // A header is still answered without the file's text state.
+        if (!loading->headerOnly) {
+            SatFree(loading->sat);
+            loading->sat = nullptr;
+        }
+    }
+    return result;
+}
+
+tSatellite *SatReadIni(tFmDrive *drive, uint32_t id, int headerOnly, uint32_t capacity, int *code)
+{
+    tLoading loading = {headerOnly, capacity, nullptr};
+    setCode(code, IniStoreRead(drive, id, &kStore, nullptr, loadDict, makeSatellite, &loading));
+    return loading.sat;
 }
 
 } // namespace
@@ -107,56 +114,17 @@ int SatSave(tSatellite *sat, tFmDrive *drive, uint32_t *id)
     if (result != SAT_ERR_OK) {
         return result;
     }
-    auto *context = static_cast<tChIniWriteContext *>(std::calloc(1, sizeof(tChIniWriteContext)));
-    if (context == nullptr) {
-        IniDictFree(dict);
-        return SAT_ERR_MEMORY_ALLOCATION_ERROR;
-    }
-    const int store = FmOpenFile(drive, id, FM_KIND_SAT, sat->textFlags | kWriteFlags);
-    if (store == FM_OK) {
-        context->drive = drive;
-        context->id = *id;
-        // The channel-plan writer's failure words are the same 6 and 7.
-        IniDump(dict, IniWriteLine, context);
-        result = context->error;
-        // The store puts the new text in place only when the close succeeds.
-        const int closed = FmCloseFile(drive, *id);
-        if (result == SAT_ERR_OK && closed != FM_OK) {
-            result = saveFailure(closed);
-        }
-    } else if (store == FM_ERR_DRIVE) {
-        result = SAT_ERR_NO_ENOUGH_MEMORY;
-    } else if (store == FM_ERR_NOT_FOUND) {
-        result = SAT_ERR_SAVE_NOT_FOUND;
-    } else if (store == FM_ERR_VOLUME || store == FM_ERR_UNSUPPORTED) {
-        result = SAT_ERR_DRIVE;
-    } else {
-        result = SAT_ERR_FAILED_TO_WRITE;
-    }
+    result = IniStoreSave(drive, id, sat->textFlags, dict, &kStore);
     if (result == SAT_ERR_OK) {
         SatMarkSaved(sat);
     }
     IniDictFree(dict);
-    std::free(context);
     return result;
 }
 
 int SatDeleteFile(tFmDrive *drive, uint32_t id)
 {
-    switch (FmDeleteFile(drive, id)) {
-    case FM_OK:
-        return SAT_ERR_OK;
-    case FM_ERR_NOT_FOUND:
-        return SAT_ERR_NOT_EXISTS;
-    case 6:
-    case FM_ERR_UNSUPPORTED:
-        return SAT_ERR_DRIVE;
-    case FM_ERR_KIND:
-    case FM_ERR_BAD_ID:
-        return SAT_ERR_BAD_INPUT_PARAMETERS;
-    default:
-        return SAT_ERR_FAILED_TO_DELETE;
-    }
+    return IniStoreDelete(drive, id, &kStore);
 }
 
 uint32_t *SatListFiles(tFmDrive *drive, uint32_t *buffer, int *count)

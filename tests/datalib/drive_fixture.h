@@ -49,3 +49,21 @@ protected:
     QString root;
     tFmDrive drive;
 };
+
+// The drive attached to the store for each test.
+class AttachedDriveTest : public DriveTest
+{
+protected:
+    void SetUp() override
+    {
+        DriveTest::SetUp();
+        ASSERT_EQ(FmAttachDrive(&drive), 1);
+    }
+
+    // Writes the file at a path relative to the root and answers its id of the kind.
+    uint32_t kindFile(uint32_t kind, const QString &relative, const QByteArray &content)
+    {
+        writeFile(relative, content);
+        return FmMakeFileId(kind, ("./" + relative).toUtf8().constData());
+    }
+};

@@ -1,8 +1,10 @@
 // A local-disk drive whose slots can be made to fail: the Nth write or read, the close (as a full
 // disk shows at the flush), with the error word cleared as another thread would; it can report
-// files as write-protected, fix the free space and go without a rename slot. One at a time.
+// files as write-protected, fix the free space and go without a rename slot. One at a time;
+// FaultDriveTest gives each test one over the fixture's folder.
 #pragma once
 
+#include "drive_fixture.h"
 #include "filestore.h"
 #include "localdrive.h"
 
@@ -126,4 +128,22 @@ struct FaultDrive
         d->error = 0;
         return 0;
     }
+};
+
+// The root's drive seen through a FaultDrive, attached for each test.
+class FaultDriveTest : public DriveTest
+{
+protected:
+    void SetUp() override
+    {
+        DriveTest::SetUp();
+        faulty = new FaultDrive(&root);
+        ASSERT_EQ(FmAttachDrive(&faulty->drive), 1);
+    }
+    void TearDown() override
+    {
+        delete faulty;
+        DriveTest::TearDown();
+    }
+    FaultDrive *faulty = nullptr;
 };

@@ -1,13 +1,11 @@
 // Fixtures of the channel-plan tests: records built field by field, plans that free themselves, and
-// INI text through an in-memory line reader and writer.
+// INI text through the in-memory line reader and writer.
 #pragma once
 
 #include "chfields.h"
 #include "chplan.h"
-#include "ini.h"
+#include "ini_text_fixture.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -21,11 +19,8 @@ struct PlanFree
 };
 using Plan = std::unique_ptr<tChPlan, PlanFree>;
 
-struct DictFree
-{
-    void operator()(IniDict *dict) const { IniDictFree(dict); }
-};
-using Dict = std::unique_ptr<IniDict, DictFree>;
+using IniText::Dict;
+using IniText::parse;
 
 inline tChannel record(uint32_t type, uint32_t freq, const char *name = "ch")
 {
@@ -87,60 +82,11 @@ inline Plan planOf(std::initializer_list<tChannel> records)
     return plan;
 }
 
-struct TextInput
-{
-    std::string text;
-    size_t position = 0;
-};
-
-inline char *readTextLine(char *buffer, int room, void *context)
-{
-    TextInput *input = static_cast<TextInput *>(context);
-    if (input->position >= input->text.size()) {
-        return nullptr;
-    }
-    int written = 0;
-    while (written < room - 1 && input->position < input->text.size()) {
-        const char c = input->text[input->position++];
-        buffer[written++] = c;
-        if (c == '\n') {
-            break;
-        }
-    }
-    buffer[written] = '\0';
-    return buffer;
-}
-
-inline int collectText(void *context, const char *format, ...)
-{
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    const int length = std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    static_cast<std::string *>(context)->append(text);
-    return length;
-}
-
-inline Dict parse(const std::string &text)
-{
-    TextInput input;
-    input.text = text;
-    return Dict(IniLoad(readTextLine, &input, nullptr, INI_COMMENTS_BOTH));
-}
-
-inline std::string dump(const IniDict *dict)
-{
-    std::string text;
-    IniDump(dict, collectText, &text);
-    return text;
-}
-
 // The text a save writes for the plan (with '\n' separators).
 inline std::string planText(const tChPlan *plan)
 {
     Dict dict(ChPlanToDict(plan, nullptr));
-    return dict ? dump(dict.get()) : std::string();
+    return dict ? IniText::dump(dict.get()) : std::string();
 }
 
 // A plan read from INI text; code receives the result.

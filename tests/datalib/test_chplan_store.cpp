@@ -25,21 +25,14 @@ Plan twoChannelPlan()
 
 } // namespace
 
-class ChannelPlanStore : public DriveTest
+class ChannelPlanStore : public AttachedDriveTest
 {
 protected:
-    void SetUp() override
-    {
-        DriveTest::SetUp();
-        ASSERT_EQ(FmAttachDrive(&drive), 1);
-    }
-
     uint32_t planFile(int number, const QByteArray &content)
     {
-        const QString name =
-            QStringLiteral("QX410MEM/TVPLAN/TVPLAN%1.INI").arg(number, 2, 10, QLatin1Char('0'));
-        writeFile(name, content);
-        return FmMakeFileId(FM_KIND_TVPLAN, ("./" + name).toUtf8().constData());
+        return kindFile(FM_KIND_TVPLAN,
+                        QStringLiteral("QX410MEM/TVPLAN/TVPLAN%1.INI").arg(number, 2, 10, QLatin1Char('0')),
+                        content);
     }
 };
 
@@ -150,21 +143,8 @@ TEST_F(ChannelPlanStore, ListFilesGivesTheIdsOfThePlanFolder)
     EXPECT_EQ(count, 1);
 }
 
-class ChannelPlanStoreFaults : public DriveTest
+class ChannelPlanStoreFaults : public FaultDriveTest
 {
-protected:
-    void SetUp() override
-    {
-        DriveTest::SetUp();
-        faulty = new FaultDrive(&root);
-        ASSERT_EQ(FmAttachDrive(&faulty->drive), 1);
-    }
-    void TearDown() override
-    {
-        delete faulty;
-        DriveTest::TearDown();
-    }
-    FaultDrive *faulty = nullptr;
 };
 
 TEST_F(ChannelPlanStoreFaults, AFailedSaveKeepsTheStoredFileAndThePlanModified)

@@ -45,22 +45,15 @@ QStringList filesBelow(const QString &folder)
 
 } // namespace
 
-class FileOpsTest : public DriveTest
+class FileOpsTest : public AttachedDriveTest
 {
 protected:
-    void SetUp() override
-    {
-        DriveTest::SetUp();
-        ASSERT_EQ(FmAttachDrive(&drive), 1);
-    }
-
     // Writes a plan file and answers its id.
     uint32_t plan(int number, const QByteArray &content)
     {
-        const QString name =
-            QStringLiteral("QX410MEM/TVPLAN/TVPLAN%1.INI").arg(number, 2, 10, QLatin1Char('0'));
-        writeFile(name, content);
-        return FmMakeFileId(FM_KIND_TVPLAN, ("./" + name).toUtf8().constData());
+        return kindFile(FM_KIND_TVPLAN,
+                        QStringLiteral("QX410MEM/TVPLAN/TVPLAN%1.INI").arg(number, 2, 10, QLatin1Char('0')),
+                        content);
     }
 
     QByteArray planContent(int number) const

@@ -42,13 +42,12 @@ uint32_t planId(int number)
 } // namespace
 
 // A source drive (the fixture's) and a destination drive over a second folder.
-class CopyTest : public DriveTest
+class CopyTest : public AttachedDriveTest
 {
 protected:
     void SetUp() override
     {
-        DriveTest::SetUp();
-        ASSERT_EQ(FmAttachDrive(&drive), 1);
+        AttachedDriveTest::SetUp();
         otherRoot = TestSupport::makeTempDir(QStringLiteral("other")) + QLatin1Char('/');
         std::memset(&other, 0, sizeof other);
         LocalDriveBind(&other, &otherRoot);

@@ -1,8 +1,8 @@
 #include "ini.h"
+#include "ini_text_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,34 +12,10 @@
 
 namespace {
 
-// Line reader over a text, like fgets: stops after '\n' or when room - 1 characters are written.
-struct TextInput
-{
-    std::string text;
-    size_t position = 0;
-    int calls = 0;
-    std::vector<int> rooms;
-};
-
-char *readTextLine(char *buffer, int room, void *context)
-{
-    TextInput *input = static_cast<TextInput *>(context);
-    ++input->calls;
-    input->rooms.push_back(room);
-    if (input->position >= input->text.size()) {
-        return nullptr;
-    }
-    int written = 0;
-    while (written < room - 1 && input->position < input->text.size()) {
-        const char c = input->text[input->position++];
-        buffer[written++] = c;
-        if (c == '\n') {
-            break;
-        }
-    }
-    buffer[written] = '\0';
-    return buffer;
-}
+using IniText::Dict;
+using IniText::dump;
+using IniText::readTextLine;
+using IniText::TextInput;
 
 // Reader over a list of answers given as they are, to feed empty answers.
 struct AnswerInput
@@ -58,36 +34,12 @@ char *readAnswer(char *buffer, int room, void *context)
     return buffer;
 }
 
-int collect(void *context, const char *format, ...)
-{
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    const int length = std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    static_cast<std::string *>(context)->append(text);
-    return length;
-}
-
 IniDict *load(const std::string &text, int mode = INI_COMMENTS_BOTH, const char *const *filter = nullptr)
 {
     TextInput input;
     input.text = text;
     return IniLoad(readTextLine, &input, filter, mode);
 }
-
-std::string dump(const IniDict *dict)
-{
-    std::string text;
-    IniDump(dict, collect, &text);
-    return text;
-}
-
-struct DictDeleter
-{
-    void operator()(IniDict *dict) const { IniDictFree(dict); }
-};
-using Dict = std::unique_ptr<IniDict, DictDeleter>;
 
 } // namespace
 
@@ -533,11 +485,11 @@ TEST(IniDump, WritesSectionsWithBlankLines)
                                 "\n[1]\nfreq = 200\nflag = \n\n"
                                 "\n");
     std::string one;
-    IniDumpSection(dict.get(), "1", collect, &one);
+    IniDumpSection(dict.get(), "1", IniText::collectText, &one);
     EXPECT_EQ(one, "\n[1]\nfreq = 200\nflag = \n\n");
     std::string nothing;
-    IniDumpSection(dict.get(), "2", collect, &nothing);
-    IniDumpSection(dict.get(), nullptr, collect, &nothing);
+    IniDumpSection(dict.get(), "2", IniText::collectText, &nothing);
+    IniDumpSection(dict.get(), nullptr, IniText::collectText, &nothing);
     EXPECT_EQ(nothing, "");
 }
 

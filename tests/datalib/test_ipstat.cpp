@@ -2,58 +2,21 @@
 
 #include "drive_fixture.h"
 #include "fileops.h"
-#include "hostcallbacks.h"
+#include "stat_page_fixture.h"
 #include "ztime.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-uint32_t g_settings[5];
-int g_russian = 0;
-
-int supplyAll(int index, uint32_t *value)
-{
-    *value = g_settings[index];
-    return 1;
-}
-
-int russian()
-{
-    return g_russian;
-}
-
-struct Settings
-{
-    Settings(uint32_t decimal, uint32_t delimiter, uint32_t date, uint32_t time, int language = 0)
-    {
-        g_settings[DEV_SETTING_DECIMAL] = decimal;
-        g_settings[DEV_SETTING_DELIMITER] = delimiter;
-        g_settings[DEV_SETTING_DATE_FORMAT] = date;
-        g_settings[DEV_SETTING_TIME_FORMAT] = time;
-        DevSettingSetSource(supplyAll);
-        g_russian = language;
-        FmSetHostCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, russian, nullptr);
-    }
-    ~Settings()
-    {
-        DevSettingSetSource(nullptr);
-        FmSetHostCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-};
-
-struct PagePtr
-{
-    tIpStatPage *page;
-    explicit PagePtr(tIpStatPage *p) : page(p) {}
-    ~PagePtr() { IpStatFree(page); }
-    tIpStatPage *operator->() const { return page; }
-};
+using StatPageTest::lines;
+using StatPageTest::localSeconds;
+using StatPageTest::Settings;
+using PagePtr = StatPageTest::OwnedPage<tIpStatPage, IpStatFree>;
 
 tIpStatHeader sampleHeader()
 {
@@ -128,15 +91,6 @@ tIpStatPage *read(const std::string &text, int *code)
     return IpStatRead(&source, code);
 }
 
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        out.push_back(line);
-    return out;
-}
-
 // English, ';', '.', date order 2, 24 hours.
 const char kFixtureFlags[] = "00004401";
 
@@ -164,13 +118,6 @@ std::string replaced(std::string text, const char *from, const char *to)
 {
     text.replace(text.find(from), std::strlen(from), to);
     return text;
-}
-
-uint32_t localSeconds(int year, int month, int day, int hour, int minute, int second)
-{
-    const tDate date{uint16_t(year), uint8_t(month), uint8_t(day)};
-    const tTime time{uint8_t(hour), uint8_t(minute), uint8_t(second)};
-    return uint32_t(DateTimeToSeconds(&time, &date));
 }
 
 } // namespace
@@ -485,14 +432,8 @@ TEST_F(DriveTest, IpStatAndMpegAnListTheFilesOfTheirKinds)
 
 namespace {
 
-class IpStatStoreTest : public DriveTest
+class IpStatStoreTest : public AttachedDriveTest
 {
-protected:
-    void SetUp() override
-    {
-        DriveTest::SetUp();
-        ASSERT_EQ(FmAttachDrive(&drive), 1);
-    }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
-#include "ini.h"
 #include "lmplan.h"
+
+#include "ini_text_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,61 +18,20 @@ struct PlanDeleter
 };
 using Plan = std::unique_ptr<tLmPlan, PlanDeleter>;
 
-struct DictDeleter
-{
-    void operator()(IniDict *dict) const { IniDictFree(dict); }
-};
-using Dict = std::unique_ptr<IniDict, DictDeleter>;
-
-struct TextInput
-{
-    std::string text;
-    size_t position = 0;
-};
-
-char *readTextLine(char *buffer, int room, void *context)
-{
-    TextInput *input = static_cast<TextInput *>(context);
-    if (input->position >= input->text.size()) {
-        return nullptr;
-    }
-    int written = 0;
-    while (written < room - 1 && input->position < input->text.size()) {
-        const char c = input->text[input->position++];
-        buffer[written++] = c;
-        if (c == '\n') {
-            break;
-        }
-    }
-    buffer[written] = '\0';
-    return buffer;
-}
-
-int collect(void *context, const char *format, ...)
-{
-    char text[512];
-    va_list arguments;
-    va_start(arguments, format);
-    const int length = std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    static_cast<std::string *>(context)->append(text);
-    return length;
-}
+using IniText::Dict;
+using IniText::parse;
 
 std::string saveText(const tLmPlan *plan)
 {
     int code = -1;
     Dict dict(LmPlanToIni(plan, &code));
     EXPECT_EQ(code, LMPLAN_OK);
-    std::string text;
-    IniDump(dict.get(), collect, &text);
-    return text;
+    return IniText::dump(dict.get());
 }
 
 Plan loadText(const std::string &text, int *code)
 {
-    TextInput input{text, 0};
-    Dict dict(IniLoad(readTextLine, &input, nullptr, INI_COMMENTS_BOTH));
+    Dict dict = parse(text);
     if (!dict) {
         *code = -1;
         return nullptr;
@@ -387,8 +347,7 @@ TEST(LmPlan, LoadKeepsTheFirstSixteenCharactersOfALongName)
 
 TEST(LmPlan, NameIsReadAloneFromADictionary)
 {
-    TextInput input{withValue(kDefaultText, "name", "Cable head end"), 0};
-    Dict dict(IniLoad(readTextLine, &input, nullptr, INI_COMMENTS_BOTH));
+    Dict dict = parse(withValue(kDefaultText, "name", "Cable head end"));
     ASSERT_TRUE(dict);
     char buffer[8] = "zzzzzzz";
     EXPECT_EQ(LmPlanNameFromIni(dict.get(), buffer, sizeof buffer), LMPLAN_OK);
@@ -396,8 +355,7 @@ TEST(LmPlan, NameIsReadAloneFromADictionary)
     EXPECT_EQ(LmPlanNameFromIni(dict.get(), nullptr, 8), LMPLAN_ERR_ARGUMENT);
     EXPECT_EQ(LmPlanNameFromIni(dict.get(), buffer, 0), LMPLAN_ERR_ARGUMENT);
 
-    TextInput empty{withValue(kDefaultText, "name", ""), 0};
-    Dict noName(IniLoad(readTextLine, &empty, nullptr, INI_COMMENTS_BOTH));
+    Dict noName = parse(withValue(kDefaultText, "name", ""));
     ASSERT_TRUE(noName);
     std::strcpy(buffer, "zz");
     EXPECT_EQ(LmPlanNameFromIni(noName.get(), buffer, sizeof buffer), LMPLAN_ERR_FORMAT);

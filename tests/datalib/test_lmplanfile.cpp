@@ -5,14 +5,8 @@
 
 namespace {
 
-class LmPlanFile : public DriveTest
+class LmPlanFile : public AttachedDriveTest
 {
-protected:
-    void SetUp() override
-    {
-        DriveTest::SetUp();
-        ASSERT_EQ(FmAttachDrive(&drive), 1);
-    }
 };
 
 } // namespace

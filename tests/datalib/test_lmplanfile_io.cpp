@@ -1,6 +1,5 @@
 #include "lmplan.h"
 
-
 #include "drive_fixture.h"
 #include "fileops.h"
 
@@ -10,14 +9,8 @@
 
 namespace {
 
-class LmPlanFileIo : public DriveTest
+class LmPlanFileIo : public AttachedDriveTest
 {
-protected:
-    void SetUp() override
-    {
-        DriveTest::SetUp();
-        ASSERT_EQ(FmAttachDrive(&drive), 1);
-    }
 };
 
 const char kTvlim01[] = "QX410MEM/TVLIM/TVLIM01.INI";
@@ -185,4 +178,3 @@ TEST_F(LmPlanFileIo, DeleteRemovesTheFileAndMapsTheStoresAnswers)
     EXPECT_EQ(LmPlanDeleteFile(&drive, 0), LMPLAN_ERR_ARGUMENT);
     EXPECT_EQ(LmPlanDeleteFile(&drive, 0xFFFFFFFFu), LMPLAN_ERR_ARGUMENT);
 }
-

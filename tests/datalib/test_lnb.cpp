@@ -1,8 +1,9 @@
 #include "lnb.h"
 
+#include "ini_text_fixture.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,12 +24,6 @@ struct CfgDeleter
 };
 using CfgPtr = std::unique_ptr<tLnbCfg, CfgDeleter>;
 
-struct DictDeleter
-{
-    void operator()(IniDict *dict) const { IniDictFree(dict); }
-};
-using DictPtr = std::unique_ptr<IniDict, DictDeleter>;
-
 ProfilePtr makeProfile(uint32_t inputs = 4, uint32_t capacity = 8)
 {
     int code = -1;
@@ -44,55 +39,17 @@ tLnbCfg *addPreset(tLnbProfile *profile, uint32_t i)
     return LnbProfileAddLnb(profile, preset.get());
 }
 
-struct TextInput
-{
-    std::string text;
-    size_t position = 0;
-};
-
-char *readLine(char *buffer, int room, void *context)
-{
-    TextInput *input = static_cast<TextInput *>(context);
-    if (input->position >= input->text.size()) {
-        return nullptr;
-    }
-    int written = 0;
-    while (written < room - 1 && input->position < input->text.size()) {
-        const char c = input->text[input->position++];
-        buffer[written++] = c;
-        if (c == '\n') {
-            break;
-        }
-    }
-    buffer[written] = '\0';
-    return buffer;
-}
-
-int writeText(void *context, const char *format, ...)
-{
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    static_cast<std::string *>(context)->append(line);
-    return n;
-}
-
 std::string dumpProfile(const tLnbProfile *profile)
 {
     IniDict *raw = nullptr;
     EXPECT_EQ(LnbProfileToDict(profile, &raw), CFG_ERR_OK);
-    DictPtr dict(raw);
-    std::string text;
-    IniDump(dict.get(), writeText, &text);
-    return text;
+    IniText::Dict dict(raw);
+    return IniText::dump(dict.get());
 }
 
 ProfilePtr readProfile(const std::string &text, int headerOnly, int *code)
 {
-    TextInput input{text};
-    DictPtr dict(IniLoad(readLine, &input, headerOnly ? kLnbHeaderKeys : nullptr, INI_COMMENTS_BOTH));
+    IniText::Dict dict = IniText::parse(text, headerOnly ? kLnbHeaderKeys : nullptr);
     return ProfilePtr(
         LnbProfileFromDict(dict.get(), headerOnly, headerOnly ? 0 : SAT_MAX_TRANSPONDERS, code));
 }

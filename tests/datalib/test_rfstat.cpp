@@ -2,62 +2,22 @@
 
 #include "drive_fixture.h"
 #include "fileops.h"
-#include "hostcallbacks.h"
 #include "levelunit.h"
+#include "stat_page_fixture.h"
 #include "ztime.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// --- Device settings and language for the writers ---
-
-uint32_t g_settings[5];
-
-int supplyAll(int index, uint32_t *value)
-{
-    *value = g_settings[index];
-    return 1;
-}
-
-int g_russian = 0;
-
-int russian()
-{
-    return g_russian;
-}
-
-struct Settings
-{
-    Settings(uint32_t decimal, uint32_t delimiter, uint32_t date, uint32_t time, int language = 0)
-    {
-        g_settings[DEV_SETTING_DECIMAL] = decimal;
-        g_settings[DEV_SETTING_DELIMITER] = delimiter;
-        g_settings[DEV_SETTING_DATE_FORMAT] = date;
-        g_settings[DEV_SETTING_TIME_FORMAT] = time;
-        DevSettingSetSource(supplyAll);
-        g_russian = language;
-        FmSetHostCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, russian, nullptr);
-    }
-    ~Settings()
-    {
-        DevSettingSetSource(nullptr);
-        FmSetHostCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-};
-
-struct PagePtr
-{
-    tRfStatPage *page;
-    explicit PagePtr(tRfStatPage *p) : page(p) {}
-    ~PagePtr() { RfStatFree(page); }
-    tRfStatPage *operator->() const { return page; }
-};
+using StatPageTest::lines;
+using StatPageTest::localSeconds;
+using StatPageTest::Settings;
+using PagePtr = StatPageTest::OwnedPage<tRfStatPage, RfStatFree>;
 
 tRfStatHeader sampleHeader()
 {
@@ -137,15 +97,6 @@ tRfStatPage *read(const std::string &text, int *code)
     return RfStatRead(&source, code);
 }
 
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        out.push_back(line);
-    return out;
-}
-
 void expectSameHeader(const tRfStatHeader &a, const tRfStatHeader &b)
 {
     EXPECT_STREQ(a.name, b.name);
@@ -207,13 +158,6 @@ std::string fixture(const std::string &metadata = kFixtureFlags, const std::stri
            "Time;Corrected;Uncorrected;ES;SES;UAT;POW min;POW avr;POW max;MER min;MER avr;MER max\n"
            ";bit;bit;;;;dBuV;dBuV;dBuV;dB;dB;dB\n" +
            rows;
-}
-
-uint32_t localSeconds(int year, int month, int day, int hour, int minute, int second)
-{
-    const tDate date{uint16_t(year), uint8_t(month), uint8_t(day)};
-    const tTime time{uint8_t(hour), uint8_t(minute), uint8_t(second)};
-    return uint32_t(DateTimeToSeconds(&time, &date));
 }
 
 } // namespace
@@ -659,14 +603,8 @@ TEST(RfStatDelete, MapsStoreResults)
 
 namespace {
 
-class RfStatStoreTest : public DriveTest
+class RfStatStoreTest : public AttachedDriveTest
 {
-protected:
-    void SetUp() override
-    {
-        DriveTest::SetUp();
-        ASSERT_EQ(FmAttachDrive(&drive), 1);
-    }
 };
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "satellite.h"
 
+#include "ini_text_fixture.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,11 +18,8 @@ struct SatDeleter
 };
 using SatPtr = std::unique_ptr<tSatellite, SatDeleter>;
 
-struct DictDeleter
-{
-    void operator()(IniDict *dict) const { IniDictFree(dict); }
-};
-using DictPtr = std::unique_ptr<IniDict, DictDeleter>;
+using IniText::TextInput;
+using DictPtr = IniText::Dict;
 
 SatPtr makeSat(uint32_t capacity)
 {
@@ -31,64 +29,18 @@ SatPtr makeSat(uint32_t capacity)
     return sat;
 }
 
-// In-memory text read line by line, with a rewind count.
-struct TextInput
-{
-    std::string text;
-    size_t position = 0;
-    int restarts = 0;
-};
-
-char *readLine(char *buffer, int room, void *context)
-{
-    TextInput *input = static_cast<TextInput *>(context);
-    if (input->position >= input->text.size()) {
-        return nullptr;
-    }
-    int written = 0;
-    while (written < room - 1 && input->position < input->text.size()) {
-        const char c = input->text[input->position++];
-        buffer[written++] = c;
-        if (c == '\n') {
-            break;
-        }
-    }
-    buffer[written] = '\0';
-    return buffer;
-}
-
-void restart(void *context)
-{
-    TextInput *input = static_cast<TextInput *>(context);
-    input->position = 0;
-    ++input->restarts;
-}
-
-int writeText(void *context, const char *format, ...)
-{
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    static_cast<std::string *>(context)->append(line);
-    return n;
-}
-
 std::string dumpSat(const tSatellite *sat)
 {
     IniDict *raw = nullptr;
     EXPECT_EQ(SatToDict(sat, &raw), SAT_ERR_OK);
     DictPtr dict(raw);
-    std::string text;
-    IniDump(dict.get(), writeText, &text);
-    return text;
+    return IniText::dump(dict.get());
 }
 
 SatPtr readSat(const std::string &text, int headerOnly, int *code)
 {
     TextInput input{text};
-    DictPtr dict(SatLoadDict(readLine, &input, restart, headerOnly));
+    DictPtr dict(SatLoadDict(IniText::readTextLine, &input, IniText::restartText, headerOnly));
     return SatPtr(SatFromDict(dict.get(), headerOnly, headerOnly ? 0 : SAT_MAX_TRANSPONDERS, code));
 }
 
@@ -644,13 +596,13 @@ TEST(Satellite, ReadErrorsOfTheSatText)
 TEST(Satellite, TextWithSemicolonCommentsIsReadOnTheSecondPass)
 {
     TextInput input{"; made by hand\n[sattype]\n1 = 10\n2 = Semi\n"};
-    DictPtr dict(SatLoadDict(readLine, &input, restart, 0));
+    DictPtr dict(SatLoadDict(IniText::readTextLine, &input, IniText::restartText, 0));
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(input.restarts, 2);
     EXPECT_STREQ(IniGetString(dict.get(), "sattype:2", nullptr), "Semi");
 
     TextInput hashed{"# made by hand\n[sattype]\n1 = 10\n2 = Hash\n"};
-    dict.reset(SatLoadDict(readLine, &hashed, restart, 1));
+    dict.reset(SatLoadDict(IniText::readTextLine, &hashed, IniText::restartText, 1));
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(hashed.restarts, 1);
 }

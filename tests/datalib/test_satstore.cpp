@@ -52,28 +52,21 @@ ProfilePtr storedProfile()
 
 } // namespace
 
-class SatelliteStore : public DriveTest
+class SatelliteStore : public AttachedDriveTest
 {
 protected:
-    void SetUp() override
-    {
-        DriveTest::SetUp();
-        ASSERT_EQ(FmAttachDrive(&drive), 1);
-    }
-
     uint32_t satFile(int number, const QByteArray &content)
     {
-        const QString name = QStringLiteral("QX410MEM/SAT/SAT%1.INI").arg(number, 3, 10, QLatin1Char('0'));
-        writeFile(name, content);
-        return FmMakeFileId(FM_KIND_SAT, ("./" + name).toUtf8().constData());
+        return kindFile(FM_KIND_SAT,
+                        QStringLiteral("QX410MEM/SAT/SAT%1.INI").arg(number, 3, 10, QLatin1Char('0')),
+                        content);
     }
 
     uint32_t lnbFile(int number, const QByteArray &content)
     {
-        const QString name =
-            QStringLiteral("QX410MEM/SATLNB/SATLNB%1.INI").arg(number, 2, 10, QLatin1Char('0'));
-        writeFile(name, content);
-        return FmMakeFileId(FM_KIND_SATLNB, ("./" + name).toUtf8().constData());
+        return kindFile(FM_KIND_SATLNB,
+                        QStringLiteral("QX410MEM/SATLNB/SATLNB%1.INI").arg(number, 2, 10, QLatin1Char('0')),
+                        content);
     }
 };
 
@@ -245,21 +238,8 @@ TEST_F(SatelliteStore, SavingOverAMissingIdCreatesNothing)
     EXPECT_FALSE(exists("QX410MEM/SAT/SAT010.INI"));
 }
 
-class SatelliteStoreFaults : public DriveTest
+class SatelliteStoreFaults : public FaultDriveTest
 {
-protected:
-    void SetUp() override
-    {
-        DriveTest::SetUp();
-        faulty = new FaultDrive(&root);
-        ASSERT_EQ(FmAttachDrive(&faulty->drive), 1);
-    }
-    void TearDown() override
-    {
-        delete faulty;
-        DriveTest::TearDown();
-    }
-    FaultDrive *faulty = nullptr;
 };
 
 TEST_F(SatelliteStoreFaults, AFailedSaveKeepsTheStoredFileAndTheRecordModified)
