@@ -491,8 +491,9 @@ int readDevice(const char *value, tChLogHeader &h)
     const char *open = std::strchr(value, '(');
     if (!open || open == value)
         return 1;
+    // A page without device info writes empty parentheses; they read back as an empty info.
     const char *close = std::strchr(open + 1, ')');
-    if (!close || close == open + 1)
+    if (!close)
         return 1;
     size_t deviceLength = size_t(open - value);
     // The device is followed by the blank before the parenthesis.
