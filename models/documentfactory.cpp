@@ -1,6 +1,10 @@
 #include "documentfactory.h"
 
+#include "chplanfile.h"
+#include "lmplanfile.h"
+#include "lnbfile.h"
 #include "plainfile.h"
+#include "satfile.h"
 #include "section.h"
 
 namespace Ostrel {
@@ -14,7 +18,18 @@ PlainFile::PlainFile(TreeItem *parent, int type, quint32 fileIdx) : File(parent,
 
 File *createDocumentItem(Section *section, int type, uint32_t fileIdx)
 {
-    return new PlainFile(section, type, fileIdx);
+    switch (type) {
+    case ChannelPlanType:
+        return new ChPlanFile(section, fileIdx);
+    case SatelliteTableType:
+        return new SatFile(section, fileIdx);
+    case SatelliteLnbType:
+        return new LnbFile(section, fileIdx);
+    case LimitPlanType:
+        return new LmPlanFile(section, fileIdx);
+    default:
+        return new PlainFile(section, type, fileIdx);
+    }
 }
 
 } // namespace Models
