@@ -1,6 +1,7 @@
 #include "documentfactory.h"
 
 #include "plainfile.h"
+#include "resultfiles.h"
 #include "section.h"
 
 namespace Ostrel {
@@ -14,7 +15,20 @@ PlainFile::PlainFile(TreeItem *parent, int type, quint32 fileIdx) : File(parent,
 
 File *createDocumentItem(Section *section, int type, uint32_t fileIdx)
 {
-    return new PlainFile(section, type, fileIdx);
+    switch (type) {
+    case SnapshotType:
+        return new SnapFile(section, fileIdx);
+    case RfStatisticType:
+        return new RfStatFile(section, fileIdx);
+    case IptvStatisticType:
+        return new IpStatFile(section, fileIdx);
+    case TransportStreamType:
+        return new TsFile(section, fileIdx);
+    case MpegAnalysisType:
+        return new MpegAnFile(section, fileIdx);
+    default:
+        return new PlainFile(section, type, fileIdx);
+    }
 }
 
 } // namespace Models
