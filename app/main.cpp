@@ -4,13 +4,13 @@
 #include "appearance.h"
 #include "constants.h"
 #include "installation.h"
+#include "mainwindow.h"
 #include "startup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QIcon>
-#include <QMainWindow>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QThreadPool>
@@ -67,10 +67,7 @@ int main(int argc, char *argv[])
     }
     App::applyStoredAppearance(settings);
 
-    // Stands in for the main window until it is built.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("QX-410 Synchronization Tool"));
-    window.resize(800, 600);
+    Views::MainWindow window;
     if (newInstallation)
         window.showMaximized();
     else

@@ -78,8 +78,12 @@ void CopyStreamThroughTheTree(benchmark::State &state)
     const QString target = g_work->path() + QStringLiteral("/copy/");
     for (auto _ : state) {
         QDir(target).removeRecursively();
+        QDir().mkpath(target);
         Storage to(nullptr, target, AnalyserStorage);
-        benchmark::DoNotOptimize(streams->file(0)->copyTo(&to));
+        if (streams->file(0)->copyTo(&to) != 1) {
+            state.SkipWithError("the copy failed");
+            break;
+        }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 256 * 1024 * 1024);
 }

@@ -508,6 +508,11 @@ int FmBlockIo(tFmDrive *drive, uint32_t id, uint32_t position, uint32_t size, vo
         handle = slot->handle;
         // The size of the rest is that of the file actually open, a temporary one included.
         std::snprintf(path, sizeof path, "%s", slot->tempPath ? slot->tempPath : slot->path);
+        // Lines read ahead belong to the old position: a rewind reads them again from the file.
+        if (position != FM_POS_CURRENT) {
+            slot->readPos = 0;
+            slot->bytesLeft = 0;
+        }
     }
     unlockDrive(drive);
     if (!handle)

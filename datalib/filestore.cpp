@@ -1,5 +1,9 @@
 #include "filestore.h"
 
+#include <unordered_map>
+#include <string>
+#include <new>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,31 +104,6 @@ int countKind(tFmDrive *drive, uint32_t kind, uint32_t *list, int capacity)
     if (rc != FM_DRV_OK && rc != FM_WALK_STOPPED && rc != FM_DRV_NOT_FOUND)
         return 0;
     return state.count;
-}
-
-struct tFindState
-{
-    uint32_t id;
-    uint32_t kind;
-    int maximum;
-    int candidates;
-    char *buffer;
-    bool found;
-};
-
-int findCallback(tFmDrive *, const char *path, tFmDirEntry *entry, void *context)
-{
-    auto *state = static_cast<tFindState *>(context);
-    if (isFolderEntry(entry) || !FmKindExtMatches(state->kind, path))
-        return 1;
-    if (++state->candidates > state->maximum)
-        return 0;
-    if (FmMakeFileId(state->kind, path) != state->id)
-        return 1;
-    state->found = true;
-    if (state->buffer)
-        std::snprintf(state->buffer, FM_PATH_SIZE, "%s", path);
-    return 0;
 }
 
 bool querySpace(tFmDrive *drive, tFmSpace *space)
@@ -354,6 +333,54 @@ void FmFreeList(uint32_t *list)
     std::free(list);
 }
 
+namespace {
+
+// The paths of a kind folder's files by id, as one walk found them. A lookup that hits is checked
+// against the drive (the file may have gone); a miss or a gone file walks the folder again. So a
+// section of n files names its n files with one walk instead of n.
+struct tLookupCache {
+    std::mutex mutex;
+    bool valid[FM_KIND_COUNT] = {};
+    std::unordered_map<uint32_t, std::string> paths[FM_KIND_COUNT];
+};
+
+struct tCollectState {
+    uint32_t kind;
+    uint32_t maximum;
+    uint32_t candidates;
+    std::unordered_map<uint32_t, std::string> *paths;
+};
+
+int collectCallback(tFmDrive *, const char *path, tFmDirEntry *entry, void *context)
+{
+    auto *state = static_cast<tCollectState *>(context);
+    if (isFolderEntry(entry) || !FmKindExtMatches(state->kind, path))
+        return 1;
+    if (++state->candidates > state->maximum)
+        return 0;
+    // The first file of an id in walk order is the one the id names.
+    state->paths->emplace(FmMakeFileId(state->kind, path), path);
+    return 1;
+}
+
+tLookupCache *lookupCacheOf(tFmDrive *drive)
+{
+    // Made under the drive's lock by the first lookup; freed by FmDetachDrive.
+    static std::mutex creation;
+    std::lock_guard<std::mutex> guard(creation);
+    if (!drive->lookupCache)
+        drive->lookupCache = new (std::nothrow) tLookupCache();
+    return static_cast<tLookupCache *>(drive->lookupCache);
+}
+
+bool stillThere(tFmDrive *drive, const std::string &path)
+{
+    uint8_t attr = 0;
+    return drive->getAttr && drive->getAttr(drive, path.c_str(), &attr) == FM_DRV_OK && !(attr & FM_ATTR_FOLDER);
+}
+
+} // namespace
+
 int FmFindNameById(tFmDrive *drive, uint32_t id, char *buffer)
 {
     if (buffer)
@@ -363,15 +390,33 @@ int FmFindNameById(tFmDrive *drive, uint32_t id, char *buffer)
     if (!FmIsValidId(id))
         return FM_ERR_BAD_ID;
     const uint32_t kind = FmIdKind(id);
-    char folder[FM_PATH_SIZE];
-    FmKindFolder(kind, folder);
-    tFindState state{id, kind, FmKindTable[kind].maximum, 0, buffer, false};
-    const int rc = FmWalkFolder(drive, folder, 0, findCallback, &state);
-    if (rc == FM_DRV_OK || rc == FM_DRV_NOT_FOUND)
-        return FM_ERR_NOT_FOUND;
-    if (rc == FM_WALK_STOPPED)
-        return state.found ? FM_OK : FM_ERR_NOT_FOUND;
-    return FmMapError(rc);
+    tLookupCache *cache = lookupCacheOf(drive);
+    if (!cache)
+        return FmMapError(FM_DRV_NO_MEMORY);
+    std::lock_guard<std::mutex> guard(cache->mutex);
+    auto &paths = cache->paths[kind];
+    for (int pass = 0; pass < 2; ++pass) {
+        if (cache->valid[kind]) {
+            const auto hit = paths.find(id);
+            if (hit != paths.end() && stillThere(drive, hit->second)) {
+                if (buffer)
+                    std::snprintf(buffer, FM_PATH_SIZE, "%s", hit->second.c_str());
+                return FM_OK;
+            }
+            if (pass == 1)
+                return FM_ERR_NOT_FOUND;
+        }
+        char folder[FM_PATH_SIZE];
+        FmKindFolder(kind, folder);
+        paths.clear();
+        cache->valid[kind] = false;
+        tCollectState state{kind, uint32_t(FmKindTable[kind].maximum), 0, &paths};
+        const int rc = FmWalkFolder(drive, folder, 0, collectCallback, &state);
+        if (rc != FM_DRV_OK && rc != FM_DRV_NOT_FOUND && rc != FM_WALK_STOPPED)
+            return FmMapError(rc);
+        cache->valid[kind] = true;
+    }
+    return FM_ERR_NOT_FOUND;
 }
 
 char *FmPathById(tFmDrive *drive, uint32_t id, int *result)
@@ -534,7 +579,11 @@ int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
 
 void FmDetachDrive(tFmDrive *drive)
 {
-    if (!drive || !drive->openFiles)
+    if (!drive)
+        return;
+    delete static_cast<tLookupCache *>(drive->lookupCache);
+    drive->lookupCache = nullptr;
+    if (!drive->openFiles)
         return;
     lockDrive(drive);
     for (int i = 0; i < FM_OPEN_SLOTS; ++i) {

@@ -213,6 +213,7 @@ struct tFmDrive
     tFmOpenFile *openFiles; // FM_OPEN_SLOTS slots while attached
     void *context;          // the back-end's own (on the PC: the storage's root path)
     int error;              // the last drive error
+    void *lookupCache;      // the store's own: names of the kind folders by id, made on demand
 };
 
 // Store result of a drive error; numbers outside 0-37 give FM_ERR_ARGUMENT.

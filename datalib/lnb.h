@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "filestore.h"
 #include "ini.h"
 #include "satellite.h"
 
@@ -216,3 +217,19 @@ tLnbProfile *LnbProfileFromDict(const IniDict *dict, int headerOnly, uint32_t sa
 extern const char *const kLnbHeaderKeys[];
 // After a successful write: every LNB's crc, every satellite and the profile marked saved.
 void LnbProfileMarkSaved(tLnbProfile *profile);
+
+// --- SATLNB files in the store -------------------------------------------------------------------
+
+// Reads the SATLNB file of id: a full read (satellites with room for up to 300 transponders) or the
+// header (names, satellite names, positions and dates). Null with code 2 (not found), 3
+// (unreadable), 4, 5 or 20 (drive failure).
+tLnbProfile *LnbProfileLoad(tFmDrive *drive, uint32_t id, int *code);
+tLnbProfile *LnbProfileLoadHeader(tFmDrive *drive, uint32_t id, int *code);
+// Writes the profile to the file of *id, or with *id 0 to a new SATLNB file whose id is written
+// back; the file keeps its old content unless the whole new text reached it. On 0 the profile, its
+// LNBs and satellites read as saved. Codes 1, 4, 6, 7, 19 (no file of that id) or 20.
+int LnbProfileSave(tLnbProfile *profile, tFmDrive *drive, uint32_t *id);
+// Removes the file: 0; 2 not found; 20 drive failure; 1 bad id; 9 any other failure.
+int LnbProfileDeleteFile(tFmDrive *drive, uint32_t id);
+uint32_t *LnbProfileListFiles(tFmDrive *drive, uint32_t *buffer, int *count);
+void LnbProfileFreeFileList(uint32_t *list);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "filestore.h"
 #include "ini.h"
 #include "ztime.h"
 
@@ -232,3 +233,21 @@ IniDict *SatLoadDict(tIniLineReader reader, void *context, void (*restart)(void 
 // (-1 when the root is never reached).
 uint32_t PlsGoldToRoot(uint32_t gold);
 int PlsRootToGold(uint32_t root);
+
+// --- SAT files in the store ----------------------------------------------------------------------
+
+// Reads the SAT file of id: a full read with room for 300 transponders, or the header (name,
+// position, date, no rows). Codes 2 (not found), 3 (unreadable), 4, 5 or 20 (drive failure). A full
+// read answers null on failure; a header read answers the record also with 3, 4 or 5 once it was
+// made (the caller frees it).
+tSatellite *SatLoad(tFmDrive *drive, uint32_t id, int *code);
+tSatellite *SatLoadHeader(tFmDrive *drive, uint32_t id, int *code);
+// Writes the record to the file of *id, or with *id 0 to a new SAT file whose id is written back;
+// the file keeps its old content unless the whole new text reached it. On 0 the record reads as
+// saved. Codes 1, 4, 6, 7, 19 (no file of that id) or 20.
+int SatSave(tSatellite *sat, tFmDrive *drive, uint32_t *id);
+// Removes the file: 0; 2 not found; 20 drive failure; 1 bad id; 9 any other failure.
+int SatDeleteFile(tFmDrive *drive, uint32_t id);
+// The ids of the drive's SAT files, as ChPlanListFiles gives those of the TVPLAN files.
+uint32_t *SatListFiles(tFmDrive *drive, uint32_t *buffer, int *count);
+void SatFreeFileList(uint32_t *list);

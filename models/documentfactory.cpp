@@ -1,7 +1,9 @@
 #include "documentfactory.h"
 
+#include "lnbfile.h"
 #include "plainfile.h"
 #include "resultfiles.h"
+#include "satfile.h"
 #include "section.h"
 
 namespace Ostrel {
@@ -16,6 +18,10 @@ PlainFile::PlainFile(TreeItem *parent, int type, quint32 fileIdx) : File(parent,
 File *createDocumentItem(Section *section, int type, uint32_t fileIdx)
 {
     switch (type) {
+    case SatelliteTableType:
+        return new SatFile(section, fileIdx);
+    case SatelliteLnbType:
+        return new LnbFile(section, fileIdx);
     case SnapshotType:
         return new SnapFile(section, fileIdx);
     case RfStatisticType:

@@ -11,6 +11,7 @@ TEST_PACKAGES=(
     googletest libgtest-dev libgmock-dev
     xvfb xauth
     fusefat fuse3 dosfstools mtools locales
+    tshark ffmpeg
 )
 
 # install_packages NAME...: apt-get only what is missing, with one 'apt-get update' first.

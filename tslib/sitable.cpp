@@ -2,9 +2,23 @@
 
 #include "si_memory.h"
 #include "tables/eit_tdt_tot.h"
+#include "tables/nit_bat_sdt.h"
+#include "tables/psi.h"
 #include "tables/rst_st_dit_sit.h"
 
 namespace {
+
+template <typename tRecord, void (*release)(tRecord *)>
+void ReleaseAs(void *record)
+{
+    release(static_cast<tRecord *>(record));
+}
+
+template <typename tRecord>
+tSiTableLines *LinesOf(void *record)
+{
+    return &static_cast<tRecord *>(record)->lines;
+}
 
 const uint8_t kTdtTableId = 0x70;
 const uint8_t kTotTableId = 0x73;
@@ -33,26 +47,41 @@ bool SiTableIdKnown(uint8_t tableId)
            (tableId >= 0x4E && tableId <= 0x73) || tableId == 0x7E || tableId == 0x7F;
 }
 
-// Dispatch by table_id. The table modules add their release and their lines here as they are
-// written (PAT 0x00, CAT 0x01, PMT 0x02, TSDT 0x03, NIT 0x40-0x41, SDT 0x42 and 0x46, BAT 0x4A,
-// EIT 0x4E-0x6F, TDT 0x70, RST 0x71, ST 0x72, TOT 0x73, DIT 0x7E, SIT 0x7F).
+// Dispatch by table_id: PAT 0x00, CAT 0x01, PMT 0x02, TSDT 0x03, NIT 0x40-0x41, SDT 0x42 and
+// 0x46, BAT 0x4A, EIT 0x4E-0x6F, TDT 0x70, RST 0x71, ST 0x72, TOT 0x73, DIT 0x7E, SIT 0x7F.
 tSiTableRelease SiTableReleaseOf(uint8_t tableId)
 {
     if (SiEitTableId(tableId))
-        return [](void *record) { SiEitFree(static_cast<tSiEit *>(record)); };
+        return ReleaseAs<tSiEit, SiEitFree>;
     switch (tableId) {
+    case 0x00:
+        return ReleaseAs<tSiPat, SiPatFree>;
+    case 0x01:
+        return ReleaseAs<tSiCat, SiCatFree>;
+    case 0x02:
+        return ReleaseAs<tSiPmt, SiPmtFree>;
+    case 0x03:
+        return ReleaseAs<tSiTsdt, SiTsdtFree>;
+    case 0x40:
+    case 0x41:
+        return ReleaseAs<tSiNit, SiNitFree>;
+    case 0x42:
+    case 0x46:
+        return ReleaseAs<tSiSdt, SiSdtFree>;
+    case 0x4A:
+        return ReleaseAs<tSiBat, SiBatFree>;
     case 0x70:
-        return [](void *record) { SiTdtFree(static_cast<tSiTdt *>(record)); };
+        return ReleaseAs<tSiTdt, SiTdtFree>;
     case 0x71:
-        return [](void *record) { SiRstFree(static_cast<tSiRst *>(record)); };
+        return ReleaseAs<tSiRst, SiRstFree>;
     case 0x72:
-        return [](void *record) { SiStFree(static_cast<tSiSt *>(record)); };
+        return ReleaseAs<tSiSt, SiStFree>;
     case 0x73:
-        return [](void *record) { SiTotFree(static_cast<tSiTot *>(record)); };
+        return ReleaseAs<tSiTot, SiTotFree>;
     case 0x7E:
-        return [](void *record) { SiDitFree(static_cast<tSiDit *>(record)); };
+        return ReleaseAs<tSiDit, SiDitFree>;
     case 0x7F:
-        return [](void *record) { SiSitFree(static_cast<tSiSit *>(record)); };
+        return ReleaseAs<tSiSit, SiSitFree>;
     default:
         return nullptr;
     }
@@ -61,20 +90,34 @@ tSiTableRelease SiTableReleaseOf(uint8_t tableId)
 tSiTableLinesOf SiTableLinesAccessOf(uint8_t tableId)
 {
     if (SiEitTableId(tableId))
-        return [](void *record) { return &static_cast<tSiEit *>(record)->lines; };
+        return LinesOf<tSiEit>;
     switch (tableId) {
+    case 0x00:
+        return LinesOf<tSiPat>;
+    case 0x01:
+    case 0x03:
+        return LinesOf<tSiCat>;
+    case 0x02:
+        return LinesOf<tSiPmt>;
+    case 0x40:
+    case 0x41:
+    case 0x4A:
+        return LinesOf<tSiNit>;
+    case 0x42:
+    case 0x46:
+        return LinesOf<tSiSdt>;
     case 0x70:
-        return [](void *record) { return &static_cast<tSiTdt *>(record)->lines; };
+        return LinesOf<tSiTdt>;
     case 0x71:
-        return [](void *record) { return &static_cast<tSiRst *>(record)->lines; };
+        return LinesOf<tSiRst>;
     case 0x72:
-        return [](void *record) { return &static_cast<tSiSt *>(record)->lines; };
+        return LinesOf<tSiSt>;
     case 0x73:
-        return [](void *record) { return &static_cast<tSiTot *>(record)->lines; };
+        return LinesOf<tSiTot>;
     case 0x7E:
-        return [](void *record) { return &static_cast<tSiDit *>(record)->lines; };
+        return LinesOf<tSiDit>;
     case 0x7F:
-        return [](void *record) { return &static_cast<tSiSit *>(record)->lines; };
+        return LinesOf<tSiSit>;
     default:
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "tabdropwidget.h"
 
+#include "treemodel.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QList>
@@ -12,18 +14,17 @@ const QString TabDropWidget::itemMimeType = QStringLiteral("application/TreeMode
 
 namespace {
 // Whether the drag carries storage-tree items whose first one is a file.
-// TODO(storage tree): also require the first item of the tree's item list to be a file.
 bool carriesFiles(const QMimeData *data)
 {
-    return data && data->hasFormat(TabDropWidget::itemMimeType);
+    const auto *items = qobject_cast<const Models::MimeItemList *>(data);
+    return items && items->kind() == Models::FileItem;
 }
 
 // The dragged items, in list order.
-// TODO(storage tree): read them from the tree's item list once it exists; until then no item
-// reaches the main window.
-QList<Models::TreeItem *> draggedItems(const QMimeData *)
+QList<Models::TreeItem *> draggedItems(const QMimeData *data)
 {
-    return {};
+    const auto *items = qobject_cast<const Models::MimeItemList *>(data);
+    return items ? items->items() : QList<Models::TreeItem *>();
 }
 } // namespace
 

@@ -46,4 +46,130 @@
         <translation>Moving files...</translation>
     </message>
 </context>
+<context>
+    <name>Ostrel::Views::MainWindow</name>
+    <message>
+        <source>Devices</source>
+        <translation>External devices</translation>
+    </message>
+    <message>
+        <source>My PC</source>
+        <translation>My Computer</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <comment>dialog title</comment>
+        <translation>Quit the program?</translation>
+    </message>
+    <message>
+        <source>Found results</source>
+        <comment>dialog title</comment>
+        <translation>Measurement results</translation>
+    </message>
+    <message>
+        <source>There are(is) %1 results on device %2.&lt;br/&gt;Download them?</source>
+        <comment>dialog message</comment>
+        <translation>%1 measurement results files found on %2.&lt;br/&gt;Move them to "My Computer"?</translation>
+    </message>
+    <message>
+        <source>Initialize device</source>
+        <comment>dialog title</comment>
+        <translation>Device initialization</translation>
+    </message>
+    <message>
+        <source>Successfull!</source>
+        <comment>dialog message</comment>
+        <translation>Drive is ready for operating</translation>
+    </message>
+    <message>
+        <source>Failed!</source>
+        <comment>dialog message</comment>
+        <translation>Failed to initialize drive</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::FileView</name>
+    <message>
+        <source>Reload file [%1]</source>
+        <comment>button tooltip</comment>
+        <translation>Discard changes [%1]</translation>
+    </message>
+    <message>
+        <source>Can't save</source>
+        <comment>dialog title</comment>
+        <translation>Failed to save file</translation>
+    </message>
+    <message>
+        <source>Device for this file was disconnected.&lt;br&gt;Changes won't save.</source>
+        <comment>dialog message</comment>
+        <translation>Device was disconnected.&lt;br&gt;Changes won't save.</translation>
+    </message>
+    <message>
+        <source>Save?</source>
+        <comment>dialog message</comment>
+        <translation>Save changes?</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>dialog title</comment>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>File "%1" wasn't save.</source>
+        <comment>dialog message</comment>
+        <translation>Failed to save file "%1"</translation>
+    </message>
+    <message>
+        <source>File "%1" was successfully saved.</source>
+        <translation>File "%1" saved</translation>
+    </message>
+    <message>
+        <source>Reload?</source>
+        <comment>dialog title</comment>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>Discard all changes and reload file?</source>
+        <comment>dialog message</comment>
+        <translation>Discard changes?</translation>
+    </message>
+    <message>
+        <source>Can't reload</source>
+        <comment>dialog title</comment>
+        <translation>Failed to discard changes</translation>
+    </message>
+    <message>
+        <source>Device for this file was disconnected.</source>
+        <comment>dialog message</comment>
+        <translation>Device was disconnected.</translation>
+    </message>
+    <message>
+        <source>File "%1" wasn't save.
+Check entered values</source>
+        <translation>File "%1" wasn't saved. Check entered data</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::FileListView</name>
+    <message>
+        <source>Uninitialized device</source>
+        <translation>Drive is not initialized</translation>
+    </message>
+    <message>
+        <source>Try to initialize?</source>
+        <translation>Initialize drive?</translation>
+    </message>
+    <message>
+        <source>Can't initialize device</source>
+        <translation>Failed to initialize drive</translation>
+    </message>
+</context>
 </TS>

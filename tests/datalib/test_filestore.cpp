@@ -653,3 +653,24 @@ TEST(FmPath, FindsBaseNamesAndExtensions)
     const std::string longName = std::string(300, 'a') + ".ini";
     EXPECT_STREQ(FmPathExtension(longName.c_str()), "");
 }
+
+TEST_F(DriveTest, LookupsFollowFilesThatComeAndGoBehindTheStore)
+{
+    writeFile(QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"));
+    const uint32_t first = FmMakeFileId(FM_KIND_SNAPSHOT, "./QX410MEM/SNAPSHOT/SNAP0001.PNG");
+    const uint32_t second = FmMakeFileId(FM_KIND_SNAPSHOT, "./QX410MEM/SNAPSHOT/SNAP0002.PNG");
+    char path[FM_PATH_SIZE];
+    ASSERT_EQ(FmFindNameById(&drive, first, path), FM_OK);
+    EXPECT_STREQ(path, "./QX410MEM/SNAPSHOT/SNAP0001.PNG");
+    EXPECT_EQ(FmFindNameById(&drive, second, path), FM_ERR_NOT_FOUND);
+
+    // A file that appears after a lookup is found, one that went is not.
+    writeFile(QStringLiteral("QX410MEM/SNAPSHOT/SNAP0002.PNG"));
+    EXPECT_EQ(FmFindNameById(&drive, second, path), FM_OK);
+    ASSERT_TRUE(QFile::remove(abs(QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"))));
+    EXPECT_EQ(FmFindNameById(&drive, first, path), FM_ERR_NOT_FOUND);
+    EXPECT_STREQ(path, "");
+    // Replaced by a folder of the same name: not a file any more.
+    QDir().mkpath(abs(QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG")));
+    EXPECT_EQ(FmFindNameById(&drive, first, path), FM_ERR_NOT_FOUND);
+}

@@ -1,7 +1,7 @@
 #include "tables/eit_tdt_tot.h"
 
+#include "section_builder.h"
 #include "si_memory.h"
-#include "si_test_sections.h"
 #include "sitable.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-using namespace SiTest;
+using namespace SectionBuilder;
 
 namespace {
 
@@ -56,68 +56,6 @@ private:
     bool m_hadZone = false, m_hadLang = false;
 };
 
-// An EIT body (after the 8 header bytes) with the given events appended.
-tBytes EitBody(const tBytes &events)
-{
-    tBytes body;
-    Put16(body, 0x0001); // transport_stream_id
-    Put16(body, 0x0002); // original_network_id
-    Put8(body, 1);       // segment_last_section_number
-    Put8(body, 0x4E);    // last_table_id
-    Append(body, events);
-    return body;
-}
-
-// An event: event_id, start_time (MJD and BCD time), BCD duration, running_status, free_CA_mode,
-// the declared descriptors_loop_length and the loop bytes that follow.
-tBytes Event(uint16_t eventId, uint16_t mjd, uint32_t startBcd, uint32_t durationBcd, uint8_t runningStatus,
-             uint8_t freeCa, uint16_t loopLength, const tBytes &loop)
-{
-    tBytes bytes;
-    Put16(bytes, eventId);
-    Put16(bytes, mjd);
-    Put8(bytes, startBcd >> 16);
-    Put16(bytes, startBcd);
-    Put8(bytes, durationBcd >> 16);
-    Put16(bytes, durationBcd);
-    Put16(bytes, runningStatus << 13 | freeCa << 12 | loopLength);
-    Append(bytes, loop);
-    return bytes;
-}
-
-tBytes TdtSection(uint16_t mjd, uint32_t bcd)
-{
-    tBytes body;
-    Put16(body, mjd);
-    Put8(body, bcd >> 16);
-    Put16(body, bcd);
-    return ShortSection(0x70, body, false);
-}
-
-// A TOT body: the UTC_time, then the loop word (reserved bits set) and the loop bytes.
-tBytes TotSection(uint16_t mjd, uint32_t bcd, uint16_t loopLength, const tBytes &loop)
-{
-    tBytes body;
-    Put16(body, mjd);
-    Put8(body, bcd >> 16);
-    Put16(body, bcd);
-    Put16(body, 0xF000 | loopLength);
-    Append(body, loop);
-    return ShortSection(0x73, body, true);
-}
-
-uint32_t CrcOf(const tBytes &section)
-{
-    const size_t n = section.size();
-    return static_cast<uint32_t>(section[n - 4]) << 24 | section[n - 3] << 16 | section[n - 2] << 8 |
-           section[n - 1];
-}
-
-std::string CrcLine(const tBytes &section)
-{
-    return QStringLiteral("CRC_32: 0x%1").arg(CrcOf(section), 0, 16).toStdString();
-}
-
 } // namespace
 
 TEST_F(SiTimeTables, EitRendersHeaderFieldsEventsAndDescriptorsAtTheirLevels)
@@ -132,10 +70,10 @@ TEST_F(SiTimeTables, EitRendersHeaderFieldsEventsAndDescriptorsAtTheirLevels)
     EXPECT_EQ(status, SI_PARSE_OK);
     ASSERT_EQ(eit.eventCount, 2);
     EXPECT_EQ(eit.events[0].timeField, 0xC079124500013000ull);
-    EXPECT_EQ(eit.crc32, CrcOf(bytes));
+    EXPECT_EQ(eit.crc32, SectionCrc(bytes));
 
     SiEitRender(&eit);
-    const std::vector<tLine> expected = {
+    const std::vector<tLevelLine> expected = {
         {0, "table_id: 78 (0x4e)"},
         {0, "section_syntax_indicator: 1"},
         {0, "reserved_future_use: 1"},
@@ -174,7 +112,7 @@ TEST_F(SiTimeTables, EitRendersHeaderFieldsEventsAndDescriptorsAtTheirLevels)
         {2, "descriptors_loop_length: 0"},
         {0, CrcLine(bytes)},
     };
-    EXPECT_EQ(Lines(eit), expected);
+    EXPECT_EQ(LevelLines(eit), expected);
 
     // The same lines come out through the walk by table_id.
     uint16_t level = 99;
@@ -195,7 +133,7 @@ TEST_F(SiTimeTables, EitWithoutEventsRendersHeaderCountAndCrc)
     EXPECT_EQ(status, SI_PARSE_OK);
     EXPECT_EQ(SiSectionLength(eit.header), 15);
     SiEitRender(&eit);
-    const std::vector<tLine> lines = Lines(eit);
+    const std::vector<tLevelLine> lines = LevelLines(eit);
     ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[15].text, "Events: 0");
     EXPECT_EQ(lines[16].text, CrcLine(bytes));
@@ -330,12 +268,12 @@ TEST_F(SiTimeTables, TdtRendersExactlySixLinesFromItsHead)
     EXPECT_EQ(tdt.time.tableId, 0x70);
     EXPECT_EQ(tdt.time.head, 0x707005C079124500ull);
     SiTdtRender(&tdt);
-    const std::vector<tLine> expected = {
+    const std::vector<tLevelLine> expected = {
         {0, "table_id: 112 (0x70)"},   {0, "section_syntax_indicator: 0"},
         {0, "reserved_future_use: 1"}, {0, "reserved: 3"},
         {0, "section_length: 5"},      {0, "UTC_time: 13 Oct 1993 12:45:00 UTC"},
     };
-    EXPECT_EQ(Lines(tdt), expected);
+    EXPECT_EQ(LevelLines(tdt), expected);
     for (int i = 0; i < 6; ++i)
         SiTableLine(&tdt, nullptr);
     uint16_t level = 42;
@@ -360,7 +298,7 @@ TEST_F(SiTimeTables, TdtTakesItsTableIdFromTheHead)
     tSiTdt tdt = SiTdtParse(section.data, section.size, nullptr);
     tdt.time.head = (tdt.time.head & 0x00FFFFFFFFFFFFFFull) | 0x7100000000000000ull;
     SiTdtRender(&tdt);
-    EXPECT_EQ(Lines(tdt)[0].text, "table_id: 113 (0x71)");
+    EXPECT_EQ(LevelLines(tdt)[0].text, "table_id: 113 (0x71)");
     SiTdtFree(&tdt);
 }
 
@@ -413,9 +351,9 @@ TEST_F(SiTimeTables, TotRendersTheTimeHeadItsLoopWordDescriptorsAndCrc)
     tSiTot tot = SiTotParse(section.data, section.size, &status);
     EXPECT_EQ(status, SI_PARSE_OK);
     ASSERT_EQ(tot.descriptorCount, 1);
-    EXPECT_EQ(tot.crc32, CrcOf(bytes));
+    EXPECT_EQ(tot.crc32, SectionCrc(bytes));
     SiTotRender(&tot);
-    const std::vector<tLine> expected = {
+    const std::vector<tLevelLine> expected = {
         {0, "table_id: 115 (0x73)"},
         {0, "section_syntax_indicator: 0"},
         {0, "reserved_future_use: 1"},
@@ -433,7 +371,7 @@ TEST_F(SiTimeTables, TotRendersTheTimeHeadItsLoopWordDescriptorsAndCrc)
         {3, "0x12 0x45 0x00 0x02 0x00 "},
         {0, CrcLine(bytes)},
     };
-    EXPECT_EQ(Lines(tot), expected);
+    EXPECT_EQ(LevelLines(tot), expected);
 
     tSiTableHolder<tSiTot> holder = {1, tot, 1};
     tSiTableHolder<tSiTot> copy = {};

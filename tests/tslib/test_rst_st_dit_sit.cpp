@@ -1,7 +1,7 @@
 #include "tables/rst_st_dit_sit.h"
 
+#include "section_builder.h"
 #include "si_memory.h"
-#include "si_test_sections.h"
 #include "sitable.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-using namespace SiTest;
+using namespace SectionBuilder;
 
 namespace {
 
@@ -55,13 +55,6 @@ tBytes SitService(uint16_t serviceId, uint8_t reservedBit, uint8_t runningStatus
     return bytes;
 }
 
-uint32_t CrcOf(const tBytes &section)
-{
-    const size_t n = section.size();
-    return static_cast<uint32_t>(section[n - 4]) << 24 | section[n - 3] << 16 | section[n - 2] << 8 |
-           section[n - 1];
-}
-
 } // namespace
 
 TEST(SiRst, RendersTheHeaderTheCountAndSixLinesPerEntry)
@@ -71,7 +64,7 @@ TEST(SiRst, RendersTheHeaderTheCountAndSixLinesPerEntry)
     tSiRst rst = SiRstParse(section.data, section.size, &status);
     EXPECT_EQ(status, SI_PARSE_OK);
     SiRstRender(&rst);
-    const std::vector<tLine> expected = {
+    const std::vector<tLevelLine> expected = {
         {0, "table_id: 113 (0x71)"},
         {0, "section_syntax_indicator: 0"},
         {0, "reserved_future_use: 1"},
@@ -85,7 +78,7 @@ TEST(SiRst, RendersTheHeaderTheCountAndSixLinesPerEntry)
         {2, "reserved_future_use: 31"},
         {2, "running_status: 4 (running)"},
     };
-    EXPECT_EQ(Lines(rst), expected);
+    EXPECT_EQ(LevelLines(rst), expected);
     uint16_t level = 9;
     EXPECT_EQ(Utf8(SiTableLine(&rst, &level)), "table_id: 113 (0x71)");
     SiTableFree(&rst);
@@ -135,7 +128,7 @@ TEST(SiSt, RendersTheStuffingBytesInRowsOfEight)
     EXPECT_EQ(status, SI_PARSE_OK);
     ASSERT_EQ(st.dataLength, 9);
     SiStRender(&st);
-    const std::vector<tLine> expected = {
+    const std::vector<tLevelLine> expected = {
         {0, "table_id: 114 (0x72)"},
         {0, "section_syntax_indicator: 0"},
         {0, "reserved_future_use: 1"},
@@ -145,7 +138,7 @@ TEST(SiSt, RendersTheStuffingBytesInRowsOfEight)
         {1, "0x00 0x01 0x02 0x03 0x04 0x05 0x06 0x07 "},
         {1, "0x08 "},
     };
-    EXPECT_EQ(Lines(st), expected);
+    EXPECT_EQ(LevelLines(st), expected);
 
     tSiTableHolder<tSiSt> holder = {1, st, 1};
     tSiTableHolder<tSiSt> copy = {};
@@ -185,13 +178,13 @@ TEST(SiDit, RendersSevenLines)
     tSiDit dit = SiDitParse(section.data, section.size, &status);
     EXPECT_EQ(status, SI_PARSE_OK);
     SiDitRender(&dit);
-    const std::vector<tLine> expected = {
+    const std::vector<tLevelLine> expected = {
         {0, "table_id: 126 (0x7e)"},     {0, "section_syntax_indicator: 0"},
         {0, "reserved_future_use: 1"},   {0, "reserved: 3"},
         {0, "section_length: 1"},        {0, "transition_flag: 1"},
         {0, "reserved_future_use: 127"},
     };
-    EXPECT_EQ(Lines(dit), expected);
+    EXPECT_EQ(LevelLines(dit), expected);
     tSiTableHolder<tSiDit> holder = {1, dit, 1};
     tSiTableHolder<tSiDit> copy = {};
     EXPECT_EQ(SiDitCopy(&copy, &holder), SI_COPY_OK);
@@ -213,9 +206,9 @@ TEST(SiSit, RendersTheInfoLoopAndTheServicesWithTheirDescriptors)
     // A 6-byte transmission info loop puts the first service at offset 16.
     ASSERT_EQ(sit.serviceCount, 1);
     EXPECT_EQ(sit.services[0].serviceId, 0x0101);
-    EXPECT_EQ(sit.crc32, CrcOf(bytes));
+    EXPECT_EQ(sit.crc32, SectionCrc(bytes));
     SiSitRender(&sit);
-    const std::vector<tLine> expected = {
+    const std::vector<tLevelLine> expected = {
         {0, "table_id: 127 (0x7f)"},
         {0, "section_syntax_indicator: 1"},
         {0, "reserved_future_use: 1"},
@@ -247,9 +240,9 @@ TEST(SiSit, RendersTheInfoLoopAndTheServicesWithTheirDescriptors)
         {4, "descriptor_length: 1"},
         {4, "data: "},
         {5, "0x01 "},
-        {0, QStringLiteral("CRC_32: 0x%1").arg(CrcOf(bytes), 0, 16).toStdString()},
+        {0, CrcLine(bytes)},
     };
-    EXPECT_EQ(Lines(sit), expected);
+    EXPECT_EQ(LevelLines(sit), expected);
     SiTableFree(&sit);
     EXPECT_EQ(sit.services, nullptr);
     EXPECT_EQ(sit.descriptors, nullptr);

@@ -100,8 +100,10 @@ TEST(SysTime, UnixTimeFollowsTheSystemClock)
     const uint32_t before = static_cast<uint32_t>(std::time(nullptr));
     const uint32_t now = SysTimeUnix();
     const uint32_t after = static_cast<uint32_t>(std::time(nullptr));
+    // time() reads the coarse clock, which may lag the precise one by a few milliseconds, so at a
+    // second boundary the layer's answer can be one second ahead of it.
     EXPECT_GE(now, before);
-    EXPECT_LE(now, after);
+    EXPECT_LE(now, after + 1);
 }
 
 TEST(SysTime, TicksAdvanceAcrossASleep)

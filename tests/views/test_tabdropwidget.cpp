@@ -1,9 +1,16 @@
+#include "meta_types.h"
 #include "tabdropwidget.h"
+#include "test_support.h"
+
+#include "section.h"
+#include "storage.h"
+#include "treemodel.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
 
@@ -32,7 +39,6 @@ TEST(TabDropWidget, RefusesDataFromOutsideTheStorageTree)
 {
     TabDropWidget target;
     EXPECT_TRUE(target.acceptDrops());
-    // Counts only: the item type is not a registered meta type yet.
     QSignalSpy sent(&target, &TabDropWidget::fileSended);
     QMimeData text;
     text.setText("TVPLAN01.INI");
@@ -44,12 +50,41 @@ TEST(TabDropWidget, RefusesDataFromOutsideTheStorageTree)
     EXPECT_EQ(sent.size(), 0);
 }
 
-TEST(TabDropWidget, AcceptsTheStorageTreesDragData)
+TEST(TabDropWidget, HandsOnDraggedFilesAndRefusesOtherItems)
 {
+    using namespace Ostrel::Models;
     TabDropWidget target;
-    QMimeData items;
-    items.setData(TabDropWidget::itemMimeType, QByteArray());
     EXPECT_EQ(TabDropWidget::itemMimeType, "application/TreeModel.Item");
-    EXPECT_TRUE(dragEnterAccepted(target, items));
-    EXPECT_TRUE(dropAccepted(target, items));
+    Storage storage(nullptr, TestSupport::makeTempDir(QStringLiteral("store")) + QLatin1Char('/'),
+                    AnalyserStorage);
+    const QString plans = storage.rootPath() + QStringLiteral("QX410MEM/TVPLAN/");
+    for (const char *name : {"TVPLAN01.INI", "TVPLAN02.INI"}) {
+        QFile f(plans + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    storage.loadChildren();
+    Section *section = storage.section(ChannelPlanType);
+    section->loadChildren();
+    ASSERT_EQ(section->childCount(), 2);
+    QSignalSpy sent(&target, &TabDropWidget::fileSended);
+
+    MimeItemList sections;
+    sections.append(section);
+    EXPECT_FALSE(dragEnterAccepted(target, sections));
+    EXPECT_FALSE(dropAccepted(target, sections));
+    // The bare format without the tree's item list carries nothing to open.
+    QMimeData bare;
+    bare.setData(TabDropWidget::itemMimeType, QByteArray());
+    EXPECT_FALSE(dragEnterAccepted(target, bare));
+    EXPECT_EQ(sent.count(), 0);
+
+    MimeItemList files;
+    files.append(section->child(0));
+    files.append(section->child(1));
+    EXPECT_TRUE(dragEnterAccepted(target, files));
+    EXPECT_TRUE(dropAccepted(target, files));
+    ASSERT_EQ(sent.count(), 2);
+    EXPECT_EQ(sent.at(0).at(0).value<TreeItem *>(), section->child(0));
+    EXPECT_EQ(sent.at(1).at(0).value<TreeItem *>(), section->child(1));
 }

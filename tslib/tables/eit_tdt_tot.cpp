@@ -19,12 +19,6 @@ const uint16_t kTdtMinimumLength = 5;
 const uint32_t kTotFixedBytes = 10;
 const uint16_t kTotMinimumLength = 11;
 
-void SetStatus(uint8_t *status, uint8_t value)
-{
-    if (status)
-        *status = value;
-}
-
 uint8_t FirstByte(const uint8_t *section, uint32_t collected)
 {
     return section && collected ? section[0] : 0;
@@ -58,47 +52,12 @@ void RenderTimeHead(const tSiTimeHead &time, tSiTableLines &lines)
     SiFree(utc);
 }
 
-void FreeEvents(tSiEitEvent *&events, uint16_t &count)
-{
-    if (events) {
-        for (uint16_t i = 0; i < count; ++i)
-            SiViewFreeDescRecords(events[i].descriptors, events[i].descriptorCount);
-    }
-    SiFree(events);
-    events = nullptr;
-    count = 0;
-}
-
-// Gives the record its own copies of the events; false when the heap refused a part.
-bool CopyEvents(tSiEit &record)
-{
-    const tSiEitEvent *source = record.events;
-    const uint16_t count = record.eventCount;
-    record.events = nullptr;
-    record.eventCount = 0;
-    if (!source || count == 0)
-        return true;
-    tSiEitEvent *events = static_cast<tSiEitEvent *>(SiCalloc(count, sizeof(tSiEitEvent)));
-    if (!events)
-        return false;
-    bool complete = true;
-    for (uint16_t i = 0; i < count; ++i) {
-        events[i] = source[i];
-        if (!SiViewCopyDescRecords(source[i].descriptors, source[i].descriptorCount, &events[i].descriptors,
-                                   &events[i].descriptorCount))
-            complete = false;
-    }
-    record.events = events;
-    record.eventCount = count;
-    return complete;
-}
-
 } // namespace
 
 tSiEit SiEitParse(const uint8_t *section, uint32_t collected, uint8_t *status)
 {
     tSiEit record{};
-    SetStatus(status, SI_PARSE_REFUSED);
+    SiSetStatus(status, SI_PARSE_REFUSED);
     const uint8_t tableId = FirstByte(section, collected);
     record.header.tableId = SiEitTableId(tableId) ? tableId : kEitPresentActual;
     if (!SiEitTableId(tableId) || collected < kEitFixedBytes)
@@ -143,7 +102,7 @@ tSiEit SiEitParse(const uint8_t *section, uint32_t collected, uint8_t *status)
         position += kEitEventFixedBytes + loopLength;
     }
     record.crc32 = SiViewU32(view, crcOffset);
-    SetStatus(status, result);
+    SiSetStatus(status, result);
     return record;
 }
 
@@ -151,13 +110,13 @@ tSiTdt SiTdtParse(const uint8_t *section, uint32_t collected, uint8_t *status)
 {
     tSiTdt record{};
     record.time = EmptyTimeHead(kTdtTableId);
-    SetStatus(status, SI_PARSE_REFUSED);
+    SiSetStatus(status, SI_PARSE_REFUSED);
     const tSiSectionView view = SiSectionViewOf(section, collected);
     if (FirstByte(section, collected) != kTdtTableId || view.sectionLength < kTdtMinimumLength ||
         !SiViewHas(view, 0, kTdtBytes))
         return record;
     record.time.head = SiViewNumber(view, 0, kTdtBytes);
-    SetStatus(status, SI_PARSE_OK);
+    SiSetStatus(status, SI_PARSE_OK);
     return record;
 }
 
@@ -165,7 +124,7 @@ tSiTot SiTotParse(const uint8_t *section, uint32_t collected, uint8_t *status)
 {
     tSiTot record{};
     record.time = EmptyTimeHead(kTotTableId);
-    SetStatus(status, SI_PARSE_REFUSED);
+    SiSetStatus(status, SI_PARSE_REFUSED);
     const tSiSectionView view = SiSectionViewOf(section, collected);
     if (FirstByte(section, collected) != kTotTableId || view.sectionLength < kTotMinimumLength ||
         !SiViewHas(view, 0, kTotFixedBytes))
@@ -183,7 +142,7 @@ tSiTot SiTotParse(const uint8_t *section, uint32_t collected, uint8_t *status)
             result = SI_PARSE_NO_MEMORY;
         record.crc32 = SiViewU32(view, crcOffset);
     }
-    SetStatus(status, result);
+    SiSetStatus(status, result);
     return record;
 }
 
@@ -217,7 +176,7 @@ void SiEitRender(tSiEit *record)
         Line(lines, 2, u"duration: %s", duration);
         SiFree(duration);
         const uint8_t runningStatus = static_cast<uint8_t>(event.statusWord >> 13);
-        Line(lines, 2, u"running_status: %d (%s)", runningStatus, SiViewRunningStatusName(runningStatus));
+        Line(lines, 2, u"running_status: %d (%s)", runningStatus, SiRunningStatusName(runningStatus));
         Line(lines, 2, u"free_CA_mode: %d", (event.statusWord >> 12) & 1);
         Line(lines, 2, u"descriptors_loop_length: %d", event.statusWord & 0x0FFF);
         DescRenderLoop(event.descriptors, event.descriptorCount, lines.text.lines, lines.text.levels,
@@ -253,7 +212,7 @@ void SiEitFree(tSiEit *record)
     if (!record)
         return;
     SiTableLinesRelease(record->lines);
-    FreeEvents(record->events, record->eventCount);
+    SiFreeEntries(record->events, record->eventCount);
 }
 
 void SiTdtFree(tSiTdt *record)
@@ -266,37 +225,15 @@ void SiTotFree(tSiTot *record)
 {
     if (!record)
         return;
-    SiViewFreeDescRecords(record->descriptors, record->descriptorCount);
+    SiFreeDescArray(record->descriptors, record->descriptorCount);
     SiTableLinesRelease(record->lines);
 }
 
 uint32_t SiEitCopy(tSiSectionArray<tSiEit> *destination, const tSiSectionArray<tSiEit> *source)
 {
-    if (!destination || !source)
-        return SI_COPY_NULL_ARGUMENT;
-    destination->count = 0;
-    destination->records = nullptr;
-    destination->mark = source->mark;
-    if (!source->records || source->count == 0)
-        return SI_COPY_OK;
-    tSiEit *records = static_cast<tSiEit *>(SiCalloc(source->count, sizeof(tSiEit)));
-    if (!records)
-        return SI_COPY_NO_MEMORY;
-    uint32_t result = SI_COPY_OK;
-    for (uint32_t i = 0; i < source->count; ++i) {
-        tSiEit &record = records[i];
-        record = source->records[i];
-        record.lines = tSiTableLines{};
-        if (SiSectionLength(record.header) == 0) {
-            record.events = nullptr;
-            record.eventCount = 0;
-        } else if (!CopyEvents(record)) {
-            result = SI_COPY_NO_MEMORY;
-        }
-    }
-    destination->count = source->count;
-    destination->records = records;
-    return result;
+    return SiCopySectionArray(destination, source, [](tSiEit &to, const tSiEit &) {
+        return SiCopyEntries(to.events, to.eventCount);
+    });
 }
 
 uint32_t SiTdtCopy(tSiTableHolder<tSiTdt> *destination, const tSiTableHolder<tSiTdt> *source)
@@ -315,8 +252,7 @@ uint32_t SiTotCopy(tSiTableHolder<tSiTot> *destination, const tSiTableHolder<tSi
     *destination = *source;
     tSiTot &record = destination->record;
     record.lines = tSiTableLines{};
-    if (!SiViewCopyDescRecords(source->record.descriptors, source->record.descriptorCount,
-                               &record.descriptors, &record.descriptorCount))
+    if (!SiCopyDescLoop(record.descriptors, record.descriptorCount))
         return SI_COPY_NO_MEMORY;
     return SI_COPY_OK;
 }

@@ -24,12 +24,6 @@ const uint16_t kSitMinimumLength = 11;
 const uint32_t kSitServiceFixedBytes = 4;
 const uint32_t kHexRowBytes = 8;
 
-void SetStatus(uint8_t *status, uint8_t value)
-{
-    if (status)
-        *status = value;
-}
-
 uint8_t FirstByte(const uint8_t *section, uint32_t collected)
 {
     return section && collected ? section[0] : 0;
@@ -49,51 +43,13 @@ void ShortHeader(tSiTableLines &lines, uint8_t tableId, uint16_t syntaxWord)
     SiAppendSectionHeader(header, lines.text.lines, lines.text.levels, lines.text.count);
 }
 
-void FreeServices(tSiSitService *&services, uint16_t &count)
-{
-    if (services) {
-        for (uint16_t i = 0; i < count; ++i)
-            SiViewFreeDescRecords(services[i].descriptors, services[i].descriptorCount);
-    }
-    SiFree(services);
-    services = nullptr;
-    count = 0;
-}
-
-// Gives the record its own copies of the descriptors and services; false when the heap refused a
-// part.
-bool CopySitParts(tSiSit &record)
-{
-    const tDescRecord *info = record.descriptors;
-    bool complete =
-        SiViewCopyDescRecords(info, record.descriptorCount, &record.descriptors, &record.descriptorCount);
-    const tSiSitService *source = record.services;
-    const uint16_t count = record.serviceCount;
-    record.services = nullptr;
-    record.serviceCount = 0;
-    if (!source || count == 0)
-        return complete;
-    tSiSitService *services = static_cast<tSiSitService *>(SiCalloc(count, sizeof(tSiSitService)));
-    if (!services)
-        return false;
-    for (uint16_t i = 0; i < count; ++i) {
-        services[i] = source[i];
-        if (!SiViewCopyDescRecords(source[i].descriptors, source[i].descriptorCount, &services[i].descriptors,
-                                   &services[i].descriptorCount))
-            complete = false;
-    }
-    record.services = services;
-    record.serviceCount = count;
-    return complete;
-}
-
 } // namespace
 
 tSiRst SiRstParse(const uint8_t *section, uint32_t collected, uint8_t *status)
 {
     tSiRst record{};
     record.tableId = kRstTableId;
-    SetStatus(status, SI_PARSE_REFUSED);
+    SiSetStatus(status, SI_PARSE_REFUSED);
     const tSiSectionView view = SiSectionViewOf(section, collected);
     if (FirstByte(section, collected) != kRstTableId || view.size < kShortHeaderBytes)
         return record;
@@ -116,7 +72,7 @@ tSiRst SiRstParse(const uint8_t *section, uint32_t collected, uint8_t *status)
         entry.eventId = SiViewU16(view, at + 6);
         entry.statusByte = SiViewU8(view, at + 8);
     }
-    SetStatus(status, result);
+    SiSetStatus(status, result);
     return record;
 }
 
@@ -124,7 +80,7 @@ tSiSt SiStParse(const uint8_t *section, uint32_t collected, uint8_t *status)
 {
     tSiSt record{};
     record.tableId = kStTableId;
-    SetStatus(status, SI_PARSE_REFUSED);
+    SiSetStatus(status, SI_PARSE_REFUSED);
     const tSiSectionView view = SiSectionViewOf(section, collected);
     if (FirstByte(section, collected) != kStTableId || view.size < kShortHeaderBytes)
         return record;
@@ -140,7 +96,7 @@ tSiSt SiStParse(const uint8_t *section, uint32_t collected, uint8_t *status)
             result = SI_PARSE_NO_MEMORY;
         }
     }
-    SetStatus(status, result);
+    SiSetStatus(status, result);
     return record;
 }
 
@@ -148,13 +104,13 @@ tSiDit SiDitParse(const uint8_t *section, uint32_t collected, uint8_t *status)
 {
     tSiDit record{};
     record.tableId = kDitTableId;
-    SetStatus(status, SI_PARSE_REFUSED);
+    SiSetStatus(status, SI_PARSE_REFUSED);
     const tSiSectionView view = SiSectionViewOf(section, collected);
     if (FirstByte(section, collected) != kDitTableId || !SiViewHas(view, 0, kDitBytes))
         return record;
     record.syntaxWord = SiViewU16(view, 1);
     record.flagByte = SiViewU8(view, 3);
-    SetStatus(status, SI_PARSE_OK);
+    SiSetStatus(status, SI_PARSE_OK);
     return record;
 }
 
@@ -162,7 +118,7 @@ tSiSit SiSitParse(const uint8_t *section, uint32_t collected, uint8_t *status)
 {
     tSiSit record{};
     record.header.tableId = kSitTableId;
-    SetStatus(status, SI_PARSE_REFUSED);
+    SiSetStatus(status, SI_PARSE_REFUSED);
     const tSiSectionView view = SiSectionViewOf(section, collected);
     if (FirstByte(section, collected) != kSitTableId || view.sectionLength < kSitMinimumLength ||
         !SiViewHas(view, 0, kSitFixedBytes))
@@ -202,7 +158,7 @@ tSiSit SiSitParse(const uint8_t *section, uint32_t collected, uint8_t *status)
         at += kSitServiceFixedBytes + loopLength;
     }
     record.crc32 = SiViewU32(view, crcOffset);
-    SetStatus(status, result);
+    SiSetStatus(status, result);
     return record;
 }
 
@@ -222,7 +178,7 @@ void SiRstRender(tSiRst *record)
         Line(lines, 2, u"event_id: %d (0x%.4x)", entry.eventId, entry.eventId);
         Line(lines, 2, u"reserved_future_use: %d", entry.statusByte >> 3);
         const uint8_t runningStatus = entry.statusByte & 7;
-        Line(lines, 2, u"running_status: %d (%s)", runningStatus, SiViewRunningStatusName(runningStatus));
+        Line(lines, 2, u"running_status: %d (%s)", runningStatus, SiRunningStatusName(runningStatus));
     }
 }
 
@@ -280,7 +236,7 @@ void SiSitRender(tSiSit *record)
         Line(lines, 2, u"service_id: %d (0x%.4x)", service.serviceId, service.serviceId);
         Line(lines, 2, u"DVB_reserved_future_use: %d", service.statusWord >> 15);
         const uint8_t runningStatus = (service.statusWord >> 12) & 7;
-        Line(lines, 2, u"running_status: %d (%s)", runningStatus, SiViewRunningStatusName(runningStatus));
+        Line(lines, 2, u"running_status: %d (%s)", runningStatus, SiRunningStatusName(runningStatus));
         Line(lines, 2, u"service_loop_length: %d", service.statusWord & 0x0FFF);
         DescRenderLoop(service.descriptors, service.descriptorCount, lines.text.lines, lines.text.levels,
                        lines.text.count, 2);
@@ -318,8 +274,8 @@ void SiSitFree(tSiSit *record)
 {
     if (!record)
         return;
-    FreeServices(record->services, record->serviceCount);
-    SiViewFreeDescRecords(record->descriptors, record->descriptorCount);
+    SiFreeEntries(record->services, record->serviceCount);
+    SiFreeDescArray(record->descriptors, record->descriptorCount);
     SiTableLinesRelease(record->lines);
 }
 
@@ -330,17 +286,7 @@ uint32_t SiRstCopy(tSiTableHolder<tSiRst> *destination, const tSiTableHolder<tSi
     *destination = *source;
     tSiRst &record = destination->record;
     record.lines = tSiTableLines{};
-    record.entries = nullptr;
-    record.entryCount = 0;
-    const tSiRst &from = source->record;
-    if (!from.entries || from.entryCount == 0)
-        return SI_COPY_OK;
-    record.entries = static_cast<tSiRstEntry *>(SiCalloc(from.entryCount, sizeof(tSiRstEntry)));
-    if (!record.entries)
-        return SI_COPY_NO_MEMORY;
-    SiMemCopy(record.entries, from.entries, from.entryCount * static_cast<uint32_t>(sizeof(tSiRstEntry)));
-    record.entryCount = from.entryCount;
-    return SI_COPY_OK;
+    return SiCopyPlainEntries(record.entries, record.entryCount) ? SI_COPY_OK : SI_COPY_NO_MEMORY;
 }
 
 uint32_t SiStCopy(tSiTableHolder<tSiSt> *destination, const tSiTableHolder<tSiSt> *source)
@@ -350,17 +296,7 @@ uint32_t SiStCopy(tSiTableHolder<tSiSt> *destination, const tSiTableHolder<tSiSt
     *destination = *source;
     tSiSt &record = destination->record;
     record.lines = tSiTableLines{};
-    record.data = nullptr;
-    record.dataLength = 0;
-    const tSiSt &from = source->record;
-    if (!from.data || from.dataLength == 0)
-        return SI_COPY_OK;
-    record.data = static_cast<uint8_t *>(SiAlloc(from.dataLength));
-    if (!record.data)
-        return SI_COPY_NO_MEMORY;
-    SiMemCopy(record.data, from.data, from.dataLength);
-    record.dataLength = from.dataLength;
-    return SI_COPY_OK;
+    return SiCopyPlainEntries(record.data, record.dataLength) ? SI_COPY_OK : SI_COPY_NO_MEMORY;
 }
 
 uint32_t SiDitCopy(tSiTableHolder<tSiDit> *destination, const tSiTableHolder<tSiDit> *source)
@@ -374,31 +310,8 @@ uint32_t SiDitCopy(tSiTableHolder<tSiDit> *destination, const tSiTableHolder<tSi
 
 uint32_t SiSitCopy(tSiSectionArray<tSiSit> *destination, const tSiSectionArray<tSiSit> *source)
 {
-    if (!destination || !source)
-        return SI_COPY_NULL_ARGUMENT;
-    destination->count = 0;
-    destination->records = nullptr;
-    destination->mark = source->mark;
-    if (!source->records || source->count == 0)
-        return SI_COPY_OK;
-    tSiSit *records = static_cast<tSiSit *>(SiCalloc(source->count, sizeof(tSiSit)));
-    if (!records)
-        return SI_COPY_NO_MEMORY;
-    uint32_t result = SI_COPY_OK;
-    for (uint32_t i = 0; i < source->count; ++i) {
-        tSiSit &record = records[i];
-        record = source->records[i];
-        record.lines = tSiTableLines{};
-        if (SiSectionLength(record.header) == 0) {
-            record.descriptors = nullptr;
-            record.descriptorCount = 0;
-            record.services = nullptr;
-            record.serviceCount = 0;
-        } else if (!CopySitParts(record)) {
-            result = SI_COPY_NO_MEMORY;
-        }
-    }
-    destination->count = source->count;
-    destination->records = records;
-    return result;
+    return SiCopySectionArray(destination, source, [](tSiSit &to, const tSiSit &) {
+        const bool descriptors = SiCopyDescLoop(to.descriptors, to.descriptorCount);
+        return SiCopyEntries(to.services, to.serviceCount) && descriptors;
+    });
 }

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "sitable.h"
-#include "tables/si_section_view.h"
+#include "tables/section_view.h"
 
 #include <cstdint>
 

@@ -1,6 +1,4 @@
-#include "tables/si_section_view.h"
-
-#include "si_memory.h"
+#include "tables/section_view.h"
 
 tSiSectionView SiSectionViewOf(const uint8_t *section, uint32_t collected)
 {
@@ -16,6 +14,13 @@ tSiSectionView SiSectionViewOf(const uint8_t *section, uint32_t collected)
     const uint32_t declared = view.sectionLength + 3u;
     view.size = collected < declared ? collected : declared;
     return view;
+}
+
+bool SiSectionViewOpen(const uint8_t *section, uint32_t collected, uint32_t minimumSectionLength,
+                       tSiSectionView *view)
+{
+    *view = SiSectionViewOf(section, collected);
+    return view->bytes && view->size >= 3 && SiViewHeldLength(*view) >= minimumSectionLength;
 }
 
 bool SiViewHas(const tSiSectionView &view, uint32_t offset, uint32_t count)
@@ -56,35 +61,45 @@ bool SiViewSplitLoop(const tSiSectionView &view, uint32_t offset, uint32_t lengt
     return true;
 }
 
-bool SiViewCopyDescRecords(const tDescRecord *source, uint16_t count, tDescRecord **copy, uint16_t *copyCount)
+tDescRecord *SiCopyDescRecords(const tDescRecord *records, uint16_t count)
 {
-    *copy = nullptr;
-    *copyCount = 0;
-    if (!source || count == 0)
-        return true;
-    tDescRecord *records = static_cast<tDescRecord *>(SiCalloc(count, sizeof(tDescRecord)));
-    if (!records)
-        return false;
+    if (!records || count == 0)
+        return nullptr;
+    tDescRecord *copy = static_cast<tDescRecord *>(SiCalloc(count, sizeof(tDescRecord)));
+    if (!copy)
+        return nullptr;
     for (uint16_t i = 0; i < count; ++i) {
-        records[i].tag = source[i].tag;
-        records[i].length = source[i].length;
-        records[i].data = static_cast<uint8_t *>(SiAlloc(source[i].length));
-        if (!records[i].data) {
-            DescFreeRecords(records, i);
-            SiFree(records);
-            return false;
+        copy[i].tag = records[i].tag;
+        copy[i].length = records[i].length;
+        copy[i].data = static_cast<uint8_t *>(SiAlloc(records[i].length));
+        if (!copy[i].data) {
+            DescFreeRecords(copy, i);
+            SiFree(copy);
+            return nullptr;
         }
-        if (source[i].data)
-            SiMemCopy(records[i].data, source[i].data, source[i].length);
+        if (records[i].data)
+            SiMemCopy(copy[i].data, records[i].data, records[i].length);
         else
-            SiMemSet(records[i].data, 0, source[i].length);
+            SiMemSet(copy[i].data, 0, records[i].length);
     }
-    *copy = records;
-    *copyCount = count;
-    return true;
+    return copy;
 }
 
-void SiViewFreeDescRecords(tDescRecord *&records, uint16_t &count)
+bool SiCopyDescLoop(tDescRecord *&records, uint16_t &count)
+{
+    if (count == 0 || !records) {
+        records = nullptr;
+        count = 0;
+        return true;
+    }
+    records = SiCopyDescRecords(records, count);
+    if (records)
+        return true;
+    count = 0;
+    return false;
+}
+
+void SiFreeDescArray(tDescRecord *&records, uint16_t &count)
 {
     DescFreeRecords(records, count);
     SiFree(records);
@@ -92,7 +107,7 @@ void SiViewFreeDescRecords(tDescRecord *&records, uint16_t &count)
     count = 0;
 }
 
-const char16_t *SiViewRunningStatusName(uint8_t runningStatus)
+const char16_t *SiRunningStatusName(uint8_t runningStatus)
 {
     static const char16_t *const names[8] = {
         u"undefined",

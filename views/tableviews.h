@@ -1,0 +1,41 @@
+// Two small table-view variants that designer forms use: neither moves the current cell when the
+// user types, and CorectOrderTableView lets Tab and Backtab walk only over editable cells.
+#pragma once
+
+#include <QTableView>
+
+namespace Ostrel {
+namespace Views {
+
+// A table whose Tab and Backtab go to the next or previous editable cell, row by row, wrapping at
+// the ends (the limit tables, where most cells are fixed).
+class CorectOrderTableView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit CorectOrderTableView(QWidget *parent = nullptr);
+
+    void keyboardSearch(const QString &search) override;
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+};
+
+// The editable cell after (or before) `from` under `root`, in row-major order with wrapping; for an
+// invalid `from` the first (or last) editable cell; invalid when the walk finds none but `from`.
+QModelIndex editableCellAfter(const QAbstractItemModel *model, const QModelIndex &root,
+                              const QModelIndex &from, bool forward);
+
+class TableViewNoSearch : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit TableViewNoSearch(QWidget *parent = nullptr);
+
+    void keyboardSearch(const QString &search) override;
+};
+
+} // namespace Views
+} // namespace Ostrel
