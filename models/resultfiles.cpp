@@ -85,6 +85,24 @@ void CsvFile::nameFromPage()
     close();
 }
 
+template <class Page>
+void CsvFile::loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int *), int (*freePage)(Page *))
+{
+    if (page)
+        freePage(page);
+    int code = 0;
+    page = loadFile(drive(), fileIdx(), &code);
+    setResult(code);
+    if (page && code == 0)
+        CsvFile::open();
+    else
+        setCorrupted(true);
+    if (page && !isOpened()) {
+        freePage(page);
+        page = nullptr;
+    }
+}
+
 // RfStatFile
 
 RfStatFile::RfStatFile(TreeItem *parent, quint32 fileIdx) : CsvFile(parent, fileIdx, RfStatisticType)
@@ -99,19 +117,7 @@ RfStatFile::~RfStatFile()
 
 void RfStatFile::load()
 {
-    RfStatFree(m_page);
-    int code = RFSTAT_OK;
-    m_page = RfStatLoad(drive(), fileIdx(), &code);
-    setResult(m_page ? RFSTAT_OK : code);
-    if (!m_page) {
-        setCorrupted(true);
-        return;
-    }
-    CsvFile::open();
-    if (!isOpened()) { // a page is held only while its bytes are
-        RfStatFree(m_page);
-        m_page = nullptr;
-    }
+    loadPage(m_page, RfStatLoad, RfStatFree);
 }
 
 void RfStatFile::open()
@@ -151,19 +157,7 @@ IpStatFile::~IpStatFile()
 
 void IpStatFile::load()
 {
-    IpStatFree(m_page);
-    int code = IPSTAT_OK;
-    m_page = IpStatLoad(drive(), fileIdx(), &code);
-    setResult(m_page ? IPSTAT_OK : code);
-    if (!m_page) {
-        setCorrupted(true);
-        return;
-    }
-    CsvFile::open();
-    if (!isOpened()) {
-        IpStatFree(m_page);
-        m_page = nullptr;
-    }
+    loadPage(m_page, IpStatLoad, IpStatFree);
 }
 
 void IpStatFile::open()

@@ -40,6 +40,10 @@ protected:
     CsvFile(TreeItem *parent, quint32 fileIdx, int type);
     // At listing: load once to check the page and take its title, then keep nothing.
     void nameFromPage();
+    // Loads the page through the library (any code but 0 is a damaged file), then the bytes; a page
+    // is held only while the bytes are.
+    template <class Page>
+    void loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int *), int (*freePage)(Page *));
 
 private:
     QByteArray m_content;
