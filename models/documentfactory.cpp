@@ -1,5 +1,7 @@
 #include "documentfactory.h"
 
+#include "chplanfile.h"
+#include "lmplanfile.h"
 #include "lnbfile.h"
 #include "plainfile.h"
 #include "resultfiles.h"
@@ -18,10 +20,14 @@ PlainFile::PlainFile(TreeItem *parent, int type, quint32 fileIdx) : File(parent,
 File *createDocumentItem(Section *section, int type, uint32_t fileIdx)
 {
     switch (type) {
+    case ChannelPlanType:
+        return new ChPlanFile(section, fileIdx);
     case SatelliteTableType:
         return new SatFile(section, fileIdx);
     case SatelliteLnbType:
         return new LnbFile(section, fileIdx);
+    case LimitPlanType:
+        return new LmPlanFile(section, fileIdx);
     case SnapshotType:
         return new SnapFile(section, fileIdx);
     case RfStatisticType:

@@ -422,7 +422,8 @@ bool File::commit()
     const bool wasListed = s && s->containsChild(this);
     if (s && !wasListed)
         s->appendChild(this);
-    setName(readTitle());
+    // The item takes the document's title (a document's own setName writes only its record).
+    TreeItem::setName(readTitle());
     const bool saved = save();
     if (saved) {
         m_isNew = false;

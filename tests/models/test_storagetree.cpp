@@ -306,7 +306,11 @@ TEST(File, NewFilesHaveKeysOfTheirOwnAndAFailedFirstSaveLeavesNoItem)
     EXPECT_EQ(a->title(), QStringLiteral("NewFile"));
     EXPECT_NE(a->uuid(QUuid()), b->uuid(QUuid()));
     EXPECT_FALSE(plans->containsChild(a));
-    EXPECT_FALSE(a->commit()); // these items have no document to save
+    // Every TVPLAN name is taken, so the first save finds no free name.
+    for (int i = 1; i <= 99; ++i)
+        folder.addFile(QStringLiteral("TVPLAN"),
+                       QStringLiteral("TVPLAN%1.INI").arg(i, 2, 10, QLatin1Char('0')));
+    EXPECT_FALSE(a->commit());
     EXPECT_FALSE(plans->containsChild(a));
     delete a;
     delete b;
