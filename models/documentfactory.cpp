@@ -28,6 +28,8 @@ File *createDocumentItem(Section *section, int type, uint32_t fileIdx)
         return new LnbFile(section, fileIdx);
     case LimitPlanType:
         return new LmPlanFile(section, fileIdx);
+    case ChannelLogType:
+        return new ChLogFile(section, fileIdx);
     case SnapshotType:
         return new SnapFile(section, fileIdx);
     case RfStatisticType:

@@ -4,6 +4,7 @@
 #include "storage.h"
 #include "treeitem.h"
 
+#include "chlog.h"
 #include "fileops.h"
 #include "filestore.h"
 #include "ipstat.h"
@@ -101,6 +102,46 @@ void CsvFile::loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int 
         freePage(page);
         page = nullptr;
     }
+}
+
+// ChLogFile
+
+ChLogFile::ChLogFile(TreeItem *parent, quint32 fileIdx) : CsvFile(parent, fileIdx, ChannelLogType)
+{
+    nameFromPage();
+}
+
+ChLogFile::~ChLogFile()
+{
+    ChLogFile::close();
+}
+
+void ChLogFile::load()
+{
+    loadPage(m_page, ChLogLoad, ChLogFree);
+}
+
+void ChLogFile::open()
+{
+    if (!isOpened() && !isNew())
+        load();
+}
+
+void ChLogFile::close()
+{
+    if (m_page) {
+        ChLogFree(m_page);
+        m_page = nullptr;
+    }
+    CsvFile::close();
+}
+
+QString ChLogFile::readTitle()
+{
+    std::vector<char> buffer(size_t(titleBufferSize()), '\0');
+    if (ChLogGetName(m_page, buffer.data(), buffer.size()) != CHLOG_OK)
+        return QString();
+    return deviceText(buffer.data(), buffer.size());
 }
 
 // RfStatFile

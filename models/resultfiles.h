@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QPixmap>
 
+struct tChLogPage;
 struct tRfStatPage;
 struct tIpStatPage;
 
@@ -47,6 +48,25 @@ protected:
 
 private:
     QByteArray m_content;
+};
+
+class ChLogFile : public CsvFile
+{
+    Q_OBJECT
+public:
+    ChLogFile(TreeItem *parent, quint32 fileIdx);
+    ~ChLogFile() override;
+
+    const tChLogPage *page() const { return m_page; }
+
+    int maxTitleLength() override { return 32; }
+    QString readTitle() override;
+    void open() override;
+    void close() override;
+    void load() override;
+
+private:
+    tChLogPage *m_page = nullptr;
 };
 
 class RfStatFile : public CsvFile

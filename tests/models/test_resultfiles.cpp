@@ -3,9 +3,11 @@
 #include "storage.h"
 #include "test_support.h"
 
+#include "chlog.h"
 #include "fileops.h"
 #include "ipstat.h"
 #include "levelunit.h"
+#include "lmplan.h"
 #include "page.h"
 #include "rfstat.h"
 
@@ -72,6 +74,27 @@ struct ResultStore
     {
         QFile f(pathOf(kind, name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString fileName(uint32_t id) const
+    {
+        char name[64] = {0};
+        EXPECT_EQ(FmFileName(storage->drive(), id, name, sizeof name), FM_OK);
+        return QString::fromLatin1(name);
+    }
+
+    // A channel log over no channel plan: a header and the limit bytes, no rows.
+    uint32_t saveChannelLog(const char *name)
+    {
+        DeviceSettings settings;
+        tLmPlan *limits = LmPlanNewDefault(nullptr);
+        tChLogPage *page = ChLogCreate(nullptr, limits, nullptr);
+        LmPlanFree(limits);
+        EXPECT_EQ(ChLogSetName(page, name), CHLOG_OK);
+        uint32_t id = 0;
+        EXPECT_EQ(ChLogSave(page, storage->drive(), &id), CHLOG_OK);
+        ChLogFree(page);
+        return id;
     }
 
     uint32_t saveRfPage(const char *name, uint32_t records = 2)
@@ -177,6 +200,16 @@ File *itemOf(Section *section, const QString &fileName)
 TEST(ResultSections, ListPagesAndAnalysesByStoredNamesAndTheRestByFileName)
 {
     ResultStore store;
+    const QString log = store.fileName(store.saveChannelLog("Block 7, riser \xCA\xE0\xED\xE0\xEB"));
+    const QString spoiledLog = store.fileName(store.saveChannelLog("Spoiled"));
+    // Two limit bytes short: the reader makes the page, then fails and hands it back with its code.
+    QByteArray shortLimits = store.read(QStringLiteral("TVLOG"), spoiledLog);
+    int lineEnd = shortLimits.indexOf('\n', shortLimits.indexOf("Metadata:"));
+    if (lineEnd > 0 && shortLimits.at(lineEnd - 1) == '\r')
+        --lineEnd;
+    ASSERT_GT(lineEnd, 4);
+    store.write(QStringLiteral("TVLOG"), spoiledLog, shortLimits.remove(lineEnd - 4, 4));
+    store.write(QStringLiteral("TVLOG"), QStringLiteral("BROKEN.CSV"), "not a page\r\n");
     store.saveRfPage("Roof feed \xCA\xE0\xED\xE0\xEB"); // CP1251 "Канал"
     store.write(QStringLiteral("RFSTAT"), QStringLiteral("RFSTAT02.CSV"), "not a page\r\n");
     store.saveIpPage("Head end");
@@ -191,26 +224,29 @@ TEST(ResultSections, ListPagesAndAnalysesByStoredNamesAndTheRestByFileName)
     struct Case
     {
         int type;
-        const char *fileName;
+        QString fileName;
         QString listedAs;
         bool corrupted;
         bool allowsDuplicates;
     } cases[] = {
-        {RfStatisticType, "RFSTAT01.CSV", QStringLiteral("Roof feed Канал"), false, false},
-        {RfStatisticType, "RFSTAT02.CSV", QStringLiteral("*corrupted file*"), true, false},
-        {IptvStatisticType, "IPSTAT01.CSV", QStringLiteral("Head end"), false, false},
-        {IptvStatisticType, "IPSTAT02.CSV", QStringLiteral("*corrupted file*"), true, false},
-        {MpegAnalysisType, "MPEGAN01.BIN", QStringLiteral("Mux scan"), false, false},
-        {MpegAnalysisType, "MPEGAN02.BIN", QStringLiteral("*corrupted file*"), true, false},
-        {MpegAnalysisType, "MPEGAN03.BIN", QStringLiteral("*corrupted file*"), true, false},
-        {MpegAnalysisType, "MPEGAN04.BIN", QString(32, QLatin1Char('L')), false, false},
+        {ChannelLogType, log, QStringLiteral("Block 7, riser Канал"), false, false},
+        {ChannelLogType, spoiledLog, QStringLiteral("*corrupted file*"), true, false},
+        {ChannelLogType, QStringLiteral("BROKEN.CSV"), QStringLiteral("*corrupted file*"), true, false},
+        {RfStatisticType, QStringLiteral("RFSTAT01.CSV"), QStringLiteral("Roof feed Канал"), false, false},
+        {RfStatisticType, QStringLiteral("RFSTAT02.CSV"), QStringLiteral("*corrupted file*"), true, false},
+        {IptvStatisticType, QStringLiteral("IPSTAT01.CSV"), QStringLiteral("Head end"), false, false},
+        {IptvStatisticType, QStringLiteral("IPSTAT02.CSV"), QStringLiteral("*corrupted file*"), true, false},
+        {MpegAnalysisType, QStringLiteral("MPEGAN01.BIN"), QStringLiteral("Mux scan"), false, false},
+        {MpegAnalysisType, QStringLiteral("MPEGAN02.BIN"), QStringLiteral("*corrupted file*"), true, false},
+        {MpegAnalysisType, QStringLiteral("MPEGAN03.BIN"), QStringLiteral("*corrupted file*"), true, false},
+        {MpegAnalysisType, QStringLiteral("MPEGAN04.BIN"), QString(32, QLatin1Char('L')), false, false},
         // Snapshots are not read until opened, so even a broken one lists by its name.
-        {SnapshotType, "SNAP0001.PNG", QStringLiteral("SNAP0001.PNG"), false, true},
-        {TransportStreamType, "TS01.TS", QStringLiteral("TS01.TS"), false, true},
+        {SnapshotType, QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0001.PNG"), false, true},
+        {TransportStreamType, QStringLiteral("TS01.TS"), QStringLiteral("TS01.TS"), false, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.fileName);
-        File *file = itemOf(store.listed(c.type), QLatin1String(c.fileName));
+        SCOPED_TRACE(c.fileName.toStdString());
+        File *file = itemOf(store.listed(c.type), c.fileName);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->fileType(), c.type);
         EXPECT_EQ(file->displayName(), c.listedAs);
@@ -223,6 +259,7 @@ TEST(ResultSections, ListPagesAndAnalysesByStoredNamesAndTheRestByFileName)
 
     // The reader's code is kept: the broken RF page was refused as malformed.
     EXPECT_NE(itemOf(store.listed(RfStatisticType), QStringLiteral("RFSTAT02.CSV"))->result(), 0);
+    EXPECT_EQ(itemOf(store.listed(ChannelLogType), spoiledLog)->result(), int(CHLOG_ERR_METADATA));
     EXPECT_EQ(itemOf(store.listed(MpegAnalysisType), QStringLiteral("MPEGAN03.BIN"))->result(),
               int(MPEGAN_ERR_READ));
 }
@@ -232,6 +269,7 @@ TEST(CsvFile, OpenHoldsPageAndBytesWhichCloseDropsAndTheNextOpenReadsAgain)
     ResultStore store;
     store.saveRfPage("Roof feed", 3);
     store.saveIpPage("Head end");
+    const QString logName = store.fileName(store.saveChannelLog("Block 7"));
     auto *rf = qobject_cast<RfStatFile *>(store.listed(RfStatisticType)->file(0));
     auto *ip = qobject_cast<IpStatFile *>(store.listed(IptvStatisticType)->file(0));
     ASSERT_TRUE(rf && ip);
@@ -265,7 +303,16 @@ TEST(CsvFile, OpenHoldsPageAndBytesWhichCloseDropsAndTheNextOpenReadsAgain)
     ASSERT_TRUE(ip->page());
     EXPECT_EQ(IpStatRecordCount(ip->page()), 1u);
     EXPECT_EQ(ip->content(), store.read(QStringLiteral("IPSTAT"), QStringLiteral("IPSTAT01.CSV")));
-    // Both stay open here: destroying the storage closes them (the sanitizer sees no leak).
+
+    auto *log = qobject_cast<ChLogFile *>(store.listed(ChannelLogType)->file(0));
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->page(), nullptr);
+    log->open();
+    ASSERT_TRUE(log->isOpened());
+    ASSERT_TRUE(log->page());
+    EXPECT_EQ(log->readTitle(), QStringLiteral("Block 7"));
+    EXPECT_EQ(log->content(), store.read(QStringLiteral("TVLOG"), logName));
+    // These stay open here: destroying the storage closes them (the sanitizer sees no leak).
 }
 
 TEST(CsvFile, APageSpoiledAfterListingIsCorruptedWhenOpenedAndHoldsNothing)
@@ -328,12 +375,13 @@ TEST(SnapFile, ReadsAndDecodesThePictureOnlyWhileOpen)
 TEST(ResultFiles, OnlyAnMpegAnalysisItemCanBeRenamed)
 {
     ResultStore store;
+    store.saveChannelLog("Block 7");
     store.saveRfPage("Roof feed");
     store.saveIpPage("Head end");
     store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), png(2, 2));
     store.write(QStringLiteral("TS"), QStringLiteral("TS01.TS"), QByteArray(188, 'G'));
     store.write(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN01.BIN"), mpegHead("Mux scan"));
-    for (int type : {RfStatisticType, IptvStatisticType, SnapshotType, TransportStreamType}) {
+    for (int type : {ChannelLogType, RfStatisticType, IptvStatisticType, SnapshotType, TransportStreamType}) {
         File *file = store.listed(type)->file(0);
         const QString before = file->displayName();
         file->setName(QStringLiteral("Renamed"));
