@@ -4,6 +4,7 @@
 #include "lmplanfile.h"
 #include "lnbfile.h"
 #include "plainfile.h"
+#include "resultfiles.h"
 #include "satfile.h"
 #include "section.h"
 
@@ -27,6 +28,18 @@ File *createDocumentItem(Section *section, int type, uint32_t fileIdx)
         return new LnbFile(section, fileIdx);
     case LimitPlanType:
         return new LmPlanFile(section, fileIdx);
+    case ChannelLogType:
+        return new ChLogFile(section, fileIdx);
+    case SnapshotType:
+        return new SnapFile(section, fileIdx);
+    case RfStatisticType:
+        return new RfStatFile(section, fileIdx);
+    case IptvStatisticType:
+        return new IpStatFile(section, fileIdx);
+    case TransportStreamType:
+        return new TsFile(section, fileIdx);
+    case MpegAnalysisType:
+        return new MpegAnFile(section, fileIdx);
     default:
         return new PlainFile(section, type, fileIdx);
     }
