@@ -74,7 +74,7 @@ void MainWindow::on_localStorageView_customContextMenuRequested(QPoint pos)
     const bool devicesListed = deviceListModel->rowCount(QModelIndex()) > 0;
     auto addTransferMenu = [this, menu, devicesListed, &items](const QString &title, bool move) {
         QMenu *targets = menu->addMenu(title);
-        targets->setEnabled(devicesListed);
+        targets->menuAction()->setEnabled(devicesListed);
         Models::DeviceList *list = deviceListModel->deviceList();
         for (int i = 0; i < list->childCount(); ++i) {
             Models::Storage *storage = list->storage(i);
