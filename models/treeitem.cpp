@@ -260,6 +260,8 @@ File::File(TreeItem *parent, int type, quint32 fileIdx, bool readName)
     : TreeItem(parent, FileItem, QString::fromLatin1(kCorruptedName)), m_fileIdx(fileIdx), m_type(type),
       m_isNew(fileIdx == 0)
 {
+    // Only pictures and streams may share a name; every other file asks before it is replaced.
+    m_allowsDuplicates = type == SnapshotType || type == TransportStreamType;
     if (m_isNew) {
         m_cachedTitle = QStringLiteral("NewFile");
         m_newKey = QUuid::createUuid();

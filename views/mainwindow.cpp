@@ -2,11 +2,13 @@
 
 #include "ui_mainwindow.h"
 
+#include "aboutdialog.h"
 #include "fileview.h"
 #include "messagebox.h"
 #include "popupwidget.h"
 #include "waitwindow.h"
 
+#include "constants.h"
 #include "devicelist.h"
 #include "settingskeys.h"
 #include "treemodel.h"
@@ -95,9 +97,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
     ui->actionAboutQt->setVisible(false);
     for (QAction *action : {ui->actionCloseCurrentFile, ui->actionNextFile, ui->actionPreviousFile})
         action->setEnabled(false);
-    // The settings and about dialogs are not there yet.
+    // The settings dialog is not there yet.
     ui->actionConfiguration->setEnabled(false);
-    ui->actionAbout->setEnabled(false);
 
     setActionShortcut(ui->actionCloseCurrentFile, tr("Close current file"),
                       QKeySequence(Qt::CTRL + Qt::Key_W));
@@ -223,7 +224,8 @@ void MainWindow::on_actionConfiguration_triggered()
 
 void MainWindow::on_actionAbout_triggered()
 {
-    // Opens the about box once it exists; its action stays disabled until then.
+    auto *about = new AboutDialog(Constants::applicationName, Constants::applicationVersion, this);
+    about->show();
 }
 
 void MainWindow::on_actionAboutQt_triggered()

@@ -18,6 +18,8 @@
 #include <memory>
 
 class QAbstractItemView;
+class QMenu;
+class QPersistentModelIndex;
 class QKeySequence;
 class QToolButton;
 
@@ -121,6 +123,28 @@ private:
     void updateFileActions();
     void initializeDevice(Models::Storage *storage);
     QList<FileView *> fileViews() const;
+    Models::Storage *localStore() const;
+    void transferItems(const QList<Models::TreeItem *> &items, Models::TreeItem *destination, bool move);
+    void showInFolder(Models::File *file);
+    void updatePaneButtons(QWidget *addButton, QWidget *removeButton, QAbstractItemView *view);
+    void showDeviceInfo(Models::Storage *storage);
+    // "Remove file(s)", "Show in folder" and "Clear section(s)" as the first selected item allows.
+    void addItemEntries(QMenu *menu, Models::TreeItem *first, const QList<QPersistentModelIndex> &rows,
+                        QAbstractItemView *view, Models::TreeModel *model);
+
+    // Counts a command of the window as a running operation for its whole length, questions
+    // included, so that a device that comes meanwhile is offered its download only afterwards.
+    class CommandScope
+    {
+    public:
+        explicit CommandScope(MainWindow *window);
+        ~CommandScope();
+        CommandScope(const CommandScope &) = delete;
+        CommandScope &operator=(const CommandScope &) = delete;
+
+    private:
+        MainWindow *m_window;
+    };
 
     Ui::MainWindow *ui;
     QTimer deviceUpdateTimer;

@@ -90,15 +90,18 @@ void MessageBox::openUrl(const QString &url)
 void MessageBox::closeEvent(QCloseEvent *event)
 {
     QDialog::closeEvent(event);
-    // A box made on the heap and shown without waiting goes once closed; for a box on the stack
-    // the pending deletion is dropped with the object.
-    deleteLater();
+    // A box made on the heap and shown without waiting goes once closed. A box of the static
+    // functions lives on their stack: a deletion posted for it could run in an event loop entered
+    // before they return (a timer firing in the same pass) and free it there.
+    if (!m_onStack)
+        deleteLater();
 }
 
 int MessageBox::showMessage(QWidget *parent, int type, const QString &title, const QString &text,
                             QDialogButtonBox::StandardButtons buttons)
 {
     MessageBox box(type, title, text, buttons, parent);
+    box.m_onStack = true;
     box.ui->picture->hide();
     box.exec();
     return box.clickedButton();
@@ -132,6 +135,7 @@ void MessageBox::showPicture(QWidget *parent, const QString &title, const QStrin
                              const QPixmap &picture)
 {
     MessageBox box(Information, title, text, QDialogButtonBox::Ok, parent);
+    box.m_onStack = true;
     box.ui->picture->setPixmap(picture);
     box.exec();
 }
@@ -139,6 +143,7 @@ void MessageBox::showPicture(QWidget *parent, const QString &title, const QStrin
 int MessageBox::askFileConflict(QWidget *parent, const QString &title, const QString &text)
 {
     MessageBox box(Question, title, text, QDialogButtonBox::NoButton, parent);
+    box.m_onStack = true;
     box.ui->buttonBox->addButton(tr("Replace"), QDialogButtonBox::YesRole);
     box.ui->buttonBox->addButton(tr("Save both"), QDialogButtonBox::NoRole);
     box.ui->buttonBox->addButton(tr("Skip"), QDialogButtonBox::RejectRole);

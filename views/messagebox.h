@@ -82,6 +82,7 @@ private:
     Ui::MessageBox *ui;
     int m_clickedButton = QDialogButtonBox::NoButton;
     int m_clickedRole = QDialogButtonBox::InvalidRole;
+    bool m_onStack = false;
 };
 
 } // namespace Views

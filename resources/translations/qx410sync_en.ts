@@ -90,6 +90,151 @@
         <comment>dialog message</comment>
         <translation>Failed to initialize drive</translation>
     </message>
+    <message>
+        <source>Do you really want to copy selected items?</source>
+        <comment>dialog message</comment>
+        <translation>Copy selected files?</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <comment>dialog title</comment>
+        <translation>Moving files</translation>
+    </message>
+    <message>
+        <source>Do you really want to move selected items?</source>
+        <comment>dialog message</comment>
+        <translation>Move selected files?</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <comment>notifyMessage</comment>
+        <translation>Action is cancelled</translation>
+    </message>
+    <message>
+        <source>Copying</source>
+        <comment>operation description</comment>
+        <translation>Copying files...</translation>
+    </message>
+    <message>
+        <source>Moving</source>
+        <comment>operation description</comment>
+        <translation>Moving files...</translation>
+    </message>
+    <message>
+        <source>File already exist</source>
+        <comment>dialog title</comment>
+        <translation>File already exists</translation>
+    </message>
+    <message>
+        <source>%1 files was copied</source>
+        <comment>notifyMessage</comment>
+        <translation>%1 files copied</translation>
+    </message>
+    <message>
+        <source>%1 files was moved</source>
+        <comment>notifyMessage</comment>
+        <translation>%1 files moved</translation>
+    </message>
+    <message>
+        <source>Not copied: %1</source>
+        <comment>notifyMessage</comment>
+        <translation>Not copied: %1</translation>
+    </message>
+    <message>
+        <source>Not moved: %1</source>
+        <comment>notifyMessage</comment>
+        <translation>Not moved: %1</translation>
+    </message>
+    <message>
+        <source>Copied, but not deleted from the source: %1</source>
+        <comment>notifyMessage</comment>
+        <translation>Copied, but not deleted from the source: %1</translation>
+    </message>
+    <message>
+        <source>%1 files was downloaded</source>
+        <comment>notifyMessage</comment>
+        <translation>%1 files moved</translation>
+    </message>
+    <message>
+        <source>Left on the device: %1</source>
+        <comment>notifyMessage</comment>
+        <translation>Left on the device: %1</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <comment>dialog title</comment>
+        <translation>Moving measurement results files</translation>
+    </message>
+    <message>
+        <source>Do you really want to download all results&lt;br/&gt;from devices %1?</source>
+        <comment>dialog message</comment>
+        <translation>Move all the measurement results files &lt;br/&gt;from %1 to "My Computer"?</translation>
+    </message>
+    <message>
+        <source>Remove files</source>
+        <comment>dialog title</comment>
+        <translation>Delete files</translation>
+    </message>
+    <message>
+        <source>Do you really want to remove selected file(s)?</source>
+        <comment>dialog message</comment>
+        <translation>Delete selected files?</translation>
+    </message>
+    <message>
+        <source>%1 file(s) was successfully removed</source>
+        <comment>notifyMessage</comment>
+        <translation>%1 files deleted</translation>
+    </message>
+    <message>
+        <source>No files was removed</source>
+        <comment>notifyMessage</comment>
+        <translation>No files deleted</translation>
+    </message>
+    <message>
+        <source>Clear sections</source>
+        <comment>dialog title</comment>
+        <translation>Delete all the files</translation>
+    </message>
+    <message>
+        <source>Do you really want to clear selected section(s)?</source>
+        <comment>dialog message</comment>
+        <translation>Delete all the files of selected types?</translation>
+    </message>
+    <message>
+        <source>%1 files was removed</source>
+        <comment>notifyMessage</comment>
+        <translation>%1 files deleted</translation>
+    </message>
+    <message>
+        <source>Remove file(s)</source>
+        <comment>contextmenu item</comment>
+        <translation>Delete file(s)</translation>
+    </message>
+    <message>
+        <source>Show in folder</source>
+        <comment>contextmenu item</comment>
+        <translation>Open containing folder</translation>
+    </message>
+    <message>
+        <source>Clear section(s)</source>
+        <comment>contextmenu item</comment>
+        <translation>Delete all files</translation>
+    </message>
+    <message>
+        <source>Copy to My PC</source>
+        <comment>contextmenu item</comment>
+        <translation>Copy to "My Computer"</translation>
+    </message>
+    <message>
+        <source>Move to My PC</source>
+        <comment>contextmenu item</comment>
+        <translation>Move to "My Computer"</translation>
+    </message>
+    <message>
+        <source>Download all results</source>
+        <comment>contextmenu item</comment>
+        <translation>Move all the measurement results files</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::FileView</name>

@@ -1,0 +1,124 @@
+// A main window over injected volumes and an emptied local store, with helpers to attach analysers,
+// reach their sections and look at the files on disk.
+#pragma once
+
+#include "box_script.h"
+#include "volume_fixtures.h"
+
+#include "filelistview.h"
+#include "mainwindow.h"
+#include "popupwidget.h"
+
+#include "devicelist.h"
+#include "section.h"
+#include "settingskeys.h"
+#include "storage.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QSettings>
+#include <QTest>
+
+namespace TestSupport {
+
+struct Desk
+{
+    FakeVolumes *volumes = new FakeVolumes();
+    Ostrel::Views::MainWindow window{nullptr, std::unique_ptr<Ostrel::Models::VolumeSource>(volumes)};
+
+    Desk()
+    {
+        QSettings settings;
+        settings.remove(Ostrel::Settings::geometryKey);
+        settings.remove(Ostrel::Settings::windowStateKey);
+        // One local store serves every test of the run: each starts with it empty.
+        QDirIterator it(local()->rootPath() + QStringLiteral("QX410MEM"), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            QFile::remove(it.next());
+    }
+
+    template <typename T>
+    T *child(const char *name) const
+    {
+        return window.findChild<T *>(QLatin1String(name));
+    }
+    Ostrel::Views::FileListView *devicePane() const
+    {
+        return child<Ostrel::Views::FileListView>("deviceView");
+    }
+    Ostrel::Views::FileListView *localPane() const
+    {
+        return child<Ostrel::Views::FileListView>("localStorageView");
+    }
+    Ostrel::Models::DeviceListModel *devices() const
+    {
+        return static_cast<Ostrel::Models::DeviceListModel *>(devicePane()->model());
+    }
+    Ostrel::Models::TreeModel *localModel() const
+    {
+        return static_cast<Ostrel::Models::TreeModel *>(localPane()->model());
+    }
+    Ostrel::Models::Storage *local() const
+    {
+        return static_cast<Ostrel::Models::Storage *>(localModel()->root());
+    }
+    QString popupText() const
+    {
+        auto *label = child<Ostrel::Views::PopupWidget>("_popup")->findChild<QLabel *>();
+        return label ? label->text() : QString();
+    }
+
+    // Plugs the volume and attaches it; an offer to download its results is declined.
+    Ostrel::Models::Storage *attach(const QString &root)
+    {
+        volumes->plug(root);
+        BoxScript offer({QStringLiteral("No")});
+        devices()->updateList();
+        QTest::qWait(30); // the offer comes once the poll is over
+        Ostrel::Models::DeviceList *list = devices()->deviceList();
+        for (int i = 0; i < list->childCount(); ++i)
+            if (list->storage(i)->rootPath() == root)
+                return list->storage(i);
+        return nullptr;
+    }
+};
+
+// The section of a storage, listed.
+inline Ostrel::Models::Section *listed(Ostrel::Models::Storage *storage, int type)
+{
+    if (storage->hasUnloadedChildren())
+        storage->loadChildren();
+    Ostrel::Models::Section *section = storage->section(type);
+    if (section && section->hasUnloadedChildren())
+        section->loadChildren();
+    return section;
+}
+
+// The file of a listed section with this name.
+inline Ostrel::Models::File *fileNamed(Ostrel::Models::Storage *storage, int type, const QString &name)
+{
+    Ostrel::Models::Section *section = listed(storage, type);
+    for (int i = 0; section && i < section->childCount(); ++i)
+        if (section->file(i)->displayName() == name)
+            return section->file(i);
+    return nullptr;
+}
+
+// "FOLDER/NAME=content" for every file below the storage's QX410MEM, sorted.
+inline QStringList filesOnDisk(const QString &root)
+{
+    QStringList files;
+    const QString base = root + QStringLiteral("QX410MEM/");
+    QDirIterator it(base, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        files.append(path.mid(base.size()) + QLatin1Char('=') + QString::fromLatin1(f.readAll()));
+    }
+    files.sort();
+    return files;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,590 @@
+#include "desk_fixture.h"
+#include "meta_types.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolButton>
+
+using namespace Ostrel;
+using TestSupport::BoxScript;
+using TestSupport::Desk;
+using TestSupport::fileNamed;
+using TestSupport::filesOnDisk;
+using TestSupport::listed;
+using TestSupport::writeFile;
+
+namespace {
+
+const QString yes = QStringLiteral("Yes");
+const QString no = QStringLiteral("No");
+
+// An analyser volume whose files hold the given contents ("TVLOG/TVLOG001.CSV" -> "log").
+QString analyser(const QString &serial, const QMap<QString, QByteArray> &files)
+{
+    const QString root = TestSupport::makeAnalyserVolume(serial);
+    for (auto it = files.begin(); it != files.end(); ++it)
+        writeFile(root + QStringLiteral("QX410MEM/") + it.key(), it.value());
+    return root;
+}
+
+void putLocal(Desk &desk, const QString &file, const QByteArray &content)
+{
+    writeFile(desk.local()->rootPath() + QStringLiteral("QX410MEM/") + file, content);
+}
+
+// Fills the local store's RF statistics folder to its limit of 99 files.
+void fillLocalRfStatistics(Desk &desk)
+{
+    for (int i = 1; i <= 99; ++i)
+        putLocal(desk, QStringLiteral("RFSTAT/R%1.CSV").arg(i, 2, 10, QLatin1Char('0')), "full");
+}
+
+QStringList without(QStringList files, const QString &prefix)
+{
+    for (int i = files.size() - 1; i >= 0; --i)
+        if (files.at(i).startsWith(prefix))
+            files.removeAt(i);
+    return files;
+}
+
+} // namespace
+
+TEST(Transfers, CopyTakesFilesSectionsAndWholeStoragesIntoTheSectionsOfTheirTypes)
+{
+    struct Case
+    {
+        const char *name;
+        int sourceType; // the section or file picked, -1 for the whole storage
+        bool pickSection;
+        int destination; // -1 the local store, else a local section of this type
+        bool onFile;     // dropped on the local file of the destination section
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a file onto the store", Models::ChannelLogType, false, -1, false, {"TVLOG/TVLOG001.CSV=log1"}},
+        {"a file onto a section of another type",
+         Models::ChannelLogType,
+         false,
+         Models::RfStatisticType,
+         false,
+         {"TVLOG/TVLOG001.CSV=log1"}},
+        {"a file onto a file of another type",
+         Models::ChannelLogType,
+         false,
+         Models::IptvStatisticType,
+         true,
+         {"TVLOG/TVLOG001.CSV=log1"}},
+        {"a section",
+         Models::ChannelLogType,
+         true,
+         -1,
+         false,
+         {"TVLOG/TVLOG001.CSV=log1", "TVLOG/TVLOG002.CSV=log2"}},
+        {"the whole storage",
+         -1,
+         false,
+         -1,
+         false,
+         {"SNAPSHOT/SNAP0001.PNG=snap", "TVLOG/TVLOG001.CSV=log1", "TVLOG/TVLOG002.CSV=log2",
+          "TVPLAN/TVPLAN01.INI=plan"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        putLocal(desk, QStringLiteral("IPSTAT/IPSTAT01.CSV"), "ip");
+        const QString root = analyser(QStringLiteral("QX-1"), {{"TVPLAN/TVPLAN01.INI", "plan"},
+                                                               {"TVLOG/TVLOG001.CSV", "log1"},
+                                                               {"TVLOG/TVLOG002.CSV", "log2"},
+                                                               {"SNAPSHOT/SNAP0001.PNG", "snap"}});
+        Models::Storage *device = desk.attach(root);
+        ASSERT_NE(device, nullptr);
+        const QStringList deviceBefore = filesOnDisk(root);
+
+        Models::TreeItem *item = device;
+        if (c.sourceType >= 0)
+            item = c.pickSection ? static_cast<Models::TreeItem *>(listed(device, c.sourceType))
+                                 : fileNamed(device, c.sourceType, QStringLiteral("TVLOG001.CSV"));
+        Models::TreeItem *destination = desk.local();
+        if (c.destination >= 0)
+            destination = c.onFile ? static_cast<Models::TreeItem *>(fileNamed(
+                                         desk.local(), c.destination, QStringLiteral("IPSTAT01.CSV")))
+                                   : listed(desk.local(), c.destination);
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(destination, nullptr);
+        // Listed as the pane lists a section it shows.
+        Models::Section *localLogs = listed(desk.local(), Models::ChannelLogType);
+        localLogs->loadChildren();
+
+        BoxScript boxes({yes});
+        desk.window.onCopyItemsRequest({item}, destination);
+        EXPECT_EQ(boxes.titles(), QStringList({"Copy"}));
+        EXPECT_EQ(boxes.seen().first().text, QStringLiteral("Do you really want to copy selected items?"));
+        EXPECT_EQ(without(filesOnDisk(desk.local()->rootPath()), "IPSTAT/"), c.expected);
+        EXPECT_EQ(filesOnDisk(root), deviceBefore);
+        EXPECT_EQ(desk.popupText(), QStringLiteral("%1 files was copied").arg(c.expected.size()));
+        // The destination's listed sections list the new files.
+        EXPECT_EQ(localLogs->childCount(), c.expected.filter("TVLOG/").size());
+    }
+}
+
+TEST(Transfers, MoveOfAWholeStorageEmptiesItsSections)
+{
+    Desk desk;
+    const QString root =
+        analyser(QStringLiteral("QX-1"), {{"TVPLAN/TVPLAN01.INI", "plan"}, {"RFSTAT/RFSTAT01.CSV", "rf"}});
+    Models::Storage *device = desk.attach(root);
+    BoxScript boxes({yes});
+    desk.window.onMoveItemsRequest({device}, desk.local());
+    EXPECT_EQ(boxes.titles(), QStringList({"Move"}));
+    EXPECT_EQ(boxes.seen().first().text, QStringLiteral("Do you really want to move selected items?"));
+    EXPECT_EQ(filesOnDisk(root), QStringList());
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()),
+              QStringList({"RFSTAT/RFSTAT01.CSV=rf", "TVPLAN/TVPLAN01.INI=plan"}));
+    EXPECT_EQ(device->section(Models::RfStatisticType)->childCount(), 0);
+    EXPECT_EQ(desk.popupText(), QStringLiteral("2 files was moved"));
+}
+
+TEST(Transfers, DeclinedCopyOrMoveChangesNothingAndSaysCanceled)
+{
+    struct Case
+    {
+        const char *name;
+        bool move;
+        QString answer;
+    };
+    const Case cases[] = {
+        {"copy answered No", false, no}, {"move answered No", true, no}, {"move closed", true, QString()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        const QString root = analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "log"}});
+        Models::Storage *device = desk.attach(root);
+        BoxScript boxes({c.answer});
+        if (c.move)
+            desk.window.onMoveItemsRequest({device}, desk.local());
+        else
+            desk.window.onCopyItemsRequest({device}, desk.local());
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(desk.popupText(), QStringLiteral("Canceled"));
+        EXPECT_EQ(filesOnDisk(root), QStringList({"TVLOG/TVLOG001.CSV=log"}));
+        EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList());
+    }
+}
+
+TEST(Transfers, EmptySelectionStillAsksAndReportsNone)
+{
+    Desk desk;
+    Models::Storage *device = desk.attach(analyser(QStringLiteral("QX-1"), {}));
+    BoxScript boxes({yes});
+    desk.window.onCopyItemsRequest({listed(device, Models::ChannelLogType)}, desk.local());
+    EXPECT_EQ(boxes.titles(), QStringList({"Copy"}));
+    EXPECT_EQ(desk.popupText(), QStringLiteral("0 files was copied"));
+}
+
+TEST(Transfers, ConflictAnswersDecideWhatLandsAndTheCount)
+{
+    struct Case
+    {
+        const char *name;
+        bool move;
+        QString answer;
+        QStringList local;
+        QStringList device;
+        int count;
+    };
+    const QStringList bothOnDevice{"RFSTAT/RFSTAT01.CSV=rf", "TVLOG/TVLOG001.CSV=new"};
+    const Case cases[] = {
+        {"copy, Replace",
+         false,
+         "Replace",
+         {"RFSTAT/RFSTAT01.CSV=rf", "TVLOG/TVLOG001.CSV=new"},
+         bothOnDevice,
+         2},
+        {"copy, Save both",
+         false,
+         "Save both",
+         {"RFSTAT/RFSTAT01.CSV=rf", "TVLOG/TVLOG001.CSV=old", "TVLOG/TVLOG002.CSV=new"},
+         bothOnDevice,
+         2},
+        {"copy, Skip", false, "Skip", {"RFSTAT/RFSTAT01.CSV=rf", "TVLOG/TVLOG001.CSV=old"}, bothOnDevice, 1},
+        {"copy, box closed",
+         false,
+         QString(),
+         {"RFSTAT/RFSTAT01.CSV=rf", "TVLOG/TVLOG001.CSV=old"},
+         bothOnDevice,
+         1},
+        {"move, Replace", true, "Replace", {"RFSTAT/RFSTAT01.CSV=rf", "TVLOG/TVLOG001.CSV=new"}, {}, 2},
+        {"move, Save both",
+         true,
+         "Save both",
+         {"RFSTAT/RFSTAT01.CSV=rf", "TVLOG/TVLOG001.CSV=old", "TVLOG/TVLOG002.CSV=new"},
+         {},
+         2},
+        {"move, Skip",
+         true,
+         "Skip",
+         {"RFSTAT/RFSTAT01.CSV=rf", "TVLOG/TVLOG001.CSV=old"},
+         {"TVLOG/TVLOG001.CSV=new"},
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        putLocal(desk, QStringLiteral("TVLOG/TVLOG001.CSV"), "old");
+        const QString localLog = desk.local()->rootPath() + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV");
+        {
+            QFile f(localLog);
+            f.open(QIODevice::ReadWrite);
+            f.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)), QFileDevice::FileModificationTime);
+        }
+        const QString root =
+            analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "new"}, {"RFSTAT/RFSTAT01.CSV", "rf"}});
+        {
+            QFile f(root + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV"));
+            f.open(QIODevice::ReadWrite);
+            f.setFileTime(QDateTime(QDate(2021, 6, 7), QTime(8, 9, 10)), QFileDevice::FileModificationTime);
+        }
+        Models::Storage *device = desk.attach(root);
+
+        BoxScript boxes({yes, c.answer});
+        if (c.move)
+            desk.window.onMoveItemsRequest({device}, desk.local());
+        else
+            desk.window.onCopyItemsRequest({device}, desk.local());
+        ASSERT_EQ(boxes.count(), 2);
+        const TestSupport::ScriptedBox &conflict = boxes.seen().at(1);
+        EXPECT_EQ(conflict.title, QStringLiteral("File already exist"));
+        EXPECT_TRUE(conflict.text.startsWith(QStringLiteral("TVLOG001.CSV<br/><br/>Replace<br/>")))
+            << conflict.text.toStdString();
+        // The existing file's time first, then the incoming one's.
+        EXPECT_LT(conflict.text.indexOf(QLatin1String("2020")), conflict.text.indexOf(QLatin1String("2021")));
+        EXPECT_TRUE(conflict.text.endsWith(QStringLiteral(" ?")));
+        for (const char *button : {"Replace", "Save both", "Skip"})
+            EXPECT_TRUE(conflict.buttons.contains(QLatin1String(button))) << button;
+        EXPECT_TRUE(conflict.waitWindowShown);
+
+        EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), c.local);
+        EXPECT_EQ(filesOnDisk(root), c.device);
+        EXPECT_EQ(desk.popupText(),
+                  (c.move ? QStringLiteral("%1 files was moved") : QStringLiteral("%1 files was copied"))
+                      .arg(c.count));
+    }
+}
+
+TEST(Transfers, SnapshotsWithATakenNameAreCopiedUnderTheNextNumberWithoutAsking)
+{
+    Desk desk;
+    putLocal(desk, QStringLiteral("SNAPSHOT/SNAP0001.PNG"), "old");
+    const QString root = analyser(QStringLiteral("QX-1"), {{"SNAPSHOT/SNAP0001.PNG", "new"}});
+    Models::Storage *device = desk.attach(root);
+    BoxScript boxes({yes});
+    desk.window.onCopyItemsRequest({device}, desk.local());
+    EXPECT_EQ(boxes.titles(), QStringList({"Copy"}));
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()),
+              QStringList({"SNAPSHOT/SNAP0001.PNG=old", "SNAPSHOT/SNAP0002.PNG=new"}));
+    EXPECT_EQ(desk.popupText(), QStringLiteral("1 files was copied"));
+}
+
+TEST(Transfers, AMoveWhoseCopyFailsHalfwayKeepsThatSourceAndSaysSo)
+{
+    for (bool move : {true, false}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        Desk desk;
+        fillLocalRfStatistics(desk); // no free number left: the RF page cannot arrive
+        const QString root = analyser(
+            QStringLiteral("QX-1"),
+            {{"TVLOG/TVLOG001.CSV", "log"}, {"RFSTAT/RFSTAT01.CSV", "rf"}, {"IPSTAT/IPSTAT01.CSV", "ip"}});
+        Models::Storage *device = desk.attach(root);
+        BoxScript boxes({yes});
+        if (move)
+            desk.window.onMoveItemsRequest({device}, desk.local());
+        else
+            desk.window.onCopyItemsRequest({device}, desk.local());
+        EXPECT_EQ(without(filesOnDisk(desk.local()->rootPath()), "RFSTAT/R"),
+                  QStringList({"IPSTAT/IPSTAT01.CSV=ip", "TVLOG/TVLOG001.CSV=log"}));
+        EXPECT_EQ(filesOnDisk(desk.local()->rootPath()).filter("RFSTAT/").size(), 99);
+        if (move) {
+            EXPECT_EQ(filesOnDisk(root), QStringList({"RFSTAT/RFSTAT01.CSV=rf"}));
+            EXPECT_EQ(desk.popupText(), QStringLiteral("2 files was moved<br/>Not moved: RFSTAT01.CSV"));
+        } else {
+            EXPECT_EQ(filesOnDisk(root).size(), 3);
+            EXPECT_EQ(desk.popupText(), QStringLiteral("2 files was copied<br/>Not copied: RFSTAT01.CSV"));
+        }
+    }
+}
+
+TEST(Transfers, AReplaceWhoseCopyFailsLeavesTheExistingFileWhole)
+{
+    for (bool move : {true, false}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        Desk desk;
+        putLocal(desk, QStringLiteral("TVLOG/TVLOG001.CSV"), "old");
+        const QString root = analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "new"}});
+        Models::Storage *device = desk.attach(root);
+        Models::File *incoming = fileNamed(device, Models::ChannelLogType, QStringLiteral("TVLOG001.CSV"));
+        ASSERT_NE(incoming, nullptr);
+        // The file goes from the device after it was listed: its copy cannot be made.
+        QFile::remove(root + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV"));
+        BoxScript boxes({yes, QStringLiteral("Replace")});
+        if (move)
+            desk.window.onMoveItemsRequest({incoming}, desk.local());
+        else
+            desk.window.onCopyItemsRequest({incoming}, desk.local());
+        EXPECT_EQ(boxes.count(), 2);
+        EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList({"TVLOG/TVLOG001.CSV=old"}));
+        EXPECT_EQ(desk.popupText(), move ? QStringLiteral("0 files was moved<br/>Not moved: TVLOG001.CSV")
+                                         : QStringLiteral("0 files was copied<br/>Not copied: TVLOG001.CSV"));
+    }
+}
+
+TEST(Transfers, ProgressMovesBeforeEachFile)
+{
+    struct Case
+    {
+        int files;
+        QList<int> values;
+    };
+    const Case cases[] = {{1, {100}}, {2, {50, 100}}, {4, {25, 50, 75, 100}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.files);
+        Desk desk;
+        QMap<QString, QByteArray> files;
+        for (int i = 1; i <= c.files; ++i)
+            files.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
+        Models::Storage *device = desk.attach(analyser(QStringLiteral("QX-1"), files));
+        Models::Section *logs = listed(device, Models::ChannelLogType);
+        // Both sides listed before: listing reports its own progress.
+        putLocal(desk, QStringLiteral("TVLOG/TVLOG999.CSV"), "other");
+        listed(desk.local(), Models::ChannelLogType);
+        auto *bar = desk.window.findChild<QProgressBar *>();
+        ASSERT_NE(bar, nullptr);
+        bar->setValue(0);
+        QList<int> values;
+        QObject::connect(bar, &QProgressBar::valueChanged, [&values](int v) { values.append(v); });
+        BoxScript boxes({yes});
+        desk.window.onCopyItemsRequest({logs}, desk.local());
+        // The destination's listing comes after and reports its own progress.
+        EXPECT_EQ(values.mid(0, c.values.size()), c.values);
+    }
+}
+
+TEST(Transfers, ADevicePluggedInDuringATransferIsOfferedItsResultsOnlyAfterwards)
+{
+    Desk desk;
+    Models::Storage *device = desk.attach(analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "log"}}));
+    desk.volumes->plug(analyser(QStringLiteral("QX-2"), {{"RFSTAT/RFSTAT01.CSV", "rf"}}));
+    // The poll comes while the transfer's first question is up.
+    QTimer::singleShot(0, [&desk] { desk.devices()->updateList(); });
+    BoxScript boxes({yes, no});
+    desk.window.onCopyItemsRequest({device}, desk.local());
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return boxes.count() == 2; }, 3000));
+    EXPECT_EQ(boxes.titles(), QStringList({"Copy", "Found results"}));
+    EXPECT_FALSE(boxes.seen().at(1).waitWindowShown);
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList({"TVLOG/TVLOG001.CSV=log"}));
+    EXPECT_EQ(desk.popupText(), QStringLiteral("1 files was copied"));
+}
+
+TEST(Transfers, DownloadOfResultsMovesTheSixResultSectionsAndKeepsTheSettings)
+{
+    Desk desk;
+    Models::Section *localLogs = listed(desk.local(), Models::ChannelLogType);
+    localLogs->loadChildren();
+    const QString root = analyser(QStringLiteral("QX-7"), {{"TVPLAN/TVPLAN01.INI", "plan"},
+                                                           {"SAT/SAT001.INI", "sat"},
+                                                           {"SATLNB/SATLNB01.INI", "lnb"},
+                                                           {"TVLIM/TVLIM01.INI", "lim"},
+                                                           {"TVLOG/TVLOG001.CSV", "log"},
+                                                           {"SNAPSHOT/SNAP0001.PNG", "snap"},
+                                                           {"RFSTAT/RFSTAT01.CSV", "rf"},
+                                                           {"IPSTAT/IPSTAT01.CSV", "ip"},
+                                                           {"TS/TS01.TS", "ts"},
+                                                           {"MPEGAN/MPEGAN01.BIN", "mpeg"}});
+    desk.volumes->plug(root);
+    // Yes to the offer of a new analyser downloads at once, without a second question.
+    BoxScript boxes({yes});
+    desk.devices()->updateList();
+    ASSERT_TRUE(QTest::qWaitFor([&desk] { return desk.popupText().contains("downloaded"); }, 5000));
+    EXPECT_EQ(boxes.titles(), QStringList({"Found results"}));
+    EXPECT_EQ(desk.popupText(), QStringLiteral("6 files was downloaded"));
+    EXPECT_EQ(filesOnDisk(root), QStringList({"SAT/SAT001.INI=sat", "SATLNB/SATLNB01.INI=lnb",
+                                              "TVLIM/TVLIM01.INI=lim", "TVPLAN/TVPLAN01.INI=plan"}));
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()),
+              QStringList({"IPSTAT/IPSTAT01.CSV=ip", "MPEGAN/MPEGAN01.BIN=mpeg", "RFSTAT/RFSTAT01.CSV=rf",
+                           "SNAPSHOT/SNAP0001.PNG=snap", "TS/TS01.TS=ts", "TVLOG/TVLOG001.CSV=log"}));
+    EXPECT_EQ(localLogs->childCount(), 1);
+}
+
+TEST(Transfers, DownloadAsksFirstAndReportsWhatStayedOnTheDevice)
+{
+    {
+        SCOPED_TRACE("declined");
+        Desk desk;
+        const QString root = analyser(QStringLiteral("<b>QX</b>"), {{"TVLOG/TVLOG001.CSV", "log"}});
+        Models::Storage *device = desk.attach(root);
+        BoxScript boxes({no});
+        desk.window.politeDownloadAllResults(device);
+        EXPECT_EQ(boxes.titles(), QStringList({"Download"}));
+        EXPECT_EQ(boxes.seen().first().text,
+                  QStringLiteral(
+                      "Do you really want to download all results<br/>from devices &lt;b&gt;QX&lt;/b&gt;?"));
+        EXPECT_EQ(desk.popupText(), QStringLiteral("Canceled"));
+        EXPECT_EQ(filesOnDisk(root).size(), 1);
+    }
+    {
+        SCOPED_TRACE("nothing to download");
+        Desk desk;
+        Models::Storage *device =
+            desk.attach(analyser(QStringLiteral("QX-1"), {{"TVPLAN/TVPLAN01.INI", "p"}}));
+        BoxScript boxes({yes});
+        desk.window.politeDownloadAllResults(device, desk.local());
+        EXPECT_EQ(desk.popupText(), QStringLiteral("0 files was downloaded"));
+    }
+    {
+        SCOPED_TRACE("a result that cannot arrive");
+        Desk desk;
+        fillLocalRfStatistics(desk);
+        const QString root =
+            analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "log"}, {"RFSTAT/RFSTAT01.CSV", "rf"}});
+        Models::Storage *device = desk.attach(root);
+        BoxScript boxes({yes});
+        desk.window.politeDownloadAllResults(device);
+        EXPECT_EQ(desk.popupText(),
+                  QStringLiteral("1 files was downloaded<br/>Left on the device: RFSTAT01.CSV"));
+        EXPECT_EQ(filesOnDisk(root), QStringList({"RFSTAT/RFSTAT01.CSV=rf"}));
+    }
+}
+
+TEST(Transfers, PopupLinkAsksToDownloadFromTheNamedStorageOnly)
+{
+    Desk desk;
+    desk.attach(analyser(QStringLiteral("QX:7"), {{"TVLOG/TVLOG001.CSV", "log"}}));
+    const struct
+    {
+        const char *link;
+        int boxes;
+    } cases[] = {
+        {"downloadResults:QX:7", 1}, {"downloadResults", 0}, {"downloadResults:QX-8", 0}, {"open:QX:7", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        BoxScript boxes({no});
+        desk.window.onPopupClicked(QLatin1String(c.link));
+        EXPECT_EQ(boxes.count(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(boxes.titles(), QStringList({"Download"}));
+        }
+    }
+}
+
+TEST(Transfers, RemoveDeletesFilesAndSectionsAndCountsWhatWent)
+{
+    Desk desk;
+    const QString root = analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "a"},
+                                                           {"TVLOG/TVLOG002.CSV", "b"},
+                                                           {"RFSTAT/RFSTAT01.CSV", "c"},
+                                                           {"RFSTAT/RFSTAT02.CSV", "d"},
+                                                           {"TVPLAN/TVPLAN01.INI", "e"}});
+    Models::Storage *device = desk.attach(root);
+    Models::TreeModel *model = desk.devices();
+    auto rowOf = [model](Models::TreeItem *item) { return model->indexOfItem(item); };
+    Models::File *first = fileNamed(device, Models::ChannelLogType, QStringLiteral("TVLOG001.CSV"));
+    Models::File *second = fileNamed(device, Models::ChannelLogType, QStringLiteral("TVLOG002.CSV"));
+    {
+        SCOPED_TRACE("declined: silent");
+        const QString before = desk.popupText();
+        BoxScript boxes({no});
+        desk.window.removeFiles({rowOf(first)}, model);
+        EXPECT_EQ(boxes.titles(), QStringList({"Remove files"}));
+        EXPECT_EQ(boxes.seen().first().text,
+                  QStringLiteral("Do you really want to remove selected file(s)?"));
+        EXPECT_EQ(desk.popupText(), before);
+        EXPECT_EQ(filesOnDisk(root).size(), 5);
+    }
+    {
+        SCOPED_TRACE("one of two fails");
+        QFile::remove(root + QStringLiteral("QX410MEM/TVLOG/TVLOG002.CSV"));
+        BoxScript boxes({yes});
+        desk.window.removeFiles({rowOf(first), rowOf(second)}, model);
+        EXPECT_EQ(desk.popupText(), QStringLiteral("1 file(s) was successfully removed"));
+        EXPECT_EQ(filesOnDisk(root).filter("TVLOG/").size(), 0);
+    }
+    {
+        SCOPED_TRACE("a section row and a storage row");
+        BoxScript boxes({yes});
+        desk.window.removeFiles({rowOf(listed(device, Models::RfStatisticType)), rowOf(device)}, model);
+        EXPECT_EQ(desk.popupText(), QStringLiteral("2 file(s) was successfully removed"));
+        EXPECT_EQ(filesOnDisk(root), QStringList({"TVPLAN/TVPLAN01.INI=e"}));
+    }
+    {
+        SCOPED_TRACE("nothing removed");
+        BoxScript boxes({yes});
+        desk.window.removeFiles({rowOf(listed(device, Models::RfStatisticType))}, model);
+        EXPECT_EQ(desk.popupText(), QStringLiteral("No files was removed"));
+    }
+}
+
+TEST(Transfers, ClearEmptiesTheSelectedSectionsOnly)
+{
+    Desk desk;
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG001.CSV"), "a");
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG002.CSV"), "b");
+    putLocal(desk, QStringLiteral("TVPLAN/TVPLAN01.INI"), "c");
+    Models::TreeModel *model = desk.localModel();
+    const QModelIndex logs = model->indexOfItem(listed(desk.local(), Models::ChannelLogType));
+    const QModelIndex snapshots = model->indexOfItem(listed(desk.local(), Models::SnapshotType));
+    {
+        BoxScript boxes({no});
+        desk.window.clearSections({logs}, model);
+        EXPECT_EQ(boxes.titles(), QStringList({"Clear sections"}));
+        EXPECT_EQ(boxes.seen().first().text,
+                  QStringLiteral("Do you really want to clear selected section(s)?"));
+        EXPECT_EQ(desk.popupText(), QStringLiteral("Canceled"));
+        EXPECT_EQ(filesOnDisk(desk.local()->rootPath()).size(), 3);
+    }
+    {
+        BoxScript boxes({yes});
+        desk.window.clearSections({logs, snapshots}, model);
+        EXPECT_EQ(desk.popupText(), QStringLiteral("2 files was removed"));
+        EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList({"TVPLAN/TVPLAN01.INI=c"}));
+    }
+    {
+        BoxScript boxes({yes});
+        desk.window.clearSections({snapshots}, model);
+        EXPECT_EQ(desk.popupText(), QStringLiteral("0 files was removed"));
+    }
+}
+
+TEST(Transfers, PaneButtonsFollowTheLevelShownAndRemoveTheSelection)
+{
+    Desk desk;
+    const QString root = analyser(QStringLiteral("QX-1"), {{"TVPLAN/TVPLAN01.INI", "p"}});
+    desk.attach(root);
+    desk.window.show();
+    auto *add = desk.child<QToolButton>("butAddDevices");
+    auto *remove = desk.child<QToolButton>("butRemoveDevices");
+    Views::FileListView *pane = desk.devicePane();
+    EXPECT_FALSE(remove->isEnabled());
+
+    pane->onDoubleClicked(pane->model()->index(0, 0)); // into the storage, first row selected
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_FALSE(add->isEnabled());
+    pane->onDoubleClicked(pane->model()->index(Models::ChannelPlanType, 0, pane->rootIndex()));
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_EQ(desk.child<QLineEdit>("devicesCwd")->text(), QStringLiteral("/QX-1/Channel plans/"));
+
+    {
+        BoxScript boxes({yes});
+        remove->click();
+        EXPECT_EQ(boxes.titles(), QStringList({"Remove files"}));
+    }
+    EXPECT_EQ(filesOnDisk(root), QStringList());
+
+    pane->goUp();
+    pane->goUp();
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_FALSE(add->isEnabled());
+    desk.window.on_deviceView_clicked(QModelIndex());
+    EXPECT_FALSE(remove->isEnabled());
+}
