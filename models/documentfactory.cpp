@@ -17,8 +17,24 @@ PlainFile::PlainFile(TreeItem *parent, int type, quint32 fileIdx) : File(parent,
         setName(title());
 }
 
+namespace {
+tDocumentMaker g_maker = nullptr;
+} // namespace
+
+void setDocumentMaker(tDocumentMaker maker)
+{
+    g_maker = maker;
+}
+
+File *createPlainItem(Section *section, int type, uint32_t fileIdx)
+{
+    return new PlainFile(section, type, fileIdx);
+}
+
 File *createDocumentItem(Section *section, int type, uint32_t fileIdx)
 {
+    if (g_maker)
+        return g_maker(section, type, fileIdx);
     switch (type) {
     case ChannelPlanType:
         return new ChPlanFile(section, fileIdx);

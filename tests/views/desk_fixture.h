@@ -2,6 +2,8 @@
 // reach their sections and look at the files on disk.
 #pragma once
 
+#include "documentfactory.h"
+
 #include "box_script.h"
 #include "volume_fixtures.h"
 
@@ -21,8 +23,16 @@
 
 namespace TestSupport {
 
+// The transfers work on file items whatever their documents: these tests list every file by its
+// file name, so that small fixture files need not be valid documents.
+struct PlainDocuments {
+    PlainDocuments() { Ostrel::Models::setDocumentMaker(Ostrel::Models::createPlainItem); }
+    ~PlainDocuments() { Ostrel::Models::setDocumentMaker(nullptr); }
+};
+
 struct Desk
 {
+    PlainDocuments plainDocuments;
     FakeVolumes *volumes = new FakeVolumes();
     Ostrel::Views::MainWindow window{nullptr, std::unique_ptr<Ostrel::Models::VolumeSource>(volumes)};
 

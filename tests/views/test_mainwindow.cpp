@@ -5,6 +5,7 @@
 
 #include "filelistview.h"
 #include "fileview.h"
+#include "documentfactory.h"
 #include "mainwindow.h"
 #include "popupwidget.h"
 #include "tabdropwidget.h"
@@ -216,17 +217,22 @@ TEST(MainWindow, PanesWalkWithKeysAndShowTheirPath)
 
 TEST(MainWindow, VanishedStorageDisconnectsItsViewsAndTheSameRootTakesThemBack)
 {
+    // Views over file items titled by their file names: the fixture files are no documents.
+    struct PlainItems {
+        PlainItems() { Models::setDocumentMaker(Models::createPlainItem); }
+        ~PlainItems() { Models::setDocumentMaker(nullptr); }
+    } plainItems;
     Window w;
-    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"SNAPSHOT/SNAP0001.PNG"});
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TVPLAN/TVPLAN01.INI"});
     const QString otherRoot =
-        TestSupport::makeAnalyserVolume(QStringLiteral("QX-9"), {"SNAPSHOT/SNAP0001.PNG"});
+        TestSupport::makeAnalyserVolume(QStringLiteral("QX-9"), {"TVPLAN/TVPLAN01.INI"});
     w.volumes->plug(root);
     w.volumes->plug(otherRoot);
     w.poll();
     auto fileOf = [&w](const QString &serial) {
         Models::Storage *storage = w.devices()->storageByName(serial);
         storage->loadChildren();
-        Models::Section *plans = storage->section(Models::SnapshotType);
+        Models::Section *plans = storage->section(Models::ChannelPlanType);
         plans->loadChildren();
         return static_cast<Models::File *>(plans->child(0));
     };
@@ -236,13 +242,13 @@ TEST(MainWindow, VanishedStorageDisconnectsItsViewsAndTheSameRootTakesThemBack)
     FileView *otherView = openView(w, otherFile);
     const QUuid key = file->uuid(QUuid());
     ASSERT_EQ(w.window.openFileView(key), view);
-    EXPECT_EQ(w.tabs()->tabText(0), QStringLiteral(" SNAP0001.PNG"));
+    EXPECT_EQ(w.tabs()->tabText(0), QStringLiteral(" TVPLAN01.INI"));
 
     w.volumes->unplug(root);
     w.volumes->unplug(otherRoot);
     w.poll();
     EXPECT_FALSE(view->isConnected());
-    EXPECT_EQ(w.tabs()->tabText(0), QStringLiteral("! SNAP0001.PNG"));
+    EXPECT_EQ(w.tabs()->tabText(0), QStringLiteral("! TVPLAN01.INI"));
     EXPECT_EQ(w.window.openFileView(key), view);
     EXPECT_EQ(w.tabs()->count(), 2);
 
@@ -251,7 +257,7 @@ TEST(MainWindow, VanishedStorageDisconnectsItsViewsAndTheSameRootTakesThemBack)
     w.volumes->plug(root);
     w.poll();
     EXPECT_TRUE(view->isConnected());
-    EXPECT_EQ(w.tabs()->tabText(0), QStringLiteral(" SNAP0001.PNG"));
+    EXPECT_EQ(w.tabs()->tabText(0), QStringLiteral(" TVPLAN01.INI"));
     EXPECT_EQ(view->storageRootPath(), root);
     EXPECT_FALSE(otherView->isConnected());
 }
