@@ -234,41 +234,40 @@ int32_t setPlanWide(tLmPlan *plan, int slot, int32_t value)
     return setSlot(plan, LM_KIND_ANALOG, slot, value);
 }
 
-// Adapters of the plan-wide limits for the item table; they drop the kind.
-int32_t itemGetAdjDeltaMax(const tLmPlan *plan, int32_t)
+} // namespace
+
+int32_t LmKindGetAdjDeltaMax(const tLmPlan *plan, int32_t)
 {
     return LmGetAdjDeltaMax(plan);
 }
-int32_t itemSetAdjDeltaMax(tLmPlan *plan, int32_t, int32_t value)
+int32_t LmKindSetAdjDeltaMax(tLmPlan *plan, int32_t, int32_t value)
 {
     return LmSetAdjDeltaMax(plan, value);
 }
-int32_t itemGetAllDeltaMax(const tLmPlan *plan, int32_t)
+int32_t LmKindGetAllDeltaMax(const tLmPlan *plan, int32_t)
 {
     return LmGetAllDeltaMax(plan);
 }
-int32_t itemSetAllDeltaMax(tLmPlan *plan, int32_t, int32_t value)
+int32_t LmKindSetAllDeltaMax(tLmPlan *plan, int32_t, int32_t value)
 {
     return LmSetAllDeltaMax(plan, value);
 }
-int32_t itemGetAndgDeltaMax(const tLmPlan *plan, int32_t)
+int32_t LmKindGetAndgDeltaMax(const tLmPlan *plan, int32_t)
 {
     return LmGetAndgDeltaMax(plan);
 }
-int32_t itemSetAndgDeltaMax(tLmPlan *plan, int32_t, int32_t value)
+int32_t LmKindSetAndgDeltaMax(tLmPlan *plan, int32_t, int32_t value)
 {
     return LmSetAndgDeltaMax(plan, value);
 }
-int32_t itemGetAndgDeltaMin(const tLmPlan *plan, int32_t)
+int32_t LmKindGetAndgDeltaMin(const tLmPlan *plan, int32_t)
 {
     return LmGetAndgDeltaMin(plan);
 }
-int32_t itemSetAndgDeltaMin(tLmPlan *plan, int32_t, int32_t value)
+int32_t LmKindSetAndgDeltaMin(tLmPlan *plan, int32_t, int32_t value)
 {
     return LmSetAndgDeltaMin(plan, value);
 }
-
-} // namespace
 
 int32_t LmGetLevelMin(const tLmPlan *plan, int32_t kind)
 {
@@ -456,10 +455,10 @@ int32_t LmItemByteToValue(int8_t byte)
 
 // clang-format off
 const tLmItem LmItems[LM_ITEM_COUNT + 1] = {
-    {itemGetAdjDeltaMax, itemSetAdjDeltaMax, LM_KIND_NONE, LmItemValueToByte, LmItemByteToValue},
-    {itemGetAllDeltaMax, itemSetAllDeltaMax, LM_KIND_NONE, LmItemValueToByte, LmItemByteToValue},
-    {itemGetAndgDeltaMax, itemSetAndgDeltaMax, LM_KIND_NONE, LmItemValueToByte, LmItemByteToValue},
-    {itemGetAndgDeltaMin, itemSetAndgDeltaMin, LM_KIND_NONE, LmItemValueToByte, LmItemByteToValue},
+    {LmKindGetAdjDeltaMax, LmKindSetAdjDeltaMax, LM_KIND_NONE, LmItemValueToByte, LmItemByteToValue},
+    {LmKindGetAllDeltaMax, LmKindSetAllDeltaMax, LM_KIND_NONE, LmItemValueToByte, LmItemByteToValue},
+    {LmKindGetAndgDeltaMax, LmKindSetAndgDeltaMax, LM_KIND_NONE, LmItemValueToByte, LmItemByteToValue},
+    {LmKindGetAndgDeltaMin, LmKindSetAndgDeltaMin, LM_KIND_NONE, LmItemValueToByte, LmItemByteToValue},
     {LmGetLevelMin, LmSetLevelMin, LM_KIND_ANALOG, LmItemValueToByte, LmItemByteToValue},
     {LmGetLevelMin, LmSetLevelMin, LM_KIND_PILOT, LmItemValueToByte, LmItemByteToValue},
     {LmGetLevelMin, LmSetLevelMin, LM_KIND_FM, LmItemValueToByte, LmItemByteToValue},

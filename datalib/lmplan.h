@@ -230,3 +230,13 @@ extern const tLmItem LmItems[LM_ITEM_COUNT + 1];
 int8_t LmItemValueToByte(int32_t value);
 // Page byte to limit value: -8 gives LM_OFF, -1 LM_INVALID, any other byte sign-extended.
 int32_t LmItemByteToValue(int8_t byte);
+
+// The plan-wide limits in the per-kind getter and setter shape; the kind is not used.
+int32_t LmKindGetAdjDeltaMax(const tLmPlan *plan, int32_t kind);
+int32_t LmKindSetAdjDeltaMax(tLmPlan *plan, int32_t kind, int32_t value);
+int32_t LmKindGetAllDeltaMax(const tLmPlan *plan, int32_t kind);
+int32_t LmKindSetAllDeltaMax(tLmPlan *plan, int32_t kind, int32_t value);
+int32_t LmKindGetAndgDeltaMax(const tLmPlan *plan, int32_t kind);
+int32_t LmKindSetAndgDeltaMax(tLmPlan *plan, int32_t kind, int32_t value);
+int32_t LmKindGetAndgDeltaMin(const tLmPlan *plan, int32_t kind);
+int32_t LmKindSetAndgDeltaMin(tLmPlan *plan, int32_t kind, int32_t value);

@@ -29,44 +29,6 @@ struct LimitCell
     tLmSetter set;
 };
 
-namespace {
-
-// The plan-wide differences take no signal kind; these give them the per-kind signature.
-int32_t getAllDeltaMax(const tLmPlan *plan, int32_t)
-{
-    return LmGetAllDeltaMax(plan);
-}
-int32_t setAllDeltaMax(tLmPlan *plan, int32_t, int32_t value)
-{
-    return LmSetAllDeltaMax(plan, value);
-}
-int32_t getAndgDeltaMin(const tLmPlan *plan, int32_t)
-{
-    return LmGetAndgDeltaMin(plan);
-}
-int32_t setAndgDeltaMin(tLmPlan *plan, int32_t, int32_t value)
-{
-    return LmSetAndgDeltaMin(plan, value);
-}
-int32_t getAndgDeltaMax(const tLmPlan *plan, int32_t)
-{
-    return LmGetAndgDeltaMax(plan);
-}
-int32_t setAndgDeltaMax(tLmPlan *plan, int32_t, int32_t value)
-{
-    return LmSetAndgDeltaMax(plan, value);
-}
-int32_t getAdjDeltaMax(const tLmPlan *plan, int32_t)
-{
-    return LmGetAdjDeltaMax(plan);
-}
-int32_t setAdjDeltaMax(tLmPlan *plan, int32_t, int32_t value)
-{
-    return LmSetAdjDeltaMax(plan, value);
-}
-
-} // namespace
-
 // The cells of every class: up to seven rows of (minimum, maximum).
 namespace {
 const int kMaxRows = 7;
@@ -93,9 +55,9 @@ const int kMaxRows = 7;
 // clang-format off
 const LimitCell kCells[LimitClassCount][kMaxRows][2] = {
     { // general
-        {NONE, {PlainCell, getAllDeltaMax, setAllDeltaMax}},
-        {{PlainCell, getAndgDeltaMin, setAndgDeltaMin}, {PlainCell, getAndgDeltaMax, setAndgDeltaMax}},
-        {NONE, {PlainCell, getAdjDeltaMax, setAdjDeltaMax}},
+        {NONE, {PlainCell, LmKindGetAllDeltaMax, LmKindSetAllDeltaMax}},
+        {{PlainCell, LmKindGetAndgDeltaMin, LmKindSetAndgDeltaMin}, {PlainCell, LmKindGetAndgDeltaMax, LmKindSetAndgDeltaMax}},
+        {NONE, {PlainCell, LmKindGetAdjDeltaMax, LmKindSetAdjDeltaMax}},
     },
     { // analog
         {LEVEL_MIN, LEVEL_MAX},
