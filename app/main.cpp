@@ -4,7 +4,7 @@
 #include "appearance.h"
 #include "constants.h"
 #include "installation.h"
-#include "mainwindow.h"
+#include "mainwindow/mainwindow.h"
 #include "startup.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // File store throughput: a 256 MiB copy between two local drives against cp of the same file, and
 // the listing of a folder of 1000 files by kind against plain directory listings.
 // The files live below $BENCH_DIR (default: the system's temporary folder).
-#include "fileops.h"
-#include "filestore.h"
-#include "localdrive.h"
+#include "store/fileops.h"
+#include "store/filestore.h"
+#include "store/localdrive.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Storage-tree benchmarks: listing a section of 1000 snapshots and copying a 256 MiB transport
 // stream between two storages, each beside the plain operation it stands on.
 
-#include "section.h"
-#include "storage.h"
+#include "tree/section.h"
+#include "tree/storage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // A local-disk drive over a fresh temporary folder, shared by the file-store tests.
 #pragma once
 
-#include "filestore.h"
-#include "localdrive.h"
+#include "store/filestore.h"
+#include "store/localdrive.h"
 #include "test_support.h"
 
 #include <QByteArray>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "drive_fixture.h"
-#include "filestore.h"
-#include "localdrive.h"
+#include "store/filestore.h"
+#include "store/localdrive.h"
 
 #include <QString>
 

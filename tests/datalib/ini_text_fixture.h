@@ -3,7 +3,7 @@
 // formats to a string, and dictionaries that free themselves.
 #pragma once
 
-#include "ini.h"
+#include "base/ini.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // a temporary folder with the analyser's layout.
 #pragma once
 
-#include "section.h"
-#include "storage.h"
+#include "tree/section.h"
+#include "tree/storage.h"
 #include "test_support.h"
 
 #include <QDir>

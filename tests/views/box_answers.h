@@ -2,7 +2,7 @@
 // lives in the test's scope, so a box that never came cannot be answered by a later test.
 #pragma once
 
-#include "messagebox.h"
+#include "widgets/messagebox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,8 +3,8 @@
 // each box said and whether the wait window stood behind it.
 #pragma once
 
-#include "messagebox.h"
-#include "waitwindow.h"
+#include "widgets/messagebox.h"
+#include "widgets/waitwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,19 +2,19 @@
 // reach their sections and look at the files on disk.
 #pragma once
 
-#include "documentfactory.h"
+#include "tree/documentfactory.h"
 
 #include "box_script.h"
 #include "volume_fixtures.h"
 
-#include "filelistview.h"
-#include "mainwindow.h"
-#include "popupwidget.h"
+#include "panes/filelistview.h"
+#include "mainwindow/mainwindow.h"
+#include "widgets/popupwidget.h"
 
-#include "devicelist.h"
-#include "section.h"
+#include "tree/devicelist.h"
+#include "tree/section.h"
 #include "settingskeys.h"
-#include "storage.h"
+#include "tree/storage.h"
 
 #include <QDirIterator>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The pointer types of the views' signals, registered so that QSignalSpy can record them.
 #pragma once
 
-#include "storage.h"
-#include "treemodel.h"
+#include "tree/storage.h"
+#include "tree/treemodel.h"
 
 #include <QAbstractItemView>
 #include <QMetaType>

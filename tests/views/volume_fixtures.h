@@ -1,7 +1,7 @@
 // Folders that stand in for mounted volumes: an injected volume source and the analyser's layout.
 #pragma once
 
-#include "removable_volumes.h"
+#include "tree/removable_volumes.h"
 #include "test_support.h"
 
 #include <QDir>

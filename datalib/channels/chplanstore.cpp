@@ -1,0 +1,101 @@
+// TVPLAN files through the file store: load, save, name reading and deletion as thin wrappers
+// around the dictionary form and the INI store flows.
+#include "channels/chfields.h"
+#include "channels/chplan.h"
+#include "store/inistore.h"
+
+namespace {
+
+static_assert(int(CHPLAN_ERR_WRITE) == INISTORE_ERR_WRITE &&
+                  int(CHPLAN_ERR_WRITE_STORE) == INISTORE_ERR_WRITE_STORE,
+              "the channel-plan write codes are the line writer's");
+
+const tIniStoreKind kStore = {FM_KIND_TVPLAN,        CHPLAN_ERR_ARGUMENT,  CHPLAN_ERR_NOT_FOUND,
+                              CHPLAN_ERR_UNREADABLE, CHPLAN_ERR_NO_MEMORY, CHPLAN_ERR_NO_FILE,
+                              CHPLAN_ERR_DRIVE,      CHPLAN_ERR_DELETE,    0};
+
+void setCode(int *code, int value)
+{
+    if (code != nullptr) {
+        *code = value;
+    }
+}
+
+struct tLoading
+{
+    uint32_t selection;
+    uint32_t capacity;
+    tChPlan *plan;
+};
+
+int makePlan(const IniDict *dict, const tChIniReadContext *file, void *context)
+{
+    auto *loading = static_cast<tLoading *>(context);
+    int result = CHPLAN_OK;
+    loading->plan = ChPlanFromDict(dict, loading->selection, loading->capacity, &result);
+    if (loading->plan != nullptr && !IniStoreTextFlags(file, &loading->plan->textFlags)) {
+        ChPlanDealloc(loading->plan);
+        loading->plan = nullptr;
+        result = CHPLAN_ERR_UNREADABLE;
+    }
+    return result;
+}
+
+struct tNaming
+{
+    char *buffer;
+    size_t size;
+};
+
+int makeName(const IniDict *dict, const tChIniReadContext *, void *context)
+{
+    const auto *naming = static_cast<const tNaming *>(context);
+    return ChPlanNameFromDict(dict, naming->buffer, naming->size);
+}
+
+} // namespace
+
+tChPlan *ChPlanLoad(tFmDrive *drive, uint32_t id, uint32_t selection, uint32_t capacity, int *code)
+{
+    if (!ChFields::loadArgumentsValid(selection, capacity)) {
+        setCode(code, CHPLAN_ERR_ARGUMENT);
+        return nullptr;
+    }
+    tLoading loading = {selection, capacity, nullptr};
+    setCode(code, IniStoreRead(drive, id, &kStore, nullptr, nullptr, makePlan, &loading));
+    return loading.plan;
+}
+
+int ChPlanSave(tChPlan *plan, tFmDrive *drive, uint32_t *id)
+{
+    if (plan == nullptr || id == nullptr) {
+        return CHPLAN_ERR_ARGUMENT;
+    }
+    int result = CHPLAN_OK;
+    IniDict *dict = ChPlanToDict(plan, &result);
+    if (dict == nullptr) {
+        return result;
+    }
+    result = IniStoreSave(drive, id, plan->textFlags, dict, &kStore);
+    if (result == CHPLAN_OK) {
+        plan->crc = ChPlanCrc(plan);
+    }
+    IniDictFree(dict);
+    return result;
+}
+
+int ChPlanReadName(tFmDrive *drive, uint32_t id, char *buffer, size_t size)
+{
+    if (buffer == nullptr || size == 0) {
+        return CHPLAN_ERR_ARGUMENT;
+    }
+    buffer[0] = '\0';
+    static const char *const kNameOnly[] = {":name", nullptr};
+    tNaming naming = {buffer, size};
+    return IniStoreRead(drive, id, &kStore, kNameOnly, nullptr, makeName, &naming);
+}
+
+int ChPlanDeleteFile(tFmDrive *drive, uint32_t id)
+{
+    return IniStoreDelete(drive, id, &kStore);
+}

@@ -1,0 +1,91 @@
+// Loading, saving, naming and deleting TVLIM files through the file store.
+#include "channels/lmplan.h"
+
+#include "store/filestore.h"
+#include "store/inistore.h"
+
+namespace {
+
+static_assert(int(LMPLAN_ERR_WRITE) == INISTORE_ERR_WRITE &&
+                  int(LMPLAN_ERR_WRITE_STORE) == INISTORE_ERR_WRITE_STORE,
+              "the limit-plan write codes are the line writer's");
+
+// A failed create leaves the caller's id as it was, so that it can be tried again.
+const tIniStoreKind kStore = {FM_KIND_TVLIM,         LMPLAN_ERR_ARGUMENT,  LMPLAN_ERR_NOT_FOUND,
+                              LMPLAN_ERR_UNREADABLE, LMPLAN_ERR_NO_MEMORY, LMPLAN_ERR_NO_FILE,
+                              LMPLAN_ERR_DRIVE,      LMPLAN_ERR_DELETE,    1};
+
+void setCode(int *code, int value)
+{
+    if (code != nullptr) {
+        *code = value;
+    }
+}
+
+int makePlan(const IniDict *dict, const tChIniReadContext *file, void *context)
+{
+    auto **plan = static_cast<tLmPlan **>(context);
+    int result = LMPLAN_OK;
+    *plan = LmPlanFromIni(dict, &result);
+    if (*plan != nullptr && !IniStoreTextFlags(file, &(*plan)->textFlags)) {
+        LmPlanFree(*plan);
+        *plan = nullptr;
+        result = LMPLAN_ERR_UNREADABLE;
+    }
+    return result;
+}
+
+struct tNaming
+{
+    char *buffer;
+    int size;
+};
+
+int makeName(const IniDict *dict, const tChIniReadContext *, void *context)
+{
+    const auto *naming = static_cast<const tNaming *>(context);
+    return LmPlanNameFromIni(dict, naming->buffer, naming->size);
+}
+
+} // namespace
+
+tLmPlan *LmPlanLoad(tFmDrive *drive, uint32_t id, int *code)
+{
+    tLmPlan *plan = nullptr;
+    setCode(code, IniStoreRead(drive, id, &kStore, nullptr, nullptr, makePlan, &plan));
+    return plan;
+}
+
+int LmPlanReadName(tFmDrive *drive, uint32_t id, char *buffer, int size)
+{
+    if (buffer == nullptr || size <= 0) {
+        return LMPLAN_ERR_ARGUMENT;
+    }
+    buffer[0] = '\0';
+    static const char *const kNameOnly[] = {":name", nullptr};
+    tNaming naming = {buffer, size};
+    return IniStoreRead(drive, id, &kStore, kNameOnly, nullptr, makeName, &naming);
+}
+
+int LmPlanSave(tLmPlan *plan, tFmDrive *drive, uint32_t *id)
+{
+    if (plan == nullptr || id == nullptr) {
+        return LMPLAN_ERR_ARGUMENT;
+    }
+    int code = LMPLAN_OK;
+    IniDict *dict = LmPlanToIni(plan, &code);
+    if (dict == nullptr) {
+        return code;
+    }
+    code = IniStoreSave(drive, id, plan->textFlags, dict, &kStore);
+    if (code == LMPLAN_OK) {
+        plan->crc = LmPlanCrc(plan);
+    }
+    IniDictFree(dict);
+    return code;
+}
+
+int LmPlanDeleteFile(tFmDrive *drive, uint32_t id)
+{
+    return IniStoreDelete(drive, id, &kStore);
+}

@@ -1,0 +1,138 @@
+// SAT files through the file store: the rewinding line reader that the two comment passes need,
+// and load, header load, save, deletion and listing around the dictionary form.
+#include "store/fileops.h"
+#include "store/inistore.h"
+#include "satellites/satellite.h"
+
+namespace {
+
+static_assert(int(SAT_ERR_FAILED_TO_WRITE) == INISTORE_ERR_WRITE &&
+                  int(SAT_ERR_NO_ENOUGH_MEMORY) == INISTORE_ERR_WRITE_STORE,
+              "the satellite write codes are the line writer's");
+
+const tIniStoreKind kStore = {FM_KIND_SAT,
+                              SAT_ERR_BAD_INPUT_PARAMETERS,
+                              SAT_ERR_NOT_EXISTS,
+                              SAT_ERR_FAILED_TO_READ,
+                              SAT_ERR_MEMORY_ALLOCATION_ERROR,
+                              SAT_ERR_SAVE_NOT_FOUND,
+                              SAT_ERR_DRIVE,
+                              SAT_ERR_FAILED_TO_DELETE,
+                              0};
+
+void setCode(int *code, int value)
+{
+    if (code != nullptr) {
+        *code = value;
+    }
+}
+
+// The open file and whether the next line must come from its start again.
+struct tSatReadContext
+{
+    tChIniReadContext file;
+    int rewind;
+};
+
+char *SatIniReadLine(char *buffer, int size, void *context)
+{
+    auto *reader = static_cast<tSatReadContext *>(context);
+    if (reader == nullptr) {
+        return nullptr;
+    }
+    if (reader->rewind) {
+        reader->rewind = 0;
+        if (FmBlockIo(reader->file.drive, reader->file.id, 0, 0, nullptr) != FM_OK) {
+            return nullptr;
+        }
+    }
+    return IniReadLine(buffer, size, &reader->file);
+}
+
+void restartReading(void *context)
+{
+    static_cast<tSatReadContext *>(context)->rewind = 1;
+}
+
+struct tLoading
+{
+    int headerOnly;
+    uint32_t capacity;
+    tSatellite *sat;
+};
+
+IniDict *loadDict(tChIniReadContext *file, void *context)
+{
+    tSatReadContext reader = {*file, 0};
+    return SatLoadDict(SatIniReadLine, &reader, restartReading, static_cast<tLoading *>(context)->headerOnly);
+}
+
+int makeSatellite(const IniDict *dict, const tChIniReadContext *file, void *context)
+{
+    auto *loading = static_cast<tLoading *>(context);
+    int result = SAT_ERR_FAILED_TO_READ;
+    loading->sat = SatFromDict(dict, loading->headerOnly, loading->capacity, &result);
+    if (loading->sat != nullptr && !IniStoreTextFlags(file, &loading->sat->textFlags)) {
+        result = SAT_ERR_FAILED_TO_READ;
+        // A header is still answered without the file's text state.
+        if (!loading->headerOnly) {
+            SatFree(loading->sat);
+            loading->sat = nullptr;
+        }
+    }
+    return result;
+}
+
+tSatellite *SatReadIni(tFmDrive *drive, uint32_t id, int headerOnly, uint32_t capacity, int *code)
+{
+    tLoading loading = {headerOnly, capacity, nullptr};
+    setCode(code, IniStoreRead(drive, id, &kStore, nullptr, loadDict, makeSatellite, &loading));
+    return loading.sat;
+}
+
+} // namespace
+
+tSatellite *SatLoad(tFmDrive *drive, uint32_t id, int *code)
+{
+    return SatReadIni(drive, id, 0, SAT_MAX_TRANSPONDERS, code);
+}
+
+tSatellite *SatLoadHeader(tFmDrive *drive, uint32_t id, int *code)
+{
+    return SatReadIni(drive, id, 1, 0, code);
+}
+
+int SatSave(tSatellite *sat, tFmDrive *drive, uint32_t *id)
+{
+    if (sat == nullptr || id == nullptr) {
+        return SAT_ERR_BAD_INPUT_PARAMETERS;
+    }
+    // The whole text is built before the file is touched: a record that cannot be written leaves
+    // the stored file as it was.
+    IniDict *dict = nullptr;
+    int result = SatToDict(sat, &dict);
+    if (result != SAT_ERR_OK) {
+        return result;
+    }
+    result = IniStoreSave(drive, id, sat->textFlags, dict, &kStore);
+    if (result == SAT_ERR_OK) {
+        SatMarkSaved(sat);
+    }
+    IniDictFree(dict);
+    return result;
+}
+
+int SatDeleteFile(tFmDrive *drive, uint32_t id)
+{
+    return IniStoreDelete(drive, id, &kStore);
+}
+
+uint32_t *SatListFiles(tFmDrive *drive, uint32_t *buffer, int *count)
+{
+    return FmListKindAlloc(drive, FM_KIND_SAT, buffer, count);
+}
+
+void SatFreeFileList(uint32_t *list)
+{
+    FmFreeList(list);
+}

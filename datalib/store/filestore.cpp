@@ -1,0 +1,643 @@
+#include "store/filestore.h"
+
+#include <unordered_map>
+#include <string>
+#include <new>
+#include <mutex>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+const char *const FmOpenModes[FM_MODE_COUNT] = {"r", "r+", "w", "w+", "a", "a+"};
+
+const char FM_STORE_FOLDER[] = "./QX410MEM";
+
+const tFmKind FmKindTable[FM_KIND_COUNT] = {
+    {"TVPLAN", "INI", "TVPLAN%02d", 99}, {"SATLNB", "INI", "SATLNB%02d", 50},
+    {"SAT", "INI", "SAT%03d", 250},      {"CALIBR", "CSV", "CALIBR%02d", 99},
+    {"TVLIM", "INI", "TVLIM%02d", 99},   {"TS", "TS", "TS%02d", 99},
+    {"TVLOG", "CSV", "TVLOG%03d", 999},  {"SNAPSHOT", "PNG", "SNAP%04d", 1000},
+    {"RFSTAT", "CSV", "RFSTAT%02d", 99}, {"IPSTAT", "CSV", "IPSTAT%02d", 99},
+    {"MPEGAN", "BIN", "MPEGAN%02d", 99},
+};
+
+const tFmTextMode FmTextModes[3] = {{FM_SEP_CRLF, "\r\n"}, {FM_SEP_LF, "\n"}, {FM_SEP_CR, "\r"}};
+
+namespace {
+
+constexpr uint32_t kIdSeed = 0x76543200u;
+
+// Store result of each drive error 0-37.
+constexpr int kErrorMap[38] = {
+    1, 8, 12, 4, 8, 4,  2, 5,  2, 16, // 0-9
+    2, 2, 2,  2, 2, 2,  8, 2,  2, 2,  // 10-19
+    2, 2, 2,  2, 2, 2,  2, 2,  2, 2,  // 20-29
+    2, 2, 2,  2, 2, 14, 2, 15,        // 30-37
+};
+
+// ASCII-only upper-casing, the C locale's toupper whatever locale the program runs in.
+inline unsigned char upperAscii(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+bool equalsIgnoringCase(const char *a, const char *b)
+{
+    for (; *a && *b; ++a, ++b) {
+        if (upperAscii(static_cast<unsigned char>(*a)) != upperAscii(static_cast<unsigned char>(*b)))
+            return false;
+    }
+    return *a == *b;
+}
+
+void lockDrive(tFmDrive *drive)
+{
+    if (drive->lock)
+        drive->lock(drive);
+}
+
+void unlockDrive(tFmDrive *drive)
+{
+    if (drive->unlock)
+        drive->unlock(drive);
+}
+
+bool isFolderEntry(const tFmDirEntry *entry)
+{
+    return (entry->attr & FM_ATTR_FOLDER) != 0;
+}
+
+bool isSafeName(const char *name)
+{
+    return *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+struct tCountState
+{
+    uint32_t kind;
+    int maximum;
+    uint32_t *list;
+    int capacity;
+    int count;
+};
+
+int countCallback(tFmDrive *, const char *path, tFmDirEntry *entry, void *context)
+{
+    auto *state = static_cast<tCountState *>(context);
+    if (isFolderEntry(entry) || !FmKindExtMatches(state->kind, path))
+        return 1;
+    if (state->list && state->count < state->capacity)
+        state->list[state->count] = FmMakeFileId(state->kind, path);
+    ++state->count;
+    return state->count < state->maximum;
+}
+
+// Counts the kind, writing at most capacity ids into list.
+int countKind(tFmDrive *drive, uint32_t kind, uint32_t *list, int capacity)
+{
+    if (!drive || kind >= FM_KIND_COUNT)
+        return 0;
+    char folder[FM_PATH_SIZE];
+    FmKindFolder(kind, folder);
+    tCountState state{kind, FmKindTable[kind].maximum, list, capacity, 0};
+    const int rc = FmWalkFolder(drive, folder, 0, countCallback, &state);
+    if (rc != FM_DRV_OK && rc != FM_WALK_STOPPED && rc != FM_DRV_NOT_FOUND)
+        return 0;
+    return state.count;
+}
+
+bool querySpace(tFmDrive *drive, tFmSpace *space)
+{
+    std::memset(space, 0, sizeof *space);
+    return drive && drive->getSpace && drive->getSpace(drive, space) == FM_DRV_OK;
+}
+
+} // namespace
+
+int FmMapError(int driveError)
+{
+    if (driveError < 0 || driveError > 37)
+        return FM_ERR_ARGUMENT;
+    return kErrorMap[driveError];
+}
+
+uint32_t FmMakeFileId(uint32_t kind, const char *path)
+{
+    unsigned char upper[FM_PATH_MAX];
+    const size_t length = path ? strnlen(path, FM_PATH_MAX) : 0;
+    for (size_t i = 0; i < length; ++i)
+        upper[i] = upperAscii(static_cast<unsigned char>(path[i]));
+    const uint32_t crc = Crc32Mpeg(kIdSeed + uint32_t(length), upper, length);
+    return (kind % 32u) << 27 | crc >> 5;
+}
+
+int FmIsValidId(uint32_t id)
+{
+    return id != 0 && id != 0xFFFFFFFFu && id <= 0x57FFFFFFu;
+}
+
+int FmKindFolder(uint32_t kind, char *buffer)
+{
+    if (!buffer)
+        return FM_ERR_ARGUMENT;
+    buffer[0] = '\0';
+    if (kind >= FM_KIND_COUNT)
+        return FM_ERR_ARGUMENT;
+    FmPathJoin(buffer, FM_STORE_FOLDER);
+    FmPathJoin(buffer, FmKindTable[kind].folder);
+    return FM_OK;
+}
+
+int FmKindExtMatches(uint32_t kind, const char *path)
+{
+    if (kind >= FM_KIND_COUNT || !path)
+        return 0;
+    const char *name = FmPathBaseName(path);
+    if (!name)
+        return 0;
+    return equalsIgnoringCase(FmPathExtension(name), FmKindTable[kind].extension) ? 1 : 0;
+}
+
+int FmMakePath(tFmDrive *drive, const char *path)
+{
+    if (!drive || !drive->mkDir || !path)
+        return FM_DRV_BAD_PATH;
+    const int count = FmPathCount(path);
+    int first = 0;
+    if (count > 0) {
+        const int start = FmPathCompPos(path, 0, 0);
+        const int end = FmPathCompPos(path, 0, 1);
+        if (std::memchr(path + start, ':', size_t(end - start + 1)))
+            first = 1; // a volume prefix is not created
+    }
+    if (count < first + 1)
+        return FM_DRV_BAD_PATH;
+    char slice[FM_PATH_SIZE];
+    int rc = FM_DRV_BAD_PATH;
+    for (int k = first; k < count; ++k) {
+        if (!FmPathSlice(path, 0, k, slice))
+            return FM_DRV_BAD_PATH;
+        rc = drive->mkDir(drive, slice);
+        if (rc != FM_DRV_OK && rc != FM_DRV_EXISTS)
+            return rc;
+    }
+    return rc;
+}
+
+int FmMakeFolders(tFmDrive *drive)
+{
+    int rc = FM_DRV_BAD_PATH;
+    char folder[FM_PATH_SIZE];
+    for (uint32_t kind = 0; kind < FM_KIND_COUNT; ++kind) {
+        FmKindFolder(kind, folder);
+        rc = FmMakePath(drive, folder);
+    }
+    return rc;
+}
+
+int FmWalkFolder(tFmDrive *drive, const char *folder, int noDescent, tFmWalkCallback callback, void *context)
+{
+    if (!drive || !callback || !drive->findFirst || !drive->findNext)
+        return FM_DRV_NO_MEMORY;
+    char *path = static_cast<char *>(std::calloc(FM_PATH_SIZE, 1));
+    auto *entry = static_cast<tFmDirEntry *>(std::calloc(1, sizeof(tFmDirEntry)));
+    tFmDirEntry *parentEntry = nullptr;
+    char self[FM_PATH_SIZE] = {};
+    int result = FM_DRV_OK;
+    bool dotSeen = false;
+    if (!path || !entry) {
+        result = FM_DRV_NO_MEMORY;
+        goto done;
+    }
+    if (folder)
+        std::snprintf(self, sizeof self, "%s", folder);
+    std::snprintf(path, FM_PATH_SIZE, "%s", self);
+    if (*path)
+        FmPathAppend(path, "*.*");
+    else
+        std::snprintf(path, FM_PATH_SIZE, "*.*");
+
+    result = drive->findFirst(drive, path, entry);
+    if (result != FM_DRV_OK)
+        goto done;
+    for (;;) {
+        std::snprintf(path, FM_PATH_SIZE, "%s", self);
+        const size_t nameLength = strnlen(entry->name, sizeof entry->name);
+        const bool fits =
+            nameLength < sizeof entry->name && strlen(self) + 1 + nameLength <= size_t(FM_PATH_MAX);
+        if (!isFolderEntry(entry)) {
+            if (!(entry->attr & FM_ATTR_VOLUME) && fits && nameLength > 0) {
+                FmPathAppend(path, entry->name);
+                if (!callback(drive, path, entry, context)) {
+                    result = FM_WALK_STOPPED;
+                    goto done;
+                }
+            }
+        } else if (std::strcmp(entry->name, ".") == 0) {
+            dotSeen = true;
+            if (!callback(drive, path, entry, context)) {
+                result = FM_WALK_STOPPED;
+                goto done;
+            }
+        } else if (std::strcmp(entry->name, "..") == 0) {
+            if (!parentEntry) {
+                parentEntry = static_cast<tFmDirEntry *>(std::malloc(sizeof(tFmDirEntry)));
+                if (!parentEntry) {
+                    result = FM_DRV_NO_MEMORY;
+                    goto done;
+                }
+                std::memcpy(parentEntry, entry, sizeof *entry);
+            }
+        } else if (fits && nameLength > 0) {
+            FmPathAppend(path, entry->name);
+            if (!callback(drive, path, entry, context)) {
+                result = FM_WALK_STOPPED;
+                goto done;
+            }
+            if (!noDescent) {
+                const int sub = FmWalkFolder(drive, path, noDescent, callback, context);
+                // An empty sub-folder (nothing matched) does not end the walk of its parent.
+                if (sub != FM_DRV_OK && sub != FM_DRV_NOT_FOUND) {
+                    result = sub;
+                    goto done;
+                }
+            }
+        }
+        const int next = drive->findNext(drive, entry);
+        if (next == FM_DRV_OK)
+            continue;
+        if (next == FM_DRV_NOT_FOUND) {
+            result = FM_DRV_OK;
+            if (dotSeen && parentEntry && !callback(drive, self, parentEntry, context))
+                result = FM_WALK_STOPPED;
+        } else {
+            result = next;
+        }
+        break;
+    }
+done:
+    std::free(parentEntry);
+    std::free(entry);
+    std::free(path);
+    return result;
+}
+
+int FmCountKind(tFmDrive *drive, uint32_t kind, uint32_t *list)
+{
+    if (!drive || kind >= FM_KIND_COUNT)
+        return 0;
+    return countKind(drive, kind, list, list ? FmKindTable[kind].maximum : 0);
+}
+
+int FmListKind(tFmDrive *drive, uint32_t kind, uint32_t *list)
+{
+    if (!drive || kind >= FM_KIND_COUNT)
+        return 0;
+    lockDrive(drive);
+    const int count = FmCountKind(drive, kind, list);
+    unlockDrive(drive);
+    return count;
+}
+
+uint32_t *FmListKindAlloc(tFmDrive *drive, uint32_t kind, uint32_t *buffer, int *count)
+{
+    if (!count)
+        return nullptr;
+    int wanted = *count;
+    *count = 0;
+    if (!drive || kind >= FM_KIND_COUNT)
+        return nullptr;
+    lockDrive(drive);
+    const int found = countKind(drive, kind, nullptr, 0);
+    uint32_t *ids =
+        found > 0 ? static_cast<uint32_t *>(std::calloc(size_t(found), sizeof(uint32_t))) : nullptr;
+    // The second pass writes no more than the first one found room for.
+    const int listed = ids ? countKind(drive, kind, ids, found) : 0;
+    unlockDrive(drive);
+    if (!ids || listed != found) {
+        std::free(ids);
+        return nullptr;
+    }
+    if (wanted <= 0 || wanted > found)
+        wanted = found;
+    *count = wanted;
+    if (!buffer)
+        return ids;
+    std::memcpy(buffer, ids, size_t(wanted) * sizeof(uint32_t));
+    std::free(ids);
+    return buffer;
+}
+
+void FmFreeList(uint32_t *list)
+{
+    std::free(list);
+}
+
+namespace {
+
+// The paths of a kind folder's files by id, as one walk found them. A lookup that hits is checked
+// against the drive (the file may have gone); a miss or a gone file walks the folder again. So a
+// section of n files names its n files with one walk instead of n.
+struct tLookupCache {
+    std::mutex mutex;
+    bool valid[FM_KIND_COUNT] = {};
+    std::unordered_map<uint32_t, std::string> paths[FM_KIND_COUNT];
+};
+
+struct tCollectState {
+    uint32_t kind;
+    uint32_t maximum;
+    uint32_t candidates;
+    std::unordered_map<uint32_t, std::string> *paths;
+};
+
+int collectCallback(tFmDrive *, const char *path, tFmDirEntry *entry, void *context)
+{
+    auto *state = static_cast<tCollectState *>(context);
+    if (isFolderEntry(entry) || !FmKindExtMatches(state->kind, path))
+        return 1;
+    if (++state->candidates > state->maximum)
+        return 0;
+    // The first file of an id in walk order is the one the id names.
+    state->paths->emplace(FmMakeFileId(state->kind, path), path);
+    return 1;
+}
+
+tLookupCache *lookupCacheOf(tFmDrive *drive)
+{
+    // Made under the drive's lock by the first lookup; freed by FmDetachDrive.
+    static std::mutex creation;
+    std::lock_guard<std::mutex> guard(creation);
+    if (!drive->lookupCache)
+        drive->lookupCache = new (std::nothrow) tLookupCache();
+    return static_cast<tLookupCache *>(drive->lookupCache);
+}
+
+bool stillThere(tFmDrive *drive, const std::string &path)
+{
+    uint8_t attr = 0;
+    return drive->getAttr && drive->getAttr(drive, path.c_str(), &attr) == FM_DRV_OK && !(attr & FM_ATTR_FOLDER);
+}
+
+} // namespace
+
+int FmFindNameById(tFmDrive *drive, uint32_t id, char *buffer)
+{
+    if (buffer)
+        buffer[0] = '\0';
+    if (!drive)
+        return FM_ERR_ARGUMENT;
+    if (!FmIsValidId(id))
+        return FM_ERR_BAD_ID;
+    const uint32_t kind = FmIdKind(id);
+    tLookupCache *cache = lookupCacheOf(drive);
+    if (!cache)
+        return FmMapError(FM_DRV_NO_MEMORY);
+    std::lock_guard<std::mutex> guard(cache->mutex);
+    auto &paths = cache->paths[kind];
+    for (int pass = 0; pass < 2; ++pass) {
+        if (cache->valid[kind]) {
+            const auto hit = paths.find(id);
+            if (hit != paths.end() && stillThere(drive, hit->second)) {
+                if (buffer)
+                    std::snprintf(buffer, FM_PATH_SIZE, "%s", hit->second.c_str());
+                return FM_OK;
+            }
+            if (pass == 1)
+                return FM_ERR_NOT_FOUND;
+        }
+        char folder[FM_PATH_SIZE];
+        FmKindFolder(kind, folder);
+        paths.clear();
+        cache->valid[kind] = false;
+        tCollectState state{kind, uint32_t(FmKindTable[kind].maximum), 0, &paths};
+        const int rc = FmWalkFolder(drive, folder, 0, collectCallback, &state);
+        if (rc != FM_DRV_OK && rc != FM_DRV_NOT_FOUND && rc != FM_WALK_STOPPED)
+            return FmMapError(rc);
+        cache->valid[kind] = true;
+    }
+    return FM_ERR_NOT_FOUND;
+}
+
+char *FmPathById(tFmDrive *drive, uint32_t id, int *result)
+{
+    int local = 0;
+    if (!result)
+        result = &local;
+    if (!drive) {
+        *result = FM_ERR_ARGUMENT;
+        return nullptr;
+    }
+    if (!FmIsValidId(id)) {
+        *result = FM_ERR_BAD_ID;
+        return nullptr;
+    }
+    char *path = static_cast<char *>(std::calloc(FM_PATH_SIZE, 1));
+    if (!path) {
+        *result = FM_ERR_ARGUMENT;
+        return nullptr;
+    }
+    *result = FmFindNameById(drive, id, path);
+    if (*result != FM_OK) {
+        std::free(path);
+        return nullptr;
+    }
+    return path;
+}
+
+int FmLookupPath(tFmDrive *drive, uint32_t id, char *buffer)
+{
+    if (id == 0)
+        return FM_ERR_BAD_ID;
+    return FmFindNameById(drive, id, buffer);
+}
+
+int FmFileExists(tFmDrive *drive, uint32_t id)
+{
+    if (!drive)
+        return FM_ERR_ARGUMENT;
+    if (!FmIsValidId(id))
+        return FM_ERR_BAD_ID;
+    lockDrive(drive);
+    const int rc = FmFindNameById(drive, id, nullptr);
+    unlockDrive(drive);
+    return rc;
+}
+
+char *FmNewFileName(tFmDrive *drive, uint32_t kind, const char *wanted, int *result)
+{
+    int local = 0;
+    if (!result)
+        result = &local;
+    if (!drive || !drive->getAttr || kind >= FM_KIND_COUNT) {
+        *result = FM_ERR_ARGUMENT;
+        return nullptr;
+    }
+    char *path = static_cast<char *>(std::calloc(FM_PATH_SIZE, 1));
+    if (!path) {
+        *result = FM_ERR_ARGUMENT;
+        return nullptr;
+    }
+    char folder[FM_PATH_SIZE];
+    FmKindFolder(kind, folder);
+    uint8_t attr = 0;
+    if (wanted && isSafeName(wanted)) {
+        const int n = std::snprintf(path, FM_PATH_SIZE, "%s/%s", folder, wanted);
+        if (n > 0 && n < FM_PATH_SIZE) {
+            const int rc = drive->getAttr(drive, path, &attr);
+            if (rc == FM_DRV_BAD_PATH || rc == FM_DRV_NOT_FOUND) {
+                *result = FM_OK;
+                return path;
+            }
+        }
+    }
+    const tFmKind &info = FmKindTable[kind];
+    char format[2 * FM_PATH_SIZE];
+    std::snprintf(format, sizeof format, "%s/%s.%s", folder, info.pattern, info.extension);
+    for (int number = 1; number <= info.maximum; ++number) {
+        // The format comes from the constant kind table.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        std::snprintf(path, FM_PATH_SIZE, format, number);
+#pragma GCC diagnostic pop
+        const int rc = drive->getAttr(drive, path, &attr);
+        if (rc == FM_DRV_OK)
+            continue;
+        if (rc == FM_DRV_BAD_PATH || rc == FM_DRV_NOT_FOUND) {
+            *result = FM_OK;
+            return path;
+        }
+        *result = FmMapError(rc);
+        std::free(path);
+        return nullptr;
+    }
+    *result = FM_ERR_NOT_FOUND;
+    std::free(path);
+    return nullptr;
+}
+
+int FmAttachDrive(tFmDrive *drive)
+{
+    if (!drive)
+        return 0;
+    if (!drive->openFiles) {
+        drive->openFiles = static_cast<tFmOpenFile *>(std::calloc(FM_OPEN_SLOTS, sizeof(tFmOpenFile)));
+        if (!drive->openFiles)
+            return 0;
+    }
+    FmMakeFolders(drive);
+    return 1;
+}
+
+int FmDriveFailure(tFmDrive *drive, int fallback)
+{
+    if (!drive)
+        return fallback;
+    const int error = drive->lastError ? drive->lastError(drive) : drive->error;
+    return error != FM_DRV_OK ? error : fallback;
+}
+
+int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
+{
+    if (!drive || !slot)
+        return FM_ERR_ARGUMENT;
+    int result = slot->writeFailure ? slot->writeFailure : FM_OK;
+    slot->id = 0;
+    if (slot->handle && drive->close) {
+        // The close flushes what the drive still holds: its failure is a write failure.
+        const int rc = drive->close(drive, slot->handle);
+        if (rc != FM_DRV_OK && result == FM_OK)
+            result = FmMapError(rc);
+    }
+    slot->handle = nullptr;
+    if (slot->tempPath) {
+        if (result == FM_OK && slot->path) {
+            const int rc =
+                drive->rename ? drive->rename(drive, slot->tempPath, slot->path) : FM_DRV_WRITE_FAILED;
+            if (rc != FM_DRV_OK)
+                result = FmMapError(rc);
+        }
+        if (result != FM_OK && drive->remove)
+            drive->remove(drive, slot->tempPath);
+        std::free(slot->tempPath);
+        slot->tempPath = nullptr;
+    } else if (slot->created && result != FM_OK && slot->path && drive->remove) {
+        drive->remove(drive, slot->path);
+    }
+    std::free(slot->lineBuffer);
+    slot->lineBuffer = nullptr;
+    slot->textMode = nullptr;
+    slot->readPos = 0;
+    slot->bytesLeft = 0;
+    slot->flags = 0;
+    slot->writeFailure = 0;
+    slot->created = 0;
+    std::free(slot->path);
+    slot->path = nullptr;
+    return result;
+}
+
+void FmDetachDrive(tFmDrive *drive)
+{
+    if (!drive)
+        return;
+    delete static_cast<tLookupCache *>(drive->lookupCache);
+    drive->lookupCache = nullptr;
+    if (!drive->openFiles)
+        return;
+    lockDrive(drive);
+    for (int i = 0; i < FM_OPEN_SLOTS; ++i) {
+        if (drive->openFiles[i].handle)
+            FmCloseSlot(drive, &drive->openFiles[i]);
+        else
+            std::free(drive->openFiles[i].path);
+    }
+    std::free(drive->openFiles);
+    drive->openFiles = nullptr;
+    unlockDrive(drive);
+}
+
+int FmDriveInit(tFmDrive *drive)
+{
+    if (!drive || !drive->init)
+        return FM_ERR_ARGUMENT;
+    return FmMapError(drive->init(drive));
+}
+
+void FmDriveRelease(tFmDrive *drive)
+{
+    if (drive && drive->release)
+        drive->release(drive);
+}
+
+uint32_t FmDriveTotal(tFmDrive *drive)
+{
+    tFmSpace space;
+    if (!querySpace(drive, &space))
+        return 0;
+    return space.totalHigh ? 0xFFFFFFFFu : space.totalLow;
+}
+
+uint32_t FmDriveFree(tFmDrive *drive)
+{
+    tFmSpace space;
+    if (!querySpace(drive, &space))
+        return 0;
+    return space.freeHigh ? 0xFFFFFFFFu : space.freeLow;
+}
+
+uint64_t FmDriveTotal64(tFmDrive *drive)
+{
+    tFmSpace space;
+    if (!querySpace(drive, &space))
+        return 0;
+    return uint64_t(space.totalHigh) << 32 | space.totalLow;
+}
+
+uint64_t FmDriveFree64(tFmDrive *drive)
+{
+    tFmSpace space;
+    if (!querySpace(drive, &space))
+        return 0;
+    return uint64_t(space.freeHigh) << 32 | space.freeLow;
+}

@@ -1,0 +1,337 @@
+// The file store's drive interface and the analyser's storage layout. The store never touches a disk:
+// every operation goes through a tFmDrive, a table of drive functions that a back-end fills (on the
+// PC the local-disk back-end in localdrive.h). On top of the drive this module defines the folder of
+// each file kind under ./QX410MEM, names files by 32-bit ids made from their paths, walks folders,
+// lists and finds files by kind and id, attaches and detaches drives and answers space queries. The
+// file operations themselves (open, read, write, copy, delete) are built on it elsewhere.
+//
+// Store functions answer FM_OK (1) for success; drive slots answer drive errors (FM_DRV_*, 0 is
+// success), which FmMapError turns into store results.
+#pragma once
+
+#include "base/crc32.h"
+#include "store/fmpath.h"
+#include "base/hostcallbacks.h"
+
+#include <cstdint>
+
+// Store results.
+constexpr int FM_OK = 1;
+constexpr int FM_ERR_ARGUMENT = 2;      // bad argument, no memory, or a drive failure mapped to 2
+constexpr int FM_ERR_KIND = 3;          // file kind above 10 when creating a file
+constexpr int FM_ERR_NOT_FOUND = 4;     // no such file, no free name, or the kind is full
+constexpr int FM_ERR_DRIVE = 5;         // drive error 7
+constexpr int FM_ERR_BAD_ID = 7;        // id 0, 0xFFFFFFFF or of a kind above 10; copy onto itself
+constexpr int FM_ERR_VOLUME = 8;        // drive errors 1, 4, 16
+constexpr int FM_ERR_NOT_OPEN = 9;      // the file is not open
+constexpr int FM_ERR_TABLE_FULL = 10;   // every open-file slot is in use
+constexpr int FM_ERR_ALREADY_OPEN = 11; // the file is already open
+constexpr int FM_ERR_UNSUPPORTED = 12;  // drive error 2
+constexpr int FM_ERR_FILE_OPEN = 13;    // a file concerned is open
+constexpr int FM_ERR_DRIVE_35 = 14;     // drive error 35
+constexpr int FM_ERR_DRIVE_37 = 15;     // drive error 37
+constexpr int FM_EOF = 16;              // end of file
+
+// Drive errors given by the PC back-end or by the store itself; a back-end may use others.
+constexpr int FM_DRV_OK = 0;
+constexpr int FM_DRV_BAD_VOLUME = 1;
+constexpr int FM_DRV_UNSUPPORTED = 2;
+constexpr int FM_DRV_BAD_PATH = 3;  // bad path for the folder maker; not a folder
+constexpr int FM_DRV_NOT_FOUND = 5; // no such file or folder; no (further) entry
+constexpr int FM_DRV_EXISTS = 6;    // folder already there; copy of a file onto itself
+constexpr int FM_DRV_OPEN_FAILED = 8;
+constexpr int FM_DRV_EOF = 9;
+constexpr int FM_DRV_NOT_EMPTY = 12; // 14 means the same
+constexpr int FM_DRV_NOT_EMPTY_2 = 14;
+constexpr int FM_DRV_READ_FAILED = 19;
+constexpr int FM_DRV_WRITE_FAILED = 20; // write, create, remove, set-time, folder or rename failure
+constexpr int FM_DRV_NO_MEMORY = 28;
+constexpr int FM_DRV_SEEK_FAILED = 34;
+
+// FmWalkFolder answers this when its callback stopped it.
+constexpr int FM_WALK_STOPPED = 9;
+
+// Attribute bits of getAttr, tFmDirEntry and tFmStat.
+constexpr uint8_t FM_ATTR_READONLY = 0x01;
+constexpr uint8_t FM_ATTR_VOLUME = 0x08;
+constexpr uint8_t FM_ATTR_FOLDER = 0x10;
+
+// Open flags: bits 0-3 the mode index into FmOpenModes, bit 4 text mode, bits 5-8 the separator
+// choice of a text open; no higher bit may be set.
+constexpr uint32_t FM_OPEN_MODE_MASK = 0x0F;
+constexpr uint32_t FM_OPEN_TEXT = 0x10;
+constexpr uint32_t FM_SEP_MASK = 0x1E0;
+constexpr uint32_t FM_SEP_CRLF = 0x00;
+constexpr uint32_t FM_SEP_LF = 0x20;
+constexpr uint32_t FM_SEP_CR = 0x40;
+constexpr uint32_t FM_SEP_AUTO = 0x1E0;
+constexpr uint32_t FM_TEXT_FLAGS_NONE = 480; // what a document keeps before it was ever read
+
+constexpr int FM_MODE_COUNT = 6;
+extern const char *const FmOpenModes[FM_MODE_COUNT]; // "r", "r+", "w", "w+", "a", "a+"
+
+// File kinds and their folders below ./QX410MEM.
+constexpr uint32_t FM_KIND_TVPLAN = 0;
+constexpr uint32_t FM_KIND_SATLNB = 1;
+constexpr uint32_t FM_KIND_SAT = 2;
+constexpr uint32_t FM_KIND_CALIBR = 3;
+constexpr uint32_t FM_KIND_TVLIM = 4;
+constexpr uint32_t FM_KIND_TS = 5;
+constexpr uint32_t FM_KIND_TVLOG = 6;
+constexpr uint32_t FM_KIND_SNAPSHOT = 7;
+constexpr uint32_t FM_KIND_RFSTAT = 8;
+constexpr uint32_t FM_KIND_IPSTAT = 9;
+constexpr uint32_t FM_KIND_MPEGAN = 10;
+constexpr uint32_t FM_KIND_COUNT = 11;
+
+extern const char FM_STORE_FOLDER[]; // "./QX410MEM"
+
+struct tFmKind
+{
+    const char *folder;
+    const char *extension;
+    const char *pattern; // printf pattern of a numbered file name without extension
+    int maximum;         // most files of the kind, and the highest number
+};
+
+extern const tFmKind FmKindTable[FM_KIND_COUNT];
+
+// Line separators of text files.
+struct tFmTextMode
+{
+    uint32_t option; // FM_SEP_CRLF, FM_SEP_LF or FM_SEP_CR
+    const char *separator;
+};
+
+extern const tFmTextMode FmTextModes[3];
+
+// One slot of a drive's open-file table; free while handle is null.
+struct tFmOpenFile
+{
+    void *handle;
+    char *path; // FM_PATH_SIZE bytes allocated by the store: the path relative to the drive root
+    uint32_t id;
+    uint32_t flags;
+    const tFmTextMode *textMode; // null for a binary open
+    char *lineBuffer;            // FM_LINE_BUFFER_SIZE bytes, text mode only
+    uint32_t readPos;
+    uint32_t bytesLeft;
+    // A "w" or "w+" open of an existing file writes here, a sibling of path, and the close renames
+    // it over path only when every write and the flush succeeded. Null when writing in place.
+    char *tempPath;
+    int writeFailure; // store result of the first failed write, 0 while none failed
+    int created;      // 1 when the open made a new file, which a failed write then removes
+};
+
+constexpr int FM_OPEN_SLOTS = 8;
+constexpr uint32_t FM_LINE_BUFFER_SIZE = 65536;
+
+// A directory entry as findFirst and findNext fill it. The store reads name, attr and size; the
+// rest belongs to the back-end.
+struct tFmDirEntry
+{
+    char name[256];
+    char base[8];  // 8.3 base, not terminated when 8 characters long
+    char ext[3];   // 8.3 extension, not terminated
+    uint8_t attr;  // FM_ATTR_* bits
+    uint16_t time; // packed
+    uint16_t date; // packed
+    uint32_t size; // bytes, low 32 bits
+    uint32_t search[2];
+    char folder[256]; // the searched folder
+    char patternBase[8];
+    char patternExt[4];
+    uint32_t searchTail[6];
+};
+
+struct tFmStat
+{
+    uint32_t size;
+    uint16_t createDate;
+    uint16_t createTime;
+    uint16_t modDate;
+    uint16_t modTime;
+    uint16_t accessDate;
+    uint8_t attr;
+    uint32_t reserved;
+};
+
+// Byte counts of a volume, low words first, then the high words in the same order.
+struct tFmSpace
+{
+    uint32_t totalLow;
+    uint32_t freeLow;
+    uint32_t usedLow;
+    uint32_t badLow;
+    uint32_t totalHigh;
+    uint32_t freeHigh;
+    uint32_t usedHigh;
+    uint32_t badHigh;
+};
+
+// Packed FAT dates and times: date = day | month << 5 | (year - 1980) << 9;
+// time = second / 2 | minute << 5 | hour << 11.
+
+// The drive: function slots in their fixed order, then the four data words. Every slot takes the
+// drive first; paths are relative to the drive root and '/'-separated.
+struct tFmDrive
+{
+    int (*init)(tFmDrive *drive);
+    void (*release)(tFmDrive *drive);
+    void (*lock)(tFmDrive *drive); // taken around every use of the open-file table
+    void (*unlock)(tFmDrive *drive);
+    void *(*open)(tFmDrive *drive, const char *path, const char *mode); // null on failure
+    int (*close)(tFmDrive *drive, void *handle);
+    uint32_t (*read)(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle);
+    uint32_t (*write)(tFmDrive *drive, const void *buffer, uint32_t size, uint32_t count, void *handle);
+    int (*seek)(tFmDrive *drive, void *handle, int32_t offset, int origin); // 0 start, 1 current, 2 end
+    int64_t (*tell)(tFmDrive *drive, void *handle);
+    int (*eof)(tFmDrive *drive, void *handle); // 0, or FM_DRV_EOF at the end
+    int (*getAttr)(tFmDrive *drive, const char *path, uint8_t *attr);
+    int (*setAttr)(tFmDrive *drive, const char *path, uint8_t attr);
+    int (*getTime)(tFmDrive *drive, const char *path, uint16_t *time, uint16_t *date);
+    int (*setTime)(tFmDrive *drive, const char *path, uint16_t time, uint16_t date);
+    int (*format)(tFmDrive *drive);
+    int (*getSpace)(tFmDrive *drive, tFmSpace *space);
+    int (*stat)(tFmDrive *drive, const char *path, tFmStat *stat);
+    int (*lastError)(tFmDrive *drive);
+    int (*findFirst)(tFmDrive *drive, const char *pattern, tFmDirEntry *entry); // folder "/" "*.*"
+    int (*findNext)(tFmDrive *drive, tFmDirEntry *entry);
+    int (*remove)(tFmDrive *drive, const char *path);
+    int64_t (*fileSize)(tFmDrive *drive, const char *path); // -1 on failure
+    int (*mkDir)(tFmDrive *drive, const char *path);        // FM_DRV_EXISTS counts as success
+    int (*rmDir)(tFmDrive *drive, const char *path);
+    int (*dateText)(tFmDrive *drive, const char *path, char *text); // 20 bytes; the store never calls it
+    // Moves oldPath to newPath, replacing an existing newPath atomically. May be null on a drive
+    // whose back-end cannot do it.
+    int (*rename)(tFmDrive *drive, const char *oldPath, const char *newPath);
+    // Two words naming the file of path on the host, equal for two paths (of any drives) that reach
+    // one file; drive error. May be null: copies then tell files apart by drive and path alone.
+    int (*fileIdentity)(tFmDrive *drive, const char *path, uint64_t *device, uint64_t *node);
+
+    int sepOption;          // FM_SEP_CRLF, FM_SEP_LF or FM_SEP_CR for new text files
+    tFmOpenFile *openFiles; // FM_OPEN_SLOTS slots while attached
+    void *context;          // the back-end's own (on the PC: the storage's root path)
+    int error;              // the last drive error
+    void *lookupCache;      // the store's own: names of the kind folders by id, made on demand
+};
+
+// Store result of a drive error; numbers outside 0-37 give FM_ERR_ARGUMENT.
+int FmMapError(int driveError);
+
+// --- File ids -------------------------------------------------------------------------------
+// kind << 27 | CRC >> 5, the CRC over the path as the store spells it, upper-cased (a-z only), at
+// most its first 255 characters, seeded from 0x76543200 plus that length. The kind is taken modulo
+// 32; callers check it.
+uint32_t FmMakeFileId(uint32_t kind, const char *path);
+
+// 1 for an id that can name a file: neither 0 nor 0xFFFFFFFF and of a kind 0-10.
+int FmIsValidId(uint32_t id);
+
+// The kind in an id's top five bits.
+inline uint32_t FmIdKind(uint32_t id)
+{
+    return id >> 27;
+}
+
+// --- Kinds -----------------------------------------------------------------------------------
+// Writes "./QX410MEM/<folder>" into buffer (FM_PATH_SIZE bytes); FM_OK, or FM_ERR_ARGUMENT with the
+// buffer emptied for a kind above 10 or a null buffer.
+int FmKindFolder(uint32_t kind, char *buffer);
+
+// 1 when the extension of the path's last component equals the kind's, in any letter case. The
+// path is not changed.
+int FmKindExtMatches(uint32_t kind, const char *path);
+
+// --- Folders ---------------------------------------------------------------------------------
+// Creates every folder of path from the top: a first component holding ':' (a volume) is not
+// created. Drive error: 0 or FM_DRV_EXISTS on success, FM_DRV_BAD_PATH for a null drive or path or
+// too few components, else the failing mkDir's answer.
+int FmMakePath(tFmDrive *drive, const char *path);
+
+// Creates the kind folders of kinds 0-10 in order; answers the last one's drive error.
+int FmMakeFolders(tFmDrive *drive);
+
+// Walk callback: nonzero goes on, 0 stops the walk.
+typedef int (*tFmWalkCallback)(tFmDrive *drive, const char *path, tFmDirEntry *entry, void *context);
+
+// Walks folder (null: the drive root) through findFirst/findNext, calling back for every file and
+// folder and descending into sub-folders unless noDescent is set. Drive error: 0 complete,
+// FM_WALK_STOPPED when the callback stopped it, FM_DRV_NO_MEMORY without a callback or memory, else
+// the drive's error. Entries whose path would not fit in FM_PATH_SIZE bytes are passed over.
+int FmWalkFolder(tFmDrive *drive, const char *folder, int noDescent, tFmWalkCallback callback, void *context);
+
+// --- Listing and lookup ----------------------------------------------------------------------
+// Counts the files of the kind folder whose extension is the kind's, stopping at the kind's
+// maximum; with a list (room for FmKindTable[kind].maximum ids) writes their ids in walk order.
+// Answers the count, 0 when the walk fails, the drive is null or the kind is above 10.
+int FmCountKind(tFmDrive *drive, uint32_t kind, uint32_t *list);
+
+// FmCountKind under the drive lock.
+int FmListKind(tFmDrive *drive, uint32_t kind, uint32_t *list);
+
+// Lists the kind into a new array. *count in: how many ids are wanted (0 or more than there are:
+// all); out: how many were given. With a buffer (room for *count ids) copies them there and answers
+// the buffer; without, answers the array, freed with FmFreeList. Null with *count 0 when there are
+// no files, no memory, or the folder changed between counting and listing; null without touching
+// anything when count is null.
+uint32_t *FmListKindAlloc(tFmDrive *drive, uint32_t kind, uint32_t *buffer, int *count);
+
+void FmFreeList(uint32_t *list);
+
+// Finds the file of the id by walking its kind folder; copies its path into buffer (FM_PATH_SIZE
+// bytes) when given. FM_OK found, FM_ERR_NOT_FOUND not found, FM_ERR_BAD_ID, FM_ERR_ARGUMENT for a
+// null drive, else the mapped walk error. Takes no lock.
+int FmFindNameById(tFmDrive *drive, uint32_t id, char *buffer);
+
+// FmFindNameById into a new FM_PATH_SIZE buffer that the caller frees with free(); null with
+// *result FM_ERR_ARGUMENT (no memory), FM_ERR_BAD_ID or the lookup's result.
+char *FmPathById(tFmDrive *drive, uint32_t id, int *result);
+
+// FmFindNameById without the lock; FM_ERR_BAD_ID for id 0.
+int FmLookupPath(tFmDrive *drive, uint32_t id, char *buffer);
+
+// FM_OK when the file of the id exists; FM_ERR_ARGUMENT null drive, FM_ERR_BAD_ID, else the lookup's
+// result. Under the drive lock.
+int FmFileExists(tFmDrive *drive, uint32_t id);
+
+// A new FM_PATH_SIZE path (freed with free()) for a file of the kind that does not exist yet: the
+// kind folder and the wanted name when that is free (a wanted name holding '/' or being "." or ".."
+// is not used), else the first free numbered name from 1 to the kind's maximum. *result FM_OK;
+// FM_ERR_NOT_FOUND when every number is taken; FM_ERR_ARGUMENT for a null drive, a kind above 10 or
+// no memory; else the mapped getAttr error. result may be null.
+char *FmNewFileName(tFmDrive *drive, uint32_t kind, const char *wanted, int *result);
+
+// --- Drive lifetime --------------------------------------------------------------------------
+// Allocates the open-file table (kept when the drive is already attached) and creates the kind
+// folders (result ignored); 1, or 0 for a null drive or no memory.
+int FmAttachDrive(tFmDrive *drive);
+
+// Closes every open file, frees the open-file table and clears the word.
+void FmDetachDrive(tFmDrive *drive);
+
+// The drive's last error (through its lastError slot), or fallback when that is 0: a failed drive
+// call never reads as success because the shared error word was cleared meanwhile.
+int FmDriveFailure(tFmDrive *drive, int fallback);
+
+// Closes one open slot and leaves it free: the drive's close, then for a file written under a
+// temporary name the rename over the real one when nothing failed (else the temporary is removed),
+// and for a file this open created whose write failed, its removal. FM_OK, the first write
+// failure, or the mapped failure of the close or rename. The caller holds the drive lock.
+int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot);
+
+// Slot 0, mapped; FM_ERR_ARGUMENT for a null drive.
+int FmDriveInit(tFmDrive *drive);
+
+// Slot 1.
+void FmDriveRelease(tFmDrive *drive);
+
+// --- Space -----------------------------------------------------------------------------------
+// Total or free bytes; 0xFFFFFFFF when the count does not fit in 32 bits; 0 for a null drive or a
+// failed query.
+uint32_t FmDriveTotal(tFmDrive *drive);
+uint32_t FmDriveFree(tFmDrive *drive);
+
+// The same as 64-bit counts; 0 on failure.
+uint64_t FmDriveTotal64(tFmDrive *drive);
+uint64_t FmDriveFree64(tFmDrive *drive);

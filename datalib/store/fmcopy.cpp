@@ -1,0 +1,269 @@
+// Copies between drives: the bytes of one path to another, and the copies of files by id.
+#include "store/fileops.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kNoId = 0xFFFFFFFFu;
+
+void lockDrive(tFmDrive *drive)
+{
+    if (drive->lock)
+        drive->lock(drive);
+}
+
+void unlockDrive(tFmDrive *drive)
+{
+    if (drive->unlock)
+        drive->unlock(drive);
+}
+
+bool slotHolds(const tFmDrive *drive, uint32_t id)
+{
+    if (!drive->openFiles)
+        return false;
+    for (int i = 0; i < FM_OPEN_SLOTS; ++i) {
+        if (drive->openFiles[i].handle && drive->openFiles[i].id == id)
+            return true;
+    }
+    return false;
+}
+
+bool isOpen(tFmDrive *drive, uint32_t id)
+{
+    lockDrive(drive);
+    const bool open = slotHolds(drive, id);
+    unlockDrive(drive);
+    return open;
+}
+
+bool samePathText(const char *a, const char *b)
+{
+    for (; *a && *b; ++a, ++b) {
+        const unsigned char x = static_cast<unsigned char>(*a);
+        const unsigned char y = static_cast<unsigned char>(*b);
+        const unsigned char upperX = x >= 'a' && x <= 'z' ? static_cast<unsigned char>(x - 32) : x;
+        const unsigned char upperY = y >= 'a' && y <= 'z' ? static_cast<unsigned char>(y - 32) : y;
+        if (upperX != upperY)
+            return false;
+    }
+    return *a == *b;
+}
+
+// Both paths reach one file: one drive and one spelling (the store's names ignore letter case), or
+// the back-end's identity of both, when both drives are of one back-end that gives one.
+bool sameFile(tFmDrive *first, const char *firstPath, tFmDrive *second, const char *secondPath)
+{
+    if (first == second && samePathText(firstPath, secondPath))
+        return true;
+    if (!first->fileIdentity || first->fileIdentity != second->fileIdentity)
+        return false;
+    uint64_t firstDevice = 0, firstNode = 0, secondDevice = 0, secondNode = 0;
+    return first->fileIdentity(first, firstPath, &firstDevice, &firstNode) == FM_DRV_OK &&
+           second->fileIdentity(second, secondPath, &secondDevice, &secondNode) == FM_DRV_OK &&
+           firstDevice == secondDevice && firstNode == secondNode;
+}
+
+bool copySlotsPresent(const tFmDrive *destination, const tFmDrive *source)
+{
+    return source->open && source->read && source->close && source->fileSize && destination->open &&
+           destination->write && destination->close && destination->remove && destination->getAttr;
+}
+
+// Reads the source's attribute byte; store result.
+int sourceAttributes(tFmDrive *source, const char *path, uint8_t *attr)
+{
+    *attr = 0;
+    const int rc = source->getAttr ? source->getAttr(source, path, attr) : FM_DRV_UNSUPPORTED;
+    return rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
+}
+
+} // namespace
+
+int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *source,
+                   const char *sourcePath, tFmProgress progress, void *context)
+{
+    if (!destination || !source || !destinationPath || !sourcePath || !copySlotsPresent(destination, source))
+        return FM_DRV_OPEN_FAILED;
+    if (sameFile(destination, destinationPath, source, sourcePath))
+        return FM_DRV_EXISTS;
+
+    void *input = FmOpenPath(source, sourcePath, "r");
+    if (!input)
+        return FmDriveFailure(source, FM_DRV_OPEN_FAILED);
+    const int64_t total = source->fileSize(source, sourcePath);
+    if (total < 0) {
+        const int rc = FmDriveFailure(source, FM_DRV_NOT_FOUND);
+        source->close(source, input);
+        return rc;
+    }
+
+    // An existing destination is written beside it and replaced only once the copy is whole.
+    uint8_t attr = 0;
+    char *tempPath = nullptr;
+    if (destination->rename && destination->getAttr(destination, destinationPath, &attr) == FM_DRV_OK &&
+        !(attr & FM_ATTR_FOLDER)) {
+        tempPath = FmTempPathFor(destinationPath);
+        if (!tempPath) {
+            source->close(source, input);
+            return FM_DRV_NO_MEMORY;
+        }
+    }
+    const char *writePath = tempPath ? tempPath : destinationPath;
+    void *output = FmOpenPath(destination, writePath, "w");
+    if (!output) {
+        const int rc = FmDriveFailure(destination, FM_DRV_OPEN_FAILED);
+        source->close(source, input);
+        std::free(tempPath);
+        return rc;
+    }
+
+    int rc = FM_DRV_OK;
+    const uint64_t bytes = uint64_t(total);
+    auto *buffer = static_cast<char *>(std::malloc(FM_COPY_BLOCK_SIZE));
+    if (!buffer)
+        rc = FM_DRV_NO_MEMORY;
+    uint64_t done = 0;
+    while (rc == FM_DRV_OK && done < bytes) {
+        if (progress)
+            progress(done, bytes, context);
+        const uint32_t block = uint32_t(std::min<uint64_t>(bytes - done, FM_COPY_BLOCK_SIZE));
+        // The error word is shared with other threads: a failure never reads as 0.
+        if (source->read(source, buffer, block, 1, input) != 1)
+            rc = FmDriveFailure(source, FM_DRV_READ_FAILED);
+        else if (destination->write(destination, buffer, block, 1, output) != 1)
+            rc = FmDriveFailure(destination, FM_DRV_WRITE_FAILED);
+        else
+            done += block;
+    }
+    if (rc == FM_DRV_OK && progress)
+        progress(bytes, bytes, context);
+    std::free(buffer);
+    source->close(source, input);
+    const int closed = destination->close(destination, output);
+    if (rc == FM_DRV_OK && closed != FM_DRV_OK)
+        rc = closed;
+    if (rc == FM_DRV_OK && tempPath) {
+        const int renamed = destination->rename(destination, tempPath, destinationPath);
+        if (renamed != FM_DRV_OK)
+            rc = renamed;
+    }
+    if (rc != FM_DRV_OK) {
+        destination->remove(destination, writePath);
+        std::free(tempPath);
+        return rc;
+    }
+    std::free(tempPath);
+
+    uint16_t time = 0, date = 0;
+    if (source->getTime && destination->setTime &&
+        source->getTime(source, sourcePath, &time, &date) == FM_DRV_OK)
+        destination->setTime(destination, destinationPath, time, date);
+    return FM_DRV_OK;
+}
+
+int FmCopyFile(tFmDrive *source, uint32_t sourceId, tFmDrive *destination, uint32_t *newId)
+{
+    if (newId)
+        *newId = kNoId;
+    if (!source)
+        return FM_ERR_ARGUMENT;
+    if (!FmIsValidId(sourceId))
+        return FM_ERR_BAD_ID;
+    if (!destination)
+        return FM_ERR_ARGUMENT;
+    if (isOpen(source, sourceId))
+        return FM_ERR_FILE_OPEN;
+    int rc = FM_OK;
+    char *sourcePath = FmPathById(source, sourceId, &rc);
+    if (!sourcePath)
+        return rc;
+    const uint32_t kind = FmIdKind(sourceId);
+    char *destinationPath = nullptr;
+    uint8_t attr = 0;
+    if (FmCountKind(destination, kind, nullptr) >= FmKindTable[kind].maximum)
+        rc = FM_ERR_NOT_FOUND;
+    // The attributes are read first, so that this failure costs no copy.
+    if (rc == FM_OK)
+        rc = sourceAttributes(source, sourcePath, &attr);
+    if (rc == FM_OK)
+        destinationPath = FmNewFileName(destination, kind, FmPathBaseName(sourcePath), &rc);
+    if (rc == FM_OK) {
+        const int copied = FmCopyContents(destination, destinationPath, source, sourcePath, nullptr, nullptr);
+        if (copied != FM_DRV_OK)
+            rc = FmMapError(copied);
+    }
+    if (rc == FM_OK && (attr & FM_ATTR_READONLY)) {
+        rc = FmSetReadOnly(destination, destinationPath, 1);
+        if (rc != FM_OK)
+            destination->remove(destination, destinationPath);
+    }
+    if (rc == FM_OK && newId)
+        *newId = FmMakeFileId(kind, destinationPath);
+    std::free(destinationPath);
+    std::free(sourcePath);
+    return rc;
+}
+
+int FmCopyOver(tFmDrive *destination, uint32_t destinationId, tFmDrive *source, uint32_t sourceId)
+{
+    if (!destination)
+        return FM_ERR_ARGUMENT;
+    if (!FmIsValidId(destinationId))
+        return FM_ERR_BAD_ID;
+    if (!source)
+        return FM_ERR_ARGUMENT;
+    if (!FmIsValidId(sourceId) || (source == destination && sourceId == destinationId))
+        return FM_ERR_BAD_ID;
+
+    lockDrive(source);
+    if (destination != source)
+        lockDrive(destination);
+    const bool busy = slotHolds(destination, destinationId) || slotHolds(source, sourceId);
+    if (destination != source)
+        unlockDrive(destination);
+    unlockDrive(source);
+    if (busy)
+        return FM_ERR_FILE_OPEN;
+
+    int rc = FM_OK;
+    char *sourcePath = FmPathById(source, sourceId, &rc);
+    if (!sourcePath)
+        return rc;
+    char *destinationPath = FmPathById(destination, destinationId, &rc);
+    if (!destinationPath) {
+        std::free(sourcePath);
+        return rc;
+    }
+    uint8_t attr = 0;
+    uint8_t destinationAttr = 0;
+    if (sameFile(destination, destinationPath, source, sourcePath)) {
+        rc = FM_ERR_BAD_ID;
+    } else if (!destination->getAttr) {
+        rc = FM_ERR_ARGUMENT;
+    } else {
+        const int got = destination->getAttr(destination, destinationPath, &destinationAttr);
+        if (got != FM_DRV_OK)
+            rc = FmMapError(got);
+        else if (destinationAttr & FM_ATTR_READONLY)
+            rc = FmMapError(FM_DRV_WRITE_FAILED); // never unprotected to be written over
+    }
+    if (rc == FM_OK)
+        rc = sourceAttributes(source, sourcePath, &attr);
+    if (rc == FM_OK) {
+        const int copied = FmCopyContents(destination, destinationPath, source, sourcePath, nullptr, nullptr);
+        if (copied != FM_DRV_OK)
+            rc = FmMapError(copied);
+    }
+    if (rc == FM_OK) {
+        rc = FmSetReadOnly(destination, destinationPath, attr & FM_ATTR_READONLY);
+        if (rc != FM_OK)
+            destination->remove(destination, destinationPath);
+    }
+    std::free(destinationPath);
+    std::free(sourcePath);
+    return rc;
+}

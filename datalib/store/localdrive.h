@@ -1,0 +1,56 @@
+// The local-disk drive back-end: the drive functions of the file store for an ordinary folder on the
+// PC (the root of a mounted volume or the local store folder), written over Qt's file classes. The
+// drive's context points to a QString holding the storage's root path, which the storage owns for the
+// drive's lifetime; every path the store passes is UTF-8, relative to that root.
+//
+// The analyser's own volume is FAT and ignores letter case, a Linux disk does not: each path is
+// resolved component by component, taking an exact name first and else the first entry that
+// matches it in any letter case, so one file answers to every spelling of its name. No path may
+// climb out of the root: ".." is refused, and a symbolic link below the root is neither listed nor
+// followed by any operation. Listings hold regular files only, sorted by name, and a name that
+// differs from an earlier one only in the case of a-z (and so shares its file id) is listed once.
+#pragma once
+
+#include "store/filestore.h"
+
+#include <cstddef>
+
+class QString;
+
+// Fills the drive's function slots with the functions below, sets the separator option to CR LF and
+// the context to root (which must outlive the drive). The drive's other words are left as they are.
+void LocalDriveBind(tFmDrive *drive, const QString *root);
+
+int LocalDriveInit(tFmDrive *drive);
+void LocalDriveRelease(tFmDrive *drive);
+void LocalDriveLock(tFmDrive *drive);
+void LocalDriveUnlock(tFmDrive *drive);
+void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode);
+// FM_DRV_WRITE_FAILED when the bytes it flushes cannot be written.
+int LocalDriveClose(tFmDrive *drive, void *handle);
+uint32_t LocalDriveRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle);
+uint32_t LocalDriveWrite(tFmDrive *drive, const void *buffer, uint32_t size, uint32_t count, void *handle);
+int LocalDriveSeek(tFmDrive *drive, void *handle, int32_t offset, int origin);
+int64_t LocalDriveTell(tFmDrive *drive, void *handle);
+int LocalDriveEof(tFmDrive *drive, void *handle);
+int LocalDriveGetAttr(tFmDrive *drive, const char *path, uint8_t *attr);
+int LocalDriveSetAttr(tFmDrive *drive, const char *path, uint8_t attr);
+int LocalDriveGetTime(tFmDrive *drive, const char *path, uint16_t *time, uint16_t *date);
+int LocalDriveSetTime(tFmDrive *drive, const char *path, uint16_t time, uint16_t date);
+int LocalDriveFormat(tFmDrive *drive);
+int LocalDriveGetSpace(tFmDrive *drive, tFmSpace *space);
+int LocalDriveStat(tFmDrive *drive, const char *path, tFmStat *stat);
+int LocalDriveLastError(tFmDrive *drive);
+int LocalDriveFindFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry);
+int LocalDriveFindNext(tFmDrive *drive, tFmDirEntry *entry);
+int LocalDriveRemove(tFmDrive *drive, const char *path);
+int64_t LocalDriveFileSize(tFmDrive *drive, const char *path);
+int LocalDriveMkDir(tFmDrive *drive, const char *path);
+int LocalDriveRmDir(tFmDrive *drive, const char *path);
+int LocalDriveDateText(tFmDrive *drive, const char *path, char *text);
+int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath);
+// Device and inode number of the file (stat(2)); 5 when it does not exist.
+int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, uint64_t *node);
+
+// Copies text into buffer: at most size - 1 characters and a NUL. format is not used.
+void CopyText(char *buffer, size_t size, const char *format, const char *text);

@@ -1,0 +1,126 @@
+#include "documents/chplanfile.h"
+
+#include "documents/tvsystem.h"
+
+#include "channels/chplan.h"
+
+#include <QTextCodec>
+
+#include <vector>
+
+namespace Ostrel {
+namespace Models {
+
+namespace {
+QTextCodec *cp1251()
+{
+    return QTextCodec::codecForName("CP1251");
+}
+} // namespace
+
+ChPlanFile::ChPlanFile(TreeItem *parent, quint32 fileId) : File(parent, ChannelPlanType, fileId, true)
+{
+    setAllowsDuplicates(false);
+    if (!isNew()) {
+        open();
+        if (isOpened())
+            m_name = readTitle();
+        else
+            setCorrupted(true);
+        close();
+        return;
+    }
+
+    m_plan = ChPlanNew(CHPLAN_MAX_CHANNELS, nullptr);
+    m_name = tr("Channel Plan 1");
+    setName(m_name);
+    TvSystem tvSystem;
+    const uint hz = tvSystem.channelFrequency(0, CH_TYPE_ANALOG);
+    const int index = ChPlanAddNew(m_plan, CH_TYPE_ANALOG, hz, nullptr);
+    if (index != -1) {
+        const QString label = tvSystem.channelLabel(tvSystem.rowForFrequency(hz), CH_TYPE_ANALOG);
+        ChPlanSetChName(m_plan, uint(index), cp1251()->fromUnicode(label).constData());
+        ChPlanSetStandard(m_plan, uint(index), int32_t(tvSystem.standard(0)));
+        ChPlanSetSnr(m_plan, uint(index), CH_SNR_INBAND);
+    }
+    createModel();
+    File::open();
+}
+
+ChPlanFile::~ChPlanFile()
+{
+    close();
+}
+
+void ChPlanFile::createModel()
+{
+    m_model = new ChPlanModel(m_plan);
+    connect(m_model, &ChPlanModel::changed, this, &File::modificationStateChanged);
+}
+
+void ChPlanFile::setName(const QString &title)
+{
+    ChPlanSetName(m_plan, cp1251()->fromUnicode(title).constData());
+    emit modificationStateChanged();
+}
+
+QString ChPlanFile::readTitle()
+{
+    std::vector<char> buffer(size_t(titleBufferSize()), '\0');
+    ChPlanGetName(m_plan, buffer.data(), buffer.size());
+    return cp1251()->toUnicode(buffer.data());
+}
+
+void ChPlanFile::refresh()
+{
+    emit modificationStateChanged();
+    if (m_model)
+        m_model->refresh();
+}
+
+bool ChPlanFile::isModified()
+{
+    return ChPlanModified(m_plan) != 0;
+}
+
+void ChPlanFile::open()
+{
+    if (isOpened() || isNew())
+        return;
+    int code = CHPLAN_OK;
+    tChPlan *plan = ChPlanLoad(drive(), fileIdx(), CHPLAN_SELECT_ALL, CHPLAN_MAX_CHANNELS, &code);
+    setResult(code);
+    if (plan == nullptr || code != CHPLAN_OK) {
+        ChPlanFree(plan);
+        setCorrupted(true);
+        return;
+    }
+    m_plan = plan;
+    createModel();
+    refresh();
+    File::open();
+}
+
+void ChPlanFile::close()
+{
+    delete m_model;
+    m_model = nullptr;
+    if (m_plan)
+        ChPlanFree(m_plan);
+    m_plan = nullptr;
+    File::close();
+}
+
+bool ChPlanFile::save()
+{
+    uint32_t id = fileIdx();
+    const int code = ChPlanSave(m_plan, drive(), &id);
+    setResult(code);
+    if (id != fileIdx())
+        setFileIdx(id);
+    emit modificationStateChanged();
+    return code == CHPLAN_OK;
+}
+
+} // namespace Models
+} // namespace Ostrel

@@ -1,0 +1,142 @@
+#include "documents/lmplanfile.h"
+
+#include "documents/lmplanmodel.h"
+
+#include "channels/lmplan.h"
+
+#include <QTextCodec>
+
+#include <vector>
+
+namespace Ostrel {
+namespace Models {
+
+namespace {
+QTextCodec *cp1251()
+{
+    return QTextCodec::codecForName("CP1251");
+}
+} // namespace
+
+LmPlanFile::LmPlanFile(TreeItem *parent, quint32 fileIdx) : File(parent, LimitPlanType, fileIdx, true)
+{
+    setAllowsDuplicates(false);
+    if (!isNew()) {
+        open();
+        if (isOpened())
+            m_name = readTitle();
+        else
+            setCorrupted(true);
+        close();
+        return;
+    }
+
+    m_plan = LmPlanNew(LMPLAN_NEW_ALL_OFF, nullptr);
+    m_name = tr("Limit Plan 1");
+    setName(m_name);
+    m_boundsPlan = LmPlanCopy(m_plan, nullptr);
+    if (m_plan == nullptr || m_boundsPlan == nullptr) {
+        // Without memory for the records there is no document to edit.
+        setCorrupted(true);
+        close();
+        return;
+    }
+    createModels();
+    File::open();
+}
+
+LmPlanFile::~LmPlanFile()
+{
+    close();
+}
+
+void LmPlanFile::createModels()
+{
+    for (int limitClass = 0; limitClass < LimitClassCount; ++limitClass) {
+        auto *model = new LmPlanModel(this, limitClass);
+        connect(model, &LmPlanModel::changed, this, &File::modificationStateChanged);
+        m_models.append(model);
+    }
+}
+
+void LmPlanFile::open()
+{
+    if (isOpened() || isNew())
+        return;
+    int code = LMPLAN_OK;
+    m_plan = LmPlanLoad(drive(), fileIdx(), &code);
+    setResult(code);
+    if (m_plan == nullptr || code != LMPLAN_OK) {
+        // A plan that cannot be read is marked and left closed: no models over a missing plan.
+        setCorrupted(true);
+        close();
+        return;
+    }
+    m_boundsPlan = LmPlanCopy(m_plan, &code);
+    setResult(code);
+    if (m_boundsPlan == nullptr || code != LMPLAN_OK) {
+        setCorrupted(true);
+        close();
+        return;
+    }
+    createModels();
+    refresh();
+    File::open();
+}
+
+void LmPlanFile::close()
+{
+    qDeleteAll(m_models);
+    m_models.clear();
+    if (m_plan)
+        LmPlanFree(m_plan);
+    if (m_boundsPlan)
+        LmPlanFree(m_boundsPlan);
+    m_plan = nullptr;
+    m_boundsPlan = nullptr;
+    File::close();
+}
+
+void LmPlanFile::setName(const QString &name)
+{
+    LmPlanSetName(m_plan, cp1251()->fromUnicode(name).constData());
+    emit modificationStateChanged();
+}
+
+QString LmPlanFile::readTitle()
+{
+    std::vector<char> buffer(size_t(titleBufferSize()), '\0');
+    LmPlanGetName(m_plan, buffer.data(), int(buffer.size()));
+    return cp1251()->toUnicode(buffer.data());
+}
+
+void LmPlanFile::refresh()
+{
+    for (LmPlanModel *model : qAsConst(m_models))
+        model->refresh();
+    emit modificationStateChanged();
+}
+
+bool LmPlanFile::isModified()
+{
+    return LmPlanModified(m_plan) != 0;
+}
+
+bool LmPlanFile::save()
+{
+    uint32_t id = fileIdx();
+    const int code = LmPlanSave(m_plan, drive(), &id);
+    setResult(code);
+    if (id != fileIdx())
+        setFileIdx(id);
+    emit modificationStateChanged();
+    return code == LMPLAN_OK;
+}
+
+LmPlanModel *LmPlanFile::model(int limitClass) const
+{
+    return limitClass >= 0 && limitClass < m_models.size() ? m_models.at(limitClass) : nullptr;
+}
+
+} // namespace Models
+} // namespace Ostrel

@@ -1,0 +1,158 @@
+#include "documents/lnbfile.h"
+
+#include "documents/lnbmodels.h"
+
+#include "satellites/lnb.h"
+
+#include <QTextCodec>
+
+namespace Ostrel {
+namespace Models {
+
+namespace {
+
+QTextCodec *cp1251()
+{
+    return QTextCodec::codecForName("CP1251");
+}
+
+} // namespace
+
+LnbFile::LnbFile(TreeItem *parent, ulong fileIdx) : File(parent, SatelliteLnbType, quint32(fileIdx), true)
+{
+    setAllowsDuplicates(false);
+    if (fileIdx != 0) {
+        openHeader();
+        if (isOpened())
+            TreeItem::setName(readTitle());
+        else
+            setCorrupted(true);
+        close();
+        return;
+    }
+    int code = CFG_ERR_OK;
+    m_profile = LnbProfileNew(LNB_MAX_INPUTS, SAT_MAX_TRANSPONDERS, &code);
+    setResult(code);
+    if (!m_profile) {
+        setCorrupted(true);
+        return;
+    }
+    tLnbCfg *preset = LnbCfgPreset(0, nullptr);
+    LnbProfileAddLnb(m_profile, preset);
+    LnbCfgFree(preset);
+    const QString name = tr("New LNB");
+    TreeItem::setName(name);
+    setName(name);
+    m_model = new SatLnbCfgModel(this);
+    connect(m_model, &SatLnbCfgModel::changed, this, &File::modificationStateChanged);
+    File::open();
+}
+
+LnbFile::~LnbFile()
+{
+    delete m_model;
+    m_model = nullptr;
+    LnbProfileFree(m_profile);
+    m_profile = nullptr;
+}
+
+void LnbFile::load(bool headerOnly)
+{
+    if (isOpened() || isNew())
+        return;
+    int code = CFG_ERR_OK;
+    tLnbProfile *loaded = headerOnly ? LnbProfileLoadHeader(drive(), fileIdx(), &code)
+                                     : LnbProfileLoad(drive(), fileIdx(), &code);
+    setResult(code);
+    if (!loaded || code != CFG_ERR_OK) {
+        LnbProfileFree(loaded);
+        setCorrupted(true);
+        return;
+    }
+    m_profile = loaded;
+    m_model = new SatLnbCfgModel(this);
+    connect(m_model, &SatLnbCfgModel::changed, this, &File::modificationStateChanged);
+    refresh();
+    File::open();
+}
+
+void LnbFile::open()
+{
+    load(false);
+}
+
+void LnbFile::openHeader()
+{
+    load(true);
+}
+
+void LnbFile::close()
+{
+    delete m_model;
+    m_model = nullptr;
+    LnbProfileFree(m_profile);
+    m_profile = nullptr;
+    File::close();
+}
+
+void LnbFile::setName(const QString &name)
+{
+    if (m_committing || !m_profile) {
+        TreeItem::setName(name);
+        return;
+    }
+    LnbProfileSetName(m_profile, cp1251()->fromUnicode(name).constData());
+    emit modificationStateChanged();
+}
+
+QString LnbFile::readTitle()
+{
+    QByteArray buffer(titleBufferSize(), '\0');
+    LnbProfileGetName(m_profile, buffer.data(), size_t(buffer.size()));
+    return cp1251()->toUnicode(buffer.constData());
+}
+
+void LnbFile::refresh()
+{
+    if (m_model)
+        m_model->rebuild();
+}
+
+bool LnbFile::isModified()
+{
+    return LnbProfileModified(m_profile) != 0;
+}
+
+bool LnbFile::commit()
+{
+    // The item takes the profile's name; the profile keeps it as it is.
+    m_committing = true;
+    const bool saved = File::commit();
+    m_committing = false;
+    return saved;
+}
+
+bool LnbFile::save()
+{
+    if (!m_profile || !m_model)
+        return false;
+    const int outside = m_model->firstLnbOutsideIfRange();
+    if (outside >= 0) {
+        // The band check's own answer, not what an earlier call left behind.
+        setResult(LnbCfgCheckBands(LnbProfileLnb(m_profile, uint32_t(outside))));
+        m_saveFailure =
+            tr("The oscillator bands of LNB %1 do not fit the IF range of 950 to 2150 MHz.").arg(outside + 1);
+        return false;
+    }
+    uint32_t id = fileIdx();
+    const int code = LnbProfileSave(m_profile, drive(), &id);
+    setResult(code);
+    if (code == CFG_ERR_OK && id != fileIdx())
+        setFileIdx(id);
+    m_saveFailure = code == CFG_ERR_OK ? QString() : tr("The file could not be written.");
+    emit modificationStateChanged();
+    return code == CFG_ERR_OK;
+}
+
+} // namespace Models
+} // namespace Ostrel

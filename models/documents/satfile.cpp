@@ -1,0 +1,159 @@
+#include "documents/satfile.h"
+
+#include "constants.h"
+#include "documents/satmodel.h"
+
+#include "satellites/satellite.h"
+
+#include <QCoreApplication>
+#include <QTextCodec>
+
+namespace Ostrel {
+namespace Models {
+
+SatFile::SatFile(TreeItem *parent, uint fileId) : File(parent, SatelliteTableType, fileId, false)
+{
+    setAllowsDuplicates(false);
+    if (fileId == 0) {
+        int code = SAT_ERR_OK;
+        m_satellite = SatCreate(SAT_MAX_TRANSPONDERS, &code);
+        setResult(code);
+        if (!m_satellite) {
+            setCorrupted(true);
+            return;
+        }
+        createModel(true);
+        const QString name = QCoreApplication::translate("Ostrel::Constants", "Satellite 1");
+        TreeItem::setName(name);
+        m_model->setName(name);
+        stampDate();
+        File::open();
+        return;
+    }
+    int code = SAT_ERR_OK;
+    m_satellite = SatLoadHeader(drive(), fileId, &code);
+    setResult(code);
+    if (code == SAT_ERR_OK && m_satellite) {
+        createModel(false);
+        File::open();
+        TreeItem::setName(readTitle());
+    } else {
+        setCorrupted(true);
+    }
+    close();
+}
+
+SatFile::~SatFile()
+{
+    delete m_model;
+    m_model = nullptr;
+    if (m_satellite)
+        setResult(SatFree(m_satellite));
+    m_satellite = nullptr;
+}
+
+void SatFile::createModel(bool connected)
+{
+    m_model = new SatelliteModel(m_satellite);
+    if (connected)
+        connect(m_model, &SatelliteModel::changed, this, &File::modificationStateChanged);
+}
+
+void SatFile::release()
+{
+    delete m_model;
+    m_model = nullptr;
+    SatFree(m_satellite);
+    m_satellite = nullptr;
+}
+
+void SatFile::setName(const QString &title)
+{
+    if (m_committing || !m_model) {
+        TreeItem::setName(title);
+        return;
+    }
+    m_model->setName(title);
+}
+
+QString SatFile::readTitle()
+{
+    if (!m_model)
+        return TreeItem::displayName();
+    QByteArray buffer(titleBufferSize(), '\0');
+    SatGetName(m_satellite, buffer.data(), size_t(buffer.size()));
+    const QString name = QTextCodec::codecForName("CP1251")->toUnicode(buffer.constData());
+    return QStringLiteral("%2 - %1").arg(name, m_model->positionText());
+}
+
+int SatFile::maxTitleLength()
+{
+    return SatelliteModel::maxNameLength();
+}
+
+void SatFile::refresh()
+{
+    emit modificationStateChanged();
+}
+
+bool SatFile::isModified()
+{
+    return SatModified(m_satellite) != 0;
+}
+
+bool SatFile::commit()
+{
+    stampDate();
+    // The item takes the document's title as its name; the satellite keeps its own name.
+    m_committing = true;
+    const bool saved = File::commit();
+    m_committing = false;
+    return saved;
+}
+
+void SatFile::open()
+{
+    if (isOpened() || isNew())
+        return;
+    int code = SAT_ERR_OK;
+    tSatellite *loaded = SatLoad(drive(), fileIdx(), &code);
+    setResult(code);
+    if (code != SAT_ERR_OK || !loaded) {
+        SatFree(loaded);
+        setCorrupted(true);
+        return;
+    }
+    m_satellite = loaded;
+    createModel(true);
+    refresh();
+    File::open();
+}
+
+void SatFile::close()
+{
+    release();
+    File::close();
+}
+
+bool SatFile::save()
+{
+    if (!m_satellite)
+        return false;
+    uint32_t id = fileIdx();
+    const int code = SatSave(m_satellite, drive(), &id);
+    setResult(code);
+    if (code == SAT_ERR_OK && id != fileIdx())
+        setFileIdx(id);
+    emit modificationStateChanged();
+    return code == SAT_ERR_OK;
+}
+
+void SatFile::stampDate()
+{
+    const QDate today = QDate::currentDate();
+    tDate date = {uint16_t(today.year()), uint8_t(today.month()), uint8_t(today.day())};
+    SatSetUpdateDate(m_satellite, date);
+}
+
+} // namespace Models
+} // namespace Ostrel

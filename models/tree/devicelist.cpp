@@ -1,0 +1,149 @@
+#include "tree/devicelist.h"
+
+#include "constants.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace Ostrel {
+namespace Models {
+
+DeviceList::DeviceList(TreeItem *parent, std::unique_ptr<VolumeSource> source)
+    : TreeItem(parent, DeviceListItem, QString()), m_source(std::move(source))
+{
+    if (!m_source)
+        m_source = std::make_unique<RemovableVolumes>();
+}
+
+Qt::ItemFlags DeviceList::flags() const
+{
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+Storage *DeviceList::storage(int i) const
+{
+    TreeItem *item = child(i);
+    return item && item->isStorage() ? static_cast<Storage *>(item) : nullptr;
+}
+
+Storage *DeviceList::storageByName(const QString &name) const
+{
+    for (int i = 0; i < childCount(); ++i) {
+        Storage *s = storage(i);
+        if (s && s->displayName() == name)
+            return s;
+    }
+    return nullptr;
+}
+
+bool DeviceList::isCandidate(const VolumeInfo &volume)
+{
+    return volume.removable && volume.fileSystemType == QLatin1String("FAT32") && volume.ready &&
+           volume.valid && !volume.readOnly;
+}
+
+QMap<QString, Volume> DeviceList::scanVolumes() const
+{
+    QMap<QString, Volume> scan;
+    for (const VolumeInfo &info : m_source->volumes()) {
+        if (!isCandidate(info))
+            continue;
+        Volume volume;
+        volume.rootPath = RemovableVolumes::withOneSlash(info.rootPath);
+        volume.device = info.device;
+        volume.fileSystemType = info.fileSystemType;
+        // The root ends in '/', so the constants' leading '/' is dropped.
+        const QString folder = volume.rootPath + Constants::deviceFolder.mid(1);
+        const QString idFile = volume.rootPath + Constants::deviceIdFile.mid(1);
+        if (!QFileInfo(folder).isDir()) {
+            volume.kind = RemovableStorage;
+        } else if (!QFileInfo(idFile).isFile()) {
+            volume.kind = AnalyserFolderStorage;
+        } else {
+            volume.kind = AnalyserStorage;
+            const QVariant serial =
+                QSettings(idFile, QSettings::IniFormat).value(QStringLiteral("hardware/sn"));
+            volume.name = serial.isValid() ? plainDeviceText(serial.toString()) : tr("<unknown>");
+        }
+        if (volume.kind != AnalyserStorage) {
+            const QString label = plainDeviceText(info.name);
+            volume.name = label.isEmpty() ? tr("Drive %1").arg(volume.rootPath) : label;
+        }
+        scan.insert(volume.rootPath, volume);
+    }
+    return scan;
+}
+
+int DeviceList::indexOfRemoved() const
+{
+    const QMap<QString, Volume> scan = scanVolumes();
+    for (int i = childCount() - 1; i >= 0; --i) {
+        Storage *s = storage(i);
+        if (s && !scan.contains(s->rootPath()))
+            return i;
+    }
+    return -1;
+}
+
+Storage *DeviceList::takeNewStorage()
+{
+    QMap<QString, Volume> scan = scanVolumes();
+    for (int i = 0; i < childCount(); ++i)
+        if (Storage *s = storage(i))
+            scan.remove(s->rootPath());
+    if (scan.isEmpty())
+        return nullptr;
+    const Volume &volume = scan.first();
+    auto *storage = new Storage(this, volume.rootPath, volume.kind);
+    storage->TreeItem::setName(volume.name);
+    storage->setDevice(volume.device);
+    storage->setFileSystemType(volume.fileSystemType);
+    storage->loadDeviceInfo();
+    return storage;
+}
+
+DeviceListModel::DeviceListModel(std::unique_ptr<VolumeSource> source)
+    : TreeModel(new DeviceList(nullptr, std::move(source)), nullptr)
+{
+}
+
+DeviceList *DeviceListModel::deviceList() const
+{
+    return static_cast<DeviceList *>(root());
+}
+
+Storage *DeviceListModel::storageByName(const QString &name) const
+{
+    return deviceList()->storageByName(name);
+}
+
+void DeviceListModel::updateList()
+{
+    // The poll fires during transfers, which process events: a scan never runs inside another.
+    if (m_updating)
+        return;
+    m_updating = true;
+    DeviceList *list = deviceList();
+    for (;;) {
+        QCoreApplication::processEvents();
+        const int removed = list->indexOfRemoved();
+        if (removed >= 0) {
+            Storage *gone = list->storage(removed);
+            emit deviceDisonnected(gone);
+            emit gone->disconnected();
+            list->removeChildAt(removed); // announced to the views; the storage stays alive
+            continue;
+        }
+        QCoreApplication::processEvents();
+        Storage *added = list->takeNewStorage();
+        if (!added)
+            break;
+        list->appendChild(added);
+        emit deviceConnected(added);
+    }
+    m_updating = false;
+}
+
+} // namespace Models
+} // namespace Ostrel

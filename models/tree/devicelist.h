@@ -1,0 +1,71 @@
+// Attached analysers and drives, found by polling the mounted volumes. DeviceList is the top item of
+// the devices tree; DeviceListModel applies one change per fresh scan until a scan finds nothing
+// to do, vanished storages first.
+#pragma once
+
+#include "tree/removable_volumes.h"
+#include "tree/storage.h"
+#include "tree/treemodel.h"
+
+#include <QMap>
+
+#include <memory>
+
+namespace Ostrel {
+namespace Models {
+
+// A candidate volume of a scan.
+struct Volume
+{
+    QString name;
+    QString rootPath; // ends in exactly one '/'
+    QString device;
+    QString fileSystemType;
+    StorageKind kind = RemovableStorage;
+};
+
+class DeviceList : public TreeItem
+{
+    Q_OBJECT
+public:
+    // Without a source the real volume layer of this machine is used.
+    explicit DeviceList(TreeItem *parent, std::unique_ptr<VolumeSource> source = nullptr);
+
+    bool hasUnloadedChildren() override { return false; }
+    void loadChildren() override {}
+    Qt::ItemFlags flags() const override;
+
+    Storage *storage(int i) const;
+    Storage *storageByName(const QString &name) const;
+    QMap<QString, Volume> scanVolumes() const;
+    int indexOfRemoved() const;
+    Storage *takeNewStorage();
+
+    static bool isCandidate(const VolumeInfo &volume);
+
+private:
+    std::unique_ptr<VolumeSource> m_source;
+};
+
+class DeviceListModel : public TreeModel
+{
+    Q_OBJECT
+public:
+    explicit DeviceListModel(std::unique_ptr<VolumeSource> source = nullptr);
+
+    DeviceList *deviceList() const;
+    Storage *storageByName(const QString &name) const;
+
+public slots:
+    void updateList();
+
+signals:
+    void deviceConnected(Ostrel::Models::Storage *storage);
+    void deviceDisonnected(Ostrel::Models::Storage *storage);
+
+private:
+    bool m_updating = false;
+};
+
+} // namespace Models
+} // namespace Ostrel

@@ -1,0 +1,65 @@
+#include "tree/documentfactory.h"
+
+#include "documents/chplanfile.h"
+#include "documents/lmplanfile.h"
+#include "documents/lnbfile.h"
+#include "tree/plainfile.h"
+#include "tree/resultfiles.h"
+#include "documents/satfile.h"
+#include "tree/section.h"
+
+namespace Ostrel {
+namespace Models {
+
+PlainFile::PlainFile(TreeItem *parent, int type, quint32 fileIdx) : File(parent, type, fileIdx, true)
+{
+    if (fileIdx == 0)
+        setName(title());
+}
+
+namespace {
+tDocumentMaker g_maker = nullptr;
+} // namespace
+
+void setDocumentMaker(tDocumentMaker maker)
+{
+    g_maker = maker;
+}
+
+File *createPlainItem(Section *section, int type, uint32_t fileIdx)
+{
+    return new PlainFile(section, type, fileIdx);
+}
+
+File *createDocumentItem(Section *section, int type, uint32_t fileIdx)
+{
+    if (g_maker)
+        return g_maker(section, type, fileIdx);
+    switch (type) {
+    case ChannelPlanType:
+        return new ChPlanFile(section, fileIdx);
+    case SatelliteTableType:
+        return new SatFile(section, fileIdx);
+    case SatelliteLnbType:
+        return new LnbFile(section, fileIdx);
+    case LimitPlanType:
+        return new LmPlanFile(section, fileIdx);
+    case ChannelLogType:
+        return new ChLogFile(section, fileIdx);
+    case SnapshotType:
+        return new SnapFile(section, fileIdx);
+    case RfStatisticType:
+        return new RfStatFile(section, fileIdx);
+    case IptvStatisticType:
+        return new IpStatFile(section, fileIdx);
+    case TransportStreamType:
+        return new TsFile(section, fileIdx);
+    case MpegAnalysisType:
+        return new MpegAnFile(section, fileIdx);
+    default:
+        return new PlainFile(section, type, fileIdx);
+    }
+}
+
+} // namespace Models
+} // namespace Ostrel

@@ -1,0 +1,165 @@
+#include "tree/removable_volumes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace Ostrel {
+namespace Models {
+
+VolumeSource::~VolumeSource() = default;
+
+namespace {
+
+// Mount points in mountinfo escape blanks, tabs, newlines and backslashes as octal.
+QString unescapeMountField(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (int i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int value = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3 && value < 256) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+quint16 le16(const QByteArray &b, int offset)
+{
+    return quint16(uchar(b[offset]) | uchar(b[offset + 1]) << 8);
+}
+
+QString fatVariantOfMount(const MountEntry &entry)
+{
+    // Only a block device can be read for its boot sector; FUSE images do not name theirs.
+    if (!entry.source.startsWith(QLatin1String("/dev/")))
+        return QString();
+    QFile device(entry.source);
+    if (!device.open(QIODevice::ReadOnly))
+        return QString();
+    return RemovableVolumes::fatVariant(device.read(512));
+}
+
+} // namespace
+
+QList<MountEntry> RemovableVolumes::parseMountInfo(const QByteArray &text)
+{
+    QList<MountEntry> entries;
+    for (const QByteArray &line : text.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        // id parent major:minor root mountpoint options [optional...] - fstype source superoptions
+        const int separator = fields.indexOf("-");
+        if (fields.size() < 10 || separator < 6 || separator + 2 >= fields.size())
+            continue;
+        MountEntry entry;
+        const QList<QByteArray> numbers = fields[2].split(':');
+        if (numbers.size() == 2) {
+            entry.major = numbers[0].toUInt();
+            entry.minor = numbers[1].toUInt();
+        }
+        entry.mountPoint = unescapeMountField(fields[4]);
+        entry.fileSystemType = QString::fromUtf8(fields[separator + 1]);
+        entry.source = unescapeMountField(fields[separator + 2]);
+        entries.append(entry);
+    }
+    return entries;
+}
+
+bool RemovableVolumes::isFatType(const QString &kernelType)
+{
+    return kernelType == QLatin1String("vfat") || kernelType == QLatin1String("msdos") ||
+           kernelType == QLatin1String("fuse.fusefat");
+}
+
+QString RemovableVolumes::fatVariant(const QByteArray &bootSector)
+{
+    if (bootSector.size() < 512 || uchar(bootSector[510]) != 0x55 || uchar(bootSector[511]) != 0xAA)
+        return QString();
+    const quint16 bytesPerSector = le16(bootSector, 11);
+    const quint8 sectorsPerCluster = quint8(bootSector[13]);
+    if (bytesPerSector == 0 || sectorsPerCluster == 0)
+        return QString();
+    // A FAT32 volume has no 16-bit FAT size and no fixed root directory.
+    if (le16(bootSector, 22) == 0 && le16(bootSector, 17) == 0)
+        return QStringLiteral("FAT32");
+    const QByteArray label = bootSector.mid(54, 5);
+    if (label == "FAT12")
+        return QStringLiteral("FAT12");
+    return QStringLiteral("FAT16");
+}
+
+bool RemovableVolumes::isRemovableMountPoint(const QString &mountPoint)
+{
+    return mountPoint.startsWith(QLatin1String("/media/")) ||
+           mountPoint.startsWith(QLatin1String("/run/media/"));
+}
+
+bool RemovableVolumes::isRemovableBlockDevice(quint32 major, quint32 minor, const QString &sysRoot)
+{
+    if (major == 0)
+        return false; // anonymous devices (FUSE, tmpfs) have no disk
+    const QString link = QStringLiteral("%1/dev/block/%2:%3").arg(sysRoot).arg(major).arg(minor);
+    QString path = QFileInfo(link).canonicalFilePath();
+    if (path.isEmpty())
+        return false;
+    if (path.contains(QLatin1String("/usb")))
+        return true;
+    // A partition's own folder has no removable flag; its disk, one level up, does.
+    for (int level = 0; level < 2 && !path.isEmpty(); ++level) {
+        QFile flag(path + QStringLiteral("/removable"));
+        if (flag.open(QIODevice::ReadOnly))
+            return flag.readAll().trimmed() == "1";
+        path = QFileInfo(path).path();
+    }
+    return false;
+}
+
+QString RemovableVolumes::withOneSlash(const QString &path)
+{
+    QString root = path;
+    while (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    return root + QLatin1Char('/');
+}
+
+QList<VolumeInfo> RemovableVolumes::volumes() const
+{
+    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
+    if (!mountInfo.open(QIODevice::ReadOnly))
+        return {};
+    QList<VolumeInfo> list;
+    for (const MountEntry &entry : parseMountInfo(mountInfo.readAll())) {
+        QStorageInfo storage(entry.mountPoint);
+        // A folder left behind by an unplugged drive resolves to its parent file system.
+        if (!storage.isValid() || QDir::cleanPath(storage.rootPath()) != QDir::cleanPath(entry.mountPoint))
+            continue;
+        VolumeInfo volume;
+        volume.rootPath = withOneSlash(entry.mountPoint);
+        volume.name = storage.name();
+        volume.device = QString::fromUtf8(storage.device());
+        volume.fileSystemType = entry.fileSystemType;
+        if (isFatType(entry.fileSystemType)) {
+            const QString variant = fatVariantOfMount(entry);
+            volume.fileSystemType = variant.isEmpty() ? QStringLiteral("FAT32") : variant;
+        }
+        volume.removable =
+            isRemovableMountPoint(entry.mountPoint) || isRemovableBlockDevice(entry.major, entry.minor);
+        volume.ready = storage.isReady();
+        volume.valid = storage.isValid();
+        volume.readOnly = storage.isReadOnly();
+        list.append(volume);
+    }
+    return list;
+}
+
+} // namespace Models
+} // namespace Ostrel

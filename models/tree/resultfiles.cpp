@@ -1,0 +1,293 @@
+#include "tree/resultfiles.h"
+
+#include "constants.h"
+#include "tree/storage.h"
+#include "tree/treeitem.h"
+
+#include "pages/chlog.h"
+#include "store/fileops.h"
+#include "store/filestore.h"
+#include "pages/ipstat.h"
+#include "pages/rfstat.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QTextCodec>
+
+#include <climits>
+#include <vector>
+
+namespace Ostrel {
+namespace Models {
+
+namespace {
+
+// A text field of a device file: at most size - 1 bytes up to the first NUL, CP1251, plain text.
+QString deviceText(const char *text, size_t size)
+{
+    const QByteArray bytes(text, int(qstrnlen(text, uint(size - 1))));
+    return plainDeviceText(QTextCodec::codecForName("CP1251")->toUnicode(bytes));
+}
+
+// Reads the whole file into bytes, sized from its directory entry; the capacity keeps a file that
+// grew since from writing past the buffer. False (bytes empty) when it cannot be read whole.
+bool readWholeFile(tFmDrive *drive, quint32 fileIdx, QByteArray &bytes)
+{
+    const uint32_t size = FmFileSize(drive, fileIdx);
+    if (size > uint32_t(INT_MAX)) {
+        bytes.clear();
+        return false;
+    }
+    bytes.resize(int(size));
+    uint32_t length = 0;
+    if (FmReadWholeFile(drive, fileIdx, bytes.data(), size, &length) != FM_OK) {
+        bytes.clear();
+        return false;
+    }
+    bytes.resize(int(length));
+    return true;
+}
+
+} // namespace
+
+// CsvFile
+
+CsvFile::CsvFile(TreeItem *parent, quint32 fileIdx, int type) : File(parent, type, fileIdx, true)
+{
+    setAllowsDuplicates(false);
+}
+
+void CsvFile::open()
+{
+    if (isOpened() || isNew())
+        return;
+    if (readWholeFile(drive(), fileIdx(), m_content))
+        File::open();
+    else
+        setCorrupted(true);
+}
+
+void CsvFile::close()
+{
+    File::close();
+    m_content = QByteArray();
+}
+
+void CsvFile::nameFromPage()
+{
+    if (isNew())
+        return;
+    if (!isOpened())
+        load();
+    if (!isOpened())
+        setCorrupted(true);
+    else
+        m_name = readTitle();
+    close();
+}
+
+template <class Page>
+void CsvFile::loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int *), int (*freePage)(Page *))
+{
+    if (page)
+        freePage(page);
+    int code = 0;
+    page = loadFile(drive(), fileIdx(), &code);
+    setResult(code);
+    if (page && code == 0)
+        CsvFile::open();
+    else
+        setCorrupted(true);
+    if (page && !isOpened()) {
+        freePage(page);
+        page = nullptr;
+    }
+}
+
+// ChLogFile
+
+ChLogFile::ChLogFile(TreeItem *parent, quint32 fileIdx) : CsvFile(parent, fileIdx, ChannelLogType)
+{
+    nameFromPage();
+}
+
+ChLogFile::~ChLogFile()
+{
+    ChLogFile::close();
+}
+
+void ChLogFile::load()
+{
+    loadPage(m_page, ChLogLoad, ChLogFree);
+}
+
+void ChLogFile::open()
+{
+    if (!isOpened() && !isNew())
+        load();
+}
+
+void ChLogFile::close()
+{
+    if (m_page) {
+        ChLogFree(m_page);
+        m_page = nullptr;
+    }
+    CsvFile::close();
+}
+
+QString ChLogFile::readTitle()
+{
+    std::vector<char> buffer(size_t(titleBufferSize()), '\0');
+    if (ChLogGetName(m_page, buffer.data(), buffer.size()) != CHLOG_OK)
+        return QString();
+    return deviceText(buffer.data(), buffer.size());
+}
+
+// RfStatFile
+
+RfStatFile::RfStatFile(TreeItem *parent, quint32 fileIdx) : CsvFile(parent, fileIdx, RfStatisticType)
+{
+    nameFromPage();
+}
+
+RfStatFile::~RfStatFile()
+{
+    RfStatFile::close();
+}
+
+void RfStatFile::load()
+{
+    loadPage(m_page, RfStatLoad, RfStatFree);
+}
+
+void RfStatFile::open()
+{
+    if (!isOpened() && !isNew())
+        load();
+}
+
+void RfStatFile::close()
+{
+    if (m_page) {
+        RfStatFree(m_page);
+        m_page = nullptr;
+    }
+    CsvFile::close();
+}
+
+QString RfStatFile::readTitle()
+{
+    tRfStatHeader header{};
+    if (RfStatGetHeader(m_page, &header) != RFSTAT_OK)
+        return QString();
+    return deviceText(header.name, sizeof header.name);
+}
+
+// IpStatFile
+
+IpStatFile::IpStatFile(TreeItem *parent, quint32 fileIdx) : CsvFile(parent, fileIdx, IptvStatisticType)
+{
+    nameFromPage();
+}
+
+IpStatFile::~IpStatFile()
+{
+    IpStatFile::close();
+}
+
+void IpStatFile::load()
+{
+    loadPage(m_page, IpStatLoad, IpStatFree);
+}
+
+void IpStatFile::open()
+{
+    if (!isOpened() && !isNew())
+        load();
+}
+
+void IpStatFile::close()
+{
+    if (m_page) {
+        IpStatFree(m_page);
+        m_page = nullptr;
+    }
+    CsvFile::close();
+}
+
+QString IpStatFile::readTitle()
+{
+    tIpStatHeader header{};
+    if (IpStatGetHeader(m_page, &header) != IPSTAT_OK)
+        return QString();
+    return deviceText(header.name, sizeof header.name);
+}
+
+// SnapFile
+
+SnapFile::SnapFile(TreeItem *parent, quint32 fileIdx) : File(parent, SnapshotType, fileIdx, true) {}
+
+const uchar *SnapFile::data() const
+{
+    return m_data.isEmpty() ? nullptr : reinterpret_cast<const uchar *>(m_data.constData());
+}
+
+QString SnapFile::source() const
+{
+    if (m_data.isEmpty())
+        return QString();
+    QBuffer buffer;
+    buffer.setData(m_data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return plainDeviceText(reader.text(Constants::snapshotSourceKey));
+}
+
+void SnapFile::open()
+{
+    if (isOpened() || isNew())
+        return;
+    if (readWholeFile(drive(), fileIdx(), m_data) &&
+        m_pixmap.loadFromData(reinterpret_cast<const uchar *>(m_data.constData()), uint(m_data.size()))) {
+        File::open();
+        return;
+    }
+    setCorrupted(true);
+    m_data = QByteArray();
+    m_pixmap = QPixmap();
+}
+
+void SnapFile::close()
+{
+    m_pixmap = QPixmap();
+    File::close();
+    m_data = QByteArray();
+}
+
+// TsFile
+
+TsFile::TsFile(TreeItem *parent, quint32 fileIdx) : File(parent, TransportStreamType, fileIdx, true) {}
+
+// MpegAnFile
+
+MpegAnFile::MpegAnFile(TreeItem *parent, quint32 fileIdx) : File(parent, MpegAnalysisType, fileIdx, true)
+{
+    setAllowsDuplicates(false);
+    m_name = readTitle();
+    if (m_name.isEmpty())
+        setCorrupted(true);
+}
+
+QString MpegAnFile::readTitle()
+{
+    std::vector<char> buffer(size_t(titleBufferSize()), '\0');
+    const int code = MpegAnReadName(drive(), fileIdx(), buffer.data(), buffer.size());
+    setResult(code);
+    if (code != MPEGAN_OK)
+        return QString();
+    return deviceText(buffer.data(), buffer.size());
+}
+
+} // namespace Models
+} // namespace Ostrel

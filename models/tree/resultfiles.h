@@ -1,0 +1,167 @@
+// The file items of the six result sections: measurement results that the analyser wrote and the
+// program only lists, copies, moves, deletes and shows. The CSV pages (channel logs, RF and IPTV
+// statistics) are parsed once when listed, to check them and to take the page name as their title,
+// and again while a viewer holds them open; snapshots are read and decoded only when opened;
+// transport streams are listed by file name and MPEG-analysis results by the name stored in them.
+// None of them is ever created new or saved.
+#pragma once
+
+#include "tree/treeitem.h"
+
+#include <QByteArray>
+#include <QPixmap>
+
+struct tChLogPage;
+struct tRfStatPage;
+struct tIpStatPage;
+
+namespace Ostrel {
+namespace Models {
+
+// A result page kept as CSV text: its whole content is held while it is open.
+class CsvFile : public File
+{
+    Q_OBJECT
+public:
+    QByteArray content() const { return m_content; }
+
+    int maxTitleLength() override { return 12; }
+    void setName(const QString &) override {}
+    void refresh() override {}
+    bool isModified() override { return false; }
+    bool save() override { return false; }
+    // Reads the bytes of the file; marks it open, or corrupted when they cannot be read.
+    void open() override;
+    void close() override;
+
+    // Parses the page through the library (then reads the bytes); corrupted when either fails.
+    virtual void load() = 0;
+
+protected:
+    CsvFile(TreeItem *parent, quint32 fileIdx, int type);
+    // At listing: load once to check the page and take its title, then keep nothing.
+    void nameFromPage();
+    // Loads the page through the library (any code but 0 is a damaged file), then the bytes; a page
+    // is held only while the bytes are.
+    template <class Page>
+    void loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int *), int (*freePage)(Page *));
+
+private:
+    QByteArray m_content;
+};
+
+class ChLogFile : public CsvFile
+{
+    Q_OBJECT
+public:
+    ChLogFile(TreeItem *parent, quint32 fileIdx);
+    ~ChLogFile() override;
+
+    const tChLogPage *page() const { return m_page; }
+
+    int maxTitleLength() override { return 32; }
+    QString readTitle() override;
+    void open() override;
+    void close() override;
+    void load() override;
+
+private:
+    tChLogPage *m_page = nullptr;
+};
+
+class RfStatFile : public CsvFile
+{
+    Q_OBJECT
+public:
+    RfStatFile(TreeItem *parent, quint32 fileIdx);
+    ~RfStatFile() override;
+
+    const tRfStatPage *page() const { return m_page; }
+
+    int maxTitleLength() override { return 32; }
+    QString readTitle() override;
+    void open() override;
+    void close() override;
+    void load() override;
+
+private:
+    tRfStatPage *m_page = nullptr;
+};
+
+class IpStatFile : public CsvFile
+{
+    Q_OBJECT
+public:
+    IpStatFile(TreeItem *parent, quint32 fileIdx);
+    ~IpStatFile() override;
+
+    const tIpStatPage *page() const { return m_page; }
+
+    int maxTitleLength() override { return 32; }
+    QString readTitle() override;
+    void open() override;
+    void close() override;
+    void load() override;
+
+private:
+    tIpStatPage *m_page = nullptr;
+};
+
+// A PNG screen snapshot: the raw bytes and the decoded picture while open.
+class SnapFile : public File
+{
+    Q_OBJECT
+public:
+    SnapFile(TreeItem *parent, quint32 fileIdx);
+
+    QPixmap pixmap() const { return m_pixmap; }
+    using File::data;
+    const uchar *data() const;
+    int dataSize() const { return m_data.size(); }
+    // The caption the analyser wrote into the picture's text under the "Source" key, as plain text;
+    // empty while closed or when there is none.
+    QString source() const;
+
+    int maxTitleLength() override { return 20; }
+    void setName(const QString &) override {}
+    void refresh() override {}
+    bool isModified() override { return false; }
+    bool save() override { return false; }
+    void open() override;
+    void close() override;
+
+private:
+    QPixmap m_pixmap;
+    QByteArray m_data;
+};
+
+// A recorded transport stream: listed by its file name, never read here.
+class TsFile : public File
+{
+public:
+    TsFile(TreeItem *parent, quint32 fileIdx);
+
+    int maxTitleLength() override { return 20; }
+    void setName(const QString &) override {}
+    void refresh() override {}
+    bool isModified() override { return false; }
+    bool save() override { return false; }
+};
+
+// An MPEG-analysis result: listed by the analysis name in its head, corrupted when there is none.
+class MpegAnFile : public File
+{
+public:
+    MpegAnFile(TreeItem *parent, quint32 fileIdx);
+
+    int maxTitleLength() override { return 32; }
+    QString readTitle() override;
+    void refresh() override {}
+    bool isModified() override { return false; }
+    bool save() override { return false; }
+    void open() override {}
+    void close() override {}
+};
+
+} // namespace Models
+} // namespace Ostrel

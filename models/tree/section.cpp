@@ -1,0 +1,199 @@
+#include "tree/section.h"
+
+#include "constants.h"
+#include "tree/documentfactory.h"
+#include "tree/storage.h"
+
+#include "store/filestore.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+
+namespace Ostrel {
+namespace Models {
+
+int sectionFolderKind(int index)
+{
+    static const int kinds[FileTypeCount] = {FM_KIND_TVPLAN, FM_KIND_SAT,      FM_KIND_SATLNB, FM_KIND_TVLIM,
+                                             FM_KIND_TVLOG,  FM_KIND_SNAPSHOT, FM_KIND_RFSTAT, FM_KIND_IPSTAT,
+                                             FM_KIND_TS,     FM_KIND_MPEGAN};
+    return unsigned(index) < unsigned(FileTypeCount) ? kinds[index] : -1;
+}
+
+Section::Section(Storage *parent, int index) : TreeItem(parent, SectionItem, QString()), m_index(index)
+{
+    m_name = Constants::sectionNames.translated(index);
+}
+
+Storage *Section::storage() const
+{
+    TreeItem *parent = parentItem();
+    return parent && parent->isStorage() ? static_cast<Storage *>(parent) : nullptr;
+}
+
+tFmDrive *Section::drive() const
+{
+    Storage *s = storage();
+    return s ? s->drive() : nullptr;
+}
+
+bool Section::isValidSection(int index) const
+{
+    return unsigned(index == -1 ? m_index : index) < unsigned(FileTypeCount);
+}
+
+int Section::fileCountOnDrive() const
+{
+    if (!isValidSection())
+        return 0;
+    int count = 0;
+    FmFreeList(FmListKindAlloc(drive(), uint32_t(sectionFolderKind(m_index)), nullptr, &count));
+    return count;
+}
+
+File *Section::file(int i) const
+{
+    TreeItem *item = child(i);
+    return item && item->isFile() ? static_cast<File *>(item) : nullptr;
+}
+
+bool Section::containsFileId(quint32 fileIdx) const
+{
+    for (int i = 0; i < childCount(); ++i) {
+        File *f = file(i);
+        if (f && f->fileIdx() == fileIdx)
+            return true;
+    }
+    return false;
+}
+
+int Section::countHint()
+{
+    return qMax(0, fileCountOnDrive() - childCount());
+}
+
+QVariant Section::data(int column, int role) const
+{
+    if (hasColumn(column) && role == Qt::DecorationRole)
+        return QIcon(QStringLiteral(":/icons/light/Folder-New-01.png"));
+    return TreeItem::data(column, role);
+}
+
+bool Section::hasUnloadedChildren()
+{
+    return childCount() == 0 && fileCountOnDrive() > 0;
+}
+
+void Section::loadChildren()
+{
+    emit operationStarted(tr("Reading section: %1", "operation description").arg(displayName()));
+    int count = 0;
+    uint32_t *ids = isValidSection()
+                        ? FmListKindAlloc(drive(), uint32_t(sectionFolderKind(m_index)), nullptr, &count)
+                        : nullptr;
+    QList<TreeItem *> added;
+    added.reserve(count);
+    float progress = 0;
+    for (int i = 0; i < count; ++i) {
+        progress += 100.0f / float(count);
+        if (containsFileId(ids[i]))
+            continue;
+        bool listed = false;
+        for (TreeItem *item : qAsConst(added))
+            listed = listed || static_cast<File *>(item)->fileIdx() == ids[i];
+        if (listed)
+            continue;
+        File *item = createDocumentItem(this, m_index, ids[i]);
+        emit tikPercent(int(progress));
+        added.append(item);
+    }
+    FmFreeList(ids);
+    // The rows are announced once, for exactly the items that were made.
+    reserveChildren(childCount() + added.size());
+    appendChildren(added);
+    m_loaded = true;
+    emit operationComplited();
+}
+
+void Section::reloadChildren()
+{
+    if (m_loaded)
+        loadChildren();
+}
+
+int Section::transferTo(TreeItem *destination)
+{
+    return isResultSection() ? moveTo(destination) : copyTo(destination);
+}
+
+int Section::copyTo(TreeItem *destination)
+{
+    if (hasUnloadedChildren())
+        loadChildren();
+    emit operationStarted(tr("Copying %1 to %2", "operation description")
+                              .arg(displayName(), destination ? destination->displayName() : QString()));
+    int copied = 0;
+    const QList<TreeItem *> items = children();
+    for (TreeItem *item : items)
+        if (item->copyTo(destination) != 0)
+            ++copied;
+    emit operationComplited();
+    return copied;
+}
+
+int Section::moveTo(TreeItem *destination)
+{
+    if (hasUnloadedChildren())
+        loadChildren();
+    emit operationStarted(tr("Moving %1 to %2", "operation description")
+                              .arg(displayName(), destination ? destination->displayName() : QString()));
+    const QList<TreeItem *> items = children();
+    QList<bool> copied;
+    copied.reserve(items.size());
+    for (TreeItem *item : items)
+        copied.append(item->copyTo(destination) != 0);
+    // A file counts as moved only when its copy exists and its source is gone.
+    int moved = 0;
+    for (int i = items.size() - 1; i >= 0; --i)
+        if (copied[i] && static_cast<File *>(items[i])->remove())
+            ++moved;
+    emit operationComplited();
+    return moved;
+}
+
+int Section::clear()
+{
+    if (hasUnloadedChildren())
+        loadChildren();
+    int removed = 0;
+    for (int i = childCount() - 1; i >= 0; --i) {
+        File *f = file(i);
+        if (f && f->remove())
+            ++removed;
+    }
+    return removed;
+}
+
+QList<TreeItem *> Section::sameNameFiles(TreeItem *item)
+{
+    QList<TreeItem *> same;
+    if (!item || item->fileType() != m_index)
+        return same;
+    if (hasUnloadedChildren())
+        loadChildren();
+    const QString name = item->displayName();
+    for (TreeItem *child : children())
+        if (child->displayName() == name)
+            same.append(child);
+    return same;
+}
+
+File *Section::createNewFile()
+{
+    if (!isSettingsSection())
+        return nullptr;
+    return createDocumentItem(this, m_index, 0);
+}
+
+} // namespace Models
+} // namespace Ostrel

@@ -1,0 +1,51 @@
+// One of the ten fixed sections of a storage: lists the analyser files of its kind, creates a
+// document item per file, and copies, moves and deletes its files.
+#pragma once
+
+#include "tree/treeitem.h"
+
+namespace Ostrel {
+namespace Models {
+
+class Storage;
+
+// The file-store kind of section index, -1 above 9.
+int sectionFolderKind(int index);
+
+class Section : public TreeItem
+{
+    Q_OBJECT
+public:
+    Section(Storage *parent, int index);
+
+    Storage *storage() const;
+    tFmDrive *drive() const;
+    int index() const { return m_index; }
+    bool isLoaded() const { return m_loaded; }
+    bool isValidSection(int index = -1) const;
+    int fileCountOnDrive() const;
+    bool isResultSection() const { return isResultType(m_index); }
+    bool isSettingsSection() const { return isSettingsType(m_index); }
+    File *file(int i) const;
+    bool containsFileId(quint32 fileIdx) const;
+    void reloadChildren();
+    int transferTo(TreeItem *destination);
+    int clear();
+    QList<TreeItem *> sameNameFiles(TreeItem *item);
+    File *createNewFile();
+
+    int countHint() override;
+    int copyTo(TreeItem *destination) override;
+    int moveTo(TreeItem *destination) override;
+    QVariant data(int column, int role) const override;
+    bool hasUnloadedChildren() override;
+    void loadChildren() override;
+    int fileType() const override { return m_index; }
+
+private:
+    int m_index;
+    bool m_loaded = false;
+};
+
+} // namespace Models
+} // namespace Ostrel

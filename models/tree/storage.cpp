@@ -1,0 +1,270 @@
+#include "tree/storage.h"
+
+#include "constants.h"
+#include "tree/section.h"
+
+#include "store/filestore.h"
+#include "store/localdrive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace Ostrel {
+namespace Models {
+
+QString plainDeviceText(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (const QChar c : text)
+        if (c.category() != QChar::Other_Control && c != QChar::LineSeparator &&
+            c != QChar::ParagraphSeparator)
+            plain.append(c);
+    return plain;
+}
+
+namespace {
+
+QString localStoreRoot()
+{
+    QString organization = QCoreApplication::organizationName();
+    QString application = QCoreApplication::applicationName();
+    if (organization.isEmpty())
+        organization = Constants::organizationName;
+    if (application.isEmpty() || application == QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+        application = Constants::applicationName;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') +
+           organization + QLatin1Char('/') + application + QLatin1Char('/');
+}
+
+} // namespace
+
+Storage::Storage(TreeItem *parent, const QString &rootPath, StorageKind kind)
+    : TreeItem(parent, StorageItem, QString()), m_drive(new tFmDrive()), m_rootPath(rootPath), m_kind(kind),
+      m_deviceInfo(new QStandardItemModel())
+{
+    if (m_rootPath.isEmpty()) {
+        m_rootPath = localStoreRoot();
+        QDir().mkpath(m_rootPath); // the local store's own folder may not exist yet
+    }
+    bindDriveOps();
+    if (m_kind == AnalyserStorage || m_kind == AnalyserFolderStorage)
+        m_connected = FmAttachDrive(m_drive.get()) != 0;
+}
+
+Storage::~Storage()
+{
+    // The sections and their files go first; they may still name this drive.
+    destroyChildren();
+    FmDetachDrive(m_drive.get());
+}
+
+void Storage::bindDriveOps()
+{
+    // All slots of the local-disk back-end, the atomic rename included; new text files get CR LF.
+    LocalDriveBind(m_drive.get(), &m_rootPath);
+    m_drive->sepOption = 0;
+}
+
+Section *Storage::section(int i) const
+{
+    TreeItem *item = child(i);
+    return item && item->isSection() ? static_cast<Section *>(item) : nullptr;
+}
+
+int Storage::countHint()
+{
+    return Constants::sectionNames.size();
+}
+
+QVariant Storage::data(int column, int role) const
+{
+    if (hasColumn(column) && role == Qt::DecorationRole) {
+        switch (m_kind) {
+        case AnalyserFolderStorage:
+            return QIcon(QStringLiteral(":/icons/light/Disk-HDD.png"));
+        case RemovableStorage:
+            return QIcon(QStringLiteral(":/icons/light/unDisk-HDD.png"));
+        default:
+            return QIcon(QStringLiteral(":/icons/light/Calculator.png"));
+        }
+    }
+    return TreeItem::data(column, role);
+}
+
+bool Storage::hasUnloadedChildren()
+{
+    return m_connected && childCount() == 0;
+}
+
+void Storage::loadChildren()
+{
+    if (childCount() > 0)
+        return;
+    QList<TreeItem *> sections;
+    for (int i = 0; i < Constants::sectionNames.size(); ++i)
+        sections.append(new Section(this, i));
+    appendChildren(sections);
+}
+
+void Storage::ensureSections()
+{
+    if (hasUnloadedChildren())
+        loadChildren();
+}
+
+void Storage::loadDeviceInfo()
+{
+    m_deviceInfo->clear();
+    m_deviceInfo->setColumnCount(2);
+    m_deviceInfo->setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("Parameter")));
+    m_deviceInfo->setHorizontalHeaderItem(1, new QStandardItem(QStringLiteral("Value")));
+    QSettings identity(m_rootPath + Constants::deviceIdFile, QSettings::IniFormat);
+    for (int i = 0; i < Constants::deviceInfoKeys.size(); ++i) {
+        auto *label = new QStandardItem();
+        label->setData(Constants::deviceInfoNames.translated(i), Qt::EditRole);
+        auto *value = new QStandardItem();
+        const QVariant stored = identity.value(Constants::deviceInfoKeys.at(i));
+        value->setData(stored.isValid() ? QVariant(plainDeviceText(stored.toString())) : QVariant(),
+                       Qt::EditRole);
+        m_deviceInfo->appendRow({label, value});
+    }
+    m_deviceRootPath = m_rootPath;
+}
+
+int Storage::countFiles(bool results)
+{
+    ensureSections();
+    int count = 0;
+    for (int i = 0; i < childCount(); ++i) {
+        Section *s = section(i);
+        if (s && (results ? s->isResultSection() : s->isSettingsSection()))
+            count += s->fileCountOnDrive();
+    }
+    return count;
+}
+
+int Storage::resultFileCount()
+{
+    return countFiles(true);
+}
+
+int Storage::settingsFileCount()
+{
+    return countFiles(false);
+}
+
+QList<TreeItem *> Storage::conflicts(TreeItem *item)
+{
+    if (!item || !item->isFile())
+        return {};
+    ensureSections();
+    Section *s = section(item->fileType());
+    return s ? s->sameNameFiles(item) : QList<TreeItem *>();
+}
+
+void Storage::reloadSections(int idx)
+{
+    if (idx == -1) {
+        for (int i = childCount() - 1; i >= 0; --i)
+            if (Section *s = section(i))
+                s->reloadChildren();
+    } else if (Section *s = section(idx)) {
+        s->reloadChildren();
+    }
+}
+
+int Storage::downloadResults(TreeItem *destination)
+{
+    ensureSections();
+    QList<TreeItem *> work;
+    for (int i = 0; i < childCount(); ++i) {
+        Section *s = section(i);
+        if (!s || !s->isResultSection())
+            continue;
+        if (s->hasUnloadedChildren())
+            s->loadChildren();
+        work.append(s->children());
+    }
+    emit operationStarted(tr("Downloading results:", "operation description"));
+    int moved = 0;
+    float progress = 0;
+    for (TreeItem *item : qAsConst(work)) {
+        moved += item->moveTo(destination);
+        progress += 100.0f / float(work.size());
+        emit tikPercent(int(progress));
+    }
+    emit operationComplited();
+    return moved;
+}
+
+int Storage::copyTo(TreeItem *destination)
+{
+    ensureSections();
+    int count = 0;
+    for (int i = 0; i < childCount(); ++i)
+        if (Section *s = section(i))
+            count += s->transferTo(destination);
+    return count;
+}
+
+int Storage::copySettingsTo(TreeItem *destination)
+{
+    ensureSections();
+    int count = 0;
+    for (int i = 0; i < childCount(); ++i) {
+        Section *s = section(i);
+        if (s && s->isSettingsSection())
+            count += s->copyTo(destination);
+    }
+    return count;
+}
+
+bool Storage::copyItemTo(TreeItem *item, TreeItem *destination)
+{
+    return item && item->copyTo(destination) != 0;
+}
+
+void Storage::fillSatelliteList(QAbstractItemModel *model)
+{
+    if (!model)
+        return;
+    ensureSections();
+    Section *satellites = section(SatelliteTableType);
+    if (!satellites)
+        return;
+    if (satellites->hasUnloadedChildren())
+        satellites->loadChildren();
+    const int first = model->rowCount();
+    for (int i = 0; i < satellites->childCount(); ++i) {
+        File *f = satellites->file(i);
+        if (!f)
+            continue;
+        model->insertRow(first + i);
+        const QModelIndex cell = model->index(first + i, 0);
+        model->setData(cell, f->data(0, Qt::DisplayRole), Qt::DisplayRole);
+        model->setData(cell, int(f->fileIdx()), Qt::UserRole);
+    }
+}
+
+bool Storage::probe()
+{
+    if (m_kind != RemovableStorage)
+        return false;
+    if (FmAttachDrive(m_drive.get()) == 0)
+        return false;
+    if (QFileInfo(m_rootPath + Constants::deviceFolder).isDir()) {
+        m_kind = AnalyserFolderStorage;
+        m_connected = true;
+        return true;
+    }
+    FmDetachDrive(m_drive.get());
+    return false;
+}
+
+} // namespace Models
+} // namespace Ostrel

@@ -1,0 +1,88 @@
+// One place that holds the analyser's folder tree: the local store, an attached analyser, a drive
+// the analyser wrote, or another removable FAT32 volume. It owns its file-store drive over the local
+// disk, its ten sections and the parameter table of the analyser's identity file.
+#pragma once
+
+#include "tree/treeitem.h"
+
+#include <QStandardItemModel>
+
+#include <memory>
+
+struct tFmDrive;
+
+class QAbstractItemModel;
+
+namespace Ostrel {
+namespace Models {
+
+class Section;
+
+enum StorageKind
+{
+    AnalyserStorage = 0,
+    AnalyserFolderStorage = 1,
+    RemovableStorage = 2
+};
+
+// A name or value from a volume or an identity file, as plain one-line text: control characters go.
+QString plainDeviceText(const QString &text);
+
+class Storage : public TreeItem
+{
+    Q_OBJECT
+public:
+    Storage(TreeItem *parent, const QString &rootPath, StorageKind kind);
+    ~Storage() override;
+
+    tFmDrive *drive() const { return m_drive.get(); }
+    QString rootPath() const { return m_rootPath; }
+    StorageKind kind() const { return m_kind; }
+    bool isConnected() const { return m_connected; }
+    void setConnected(bool connected) { m_connected = connected; }
+    QString device() const { return m_device; }
+    void setDevice(const QString &device) { m_device = device; }
+    QString fileSystemType() const { return m_fileSystemType; }
+    void setFileSystemType(const QString &type) { m_fileSystemType = type; }
+    QString deviceRootPath() const { return m_deviceRootPath; }
+    QStandardItemModel *deviceInfo() const { return m_deviceInfo.get(); }
+
+    Section *section(int i) const;
+    void loadDeviceInfo();
+    int resultFileCount();
+    int settingsFileCount();
+    QList<TreeItem *> conflicts(TreeItem *item);
+    void reloadSections(int idx = -1);
+    int downloadResults(TreeItem *destination);
+    int copySettingsTo(TreeItem *destination);
+    static bool copyItemTo(TreeItem *item, TreeItem *destination);
+    void fillSatelliteList(QAbstractItemModel *model);
+    bool probe();
+
+    int countHint() override;
+    int copyTo(TreeItem *destination) override;
+    QVariant data(int column, int role) const override;
+    bool hasUnloadedChildren() override;
+    void loadChildren() override;
+
+    virtual void bindDriveOps();
+
+signals:
+    void disconnected();
+
+private:
+    void ensureSections();
+    int countFiles(bool results);
+
+    std::unique_ptr<tFmDrive> m_drive;
+    QString m_rootPath;
+    StorageKind m_kind;
+    std::unique_ptr<QStandardItemModel> m_deviceInfo;
+    QString m_deviceRootPath;
+    bool m_connected = false;
+    QString m_device;
+    QString m_fileSystemType;
+};
+
+} // namespace Models
+} // namespace Ostrel

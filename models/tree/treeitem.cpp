@@ -1,0 +1,450 @@
+#include "tree/treeitem.h"
+
+#include "tree/section.h"
+#include "tree/storage.h"
+
+#include "store/fileops.h"
+#include "store/filestore.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QTextCodec>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace Ostrel {
+namespace Models {
+
+bool isResultType(int type)
+{
+    return type >= ChannelLogType && type < FileTypeCount;
+}
+
+bool isSettingsType(int type)
+{
+    return unsigned(type) < unsigned(ChannelLogType);
+}
+
+int runOnPoolWhileProcessingEvents(const std::function<int()> &task)
+{
+    QFuture<int> future = QtConcurrent::run(task);
+    while (!future.isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(30);
+    }
+    return future.result();
+}
+
+// TreeItem
+
+TreeItem::TreeItem(TreeItem *parent, int kind, const QString &name)
+    : QObject(nullptr), m_name(name), m_parentItem(parent), m_kind(kind)
+{
+}
+
+TreeItem::~TreeItem()
+{
+    destroyChildren();
+    if (m_parentItem) {
+        m_parentItem->m_children.removeOne(this);
+        m_parentItem->m_unlinked.removeOne(this);
+    }
+}
+
+void TreeItem::destroyChildren()
+{
+    QList<TreeItem *> gone = m_children + m_unlinked;
+    m_children.clear();
+    m_unlinked.clear();
+    for (TreeItem *child : gone) {
+        child->m_parentItem = nullptr;
+        delete child;
+    }
+}
+
+TreeItem *TreeItem::child(int i) const
+{
+    return unsigned(i) < unsigned(m_children.size()) ? m_children.at(i) : nullptr;
+}
+
+TreeItem *TreeItem::topItem() const
+{
+    const TreeItem *item = this;
+    while (item->m_parentItem)
+        item = item->m_parentItem;
+    return const_cast<TreeItem *>(item);
+}
+
+int TreeItem::row() const
+{
+    return m_parentItem ? m_parentItem->m_children.indexOf(const_cast<TreeItem *>(this)) : -1;
+}
+
+int TreeItem::indexOfChild(TreeItem *child) const
+{
+    const int i = m_children.indexOf(child);
+    return i < 0 ? m_children.size() : i;
+}
+
+bool TreeItem::isLinkedUnder(const TreeItem *top) const
+{
+    const TreeItem *item = this;
+    while (item != top) {
+        if (!item->m_parentItem || !item->m_parentItem->m_children.contains(const_cast<TreeItem *>(item)))
+            return false;
+        item = item->m_parentItem;
+    }
+    return true;
+}
+
+bool TreeItem::hasSameRoot(const TreeItem *other) const
+{
+    return other && topItem() == other->topItem();
+}
+
+QString TreeItem::path() const
+{
+    if (!m_parentItem)
+        return QStringLiteral("/");
+    return m_parentItem->path() + displayName() + QLatin1Char('/');
+}
+
+// An item that is appended again keeps the connections it was given the first time.
+void TreeItem::connectChild(TreeItem *child)
+{
+    const auto unique = Qt::UniqueConnection;
+    connect(child, &TreeItem::tikPercent, this, &TreeItem::tikPercent, unique);
+    connect(child, &TreeItem::operationStarted, this, &TreeItem::operationStarted, unique);
+    connect(child, &TreeItem::operationComplited, this, &TreeItem::operationComplited, unique);
+    connect(child, &TreeItem::childrenAboutToBeInserted, this, &TreeItem::childrenAboutToBeInserted, unique);
+    connect(child, &TreeItem::childrenInserted, this, &TreeItem::childrenInserted, unique);
+    connect(child, &TreeItem::childrenAboutToBeRemoved, this, &TreeItem::childrenAboutToBeRemoved, unique);
+    connect(child, &TreeItem::childrenRemoved, this, &TreeItem::childrenRemoved, unique);
+}
+
+void TreeItem::appendChild(TreeItem *child)
+{
+    appendChildren({child});
+}
+
+void TreeItem::appendChildren(const QList<TreeItem *> &children)
+{
+    if (children.isEmpty())
+        return;
+    const int first = m_children.size();
+    emit childrenAboutToBeInserted(this, first, first + children.size() - 1);
+    for (TreeItem *child : children) {
+        if (child->m_parentItem)
+            child->m_parentItem->m_unlinked.removeOne(child);
+        child->m_parentItem = this;
+        connectChild(child);
+        m_children.append(child);
+    }
+    emit childrenInserted(this);
+}
+
+void TreeItem::removeChildAt(int i)
+{
+    if (unsigned(i) >= unsigned(m_children.size()))
+        return;
+    emit childrenAboutToBeRemoved(this, i, i);
+    m_unlinked.append(m_children.takeAt(i));
+    emit childrenRemoved(this);
+}
+
+void TreeItem::removeChild(TreeItem *child)
+{
+    const int i = m_children.indexOf(child);
+    if (i >= 0)
+        removeChildAt(i);
+}
+
+bool TreeItem::removeChildren(int position, int count)
+{
+    if (position < 0 || count < 0 || position + count > m_children.size())
+        return false;
+    if (count == 0)
+        return true;
+    emit childrenAboutToBeRemoved(this, position, position + count - 1);
+    QList<TreeItem *> gone = m_children.mid(position, count);
+    m_children.erase(m_children.begin() + position, m_children.begin() + position + count);
+    emit childrenRemoved(this);
+    qDeleteAll(gone);
+    return true;
+}
+
+void TreeItem::collectFiles(QList<TreeItem *> &out)
+{
+    if (isFile()) {
+        out.append(this);
+        return;
+    }
+    if (hasUnloadedChildren())
+        loadChildren();
+    for (TreeItem *item : qAsConst(m_children)) {
+        if (item->isFile())
+            out.append(item);
+        else
+            item->collectFiles(out);
+    }
+}
+
+int TreeItem::countHint()
+{
+    return 1;
+}
+
+int TreeItem::copyTo(TreeItem *)
+{
+    return 0;
+}
+
+int TreeItem::moveTo(TreeItem *)
+{
+    return 0;
+}
+
+QVariant TreeItem::data(int column, int role) const
+{
+    if (!hasColumn(column))
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return displayName();
+    if (role == Qt::ToolTipRole)
+        return toolTip(column);
+    return QVariant();
+}
+
+QVariant TreeItem::toolTip(int) const
+{
+    return QVariant();
+}
+
+bool TreeItem::setData(int, const QVariant &, int)
+{
+    return false;
+}
+
+Qt::ItemFlags TreeItem::flags() const
+{
+    return Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled;
+}
+
+QString TreeItem::displayName() const
+{
+    return m_name;
+}
+
+void TreeItem::setName(const QString &name)
+{
+    m_name = name;
+}
+
+int TreeItem::fileType() const
+{
+    return -1;
+}
+
+// File
+
+namespace {
+const char kCorruptedName[] = "*corrupted file*";
+
+QTextCodec *cp1251()
+{
+    return QTextCodec::codecForName("CP1251");
+}
+} // namespace
+
+File::File(TreeItem *parent, int type, quint32 fileIdx, bool readName)
+    : TreeItem(parent, FileItem, QString::fromLatin1(kCorruptedName)), m_fileIdx(fileIdx), m_type(type),
+      m_isNew(fileIdx == 0)
+{
+    // Only pictures and streams may share a name; every other file asks before it is replaced.
+    m_allowsDuplicates = type == SnapshotType || type == TransportStreamType;
+    if (m_isNew) {
+        m_cachedTitle = QStringLiteral("NewFile");
+        m_newKey = QUuid::createUuid();
+    } else if (readName) {
+        m_cachedTitle = fileNameOnDrive();
+        m_name = m_cachedTitle;
+    }
+}
+
+Section *File::section() const
+{
+    TreeItem *parent = parentItem();
+    return parent && parent->isSection() ? static_cast<Section *>(parent) : nullptr;
+}
+
+Storage *File::storage() const
+{
+    Section *s = section();
+    return s ? s->storage() : nullptr;
+}
+
+tFmDrive *File::drive() const
+{
+    Section *s = section();
+    return s ? s->drive() : nullptr;
+}
+
+QString File::nameKey() const
+{
+    return displayName() + QLatin1Char(':') + QString::number(m_fileIdx);
+}
+
+QString File::fileNameOnDrive() const
+{
+    char buffer[21] = {0};
+    if (FmFileName(drive(), m_fileIdx, buffer, sizeof buffer) != FM_OK)
+        return QString();
+    return cp1251()->toUnicode(buffer);
+}
+
+QString File::readTitle()
+{
+    return fileNameOnDrive();
+}
+
+QString File::title()
+{
+    if (m_cachedTitle.isEmpty())
+        m_cachedTitle = File::readTitle();
+    return m_cachedTitle;
+}
+
+QString File::fullPath()
+{
+    if (m_cachedPath.isEmpty()) {
+        char buffer[257] = {0};
+        Storage *s = storage();
+        if (s && FmFilePath(drive(), m_fileIdx, buffer, sizeof buffer) == FM_OK)
+            m_cachedPath = s->rootPath() + QString::fromUtf8(buffer);
+    }
+    return m_cachedPath;
+}
+
+QDateTime File::modified() const
+{
+    const int64_t seconds = FmFileTime(drive(), m_fileIdx);
+    return QDateTime::fromSecsSinceEpoch(seconds);
+}
+
+QUuid File::uuid(const QUuid &ns) const
+{
+    Storage *s = storage();
+    const QString root = s ? s->rootPath() : QString();
+    // Unsaved files get a key of their own, so two new files of one storage never share one.
+    const QString id = m_isNew ? QStringLiteral("new-") + m_newKey.toString() : QString::number(m_fileIdx);
+    return QUuid::createUuidV5(ns, (root + QLatin1Char(':') + id).toUtf8());
+}
+
+void File::setFileIdx(quint32 id)
+{
+    m_fileIdx = id;
+    m_cachedPath.clear();
+}
+
+int File::copyTo(TreeItem *destination)
+{
+    if (!destination || !destination->isStorage())
+        return 0;
+    tFmDrive *source = drive();
+    tFmDrive *target = static_cast<Storage *>(destination)->drive();
+    const quint32 id = m_fileIdx;
+    const int result = runOnPoolWhileProcessingEvents(
+        [source, id, target]() { return FmCopyFile(source, id, target, nullptr); });
+    return result == FM_OK ? 1 : 0;
+}
+
+bool File::copyOver(File *source)
+{
+    if (!source)
+        return false;
+    tFmDrive *target = drive();
+    const quint32 targetId = m_fileIdx;
+    tFmDrive *from = source->drive();
+    const quint32 fromId = source->fileIdx();
+    const int result = runOnPoolWhileProcessingEvents(
+        [target, targetId, from, fromId]() { return FmCopyOver(target, targetId, from, fromId); });
+    return result == FM_OK;
+}
+
+int File::moveTo(TreeItem *destination)
+{
+    if (copyTo(destination) == 0)
+        return 0;
+    return remove() ? 1 : 0;
+}
+
+bool File::remove()
+{
+    if (FmDeleteFile(drive(), m_fileIdx) != FM_OK)
+        return false;
+    if (TreeItem *parent = parentItem())
+        parent->removeChild(this);
+    return true;
+}
+
+void File::reopen()
+{
+    close();
+    open();
+}
+
+QVariant File::data(int column, int role) const
+{
+    if (hasColumn(column) && role == Qt::DecorationRole)
+        return QIcon(QStringLiteral(":/icons/light/Document.png"));
+    return TreeItem::data(column, role);
+}
+
+QVariant File::toolTip(int column) const
+{
+    if (column != 0)
+        return QVariant();
+    return tr("File size: %1 bytes\nModified: %2", "file tooltip")
+        .arg(QString::number(FmFileSize(drive(), m_fileIdx)), modified().toString(Qt::TextDate));
+}
+
+Qt::ItemFlags File::flags() const
+{
+    return Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled;
+}
+
+QString File::displayName() const
+{
+    return m_corrupted ? QString::fromLatin1(kCorruptedName) : m_name;
+}
+
+bool File::commit()
+{
+    Section *s = section();
+    const bool wasListed = s && s->containsChild(this);
+    if (s && !wasListed)
+        s->appendChild(this);
+    // The item takes the document's title (a document's own setName writes only its record).
+    TreeItem::setName(readTitle());
+    const bool saved = save();
+    if (saved) {
+        m_isNew = false;
+    } else if (s && !wasListed) {
+        // A first save that failed leaves no item behind for a file that does not exist.
+        s->removeChild(this);
+    }
+    return saved;
+}
+
+void File::open()
+{
+    m_opened = true;
+}
+
+void File::close()
+{
+    m_opened = false;
+}
+
+} // namespace Models
+} // namespace Ostrel

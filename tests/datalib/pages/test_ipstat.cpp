@@ -1,0 +1,506 @@
+#include "pages/ipstat.h"
+
+#include "drive_fixture.h"
+#include "store/fileops.h"
+#include "stat_page_fixture.h"
+#include "base/ztime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using StatPageTest::lines;
+using StatPageTest::localSeconds;
+using StatPageTest::Settings;
+using PagePtr = StatPageTest::OwnedPage<tIpStatPage, IpStatFree>;
+
+tIpStatHeader sampleHeader()
+{
+    tIpStatHeader h{};
+    std::strcpy(h.name, "Head end");
+    std::strcpy(h.device, "QX-410");
+    std::strcpy(h.deviceInfo, "SN 99");
+    h.time = 1600000000;
+    h.interval = 10;
+    h.duration = 3725;
+    const uint8_t address[4] = {239, 1, 2, 3};
+    std::memcpy(h.address, address, 4);
+    h.port = 1234;
+    h.protocol = IPSTAT_RTP;
+    h.ipBitrate = 4500000;
+    h.mpegBitrate = 3250000;
+    h.es = 4;
+    h.ses = 1;
+    h.mlt = 123456789012ull;
+    h.df[0] = 12;
+    h.df[1] = 35;
+    h.df[2] = 77;
+    h.iat[0] = 1;
+    h.iat[1] = 20;
+    h.iat[2] = 300;
+    return h;
+}
+
+tIpStatRecord sampleRecord(uint32_t i)
+{
+    tIpStatRecord r{};
+    r.time = 1600000000 + 10 * i;
+    r.es = i;
+    r.ses = i == 1 ? IPSTAT_NONE32 : 0;
+    r.mlr = i == 2 ? IPSTAT_NONE64 : 17;
+    r.df[0] = 10;
+    r.df[1] = i == 1 ? IPSTAT_NONE32 : 15;
+    r.df[2] = 19;
+    r.iat[0] = 3;
+    r.iat[1] = 4;
+    r.iat[2] = 5;
+    return r;
+}
+
+PagePtr samplePage(const tIpStatHeader &header = sampleHeader(), uint32_t records = 3)
+{
+    PagePtr page(IpStatCreate(10, nullptr));
+    EXPECT_EQ(IpStatSetHeader(page.page, &header), IPSTAT_OK);
+    for (uint32_t i = 0; i < records; ++i) {
+        const tIpStatRecord record = sampleRecord(i);
+        IpStatAddRecord(page.page, &record);
+    }
+    return page;
+}
+
+std::string write(const tIpStatPage *page, int *code = nullptr)
+{
+    std::string text;
+    const tPageSink sink = PageStringSink(&text);
+    const int result = IpStatWrite(page, &sink);
+    if (code)
+        *code = result;
+    else
+        EXPECT_EQ(result, IPSTAT_OK);
+    return text;
+}
+
+tIpStatPage *read(const std::string &text, int *code)
+{
+    tPageTextReader reader;
+    const tPageSource source = PageTextSource(&reader, text.data(), text.size());
+    return IpStatRead(&source, code);
+}
+
+// English, ';', '.', date order 2, 24 hours.
+const char kFixtureFlags[] = "00004401";
+
+std::string fixture(const std::string &metadata = kFixtureFlags, const std::string &rows = "")
+{
+    return "IPTV Statistics page:     Fixture\n"
+           "Device:     QX-410 (SN 7)\n"
+           "Measured:     12:00:00 01.02.2020\n"
+           "Duration/Interval:     00:00:20 / 10 sec\n"
+           "Stream Source/Type:     239.1.2.3:1234 / RTP\n"
+           "IP/MPEG Bitrate:     0.290 / 3.250 Mbit/s\n"
+           "ES/SES:     1 / 2\n"
+           "MLT:     99\n"
+           "DF min/avr/max:     1.0 / 2.5 / 3.0 ms\n"
+           "IAT min/avr/max:     0.5 / 1.0 / 1.5 ms\n"
+           "Metadata:     " +
+           metadata +
+           "\n\n"
+           "Time;ES;SES;MLR;DF min.;DF avr.;DF max.;IAT min.;IAT avr.;IAT max.\n"
+           ";;;;ms;ms;ms;ms;ms;ms\n" +
+           rows;
+}
+
+std::string replaced(std::string text, const char *from, const char *to)
+{
+    text.replace(text.find(from), std::strlen(from), to);
+    return text;
+}
+
+} // namespace
+
+TEST(IpStatPage, NewPageAndHeaderChecks)
+{
+    int code = -1;
+    PagePtr page(IpStatCreate(2, &code));
+    ASSERT_NE(page.page, nullptr);
+    EXPECT_EQ(code, IPSTAT_OK);
+    EXPECT_STREQ(page->header.name, "new iptv log");
+    EXPECT_STREQ(page->header.device, "QX-410");
+    EXPECT_EQ(page->header.port, 0);
+    EXPECT_EQ(page->formatFlags, 1u);
+    EXPECT_EQ(page->textFlags, 480u);
+
+    for (int field = 0; field < 3; ++field) {
+        tIpStatHeader header = sampleHeader();
+        (field == 0 ? header.name : field == 1 ? header.device : header.deviceInfo)[0] = '\0';
+        EXPECT_EQ(IpStatSetHeader(page.page, &header), IPSTAT_ERR_ARGUMENT) << field;
+    }
+    const tIpStatHeader header = sampleHeader();
+    EXPECT_EQ(IpStatSetHeader(page.page, &header), IPSTAT_OK);
+    tIpStatHeader out{};
+    EXPECT_EQ(IpStatGetHeader(page.page, &out), IPSTAT_OK);
+    EXPECT_EQ(out.port, 1234);
+
+    const tIpStatRecord record = sampleRecord(0);
+    EXPECT_EQ(IpStatAddRecord(page.page, &record), IPSTAT_OK);
+    EXPECT_EQ(IpStatAddRecord(page.page, &record), IPSTAT_OK);
+    EXPECT_EQ(IpStatAddRecord(page.page, &record), IPSTAT_ERR_ARGUMENT);
+    EXPECT_EQ(IpStatRecordCount(page.page), 2u);
+    tIpStatRecord got{};
+    EXPECT_EQ(IpStatGetRecord(page.page, 2, &got), IPSTAT_ERR_ARGUMENT);
+    EXPECT_EQ(IpStatFree(nullptr), IPSTAT_ERR_ARGUMENT);
+}
+
+TEST(IpStatWrite, EndsAtTheFirstSettingThatIsNotSupplied)
+{
+    PagePtr page = samplePage();
+    int code = 0;
+    EXPECT_EQ(write(page.page, &code), "");
+    EXPECT_EQ(code, IPSTAT_ERR_SETTING);
+}
+
+TEST(IpStatWrite, WritesTheHeaderRecordsAndTable)
+{
+    Settings settings(0, 1, 2, 0);
+    tIpStatHeader header = sampleHeader();
+    header.ses = IPSTAT_NONE32;
+    PagePtr page = samplePage(header, 2);
+    const std::vector<std::string> got = lines(write(page.page));
+    char measured[64];
+    ASSERT_EQ(PageTimeText(header.time, 0, 2, measured, sizeof measured), 1);
+    const std::vector<std::string> expected{
+        "IPTV Statistics page:     Head end",
+        "Device:     QX-410 (SN 99)",
+        std::string("Measured:     ") + measured,
+        "Duration/Interval:     01:02:05 / 10 sec",
+        "Stream Source/Type:     239.1.2.3:1234 / RTP",
+        "IP/MPEG Bitrate:     4.500 / 3.250 Mbit/s",
+        "ES/SES:     ",
+        "MLT:     123456789012",
+        "DF min/avr/max:     1.2 / 3.5 / 7.7 ms",
+        "IAT min/avr/max:     0.1 / 2.0 / 30.0 ms",
+        "Metadata:     00004401",
+        "",
+        "Time;ES;SES;MLR;DF min.;DF avr.;DF max.;IAT min.;IAT avr.;IAT max.",
+        ";;;;ms;ms;ms;ms;ms;ms",
+    };
+    ASSERT_EQ(got.size(), expected.size() + 2);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(got[i], expected[i]) << i;
+    // A record whose SES is none has neither ES nor SES.
+    EXPECT_EQ(got[14].substr(got[14].find(';')), ";0;0;17;1.0;1.5;1.9;0.3;0.4;0.5");
+    EXPECT_EQ(got[15].substr(got[15].find(';')), ";;;17;1.0;;1.9;0.3;0.4;0.5");
+
+    tIpStatHeader udp = sampleHeader();
+    udp.protocol = 2;
+    PagePtr unknown = samplePage(udp, 0);
+    int code = 0;
+    write(unknown.page, &code);
+    EXPECT_EQ(code, IPSTAT_ERR_VALUE);
+}
+
+TEST(IpStatRoundTrip, ReadsBackWhatItWroteInEverySetting)
+{
+    const struct
+    {
+        uint32_t decimal, delimiter, date, time;
+        int language;
+    } cases[] = {{0, 1, 2, 0, 0}, {1, 0, 4, 1, 0}, {0, 2, 1, 0, 1}, {1, 1, 6, 1, 1}};
+    for (const auto &c : cases) {
+        Settings settings(c.decimal, c.delimiter, c.date, c.time, c.language);
+        PagePtr page = samplePage();
+        const std::string text = write(page.page);
+        int code = -1;
+        PagePtr back(read(text, &code));
+        ASSERT_EQ(code, IPSTAT_OK) << text;
+        const tIpStatHeader &a = back->header, &b = page->header;
+        EXPECT_STREQ(a.name, b.name);
+        EXPECT_STREQ(a.device, b.device);
+        EXPECT_STREQ(a.deviceInfo, b.deviceInfo);
+        EXPECT_EQ(a.time, b.time);
+        // The interval is written with its unit and read back.
+        EXPECT_EQ(a.interval, b.interval);
+        EXPECT_EQ(a.duration, b.duration);
+        EXPECT_EQ(std::memcmp(a.address, b.address, 4), 0);
+        EXPECT_EQ(a.port, b.port);
+        EXPECT_EQ(a.protocol, b.protocol);
+        // Bit rates are rounded back to the same bit/s.
+        EXPECT_EQ(a.ipBitrate, b.ipBitrate);
+        EXPECT_EQ(a.mpegBitrate, b.mpegBitrate);
+        EXPECT_EQ(a.es, b.es);
+        EXPECT_EQ(a.ses, b.ses);
+        EXPECT_EQ(a.mlt, b.mlt);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(a.df[i], b.df[i]);
+            EXPECT_EQ(a.iat[i], b.iat[i]);
+        }
+        ASSERT_EQ(back->count, 3u);
+        for (uint32_t i = 0; i < 3; ++i) {
+            const tIpStatRecord &r = back->records[i], &s = page->records[i];
+            EXPECT_EQ(r.time, s.time);
+            EXPECT_EQ(r.es, s.ses == IPSTAT_NONE32 ? IPSTAT_NONE32 : s.es) << i;
+            EXPECT_EQ(r.ses, s.ses) << i;
+            EXPECT_EQ(r.mlr, s.mlr) << i;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(r.df[k], s.df[k]);
+                EXPECT_EQ(r.iat[k], s.iat[k]);
+            }
+        }
+        EXPECT_EQ(back->formatFlags, 1u | c.decimal << 8 | c.delimiter << 10 | c.date << 13 | c.time << 17);
+    }
+}
+
+TEST(IpStatRoundTrip, EmptyTotalsReadAsNone)
+{
+    Settings settings(0, 1, 2, 0);
+    tIpStatHeader header = sampleHeader();
+    header.es = IPSTAT_NONE32;
+    header.mlt = IPSTAT_NONE64;
+    header.df[2] = IPSTAT_NONE32;
+    header.iat[0] = IPSTAT_NONE32;
+    PagePtr page = samplePage(header, 0);
+    int code = -1;
+    PagePtr back(read(write(page.page), &code));
+    ASSERT_EQ(code, IPSTAT_OK);
+    EXPECT_EQ(back->header.es, IPSTAT_NONE32);
+    EXPECT_EQ(back->header.ses, IPSTAT_NONE32);
+    EXPECT_EQ(back->header.mlt, IPSTAT_NONE64);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back->header.df[i], IPSTAT_NONE32);
+        EXPECT_EQ(back->header.iat[i], IPSTAT_NONE32);
+    }
+}
+
+TEST(IpStatRead, ReadsAFixturePage)
+{
+    const std::string rows = "12:00:10 01.02.2020;3;;x;1,26;;abc;0.05;1;2\n"
+                             "bad;1;2;3;4;5;6;7;8;9\n";
+    int code = -1;
+    PagePtr page(read(fixture(kFixtureFlags, rows), &code));
+    ASSERT_EQ(code, IPSTAT_OK);
+    const tIpStatHeader &h = page->header;
+    EXPECT_STREQ(h.name, "Fixture");
+    EXPECT_STREQ(h.deviceInfo, "SN 7");
+    EXPECT_EQ(h.time, localSeconds(2020, 2, 1, 12, 0, 0));
+    EXPECT_EQ(h.interval, 10u);
+    EXPECT_EQ(h.protocol, uint32_t(IPSTAT_RTP));
+    // 0.29 x 1000000 is 289999.99... in binary; the rate is rounded, not truncated.
+    EXPECT_EQ(h.ipBitrate, 290000u);
+    EXPECT_EQ(h.mpegBitrate, 3250000u);
+    EXPECT_EQ(h.es, 1u);
+    EXPECT_EQ(h.ses, 2u);
+    EXPECT_EQ(h.mlt, 99u);
+    EXPECT_EQ(h.df[1], 25u);
+    EXPECT_EQ(h.iat[0], 5u);
+    ASSERT_EQ(page->count, 2u);
+    const tIpStatRecord &r = page->records[0];
+    EXPECT_EQ(r.time, localSeconds(2020, 2, 1, 12, 0, 10));
+    EXPECT_EQ(r.es, 3u);
+    EXPECT_EQ(r.ses, IPSTAT_NONE32);
+    EXPECT_EQ(r.mlr, IPSTAT_NONE64);
+    // Either decimal separator is accepted in the delay columns.
+    EXPECT_EQ(r.df[0], 13u);
+    EXPECT_EQ(r.df[1], IPSTAT_NONE32);
+    EXPECT_EQ(r.df[2], IPSTAT_NONE32);
+    EXPECT_EQ(r.iat[0], 1u);
+    EXPECT_EQ(page->records[1].time, IPSTAT_NONE32);
+}
+
+TEST(IpStatRead, StreamProtocolAndDelayValues)
+{
+    tPageTextReader reader;
+    // A protocol other than UDP and RTP leaves the one the header had.
+    const std::string other = replaced(fixture(), "/ RTP", "/ SRT");
+    tPageSource source = PageTextSource(&reader, other.data(), other.size());
+    tIpStatHeader header{};
+    header.protocol = IPSTAT_RTP;
+    ASSERT_EQ(IpStatReadHeader(&source, &header, nullptr), IPSTAT_OK);
+    EXPECT_EQ(header.protocol, uint32_t(IPSTAT_RTP));
+    EXPECT_EQ(header.address[0], 239);
+    EXPECT_EQ(header.address[3], 3);
+    EXPECT_EQ(header.port, 1234);
+
+    // An IAT part that is no number keeps its value; the same text in DF refuses the page.
+    const std::string iat = replaced(fixture(), "0.5 / 1.0 / 1.5 ms", "0.5 / x / 1.5 ms");
+    source = PageTextSource(&reader, iat.data(), iat.size());
+    header.iat[1] = 42;
+    ASSERT_EQ(IpStatReadHeader(&source, &header, nullptr), IPSTAT_OK);
+    EXPECT_EQ(header.iat[0], 5u);
+    EXPECT_EQ(header.iat[1], 42u);
+    int code = -1;
+    PagePtr refused(read(replaced(fixture(), "1.0 / 2.5 / 3.0 ms", "1.0 / x / 3.0 ms"), &code));
+    EXPECT_EQ(code, IPSTAT_ERR_FORMAT);
+}
+
+TEST(IpStatRead, RefusesBrokenPages)
+{
+    std::string rows301;
+    for (int i = 0; i < 301; ++i)
+        rows301 += "12:00:10 01.02.2020;1;2;3;;;;;;\n";
+    std::string noMetadata = fixture();
+    noMetadata.erase(noMetadata.find("Metadata:"), std::string("Metadata:     00004401\n").size());
+    const struct
+    {
+        const char *name;
+        std::string text;
+        int expected;
+    } cases[] = {
+        {"empty file", "", IPSTAT_ERR_FORMAT},
+        {"version 2", fixture("00004402"), IPSTAT_ERR_VERSION},
+        {"missing Metadata", noMetadata, IPSTAT_ERR_FORMAT},
+        {"301 rows", fixture(kFixtureFlags, rows301), IPSTAT_ERR_ARGUMENT},
+        {"address part too large", replaced(fixture(), "239.1.2.3", "239.1.2.300"), IPSTAT_ERR_FORMAT},
+        {"address of three parts", replaced(fixture(), "239.1.2.3", "239.1.2"), IPSTAT_ERR_FORMAT},
+        {"port too large", replaced(fixture(), ":1234", ":65536"), IPSTAT_ERR_FORMAT},
+        {"bit rate without its unit", replaced(fixture(), " Mbit/s", ""), IPSTAT_ERR_FORMAT},
+        {"bit rate no number", replaced(fixture(), "0.290 /", "fast /"), IPSTAT_ERR_FORMAT},
+        {"interval no number", replaced(fixture(), "10 sec", "ten sec"), IPSTAT_ERR_FORMAT},
+        {"one errored count", replaced(fixture(), "1 / 2\n", "1\n"), IPSTAT_ERR_FORMAT},
+        {"MLT no number", replaced(fixture(), "MLT:     99", "MLT:     many"), IPSTAT_ERR_FORMAT},
+        {"delays without a unit", replaced(fixture(), "3.0 ms", "3.0"), IPSTAT_ERR_FORMAT},
+        {"bit rate missing", replaced(fixture(), "0.290 / 3.250 Mbit/s", ""), IPSTAT_ERR_FORMAT},
+        {"bits above 8 in the flags", fixture("00104401"), IPSTAT_OK},
+    };
+    for (const auto &c : cases) {
+        int code = -1;
+        PagePtr page(read(c.text, &code));
+        EXPECT_EQ(code, c.expected) << c.name;
+        EXPECT_EQ(page.page != nullptr, c.expected == IPSTAT_OK) << c.name;
+    }
+}
+
+TEST(MpegAnName, TakesTheNameFromTheFileHead)
+{
+    uint8_t head[MPEGAN_HEAD_SIZE];
+    std::memset(head, 'x', 4);
+    std::memset(head + 4, 'N', 37);
+    char name[64];
+    EXPECT_EQ(MpegAnNameFromHead(head, name, sizeof name), MPEGAN_OK);
+    EXPECT_EQ(std::string(name), std::string(37, 'N'));
+    char small[10];
+    EXPECT_EQ(MpegAnNameFromHead(head, small, sizeof small), MPEGAN_OK);
+    EXPECT_STREQ(small, "NNNNNNNNN");
+
+    std::memcpy(head + 4, "Mux 3\0garbage", 13);
+    EXPECT_EQ(MpegAnNameFromHead(head, name, sizeof name), MPEGAN_OK);
+    EXPECT_STREQ(name, "Mux 3");
+    EXPECT_EQ(MpegAnNameFromHead(head, name, 0), MPEGAN_ERR_ARGUMENT);
+    EXPECT_EQ(MpegAnNameFromHead(nullptr, name, sizeof name), MPEGAN_ERR_ARGUMENT);
+    EXPECT_STREQ(name, "");
+}
+
+TEST(MpegAnDelete, MapsStoreResults)
+{
+    const struct
+    {
+        int store;
+        int ip;
+        int mpeg;
+    } cases[] = {
+        {FM_OK, IPSTAT_OK, MPEGAN_OK},
+        {FM_ERR_NOT_FOUND, IPSTAT_ERR_NOT_FOUND, MPEGAN_ERR_NOT_FOUND},
+        {FM_ERR_KIND, IPSTAT_ERR_ARGUMENT, MPEGAN_ERR_ARGUMENT},
+        {FM_ERR_BAD_ID, IPSTAT_ERR_ARGUMENT, MPEGAN_ERR_ARGUMENT},
+        {FM_ERR_UNSUPPORTED, IPSTAT_ERR_DELETE, MPEGAN_ERR_BUSY},
+        {FM_ERR_FILE_OPEN, IPSTAT_ERR_DELETE, MPEGAN_ERR_DELETE},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(IpStatDeleteResult(c.store), c.ip) << c.store;
+        EXPECT_EQ(MpegAnDeleteResult(c.store), c.mpeg) << c.store;
+    }
+}
+
+TEST_F(DriveTest, IpStatAndMpegAnListTheFilesOfTheirKinds)
+{
+    writeFile("QX410MEM/IPSTAT/IPSTAT01.CSV");
+    writeFile("QX410MEM/MPEGAN/MPEGAN01.BIN");
+    writeFile("QX410MEM/MPEGAN/MPEGAN02.BIN");
+    int count = 0;
+    uint32_t *ids = IpStatListFiles(&drive, nullptr, &count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(ids[0], FmMakeFileId(FM_KIND_IPSTAT, "./QX410MEM/IPSTAT/IPSTAT01.CSV"));
+    IpStatFreeList(ids);
+    count = 0;
+    ids = MpegAnListFiles(&drive, nullptr, &count);
+    EXPECT_EQ(count, 2);
+    MpegAnFreeList(ids);
+}
+
+namespace {
+
+class IpStatStoreTest : public AttachedDriveTest
+{
+};
+
+} // namespace
+
+TEST_F(IpStatStoreTest, SavesLoadsAndDeletesAPageFile)
+{
+    Settings settings(0, 0, 2, 0);
+    PagePtr page = samplePage();
+    uint32_t id = 0;
+    ASSERT_EQ(IpStatSave(page.page, &drive, &id), IPSTAT_OK);
+    EXPECT_EQ(id, FmMakeFileId(FM_KIND_IPSTAT, "./QX410MEM/IPSTAT/IPSTAT01.CSV"));
+    int code = -1;
+    PagePtr back(IpStatLoad(&drive, id, &code));
+    ASSERT_EQ(code, IPSTAT_OK);
+    EXPECT_STREQ(back->header.name, "Head end");
+    EXPECT_EQ(back->header.interval, 10u);
+    EXPECT_EQ(back->header.ipBitrate, 4500000u);
+    EXPECT_EQ(back->count, 3u);
+    tIpStatHeader header{};
+    EXPECT_EQ(IpStatLoadHeader(&drive, id, &header), IPSTAT_OK);
+    EXPECT_EQ(header.port, 1234);
+    EXPECT_EQ(IpStatDelete(&drive, id), IPSTAT_OK);
+    EXPECT_EQ(IpStatDelete(&drive, id), IPSTAT_ERR_NOT_FOUND);
+}
+
+TEST_F(IpStatStoreTest, SaveWithoutSettingsLeavesAnEmptyFile)
+{
+    PagePtr page = samplePage();
+    uint32_t id = 0;
+    EXPECT_EQ(IpStatSave(page.page, &drive, &id), IPSTAT_ERR_SETTING);
+    EXPECT_TRUE(readFile("QX410MEM/IPSTAT/IPSTAT01.CSV").isEmpty());
+    EXPECT_TRUE(exists("QX410MEM/IPSTAT/IPSTAT01.CSV"));
+    int code = -1;
+    PagePtr empty(IpStatLoad(&drive, id, &code));
+    EXPECT_EQ(code, IPSTAT_ERR_FORMAT);
+}
+
+TEST_F(IpStatStoreTest, ReadsTheNameOfAnMpegAnalysisFile)
+{
+    QByteArray head("\x01\x02\x03\x04", 4);
+    head += QByteArray(37, 'N');
+    head += "tail";
+    writeFile("QX410MEM/MPEGAN/MPEGAN01.BIN", head);
+    writeFile("QX410MEM/MPEGAN/MPEGAN02.BIN", QByteArray("\0\0\0\0short", 9));
+    const uint32_t id = FmMakeFileId(FM_KIND_MPEGAN, "./QX410MEM/MPEGAN/MPEGAN01.BIN");
+    char name[64] = "x";
+    ASSERT_EQ(MpegAnReadName(&drive, id, name, sizeof name), MPEGAN_OK);
+    EXPECT_EQ(std::string(name), std::string(37, 'N'));
+    char small[10];
+    ASSERT_EQ(MpegAnReadName(&drive, id, small, sizeof small), MPEGAN_OK);
+    EXPECT_STREQ(small, "NNNNNNNNN");
+
+    const struct
+    {
+        uint32_t id;
+        int expected;
+    } failures[] = {
+        {FmMakeFileId(FM_KIND_MPEGAN, "./QX410MEM/MPEGAN/MPEGAN02.BIN"), MPEGAN_ERR_READ},
+        {FmMakeFileId(FM_KIND_MPEGAN, "./QX410MEM/MPEGAN/MPEGAN09.BIN"), MPEGAN_ERR_NOT_FOUND},
+        {FmMakeFileId(FM_KIND_IPSTAT, "./QX410MEM/IPSTAT/IPSTAT01.CSV"), MPEGAN_ERR_NOT_FOUND},
+    };
+    for (const auto &f : failures) {
+        std::strcpy(name, "old");
+        EXPECT_EQ(MpegAnReadName(&drive, f.id, name, sizeof name), f.expected) << f.id;
+        EXPECT_STREQ(name, "");
+    }
+    EXPECT_EQ(MpegAnReadName(&drive, id, nullptr, 10), MPEGAN_ERR_ARGUMENT);
+    EXPECT_EQ(MpegAnDelete(&drive, id), MPEGAN_OK);
+    EXPECT_EQ(MpegAnDelete(&drive, id), MPEGAN_ERR_NOT_FOUND);
+}

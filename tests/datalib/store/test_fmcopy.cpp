@@ -1,0 +1,380 @@
+#include "drive_fixture.h"
+#include "fault_drive.h"
+#include "store/fileops.h"
+#include "full_disk.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kNoId = 0xFFFFFFFFu;
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+QStringList filesBelow(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QFileInfo(it.next()).fileName();
+    names.sort();
+    return names;
+}
+
+uint32_t planId(int number)
+{
+    const QByteArray path =
+        QStringLiteral("./QX410MEM/TVPLAN/TVPLAN%1.INI").arg(number, 2, 10, QLatin1Char('0')).toUtf8();
+    return FmMakeFileId(FM_KIND_TVPLAN, path.constData());
+}
+
+} // namespace
+
+// A source drive (the fixture's) and a destination drive over a second folder.
+class CopyTest : public AttachedDriveTest
+{
+protected:
+    void SetUp() override
+    {
+        AttachedDriveTest::SetUp();
+        otherRoot = TestSupport::makeTempDir(QStringLiteral("other")) + QLatin1Char('/');
+        std::memset(&other, 0, sizeof other);
+        LocalDriveBind(&other, &otherRoot);
+        ASSERT_EQ(FmAttachDrive(&other), 1);
+    }
+    void TearDown() override
+    {
+        FmDetachDrive(&other);
+        DriveTest::TearDown();
+    }
+
+    void writeOther(const QString &relative, const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(otherRoot + relative).path());
+        QFile file(otherRoot + relative);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QByteArray readOther(const QString &relative) const
+    {
+        QFile file(otherRoot + relative);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QString otherRoot;
+    tFmDrive other;
+};
+
+// --- Copy to another drive ---------------------------------------------------------------------
+
+TEST_F(CopyTest, CopyKeepsTheNameWhenFreeElseTakesTheFirstFreeNumber)
+{
+    const QByteArray content = pattern(5000);
+    writeFile("QX410MEM/TVPLAN/TVPLAN05.INI", content);
+    const QDateTime stamp(QDate(2020, 2, 29), QTime(10, 20, 30), Qt::LocalTime);
+    {
+        QFile file(abs("QX410MEM/TVPLAN/TVPLAN05.INI"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    uint32_t newId = 0;
+    ASSERT_EQ(FmCopyFile(&drive, planId(5), &other, &newId), FM_OK);
+    EXPECT_EQ(newId, planId(5));
+    EXPECT_EQ(readOther("QX410MEM/TVPLAN/TVPLAN05.INI"), content);
+    EXPECT_EQ(QFileInfo(otherRoot + "QX410MEM/TVPLAN/TVPLAN05.INI").lastModified(), stamp);
+
+    writeOther("QX410MEM/TVPLAN/TVPLAN01.INI", "one");
+    ASSERT_EQ(FmCopyFile(&drive, planId(5), &other, &newId), FM_OK);
+    EXPECT_EQ(newId, planId(2));
+    EXPECT_EQ(readOther("QX410MEM/TVPLAN/TVPLAN02.INI"), content);
+    EXPECT_EQ(readOther("QX410MEM/TVPLAN/TVPLAN01.INI"), QByteArray("one"));
+
+    // Onto its own drive the copy is a new file beside the source.
+    ASSERT_EQ(FmCopyFile(&drive, planId(5), &drive, &newId), FM_OK);
+    EXPECT_EQ(newId, planId(1));
+    EXPECT_EQ(readFile("QX410MEM/TVPLAN/TVPLAN05.INI"), content);
+}
+
+TEST_F(CopyTest, CopyRefusesOpenMissingAndBadFiles)
+{
+    writeFile("QX410MEM/TVPLAN/TVPLAN05.INI", "x");
+    uint32_t id = planId(5);
+    ASSERT_EQ(FmOpenFile(&drive, &id, 0, 0), FM_OK);
+    uint32_t newId = 0;
+    EXPECT_EQ(FmCopyFile(&drive, id, &other, &newId), FM_ERR_FILE_OPEN);
+    EXPECT_EQ(newId, kNoId);
+    FmCloseFile(&drive, id);
+
+    struct Case
+    {
+        tFmDrive *source;
+        uint32_t id;
+        tFmDrive *destination;
+        int result;
+    } const cases[] = {
+        {nullptr, id, &other, FM_ERR_ARGUMENT}, {&drive, 0, &other, FM_ERR_BAD_ID},
+        {&drive, kNoId, &other, FM_ERR_BAD_ID}, {&drive, 0x58000001u, &other, FM_ERR_BAD_ID},
+        {&drive, id, nullptr, FM_ERR_ARGUMENT}, {&drive, planId(6), &other, FM_ERR_NOT_FOUND},
+    };
+    for (const Case &c : cases) {
+        newId = 0;
+        EXPECT_EQ(FmCopyFile(c.source, c.id, c.destination, &newId), c.result) << std::hex << c.id;
+        EXPECT_EQ(newId, kNoId);
+    }
+
+    for (int n = 1; n <= FmKindTable[FM_KIND_SATLNB].maximum; ++n)
+        writeOther(QStringLiteral("QX410MEM/SATLNB/SATLNB%1.INI").arg(n, 2, 10, QLatin1Char('0')), "x");
+    writeFile("QX410MEM/SATLNB/SATLNB01.INI", "x");
+    EXPECT_EQ(
+        FmCopyFile(&drive, FmMakeFileId(FM_KIND_SATLNB, "./QX410MEM/SATLNB/SATLNB01.INI"), &other, &newId),
+        FM_ERR_NOT_FOUND);
+    EXPECT_EQ(filesBelow(abs("QX410MEM")).size(), 2);
+}
+
+class FaultyCopyTest : public CopyTest
+{
+protected:
+    void SetUp() override
+    {
+        CopyTest::SetUp();
+        faulty = std::make_unique<FaultDrive>(&otherRoot);
+        ASSERT_EQ(FmAttachDrive(&faulty->drive), 1);
+    }
+    void TearDown() override
+    {
+        faulty.reset();
+        CopyTest::TearDown();
+    }
+    std::unique_ptr<FaultDrive> faulty;
+};
+
+TEST_F(FaultyCopyTest, AFailedCopyAnswersAFailureAndLeavesNoFile)
+{
+    // Three blocks and a bit, so that the failure can fall in the middle.
+    const QByteArray content = pattern(int(3 * FM_COPY_BLOCK_SIZE + 100));
+    writeFile("QX410MEM/TS/TS07.TS", content);
+    const uint32_t source = FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS07.TS");
+    struct Case
+    {
+        const char *what;
+        int failWriteAt;
+        bool failClose;
+        bool clearError;
+    } const cases[] = {
+        {"first block", 1, false, false},
+        {"third block", 3, false, false},
+        {"third block, error word cleared by another thread", 3, false, true},
+        {"close", 0, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        faulty->writeCalls = 0;
+        faulty->failWriteAt = c.failWriteAt;
+        faulty->failClose = c.failClose;
+        faulty->clearErrorOnFailure = c.clearError;
+        uint32_t newId = 0;
+        const int rc = FmCopyFile(&drive, source, &faulty->drive, &newId);
+        EXPECT_NE(rc, FM_OK);
+        EXPECT_EQ(newId, kNoId);
+        EXPECT_EQ(filesBelow(otherRoot), QStringList{});
+        EXPECT_EQ(readFile("QX410MEM/TS/TS07.TS"), content);
+    }
+}
+
+TEST_F(CopyTest, AFailedSourceReadIsAFailureToo)
+{
+    writeFile("QX410MEM/TS/TS07.TS", pattern(int(2 * FM_COPY_BLOCK_SIZE)));
+    const uint32_t source = FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS07.TS");
+    // The faulty drive is the source here: its second read fails with the error word cleared.
+    FaultDrive reader(&root);
+    ASSERT_EQ(FmAttachDrive(&reader.drive), 1);
+    reader.failReadAt = 2;
+    reader.clearErrorOnFailure = true;
+    uint32_t newId = 0;
+    EXPECT_NE(FmCopyFile(&reader.drive, source, &other, &newId), FM_OK);
+    EXPECT_EQ(newId, kNoId);
+    EXPECT_EQ(filesBelow(otherRoot), QStringList{});
+}
+
+// --- Copy over an existing file ----------------------------------------------------------------
+
+TEST_F(CopyTest, CopyOverReplacesTheContentAndLeavesNoTemporary)
+{
+    writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", "source");
+    writeOther("QX410MEM/TVPLAN/TVPLAN03.INI", "old destination");
+    ASSERT_EQ(FmCopyOver(&other, planId(3), &drive, planId(1)), FM_OK);
+    EXPECT_EQ(readOther("QX410MEM/TVPLAN/TVPLAN03.INI"), QByteArray("source"));
+    EXPECT_EQ(filesBelow(otherRoot), QStringList{"TVPLAN03.INI"});
+    EXPECT_EQ(readFile("QX410MEM/TVPLAN/TVPLAN01.INI"), QByteArray("source"));
+}
+
+TEST_F(CopyTest, CopyOverOfAFileOntoItselfIsRefused)
+{
+    const QByteArray content = pattern(3000);
+    writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", content);
+    // A second drive on the same folder, its root spelled another way, and one through a link.
+    const QString sameRoot = root + QStringLiteral("./");
+    const QString linkRoot = otherRoot + QStringLiteral("link/");
+    ASSERT_TRUE(QFile::link(root, otherRoot + QStringLiteral("link")));
+    for (const QString *second : {static_cast<const QString *>(&root), &sameRoot, &linkRoot}) {
+        SCOPED_TRACE(second->toStdString());
+        tFmDrive twin;
+        std::memset(&twin, 0, sizeof twin);
+        LocalDriveBind(&twin, second);
+        ASSERT_EQ(FmAttachDrive(&twin), 1);
+        EXPECT_EQ(FmCopyOver(&twin, planId(1), &drive, planId(1)), FM_ERR_BAD_ID);
+        EXPECT_EQ(FmCopyContents(&twin, "./QX410MEM/TVPLAN/TVPLAN01.INI", &drive,
+                                 "./QX410MEM/TVPLAN/tvplan01.ini", nullptr, nullptr),
+                  FM_DRV_EXISTS);
+        FmDetachDrive(&twin);
+        EXPECT_EQ(readFile("QX410MEM/TVPLAN/TVPLAN01.INI"), content);
+    }
+    EXPECT_EQ(FmCopyOver(&drive, planId(1), &drive, planId(1)), FM_ERR_BAD_ID);
+    EXPECT_EQ(FmCopyContents(&drive, "./QX410MEM/TVPLAN/tvplan01.INI", &drive,
+                             "./QX410MEM/TVPLAN/TVPLAN01.INI", nullptr, nullptr),
+              FM_DRV_EXISTS);
+    EXPECT_EQ(readFile("QX410MEM/TVPLAN/TVPLAN01.INI"), content);
+    EXPECT_EQ(filesBelow(abs("QX410MEM")), QStringList{"TVPLAN01.INI"});
+}
+
+TEST_F(CopyTest, CopyOverRefusesOpenAndMissingFiles)
+{
+    writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", "source");
+    writeOther("QX410MEM/TVPLAN/TVPLAN03.INI", "old");
+    for (auto [openDrive, openId] : {std::pair{&drive, planId(1)}, std::pair{&other, planId(3)}}) {
+        uint32_t id = openId;
+        ASSERT_EQ(FmOpenFile(openDrive, &id, 0, 0), FM_OK);
+        EXPECT_EQ(FmCopyOver(&other, planId(3), &drive, planId(1)), FM_ERR_FILE_OPEN);
+        FmCloseFile(openDrive, id);
+    }
+    EXPECT_EQ(FmCopyOver(&other, planId(4), &drive, planId(1)), FM_ERR_NOT_FOUND);
+    EXPECT_EQ(FmCopyOver(&other, planId(3), &drive, planId(2)), FM_ERR_NOT_FOUND);
+    EXPECT_EQ(FmCopyOver(nullptr, planId(3), &drive, planId(1)), FM_ERR_ARGUMENT);
+    EXPECT_EQ(FmCopyOver(&other, 0, &drive, planId(1)), FM_ERR_BAD_ID);
+    EXPECT_EQ(FmCopyOver(&other, planId(3), nullptr, planId(1)), FM_ERR_ARGUMENT);
+    EXPECT_EQ(FmCopyOver(&other, planId(3), &drive, kNoId), FM_ERR_BAD_ID);
+    EXPECT_EQ(readOther("QX410MEM/TVPLAN/TVPLAN03.INI"), QByteArray("old"));
+}
+
+TEST_F(FaultyCopyTest, AFailedCopyOverLeavesTheOldFileWhole)
+{
+    const QByteArray content = pattern(int(2 * FM_COPY_BLOCK_SIZE + 10));
+    writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", content);
+    const QByteArray old = pattern(4000).toBase64();
+    for (int failAt : {1, 2, 3}) {
+        SCOPED_TRACE(failAt);
+        writeOther("QX410MEM/TVPLAN/TVPLAN03.INI", old);
+        faulty->writeCalls = 0;
+        faulty->failWriteAt = failAt;
+        faulty->clearErrorOnFailure = failAt == 2;
+        EXPECT_NE(FmCopyOver(&faulty->drive, planId(3), &drive, planId(1)), FM_OK);
+        EXPECT_EQ(readOther("QX410MEM/TVPLAN/TVPLAN03.INI"), old);
+        EXPECT_EQ(filesBelow(otherRoot), QStringList{"TVPLAN03.INI"});
+    }
+    faulty->failWriteAt = 0;
+    faulty->protectedPaths.insert("./QX410MEM/TVPLAN/TVPLAN03.INI");
+    EXPECT_EQ(FmCopyOver(&faulty->drive, planId(3), &drive, planId(1)), FM_ERR_ARGUMENT);
+    EXPECT_EQ(readOther("QX410MEM/TVPLAN/TVPLAN03.INI"), old);
+    EXPECT_EQ(faulty->setAttrCalls, 0);
+}
+
+TEST_F(CopyTest, CopiesCarryTheReadOnlyBit)
+{
+    writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", "source");
+    // The faulty drive reports its own protection, so it is the source here.
+    FaultDrive source(&root);
+    ASSERT_EQ(FmAttachDrive(&source.drive), 1);
+    source.protectedPaths.insert("./QX410MEM/TVPLAN/TVPLAN01.INI");
+    uint32_t newId = 0;
+    ASSERT_EQ(FmCopyFile(&source.drive, planId(1), &source.drive, &newId), FM_OK);
+    EXPECT_EQ(newId, planId(2));
+    EXPECT_EQ(source.protectedPaths.count("./QX410MEM/TVPLAN/TVPLAN02.INI"), 1u);
+    EXPECT_EQ(readFile("QX410MEM/TVPLAN/TVPLAN01.INI"), QByteArray("source"));
+}
+
+// --- Copy contents -------------------------------------------------------------------------------
+
+TEST_F(CopyTest, CopyContentsReportsProgressInBlocks)
+{
+    struct Call
+    {
+        uint64_t done;
+        uint64_t total;
+    };
+    const auto record = [](uint64_t done, uint64_t total, void *context) {
+        static_cast<std::vector<Call> *>(context)->push_back({done, total});
+    };
+    const uint64_t size = FM_COPY_BLOCK_SIZE + 5;
+    writeFile("QX410MEM/TS/TS01.TS", pattern(int(size)));
+    writeFile("QX410MEM/TS/TS02.TS", "");
+    std::vector<Call> calls;
+    ASSERT_EQ(
+        FmCopyContents(&other, "./QX410MEM/TS/TS09.TS", &drive, "./QX410MEM/TS/TS01.TS", record, &calls),
+        FM_DRV_OK);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].done, 0u);
+    EXPECT_EQ(calls[1].done, uint64_t(FM_COPY_BLOCK_SIZE));
+    EXPECT_EQ(calls[2].done, size);
+    for (const Call &call : calls)
+        EXPECT_EQ(call.total, size);
+    EXPECT_EQ(readOther("QX410MEM/TS/TS09.TS"), pattern(int(size)));
+
+    calls.clear();
+    ASSERT_EQ(
+        FmCopyContents(&other, "./QX410MEM/TS/TS08.TS", &drive, "./QX410MEM/TS/TS02.TS", record, &calls),
+        FM_DRV_OK);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].done, 0u);
+    EXPECT_EQ(calls[0].total, 0u);
+    EXPECT_EQ(readOther("QX410MEM/TS/TS08.TS"), QByteArray());
+
+    EXPECT_NE(
+        FmCopyContents(&other, "./QX410MEM/TS/TS07.TS", &drive, "./QX410MEM/TS/NONE.TS", nullptr, nullptr),
+        FM_DRV_OK);
+    EXPECT_FALSE(QFileInfo::exists(otherRoot + "QX410MEM/TS/TS07.TS"));
+}
+
+// --- Real full disk ----------------------------------------------------------------------------------
+
+TEST_F(CopyTest, CopiesOntoAFullDiskFailAndKeepWhatWasThere)
+{
+    FullDisk disk;
+    if (!disk.mount(512 * 1024))
+        GTEST_SKIP() << disk.why();
+    const QString diskRoot = disk.root();
+    tFmDrive full;
+    std::memset(&full, 0, sizeof full);
+    LocalDriveBind(&full, &diskRoot);
+    ASSERT_EQ(FmAttachDrive(&full), 1);
+    QDir().mkpath(diskRoot + "QX410MEM/TVPLAN");
+    {
+        QFile old(diskRoot + "QX410MEM/TVPLAN/TVPLAN03.INI");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old destination");
+    }
+    const QByteArray content = pattern(200 * 1024);
+    writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", content);
+    ASSERT_TRUE(disk.leaveFree(64 * 1024));
+
+    EXPECT_NE(FmCopyOver(&full, planId(3), &drive, planId(1)), FM_OK);
+    QFile kept(diskRoot + "QX410MEM/TVPLAN/TVPLAN03.INI");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old destination"));
+
+    uint32_t newId = 0;
+    EXPECT_NE(FmCopyFile(&drive, planId(1), &full, &newId), FM_OK);
+    EXPECT_EQ(newId, kNoId);
+    EXPECT_EQ(filesBelow(diskRoot + "QX410MEM"), QStringList{"TVPLAN03.INI"});
+    FmDetachDrive(&full);
+}

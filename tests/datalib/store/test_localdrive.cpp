@@ -1,0 +1,471 @@
+#include "drive_fixture.h"
+#include "store/hosthooks.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QProcess>
+
+#include <cstddef>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> searchAll(tFmDrive *drive, const char *pattern)
+{
+    std::vector<std::string> names;
+    tFmDirEntry entry;
+    for (int rc = drive->findFirst(drive, pattern, &entry); rc == FM_DRV_OK;
+         rc = drive->findNext(drive, &entry))
+        names.push_back(entry.name);
+    return names;
+}
+
+} // namespace
+
+// --- Open, read, write, seek -----------------------------------------------------------------
+
+TEST_F(DriveTest, OpenForReadingNeverCreatesAFile)
+{
+    for (const char *mode : {"r", "r+"}) {
+        drive.error = 0;
+        EXPECT_EQ(drive.open(&drive, "./QX410MEM/NONE/A.INI", mode), nullptr) << mode;
+        EXPECT_EQ(drive.error, FM_DRV_OPEN_FAILED);
+        QDir().mkpath(abs("QX410MEM/TVPLAN"));
+        EXPECT_EQ(drive.open(&drive, "./QX410MEM/TVPLAN/A.INI", mode), nullptr) << mode;
+        EXPECT_FALSE(exists("QX410MEM/TVPLAN/A.INI"));
+    }
+    EXPECT_EQ(drive.open(&drive, "./QX410MEM/TVPLAN", "r"), nullptr); // a folder
+    EXPECT_EQ(drive.open(&drive, "./QX410MEM/TVPLAN/A.INI", "x"), nullptr);
+    EXPECT_EQ(drive.open(&drive, "./QX410MEM/NONE/A.INI", "w"), nullptr); // no parent folder
+}
+
+TEST_F(DriveTest, ModesWriteTruncateAndAppend)
+{
+    struct Case
+    {
+        const char *mode;
+        const char *written;
+        const char *after;
+    } const cases[] = {
+        {"w", "new", "new"},   {"w+", "new", "new"}, {"a", "++", "old++"},
+        {"a+", "++", "old++"}, {"r+", "N", "Nld"},
+    };
+    for (const Case &c : cases) {
+        writeFile("F/A.BIN", "old");
+        void *handle = drive.open(&drive, "./F/A.BIN", c.mode);
+        ASSERT_NE(handle, nullptr) << c.mode;
+        const uint32_t length = uint32_t(std::strlen(c.written));
+        EXPECT_EQ(drive.write(&drive, c.written, length, 1, handle), 1u) << c.mode;
+        EXPECT_EQ(drive.close(&drive, handle), 0);
+        EXPECT_EQ(readFile("F/A.BIN"), QByteArray(c.after)) << c.mode;
+    }
+}
+
+TEST_F(DriveTest, ReadsWholeItemsAndSeeksFromEachOrigin)
+{
+    writeFile("F/A.BIN", "hello");
+    void *handle = drive.open(&drive, "./F/A.BIN", "r");
+    ASSERT_NE(handle, nullptr);
+    char buffer[16] = {};
+    EXPECT_EQ(drive.read(&drive, buffer, 2, 3, handle), 2u); // 5 bytes hold two whole items of 2
+    EXPECT_EQ(drive.tell(&drive, handle), 5);
+    EXPECT_EQ(drive.eof(&drive, handle), FM_DRV_EOF);
+
+    EXPECT_EQ(drive.seek(&drive, handle, 1, 0), 0);
+    EXPECT_EQ(drive.eof(&drive, handle), 0);
+    EXPECT_EQ(drive.seek(&drive, handle, 2, 1), 0);
+    EXPECT_EQ(drive.tell(&drive, handle), 3);
+    EXPECT_EQ(drive.seek(&drive, handle, -2, 2), 0);
+    EXPECT_EQ(drive.read(&drive, buffer, 1, 10, handle), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "lo");
+    EXPECT_EQ(drive.seek(&drive, handle, 0, 2), 0);
+    EXPECT_EQ(drive.tell(&drive, handle), 5);
+    EXPECT_EQ(drive.eof(&drive, handle), FM_DRV_EOF);
+
+    EXPECT_EQ(drive.seek(&drive, handle, -6, 2), FM_DRV_SEEK_FAILED);
+    EXPECT_EQ(drive.lastError(&drive), FM_DRV_SEEK_FAILED);
+    EXPECT_EQ(drive.seek(&drive, handle, 0, 3), FM_DRV_SEEK_FAILED);
+    EXPECT_EQ(drive.write(&drive, "x", 1, 1, handle), 0u); // opened for reading
+    EXPECT_EQ(drive.lastError(&drive), FM_DRV_WRITE_FAILED);
+    drive.close(&drive, handle);
+}
+
+// --- Attributes, times, sizes ----------------------------------------------------------------
+
+TEST_F(DriveTest, AttributesTellFoldersFromFiles)
+{
+    writeFile("F/A.INI");
+    uint8_t attr = 0xFF;
+    EXPECT_EQ(drive.getAttr(&drive, "./F", &attr), 0);
+    EXPECT_EQ(attr, FM_ATTR_FOLDER);
+    EXPECT_EQ(drive.getAttr(&drive, "./F/A.INI", &attr), 0);
+    EXPECT_EQ(attr, 0);
+    attr = 0x55;
+    EXPECT_EQ(drive.getAttr(&drive, "./F/B.INI", &attr), FM_DRV_NOT_FOUND);
+    EXPECT_EQ(attr, 0x55);
+    EXPECT_EQ(drive.setAttr(&drive, "./F/A.INI", FM_ATTR_READONLY), 0);
+    EXPECT_EQ(drive.getAttr(&drive, "./F/A.INI", &attr), 0);
+    EXPECT_EQ(attr, 0);
+}
+
+TEST_F(DriveTest, StatAndSizeAnswerOnlyForFiles)
+{
+    writeFile("F/A.INI", "12345");
+    tFmStat stat;
+    EXPECT_EQ(drive.stat(&drive, "./F/A.INI", &stat), 0);
+    EXPECT_EQ(stat.size, 5u);
+    EXPECT_EQ(stat.attr, 0);
+    EXPECT_EQ(stat.reserved, 0u);
+    EXPECT_EQ(drive.fileSize(&drive, "./F/A.INI"), 5);
+
+    std::memset(&stat, 0xAB, sizeof stat);
+    EXPECT_EQ(drive.stat(&drive, "./F", &stat), FM_DRV_NOT_FOUND);
+    const tFmStat zero{};
+    EXPECT_EQ(std::memcmp(&stat, &zero, sizeof stat), 0);
+    EXPECT_EQ(drive.fileSize(&drive, "./F"), -1);
+    EXPECT_EQ(drive.fileSize(&drive, "./F/NONE"), -1);
+    EXPECT_EQ(drive.lastError(&drive), FM_DRV_NOT_FOUND);
+}
+
+TEST_F(DriveTest, ModificationTimeRoundTripsThroughPackedFields)
+{
+    writeFile("F/A.INI");
+    const uint16_t date = uint16_t(15 | 6 << 5 | (2021 - 1980) << 9);
+    const uint16_t time = uint16_t(30 / 2 | 20 << 5 | 10 << 11);
+    EXPECT_EQ(drive.setTime(&drive, "./F/A.INI", time, date), 0);
+    EXPECT_EQ(QFileInfo(abs("F/A.INI")).lastModified(), QDateTime(QDate(2021, 6, 15), QTime(10, 20, 30)));
+    uint16_t gotTime = 0, gotDate = 0;
+    EXPECT_EQ(drive.getTime(&drive, "./F/A.INI", &gotTime, &gotDate), 0);
+    EXPECT_EQ(gotTime, time);
+    EXPECT_EQ(gotDate, date);
+    tFmStat stat;
+    drive.stat(&drive, "./F/A.INI", &stat);
+    EXPECT_EQ(stat.modDate, date);
+    EXPECT_EQ(stat.modTime, time);
+
+    char text[20];
+    EXPECT_EQ(drive.dateText(&drive, "./F/A.INI", text), 0);
+    EXPECT_STREQ(text, "15.06.2021");
+
+    EXPECT_EQ(drive.setTime(&drive, "./F/NONE.INI", time, date), FM_DRV_WRITE_FAILED);
+    EXPECT_FALSE(exists("F/NONE.INI"));
+    EXPECT_EQ(drive.setTime(&drive, "./F/A.INI", time, uint16_t(0 | 13 << 5)),
+              FM_DRV_WRITE_FAILED); // month 13
+    EXPECT_EQ(drive.getTime(&drive, "./F/NONE.INI", &gotTime, &gotDate), FM_DRV_NOT_FOUND);
+    EXPECT_EQ(gotTime, 0);
+    EXPECT_EQ(gotDate, 0);
+}
+
+TEST_F(DriveTest, FormatIsNotSupported)
+{
+    EXPECT_EQ(drive.format(&drive), FM_DRV_UNSUPPORTED);
+    EXPECT_EQ(drive.lastError(&drive), FM_DRV_UNSUPPORTED);
+}
+
+// --- Searches ----------------------------------------------------------------------------------
+
+TEST_F(DriveTest, SearchListsRegularFilesOnlyInNameOrder)
+{
+    writeFile("F/TVPLAN02.INI", "22");
+    writeFile("F/TVPLAN01.INI", "1");
+    writeFile("F/.hidden.ini");
+    writeFile("F/noext");
+    QDir().mkpath(abs("F/SUB.INI"));
+    EXPECT_EQ(searchAll(&drive, "./F/*.*"), (std::vector<std::string>{"TVPLAN01.INI", "TVPLAN02.INI"}));
+
+    tFmDirEntry entry;
+    ASSERT_EQ(drive.findFirst(&drive, "./F/*.*", &entry), 0);
+    EXPECT_STREQ(entry.name, "TVPLAN01.INI");
+    EXPECT_EQ(entry.attr, 0);
+    EXPECT_EQ(entry.size, 1u);
+    EXPECT_STREQ(entry.folder, "./F");
+    ASSERT_EQ(drive.findNext(&drive, &entry), 0);
+    EXPECT_EQ(entry.size, 2u);
+    EXPECT_EQ(drive.findNext(&drive, &entry), FM_DRV_NOT_FOUND);
+    EXPECT_EQ(drive.lastError(&drive), FM_DRV_NOT_FOUND);
+
+    EXPECT_EQ(drive.findFirst(&drive, "./F/SUB.INI/*.*", &entry), FM_DRV_NOT_FOUND);
+    EXPECT_EQ(drive.findFirst(&drive, "./NONE/*.*", &entry), FM_DRV_NOT_FOUND);
+    EXPECT_EQ(searchAll(&drive, "./f/*.ini"), (std::vector<std::string>{"TVPLAN01.INI", "TVPLAN02.INI"}));
+}
+
+TEST_F(DriveTest, SearchGoesOnWhenFilesAreRemovedOrAddedDuringIt)
+{
+    for (const char *name : {"A.INI", "B.INI", "C.INI", "D.INI"})
+        writeFile(QStringLiteral("F/") + name);
+    tFmDirEntry entry;
+    std::vector<std::string> seen;
+    ASSERT_EQ(drive.findFirst(&drive, "./F/*.*", &entry), 0);
+    do {
+        seen.push_back(entry.name);
+        // Removing the file just returned, as a tree removal does, and one not reached yet.
+        EXPECT_EQ(drive.remove(&drive, (std::string("./F/") + entry.name).c_str()), 0);
+        if (seen.size() == 1) {
+            QFile::remove(abs("F/C.INI"));
+            writeFile("F/E.INI"); // made after the folder was listed
+        }
+    } while (drive.findNext(&drive, &entry) == 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A.INI", "B.INI", "D.INI"}));
+}
+
+TEST_F(DriveTest, SearchGoesOnAfterManyOtherSearches)
+{
+    writeFile("F/A.INI");
+    writeFile("F/B.INI");
+    writeFile("F/C.INI");
+    tFmDirEntry entry;
+    ASSERT_EQ(drive.findFirst(&drive, "./F/*.*", &entry), 0);
+    for (int i = 0; i < 100; ++i) { // abandoned searches push the first one out
+        tFmDirEntry other;
+        drive.findFirst(&drive, "./F/*.*", &other);
+    }
+    ASSERT_EQ(drive.findNext(&drive, &entry), 0);
+    EXPECT_STREQ(entry.name, "B.INI");
+    ASSERT_EQ(drive.findNext(&drive, &entry), 0);
+    EXPECT_STREQ(entry.name, "C.INI");
+    EXPECT_EQ(drive.findNext(&drive, &entry), FM_DRV_NOT_FOUND);
+}
+
+// --- Links and the root ------------------------------------------------------------------------
+
+TEST_F(DriveTest, SymbolicLinksAreNeitherListedNorFollowed)
+{
+    const QString outside = TestSupport::makeTempDir(QStringLiteral("outside"));
+    QFile secret(outside + QStringLiteral("/TVPLAN01.INI"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    FmAttachDrive(&drive);
+    writeFile("QX410MEM/TVPLAN/TVPLAN02.INI");
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/TVPLAN01.INI"), abs("QX410MEM/TVPLAN/TVPLAN01.INI")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/NONE.INI"), abs("QX410MEM/TVPLAN/TVPLAN03.INI")));
+
+    std::vector<uint32_t> ids(99);
+    EXPECT_EQ(FmListKind(&drive, 0, ids.data()), 1);
+    EXPECT_EQ(ids[0], FmMakeFileId(0, "./QX410MEM/TVPLAN/TVPLAN02.INI"));
+    EXPECT_EQ(drive.open(&drive, "./QX410MEM/TVPLAN/TVPLAN01.INI", "r"), nullptr);
+    EXPECT_EQ(drive.open(&drive, "./QX410MEM/TVPLAN/TVPLAN01.INI", "w"), nullptr);
+    EXPECT_EQ(drive.open(&drive, "./QX410MEM/TVPLAN/TVPLAN03.INI", "w"), nullptr); // dangling link
+    EXPECT_EQ(drive.remove(&drive, "./QX410MEM/TVPLAN/TVPLAN01.INI"), FM_DRV_WRITE_FAILED);
+    EXPECT_EQ(drive.fileSize(&drive, "./QX410MEM/TVPLAN/TVPLAN01.INI"), -1);
+    // The links' names count as taken, so no new file is written through them.
+    int result = 0;
+    char *path = FmNewFileName(&drive, 0, nullptr, &result);
+    EXPECT_STREQ(path, "./QX410MEM/TVPLAN/TVPLAN04.INI");
+    std::free(path);
+    EXPECT_TRUE(secret.open(QIODevice::ReadOnly));
+    EXPECT_EQ(secret.readAll(), QByteArray("secret"));
+    EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/NONE.INI")));
+}
+
+TEST_F(DriveTest, ALinkedKindFolderIsNotEntered)
+{
+    const QString outside = TestSupport::makeTempDir(QStringLiteral("outside"));
+    QFile(outside + QStringLiteral("/SAT001.INI")).open(QIODevice::WriteOnly);
+    QDir().mkpath(abs("QX410MEM"));
+    ASSERT_TRUE(QFile::link(outside, abs("QX410MEM/SAT")));
+    FmAttachDrive(&drive);
+    EXPECT_EQ(FmListKind(&drive, FM_KIND_SAT, nullptr), 0);
+    EXPECT_EQ(drive.open(&drive, "./QX410MEM/SAT/SAT001.INI", "r"), nullptr);
+    EXPECT_EQ(drive.open(&drive, "./QX410MEM/SAT/SAT002.INI", "w"), nullptr);
+    EXPECT_EQ(drive.mkDir(&drive, "./QX410MEM/SAT/SUB"), FM_DRV_WRITE_FAILED);
+    EXPECT_EQ(drive.rmDir(&drive, "./QX410MEM/SAT"), FM_DRV_WRITE_FAILED);
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"SAT001.INI"});
+}
+
+TEST_F(DriveTest, PathsNeverClimbAboveTheRoot)
+{
+    const QString outside = TestSupport::makeTempDir(QStringLiteral("outside"));
+    QFile(outside + QStringLiteral("/X.INI")).open(QIODevice::WriteOnly);
+    const std::string relative = "./../" + QFileInfo(outside).fileName().toStdString() + "/X.INI";
+    EXPECT_EQ(drive.open(&drive, relative.c_str(), "r"), nullptr);
+    EXPECT_EQ(drive.remove(&drive, relative.c_str()), FM_DRV_WRITE_FAILED);
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/X.INI")));
+}
+
+TEST_F(DriveTest, RemovingAFolderStopsBelowTheRoot)
+{
+    // The root is the only entry of its parent: neither may go.
+    const QString parent = TestSupport::makeTempDir(QStringLiteral("parent"));
+    root = parent + QStringLiteral("/root/");
+    QDir().mkpath(abs("QX410MEM/TVPLAN"));
+    EXPECT_EQ(drive.rmDir(&drive, "./QX410MEM/TVPLAN"), 0);
+    EXPECT_FALSE(exists("QX410MEM"));
+    EXPECT_TRUE(QFileInfo(root).isDir());
+    EXPECT_TRUE(QFileInfo(parent).isDir());
+    EXPECT_EQ(drive.rmDir(&drive, "."), FM_DRV_WRITE_FAILED);
+    EXPECT_EQ(drive.rmDir(&drive, ""), FM_DRV_WRITE_FAILED);
+    EXPECT_TRUE(QFileInfo(root).isDir());
+
+    // Only empty folders go; a parent that keeps something stays.
+    QDir().mkpath(abs("QX410MEM/TVPLAN"));
+    QDir().mkpath(abs("QX410MEM/SAT"));
+    writeFile("QX410MEM/TVPLAN/TVPLAN01.INI");
+    EXPECT_EQ(drive.rmDir(&drive, "./QX410MEM/TVPLAN"), FM_DRV_WRITE_FAILED);
+    EXPECT_EQ(drive.rmDir(&drive, "./QX410MEM/SAT"), 0);
+    EXPECT_TRUE(exists("QX410MEM/TVPLAN/TVPLAN01.INI"));
+    EXPECT_EQ(drive.rmDir(&drive, "./QX410MEM/NONE"), FM_DRV_WRITE_FAILED);
+}
+
+TEST_F(DriveTest, MakeFolderCreatesParentsAndAcceptsExistingOnes)
+{
+    EXPECT_EQ(drive.mkDir(&drive, "./A/B/C"), 0);
+    EXPECT_TRUE(QFileInfo(abs("A/B/C")).isDir());
+    EXPECT_EQ(drive.mkDir(&drive, "./a/b/c"), 0);
+    EXPECT_FALSE(exists("a"));
+    writeFile("A/FILE");
+    EXPECT_EQ(drive.mkDir(&drive, "./A/FILE"), FM_DRV_WRITE_FAILED);
+    EXPECT_EQ(drive.mkDir(&drive, "./A/FILE/SUB"), FM_DRV_WRITE_FAILED);
+}
+
+TEST_F(DriveTest, RootMayEndInAnyNumberOfSlashes)
+{
+    writeFile("F/A.INI", "abc");
+    const QString base = root;
+    for (const QString &spelling : {base, base.chopped(1), base + QStringLiteral("//")}) {
+        root = spelling;
+        EXPECT_EQ(drive.fileSize(&drive, "./F/A.INI"), 3) << spelling.toStdString();
+    }
+    root.clear();
+    EXPECT_EQ(drive.open(&drive, "./F/A.INI", "r"), nullptr);
+    EXPECT_EQ(drive.getSpace(&drive, nullptr), FM_DRV_BAD_VOLUME);
+}
+
+TEST_F(DriveTest, RemoveDeletesFilesOnly)
+{
+    writeFile("F/A.INI");
+    EXPECT_EQ(drive.remove(&drive, "./F/A.INI"), 0);
+    EXPECT_EQ(drive.remove(&drive, "./F/A.INI"), FM_DRV_NOT_FOUND);
+    EXPECT_EQ(drive.remove(&drive, "./F"), FM_DRV_WRITE_FAILED);
+    EXPECT_TRUE(QFileInfo(abs("F")).isDir());
+}
+
+// --- Rename ------------------------------------------------------------------------------------
+
+TEST_F(DriveTest, RenameReplacesTheTargetInOneStep)
+{
+    writeFile("F/NEW.TMP", "new");
+    writeFile("F/x.ini", "old");
+    // The target is spelled in another case: the existing file is the one replaced.
+    EXPECT_EQ(drive.rename(&drive, "./F/NEW.TMP", "./F/X.INI"), 0);
+    EXPECT_EQ(readFile("F/x.ini"), QByteArray("new"));
+    EXPECT_FALSE(exists("F/X.INI"));
+    EXPECT_FALSE(exists("F/NEW.TMP"));
+
+    writeFile("F/B.TMP", "b");
+    EXPECT_EQ(drive.rename(&drive, "./F/B.TMP", "./F/B.INI"), 0);
+    EXPECT_EQ(readFile("F/B.INI"), QByteArray("b"));
+
+    EXPECT_EQ(drive.rename(&drive, "./F/NONE", "./F/B.INI"), FM_DRV_NOT_FOUND);
+    QDir().mkpath(abs("F/DIR"));
+    EXPECT_EQ(drive.rename(&drive, "./F/B.INI", "./F/DIR"), FM_DRV_WRITE_FAILED);
+    EXPECT_EQ(drive.rename(&drive, "./F/B.INI", "./G/B.INI"), FM_DRV_WRITE_FAILED);
+    EXPECT_EQ(drive.rename(&drive, "./F/B.INI", "./../B.INI"), FM_DRV_WRITE_FAILED);
+    EXPECT_EQ(readFile("F/B.INI"), QByteArray("b"));
+}
+
+// --- Small pieces ------------------------------------------------------------------------------
+
+TEST(CopyText, CopiesAtMostSizeMinusOneCharacters)
+{
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    CopyText(buffer, sizeof buffer, "ignored %d", "abcdef");
+    EXPECT_STREQ(buffer, "abc");
+    CopyText(buffer, sizeof buffer, nullptr, "a");
+    EXPECT_STREQ(buffer, "a");
+    CopyText(buffer, 0, nullptr, "zz");
+    EXPECT_STREQ(buffer, "a");
+}
+
+TEST(LocalDriveBind, FillsEverySlotAndTheDataWords)
+{
+    tFmDrive drive;
+    std::memset(&drive, 0, sizeof drive);
+    drive.sepOption = 0x40;
+    const QString root = QStringLiteral("/tmp/");
+    LocalDriveBind(&drive, &root);
+    void *const *words = reinterpret_cast<void *const *>(&drive);
+    const size_t slotCount = offsetof(tFmDrive, sepOption) / sizeof(void *);
+    EXPECT_EQ(slotCount, 28u);
+    for (size_t i = 0; i < slotCount; ++i)
+        EXPECT_NE(words[i], nullptr) << i;
+    EXPECT_EQ(drive.sepOption, 0);
+    EXPECT_EQ(drive.context, &root);
+    EXPECT_EQ(drive.init(&drive), 0);
+}
+
+// --- Host hooks ------------------------------------------------------------------------------
+
+TEST(HostHooks, AnswerTheCurrentUtcTimeAndDate)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const int year = HostUtcYear(), month = HostUtcMonth(), day = HostUtcDay();
+        const int hour = HostUtcHour(), minute = HostUtcMinute(), second = HostUtcSecond();
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+        if (before.secsTo(after) > 1 || before.date() != after.date())
+            continue; // a second boundary fell in between
+        EXPECT_EQ(QDate(year, month, day), before.date());
+        const QDateTime seen(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+        EXPECT_GE(seen, before.addMSecs(-before.time().msec()));
+        EXPECT_LE(seen, after);
+        return;
+    }
+    FAIL() << "the clock kept moving across seconds";
+}
+
+TEST(HostHooks, DecimalPointAndInstalledTable)
+{
+    EXPECT_EQ(HostDecimalPoint(), 46);
+    HostInstallCallbacks();
+    const tFmHostCallbacks *host = FmHostCallbacks();
+    EXPECT_EQ(host->utcHour, &HostUtcHour);
+    EXPECT_EQ(host->utcOffset, &HostUtcOffset);
+    EXPECT_EQ(host->languageIsRussian, &HostLanguageIsRussian);
+    EXPECT_EQ(host->decimalPoint, &HostDecimalPoint);
+}
+
+// The system locale and time zone come from the environment, so these run in a child process.
+TEST(HostHooks, FollowTheSystemLocaleAndTimeZone)
+{
+    struct Case
+    {
+        const char *locale;
+        const char *zone;
+        const char *expectRussian;
+        const char *expectOffset;
+    } const cases[] = {
+        {"ru_RU.UTF-8", "XYZ-05:00", "1", "18000"},
+        {"en_US.UTF-8", "XYZ+03:30", "0", "-12600"},
+    };
+    for (const Case &c : cases) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
+        environment.insert(QStringLiteral("LANG"), QString::fromLatin1(c.locale));
+        environment.insert(QStringLiteral("TZ"), QString::fromLatin1(c.zone));
+        environment.insert(QStringLiteral("OSTREL_HOST_EXPECT_RUSSIAN"),
+                           QString::fromLatin1(c.expectRussian));
+        environment.insert(QStringLiteral("OSTREL_HOST_EXPECT_OFFSET"), QString::fromLatin1(c.expectOffset));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=HostHooksChild.*"),
+                     QStringLiteral("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << c.locale << "\n" << child.readAll().toStdString();
+    }
+}
+
+TEST(HostHooksChild, MatchesTheEnvironment)
+{
+    if (!qEnvironmentVariableIsSet("OSTREL_HOST_EXPECT_RUSSIAN"))
+        GTEST_SKIP() << "runs as the child of FollowTheSystemLocaleAndTimeZone";
+    // The program's own default locale plays no part.
+    QLocale::setDefault(QLocale(QLocale::Russian));
+    EXPECT_EQ(HostLanguageIsRussian(), qEnvironmentVariableIntValue("OSTREL_HOST_EXPECT_RUSSIAN"));
+    EXPECT_EQ(HostUtcOffset(), qEnvironmentVariableIntValue("OSTREL_HOST_EXPECT_OFFSET"));
+    QLocale::setDefault(QLocale::c());
+}

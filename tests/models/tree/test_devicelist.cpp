@@ -1,0 +1,204 @@
+#include "tree/devicelist.h"
+#include "fat_image.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace Ostrel::Models;
+
+namespace {
+
+// Volumes chosen by the test; the device list owns the source, the test keeps a pointer to it.
+class FakeVolumes : public VolumeSource
+{
+public:
+    QList<VolumeInfo> volumes() const override
+    {
+        ++scans;
+        return list;
+    }
+    QList<VolumeInfo> list;
+    mutable int scans = 0;
+};
+
+VolumeInfo volumeAt(const QString &root, const QString &label = QString())
+{
+    VolumeInfo v;
+    v.rootPath = root;
+    v.name = label;
+    v.fileSystemType = QStringLiteral("FAT32");
+    v.removable = v.ready = v.valid = true;
+    v.readOnly = false;
+    return v;
+}
+
+QString makeAnalyser(const QString &serial)
+{
+    const QString root = TestSupport::makeTempDir(QStringLiteral("vol")) + QLatin1Char('/');
+    QDir().mkpath(root + QStringLiteral("QX410MEM"));
+    QFile id(root + QStringLiteral("______ID.INI"));
+    id.open(QIODevice::WriteOnly);
+    if (!serial.isNull())
+        id.write("[hardware]\nsn=" + serial.toUtf8() + "\n");
+    return root;
+}
+
+struct Fixture
+{
+    FakeVolumes *volumes = new FakeVolumes();
+    DeviceListModel model{std::unique_ptr<VolumeSource>(volumes)};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+} // namespace
+
+TEST(DeviceList, NothingToDoCostsTwoScans)
+{
+    Fixture f;
+    f.model.updateList();
+    EXPECT_EQ(f.volumes->scans, 2);
+    EXPECT_EQ(f.model.rowCount(), 0);
+}
+
+TEST(DeviceList, KindsAndNamesFollowTheFolderAndIdentityFile)
+{
+    Fixture f;
+    const QString analyser = makeAnalyser(QStringLiteral("SN123"));
+    const QString unnamed = makeAnalyser(QString());
+    const QString written = TestSupport::makeTempDir(QStringLiteral("vol")) + QLatin1Char('/');
+    QDir().mkpath(written + QStringLiteral("QX410MEM"));
+    const QString plain = TestSupport::makeTempDir(QStringLiteral("vol")) + QLatin1Char('/');
+    const QString labelled = TestSupport::makeTempDir(QStringLiteral("vol")) + QLatin1Char('/');
+    f.volumes->list = {volumeAt(analyser), volumeAt(unnamed), volumeAt(written, QStringLiteral("STICK")),
+                       volumeAt(plain), volumeAt(labelled, QStringLiteral("MY\tDRIVE"))};
+    QSignalSpy connected(&f.model, &DeviceListModel::deviceConnected);
+    f.model.updateList();
+    ASSERT_EQ(connected.count(), 5);
+    QMap<QString, Storage *> byRoot;
+    for (const QList<QVariant> &call : connected) {
+        auto *s = call.at(0).value<Storage *>();
+        byRoot.insert(s->rootPath(), s);
+    }
+    EXPECT_EQ(byRoot[analyser]->kind(), AnalyserStorage);
+    EXPECT_EQ(byRoot[analyser]->displayName(), QStringLiteral("SN123"));
+    EXPECT_EQ(byRoot[unnamed]->displayName(), QStringLiteral("<unknown>"));
+    EXPECT_EQ(byRoot[written]->kind(), AnalyserFolderStorage);
+    EXPECT_EQ(byRoot[written]->displayName(), QStringLiteral("STICK"));
+    EXPECT_EQ(byRoot[plain]->kind(), RemovableStorage);
+    EXPECT_EQ(byRoot[plain]->displayName(), QStringLiteral("Drive ") + plain);
+    EXPECT_EQ(byRoot[labelled]->displayName(), QStringLiteral("MYDRIVE"));
+    // A kind-2 drive is not written to and shows no sections.
+    EXPECT_FALSE(QFileInfo(plain + QStringLiteral("QX410MEM")).exists());
+    EXPECT_FALSE(f.model.canFetchMore(f.model.indexOfItem(byRoot[plain])));
+    // The analyser got its kind folders.
+    EXPECT_TRUE(QFileInfo(analyser + QStringLiteral("QX410MEM/TVPLAN")).isDir());
+    EXPECT_EQ(f.model.storageByName(QStringLiteral("SN123")), byRoot[analyser]);
+}
+
+TEST(DeviceList, OneCallAttachesInRootOrderAndRemovesFirst)
+{
+    Fixture f;
+    const QString a = makeAnalyser(QStringLiteral("A"));
+    const QString b = makeAnalyser(QStringLiteral("B"));
+    const QString c = makeAnalyser(QStringLiteral("C"));
+    f.volumes->list = {volumeAt(b), volumeAt(a)};
+    QStringList events;
+    QObject::connect(&f.model, &DeviceListModel::deviceConnected,
+                     [&events](Storage *s) { events << QStringLiteral("+") + s->displayName(); });
+    QObject::connect(&f.model, &DeviceListModel::deviceDisonnected,
+                     [&events](Storage *s) { events << QStringLiteral("-") + s->displayName(); });
+    f.model.updateList();
+    const QString first = a < b ? QStringLiteral("+A") : QStringLiteral("+B");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events.first(), first);
+
+    Storage *storageA = f.model.storageByName(QStringLiteral("A"));
+    Storage *storageB = f.model.storageByName(QStringLiteral("B"));
+    QSignalSpy aGone(storageA, &Storage::disconnected);
+    QSignalSpy bGone(storageB, &Storage::disconnected);
+    events.clear();
+    f.volumes->list = {volumeAt(c), volumeAt(b)};
+    f.model.updateList();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("-A"), QStringLiteral("+C")}));
+    EXPECT_EQ(aGone.count(), 1);
+    EXPECT_EQ(bGone.count(), 0); // a storage hears only its own disconnection
+    EXPECT_EQ(f.model.rowCount(), 2);
+    // The vanished storage stays alive, unlinked, with its drive.
+    EXPECT_EQ(storageA->rootPath(), a);
+    EXPECT_NE(storageA->drive(), nullptr);
+
+    // A returning volume gets a new storage of the same root path.
+    f.volumes->list.append(volumeAt(a));
+    f.model.updateList();
+    Storage *again = f.model.storageByName(QStringLiteral("A"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, storageA);
+    EXPECT_EQ(again->deviceRootPath(), storageA->deviceRootPath());
+}
+
+TEST(DeviceList, IgnoresVolumesThatAreNotCandidates)
+{
+    Fixture f;
+    const QString root = makeAnalyser(QStringLiteral("X"));
+    VolumeInfo readOnly = volumeAt(root), fixed = volumeAt(root), ntfs = volumeAt(root),
+               notReady = volumeAt(root);
+    readOnly.readOnly = true;
+    fixed.removable = false;
+    ntfs.fileSystemType = QStringLiteral("ntfs");
+    notReady.ready = false;
+    for (const VolumeInfo &v : {readOnly, fixed, ntfs, notReady}) {
+        f.volumes->list = {v};
+        f.model.updateList();
+        EXPECT_EQ(f.model.rowCount(), 0);
+    }
+}
+
+TEST(DeviceList, APollDuringATransferDoesNotScanInsideItself)
+{
+    Fixture f;
+    const QString a = makeAnalyser(QStringLiteral("A"));
+    f.volumes->list = {volumeAt(a)};
+    int nested = 0;
+    // A slot that processes events (as a transfer's wait loop does) and polls again.
+    QObject::connect(&f.model, &DeviceListModel::deviceConnected, [&f, &nested](Storage *) {
+        const int before = f.volumes->scans;
+        f.model.updateList();
+        nested += f.volumes->scans - before;
+    });
+    f.model.updateList();
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(f.model.rowCount(), 1);
+}
+
+TEST(DeviceList, SeesARealFat32AnalyserImageComeAndGo)
+{
+    FatImageMount fat;
+    if (!fat.mounted)
+        GTEST_SKIP() << "no FAT32 image mount here: " << fat.reason;
+    // A serial of this run only: other mounts on the machine may hold analysers too.
+    const QString serial = QStringLiteral("QX-TEST-%1").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(fat.mountPoint + QStringLiteral("/QX410MEM"));
+    QFile id(fat.mountPoint + QStringLiteral("/______ID.INI"));
+    ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+    id.write("[hardware]\r\nsn=" + serial.toUtf8() + "\r\n");
+    id.close();
+
+    DeviceListModel model; // the real volume layer
+    model.updateList();
+    Storage *analyser = model.storageByName(serial);
+    ASSERT_NE(analyser, nullptr);
+    EXPECT_EQ(analyser->kind(), AnalyserStorage);
+    EXPECT_EQ(analyser->rootPath(), fat.mountPoint + QLatin1Char('/'));
+    EXPECT_TRUE(QFileInfo(fat.mountPoint + QStringLiteral("/QX410MEM/SNAPSHOT")).isDir());
+
+    QSignalSpy gone(&model, &DeviceListModel::deviceDisonnected);
+    fat.unmount();
+    model.updateList();
+    EXPECT_EQ(gone.count(), 1);
+    EXPECT_EQ(model.storageByName(serial), nullptr);
+}

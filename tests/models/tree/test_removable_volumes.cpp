@@ -1,0 +1,129 @@
+#include "tree/removable_volumes.h"
+#include "fat_image.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+using Ostrel::Models::MountEntry;
+using Ostrel::Models::RemovableVolumes;
+using Ostrel::Models::VolumeInfo;
+
+TEST(RemovableVolumes, ParsesMountInfoWithOptionalFieldsAndEscapes)
+{
+    const QByteArray text =
+        "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+        "46 28 8:17 / /media/user/MY\\040STICK rw,nosuid shared:5 - vfat /dev/sdb1 rw,fmask=0022\n"
+        "47 28 0:41 / /media/qx rw,relatime - fuse.fusefat fusefat rw,user_id=0\n"
+        "broken line\n";
+    const QList<MountEntry> entries = RemovableVolumes::parseMountInfo(text);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[1].mountPoint, QStringLiteral("/media/user/MY STICK"));
+    EXPECT_EQ(entries[1].fileSystemType, QStringLiteral("vfat"));
+    EXPECT_EQ(entries[1].source, QStringLiteral("/dev/sdb1"));
+    EXPECT_EQ(entries[1].major, 8u);
+    EXPECT_EQ(entries[1].minor, 17u);
+    EXPECT_EQ(entries[2].fileSystemType, QStringLiteral("fuse.fusefat"));
+}
+
+TEST(RemovableVolumes, KnowsTheFatTypeNamesAndVariants)
+{
+    EXPECT_TRUE(RemovableVolumes::isFatType(QStringLiteral("vfat")));
+    EXPECT_TRUE(RemovableVolumes::isFatType(QStringLiteral("msdos")));
+    EXPECT_TRUE(RemovableVolumes::isFatType(QStringLiteral("fuse.fusefat")));
+    EXPECT_FALSE(RemovableVolumes::isFatType(QStringLiteral("exfat")));
+    EXPECT_FALSE(RemovableVolumes::isFatType(QStringLiteral("ext4")));
+
+    QByteArray sector(512, '\0');
+    sector[11] = 0x00;
+    sector[12] = 0x02; // 512 bytes a sector
+    sector[13] = 8;
+    sector[510] = char(0x55);
+    sector[511] = char(0xAA);
+    EXPECT_EQ(RemovableVolumes::fatVariant(sector), QStringLiteral("FAT32"));
+    sector[17] = 0x00;
+    sector[18] = 0x02; // 512 root entries
+    sector[22] = 0x20; // FAT size in sectors
+    sector.replace(54, 5, "FAT16");
+    EXPECT_EQ(RemovableVolumes::fatVariant(sector), QStringLiteral("FAT16"));
+    sector.replace(54, 5, "FAT12");
+    EXPECT_EQ(RemovableVolumes::fatVariant(sector), QStringLiteral("FAT12"));
+    sector[511] = 0;
+    EXPECT_TRUE(RemovableVolumes::fatVariant(sector).isEmpty());
+    EXPECT_TRUE(RemovableVolumes::fatVariant(QByteArray(100, '\0')).isEmpty());
+}
+
+TEST(RemovableVolumes, RemovableByMountPointOrSysfsFlag)
+{
+    EXPECT_TRUE(RemovableVolumes::isRemovableMountPoint(QStringLiteral("/media/stick")));
+    EXPECT_TRUE(RemovableVolumes::isRemovableMountPoint(QStringLiteral("/run/media/user/stick")));
+    EXPECT_FALSE(RemovableVolumes::isRemovableMountPoint(QStringLiteral("/mnt/media/stick")));
+    EXPECT_FALSE(RemovableVolumes::isRemovableMountPoint(QStringLiteral("/media")));
+
+    // A fake sysfs: a partition 8:17 below a removable disk, and 8:1 on a fixed disk.
+    const QString sys = TestSupport::makeTempDir(QStringLiteral("sys"));
+    QDir().mkpath(sys + QStringLiteral("/devices/pci0/block/sdb/sdb1"));
+    QDir().mkpath(sys + QStringLiteral("/devices/pci0/block/sda/sda1"));
+    QDir().mkpath(sys + QStringLiteral("/dev/block"));
+    auto write = [](const QString &path, const QByteArray &text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(sys + QStringLiteral("/devices/pci0/block/sdb/removable"), "1\n");
+    write(sys + QStringLiteral("/devices/pci0/block/sda/removable"), "0\n");
+    QFile::link(sys + QStringLiteral("/devices/pci0/block/sdb/sdb1"),
+                sys + QStringLiteral("/dev/block/8:17"));
+    QFile::link(sys + QStringLiteral("/devices/pci0/block/sda/sda1"), sys + QStringLiteral("/dev/block/8:1"));
+    EXPECT_TRUE(RemovableVolumes::isRemovableBlockDevice(8, 17, sys));
+    EXPECT_FALSE(RemovableVolumes::isRemovableBlockDevice(8, 1, sys));
+    EXPECT_FALSE(RemovableVolumes::isRemovableBlockDevice(8, 99, sys));
+    EXPECT_FALSE(RemovableVolumes::isRemovableBlockDevice(0, 41, sys));
+}
+
+TEST(RemovableVolumes, RootPathsEndInExactlyOneSlash)
+{
+    EXPECT_EQ(RemovableVolumes::withOneSlash(QStringLiteral("/media/x")), QStringLiteral("/media/x/"));
+    EXPECT_EQ(RemovableVolumes::withOneSlash(QStringLiteral("/media/x//")), QStringLiteral("/media/x/"));
+    EXPECT_EQ(RemovableVolumes::withOneSlash(QStringLiteral("/")), QStringLiteral("/"));
+}
+
+namespace {
+
+bool findVolume(const QString &root, VolumeInfo *out)
+{
+    for (const VolumeInfo &v : RemovableVolumes().volumes()) {
+        if (v.rootPath == root) {
+            *out = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(RemovableVolumes, ReportsARealFat32ImageAsRemovableWritableFat32)
+{
+    FatImageMount fat;
+    if (!fat.mounted)
+        GTEST_SKIP() << "no FAT32 image mount here: " << fat.reason;
+    const QString root = fat.mountPoint + QLatin1Char('/');
+    VolumeInfo volume;
+    ASSERT_TRUE(findVolume(root, &volume));
+    EXPECT_EQ(volume.fileSystemType, QStringLiteral("FAT32"));
+    EXPECT_TRUE(volume.removable);
+    EXPECT_TRUE(volume.ready);
+    EXPECT_TRUE(volume.valid);
+    EXPECT_FALSE(volume.readOnly);
+
+    fat.unmount();
+    ASSERT_FALSE(fat.mounted);
+    // The folder left behind resolves to the parent file system and is no volume.
+    EXPECT_FALSE(findVolume(root, &volume));
+}

@@ -1,0 +1,401 @@
+#include "tree/resultfiles.h"
+#include "tree/section.h"
+#include "tree/storage.h"
+#include "test_support.h"
+
+#include "pages/chlog.h"
+#include "store/fileops.h"
+#include "pages/ipstat.h"
+#include "base/levelunit.h"
+#include "channels/lmplan.h"
+#include "pages/page.h"
+#include "pages/rfstat.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <cstring>
+#include <memory>
+
+using namespace Ostrel::Models;
+
+namespace {
+
+uint32_t g_settings[5];
+
+int supplySettings(int index, uint32_t *value)
+{
+    *value = g_settings[index];
+    return 1;
+}
+
+// The device settings the page writers ask for: '.' decimals, ';' delimiter.
+struct DeviceSettings
+{
+    DeviceSettings()
+    {
+        g_settings[DEV_SETTING_DECIMAL] = 0;
+        g_settings[DEV_SETTING_DELIMITER] = 1;
+        g_settings[DEV_SETTING_DATE_FORMAT] = 2;
+        g_settings[DEV_SETTING_TIME_FORMAT] = 0;
+        DevSettingSetSource(supplySettings);
+    }
+    ~DeviceSettings() { DevSettingSetSource(nullptr); }
+};
+
+// A storage over a fresh folder with the analyser's folder tree.
+struct ResultStore
+{
+    QString root = TestSupport::makeTempDir(QStringLiteral("results")) + QLatin1Char('/');
+    std::unique_ptr<Storage> storage;
+
+    ResultStore()
+    {
+        for (const char *kind : {"TVLOG", "SNAPSHOT", "RFSTAT", "IPSTAT", "TS", "MPEGAN"})
+            QDir().mkpath(root + QStringLiteral("QX410MEM/") + QLatin1String(kind));
+        storage = std::make_unique<Storage>(nullptr, root, AnalyserStorage);
+    }
+
+    QString pathOf(const QString &kind, const QString &name) const
+    {
+        return root + QStringLiteral("QX410MEM/") + kind + QLatin1Char('/') + name;
+    }
+    void write(const QString &kind, const QString &name, const QByteArray &content) const
+    {
+        QFile f(pathOf(kind, name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QByteArray read(const QString &kind, const QString &name) const
+    {
+        QFile f(pathOf(kind, name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString fileName(uint32_t id) const
+    {
+        char name[64] = {0};
+        EXPECT_EQ(FmFileName(storage->drive(), id, name, sizeof name), FM_OK);
+        return QString::fromLatin1(name);
+    }
+
+    // A channel log over no channel plan: a header and the limit bytes, no rows.
+    uint32_t saveChannelLog(const char *name)
+    {
+        DeviceSettings settings;
+        tLmPlan *limits = LmPlanNewDefault(nullptr);
+        tChLogPage *page = ChLogCreate(nullptr, limits, nullptr);
+        LmPlanFree(limits);
+        EXPECT_EQ(ChLogSetName(page, name), CHLOG_OK);
+        uint32_t id = 0;
+        EXPECT_EQ(ChLogSave(page, storage->drive(), &id), CHLOG_OK);
+        ChLogFree(page);
+        return id;
+    }
+
+    uint32_t saveRfPage(const char *name, uint32_t records = 2)
+    {
+        DeviceSettings settings;
+        tRfStatPage *page = RfStatCreate(8, nullptr);
+        tRfStatHeader header{};
+        std::strcpy(header.name, name);
+        std::strcpy(header.device, "QX-410");
+        std::strcpy(header.deviceInfo, "SN 1234");
+        std::strcpy(header.channelName, "CH 21");
+        header.time = 1600000000;
+        header.interval = 10;
+        header.duration = 20;
+        header.channelType = RFSTAT_DVBC;
+        header.streamId = RFSTAT_STREAM_NONE;
+        header.referenceLevel = RFSTAT_REFERENCE_AUTO;
+        EXPECT_EQ(RfStatSetHeader(page, &header), RFSTAT_OK);
+        for (uint32_t i = 0; i < records; ++i) {
+            tRfStatRecord record{};
+            record.time = 1600000000 + 10 * i;
+            record.snr[0] = record.snr[1] = record.snr[2] = 350;
+            record.level[0] = record.level[1] = record.level[2] = 612;
+            EXPECT_EQ(RfStatAddRecord(page, &record), RFSTAT_OK);
+        }
+        uint32_t id = 0;
+        EXPECT_EQ(RfStatSave(page, storage->drive(), LEVEL_UNIT_DBUV, &id), RFSTAT_OK);
+        RfStatFree(page);
+        return id;
+    }
+
+    uint32_t saveIpPage(const char *name)
+    {
+        DeviceSettings settings;
+        tIpStatPage *page = IpStatCreate(4, nullptr);
+        tIpStatHeader header{};
+        std::strcpy(header.name, name);
+        std::strcpy(header.device, "QX-410");
+        std::strcpy(header.deviceInfo, "SN 1234");
+        header.time = 1600000000;
+        header.interval = 10;
+        header.duration = 10;
+        const uint8_t address[4] = {239, 1, 2, 3};
+        std::memcpy(header.address, address, 4);
+        header.port = 1234;
+        EXPECT_EQ(IpStatSetHeader(page, &header), IPSTAT_OK);
+        tIpStatRecord record{};
+        record.time = 1600000000;
+        EXPECT_EQ(IpStatAddRecord(page, &record), IPSTAT_OK);
+        uint32_t id = 0;
+        EXPECT_EQ(IpStatSave(page, storage->drive(), &id), IPSTAT_OK);
+        IpStatFree(page);
+        return id;
+    }
+
+    Section *listed(int type)
+    {
+        if (storage->hasUnloadedChildren())
+            storage->loadChildren();
+        Section *section = storage->section(type);
+        section->reloadChildren();
+        if (section->hasUnloadedChildren())
+            section->loadChildren();
+        return section;
+    }
+};
+
+// An MPEG-analysis file head: four bytes, then the analysis name (NUL-padded) up to byte 41.
+QByteArray mpegHead(const QByteArray &name, int size = MPEGAN_HEAD_SIZE + 16)
+{
+    QByteArray head(size, '\0');
+    head[0] = 'M';
+    head.replace(MPEGAN_NAME_OFFSET, qMin(name.size(), size - MPEGAN_NAME_OFFSET),
+                 name.left(size - MPEGAN_NAME_OFFSET));
+    return head.left(size);
+}
+
+QByteArray png(int width, int height, const QString &source = QString())
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    if (!source.isNull())
+        image.setText(QStringLiteral("Source"), source);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+File *itemOf(Section *section, const QString &fileName)
+{
+    for (int i = 0; i < section->childCount(); ++i) {
+        File *file = section->file(i);
+        if (file->title() == fileName)
+            return file;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ResultSections, ListPagesAndAnalysesByStoredNamesAndTheRestByFileName)
+{
+    ResultStore store;
+    const QString log = store.fileName(store.saveChannelLog("Block 7, riser \xCA\xE0\xED\xE0\xEB"));
+    const QString spoiledLog = store.fileName(store.saveChannelLog("Spoiled"));
+    // Two limit bytes short: the reader makes the page, then fails and hands it back with its code.
+    QByteArray shortLimits = store.read(QStringLiteral("TVLOG"), spoiledLog);
+    int lineEnd = shortLimits.indexOf('\n', shortLimits.indexOf("Metadata:"));
+    if (lineEnd > 0 && shortLimits.at(lineEnd - 1) == '\r')
+        --lineEnd;
+    ASSERT_GT(lineEnd, 4);
+    store.write(QStringLiteral("TVLOG"), spoiledLog, shortLimits.remove(lineEnd - 4, 4));
+    store.write(QStringLiteral("TVLOG"), QStringLiteral("BROKEN.CSV"), "not a page\r\n");
+    store.saveRfPage("Roof feed \xCA\xE0\xED\xE0\xEB"); // CP1251 "Канал"
+    store.write(QStringLiteral("RFSTAT"), QStringLiteral("RFSTAT02.CSV"), "not a page\r\n");
+    store.saveIpPage("Head end");
+    store.write(QStringLiteral("IPSTAT"), QStringLiteral("IPSTAT02.CSV"), QByteArray());
+    store.write(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN01.BIN"), mpegHead("Mux \x01scan"));
+    store.write(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN02.BIN"), mpegHead(QByteArray()));
+    store.write(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN03.BIN"), mpegHead("Short", 20));
+    store.write(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN04.BIN"), mpegHead(QByteArray(37, 'L')));
+    store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), "not even a picture");
+    store.write(QStringLiteral("TS"), QStringLiteral("TS01.TS"), QByteArray(188, 'G'));
+
+    struct Case
+    {
+        int type;
+        QString fileName;
+        QString listedAs;
+        bool corrupted;
+        bool allowsDuplicates;
+    } cases[] = {
+        {ChannelLogType, log, QStringLiteral("Block 7, riser Канал"), false, false},
+        {ChannelLogType, spoiledLog, QStringLiteral("*corrupted file*"), true, false},
+        {ChannelLogType, QStringLiteral("BROKEN.CSV"), QStringLiteral("*corrupted file*"), true, false},
+        {RfStatisticType, QStringLiteral("RFSTAT01.CSV"), QStringLiteral("Roof feed Канал"), false, false},
+        {RfStatisticType, QStringLiteral("RFSTAT02.CSV"), QStringLiteral("*corrupted file*"), true, false},
+        {IptvStatisticType, QStringLiteral("IPSTAT01.CSV"), QStringLiteral("Head end"), false, false},
+        {IptvStatisticType, QStringLiteral("IPSTAT02.CSV"), QStringLiteral("*corrupted file*"), true, false},
+        {MpegAnalysisType, QStringLiteral("MPEGAN01.BIN"), QStringLiteral("Mux scan"), false, false},
+        {MpegAnalysisType, QStringLiteral("MPEGAN02.BIN"), QStringLiteral("*corrupted file*"), true, false},
+        {MpegAnalysisType, QStringLiteral("MPEGAN03.BIN"), QStringLiteral("*corrupted file*"), true, false},
+        {MpegAnalysisType, QStringLiteral("MPEGAN04.BIN"), QString(32, QLatin1Char('L')), false, false},
+        // Snapshots are not read until opened, so even a broken one lists by its name.
+        {SnapshotType, QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0001.PNG"), false, true},
+        {TransportStreamType, QStringLiteral("TS01.TS"), QStringLiteral("TS01.TS"), false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fileName.toStdString());
+        File *file = itemOf(store.listed(c.type), c.fileName);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->fileType(), c.type);
+        EXPECT_EQ(file->displayName(), c.listedAs);
+        EXPECT_EQ(file->isCorrupted(), c.corrupted);
+        EXPECT_EQ(file->allowsDuplicates(), c.allowsDuplicates);
+        EXPECT_FALSE(file->isOpened()); // listing keeps nothing open
+        EXPECT_FALSE(file->isModified());
+    }
+    EXPECT_EQ(store.listed(MpegAnalysisType)->childCount(), 4);
+
+    // The reader's code is kept: the broken RF page was refused as malformed.
+    EXPECT_NE(itemOf(store.listed(RfStatisticType), QStringLiteral("RFSTAT02.CSV"))->result(), 0);
+    EXPECT_EQ(itemOf(store.listed(ChannelLogType), spoiledLog)->result(), int(CHLOG_ERR_METADATA));
+    EXPECT_EQ(itemOf(store.listed(MpegAnalysisType), QStringLiteral("MPEGAN03.BIN"))->result(),
+              int(MPEGAN_ERR_READ));
+}
+
+TEST(CsvFile, OpenHoldsPageAndBytesWhichCloseDropsAndTheNextOpenReadsAgain)
+{
+    ResultStore store;
+    store.saveRfPage("Roof feed", 3);
+    store.saveIpPage("Head end");
+    const QString logName = store.fileName(store.saveChannelLog("Block 7"));
+    auto *rf = qobject_cast<RfStatFile *>(store.listed(RfStatisticType)->file(0));
+    auto *ip = qobject_cast<IpStatFile *>(store.listed(IptvStatisticType)->file(0));
+    ASSERT_TRUE(rf && ip);
+    EXPECT_EQ(rf->page(), nullptr);
+    EXPECT_TRUE(rf->content().isEmpty());
+
+    rf->open();
+    ASSERT_TRUE(rf->isOpened());
+    ASSERT_TRUE(rf->page());
+    EXPECT_EQ(RfStatRecordCount(rf->page()), 3u);
+    EXPECT_EQ(rf->content(), store.read(QStringLiteral("RFSTAT"), QStringLiteral("RFSTAT01.CSV")));
+    EXPECT_TRUE(rf->content().startsWith("RF Statistics page:     Roof feed"));
+    rf->close();
+    EXPECT_FALSE(rf->isOpened());
+    EXPECT_EQ(rf->page(), nullptr);
+    EXPECT_TRUE(rf->content().isEmpty());
+
+    // The file changes on the drive: the next open reads it anew; a reopen too.
+    QFile::remove(store.pathOf(QStringLiteral("RFSTAT"), QStringLiteral("RFSTAT01.CSV")));
+    store.saveRfPage("Roof feed", 5);
+    rf->open();
+    ASSERT_TRUE(rf->page());
+    EXPECT_EQ(RfStatRecordCount(rf->page()), 5u);
+    EXPECT_EQ(rf->content(), store.read(QStringLiteral("RFSTAT"), QStringLiteral("RFSTAT01.CSV")));
+    rf->reopen();
+    EXPECT_TRUE(rf->isOpened());
+    EXPECT_EQ(RfStatRecordCount(rf->page()), 5u);
+
+    ip->open();
+    ASSERT_TRUE(ip->isOpened());
+    ASSERT_TRUE(ip->page());
+    EXPECT_EQ(IpStatRecordCount(ip->page()), 1u);
+    EXPECT_EQ(ip->content(), store.read(QStringLiteral("IPSTAT"), QStringLiteral("IPSTAT01.CSV")));
+
+    auto *log = qobject_cast<ChLogFile *>(store.listed(ChannelLogType)->file(0));
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->page(), nullptr);
+    log->open();
+    ASSERT_TRUE(log->isOpened());
+    ASSERT_TRUE(log->page());
+    EXPECT_EQ(log->readTitle(), QStringLiteral("Block 7"));
+    EXPECT_EQ(log->content(), store.read(QStringLiteral("TVLOG"), logName));
+    // These stay open here: destroying the storage closes them (the sanitizer sees no leak).
+}
+
+TEST(CsvFile, APageSpoiledAfterListingIsCorruptedWhenOpenedAndHoldsNothing)
+{
+    ResultStore store;
+    store.saveRfPage("Roof feed");
+    File *rf = store.listed(RfStatisticType)->file(0);
+    ASSERT_FALSE(rf->isCorrupted());
+    store.write(QStringLiteral("RFSTAT"), QStringLiteral("RFSTAT01.CSV"), "RF Statistics page:     x\r\n");
+    rf->open();
+    EXPECT_FALSE(rf->isOpened());
+    EXPECT_TRUE(rf->isCorrupted());
+    EXPECT_EQ(rf->displayName(), QStringLiteral("*corrupted file*"));
+    EXPECT_EQ(static_cast<RfStatFile *>(rf)->page(), nullptr);
+    EXPECT_TRUE(static_cast<RfStatFile *>(rf)->content().isEmpty());
+}
+
+TEST(SnapFile, ReadsAndDecodesThePictureOnlyWhileOpen)
+{
+    ResultStore store;
+    const QByteArray picture = png(40, 30, QStringLiteral("QX-410\x1bSN 1234"));
+    store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), picture);
+    store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0002.PNG"), png(8, 8));
+    store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0003.PNG"), picture.left(picture.size() / 2));
+    Section *shots = store.listed(SnapshotType);
+    auto *snap = qobject_cast<SnapFile *>(itemOf(shots, QStringLiteral("SNAP0001.PNG")));
+    ASSERT_TRUE(snap);
+    EXPECT_TRUE(snap->pixmap().isNull());
+    EXPECT_EQ(snap->data(), nullptr);
+    EXPECT_EQ(snap->dataSize(), 0);
+    EXPECT_TRUE(snap->source().isEmpty());
+
+    snap->open();
+    ASSERT_TRUE(snap->isOpened());
+    EXPECT_EQ(snap->pixmap().size(), QSize(40, 30));
+    ASSERT_EQ(snap->dataSize(), picture.size());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(snap->data()), snap->dataSize()), picture);
+    EXPECT_EQ(snap->source(), QStringLiteral("QX-410SN 1234")); // shown as one plain line
+    EXPECT_EQ(snap->displayName(), QStringLiteral("SNAP0001.PNG"));
+
+    snap->close();
+    EXPECT_FALSE(snap->isOpened());
+    EXPECT_TRUE(snap->pixmap().isNull());
+    EXPECT_EQ(snap->data(), nullptr);
+    EXPECT_EQ(snap->dataSize(), 0);
+
+    auto *plain = static_cast<SnapFile *>(itemOf(shots, QStringLiteral("SNAP0002.PNG")));
+    plain->open();
+    EXPECT_TRUE(plain->isOpened());
+    EXPECT_TRUE(plain->source().isEmpty());
+
+    auto *cut = static_cast<SnapFile *>(itemOf(shots, QStringLiteral("SNAP0003.PNG")));
+    cut->open();
+    EXPECT_FALSE(cut->isOpened());
+    EXPECT_TRUE(cut->isCorrupted());
+    EXPECT_EQ(cut->dataSize(), 0);
+    EXPECT_TRUE(cut->pixmap().isNull());
+}
+
+TEST(ResultFiles, OnlyAnMpegAnalysisItemCanBeRenamed)
+{
+    ResultStore store;
+    store.saveChannelLog("Block 7");
+    store.saveRfPage("Roof feed");
+    store.saveIpPage("Head end");
+    store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), png(2, 2));
+    store.write(QStringLiteral("TS"), QStringLiteral("TS01.TS"), QByteArray(188, 'G'));
+    store.write(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN01.BIN"), mpegHead("Mux scan"));
+    for (int type : {ChannelLogType, RfStatisticType, IptvStatisticType, SnapshotType, TransportStreamType}) {
+        File *file = store.listed(type)->file(0);
+        const QString before = file->displayName();
+        file->setName(QStringLiteral("Renamed"));
+        EXPECT_EQ(file->displayName(), before) << type;
+    }
+    File *analysis = store.listed(MpegAnalysisType)->file(0);
+    analysis->setName(QStringLiteral("Renamed"));
+    EXPECT_EQ(analysis->displayName(), QStringLiteral("Renamed"));
+    // Opening and closing it neither reads nor marks anything; a transport stream only marks open.
+    analysis->open();
+    EXPECT_FALSE(analysis->isOpened());
+    File *stream = store.listed(TransportStreamType)->file(0);
+    stream->open();
+    EXPECT_TRUE(stream->isOpened());
+    stream->close();
+    EXPECT_FALSE(stream->isOpened());
+}

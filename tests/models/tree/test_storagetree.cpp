@@ -1,0 +1,386 @@
+#include "tree/section.h"
+#include "tree/storage.h"
+#include "tree/treemodel.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Ostrel::Models;
+
+namespace {
+
+// A folder that holds the analyser's folder tree, filled by the tests.
+struct StoreFolder
+{
+    QString root;
+
+    explicit StoreFolder(const QString &prefix = QStringLiteral("store"))
+        : root(TestSupport::makeTempDir(prefix) + QLatin1Char('/'))
+    {
+    }
+
+    void addFile(const QString &kindFolder, const QString &name, const QByteArray &content = "x")
+    {
+        QDir().mkpath(root + QStringLiteral("QX410MEM/") + kindFolder);
+        QFile f(root + QStringLiteral("QX410MEM/") + kindFolder + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    bool exists(const QString &kindFolder, const QString &name) const
+    {
+        return QFile::exists(root + QStringLiteral("QX410MEM/") + kindFolder + QLatin1Char('/') + name);
+    }
+    int count(const QString &kindFolder) const
+    {
+        return QDir(root + QStringLiteral("QX410MEM/") + kindFolder).entryList(QDir::Files).size();
+    }
+};
+
+Section *loadedSection(Storage &storage, int index)
+{
+    if (storage.hasUnloadedChildren())
+        storage.loadChildren();
+    Section *section = storage.section(index);
+    if (section && section->hasUnloadedChildren())
+        section->loadChildren();
+    return section;
+}
+
+QList<int> ticksOf(const QSignalSpy &spy)
+{
+    QList<int> ticks;
+    for (const QList<QVariant> &call : spy)
+        ticks.append(call.at(0).toInt());
+    return ticks;
+}
+
+} // namespace
+
+TEST(Storage, LocalStoreLiesInDocumentsAndGetsTheFolderTree)
+{
+    LocalStorageModel model;
+    auto *local = static_cast<Storage *>(model.root());
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                             QStringLiteral("/OSTREL/QX410 Syncronization Tool/");
+    EXPECT_EQ(local->rootPath(), expected);
+    EXPECT_TRUE(local->isConnected());
+    for (const char *folder : {"TVPLAN", "SATLNB", "SAT", "CALIBR", "TVLIM", "TS", "TVLOG", "SNAPSHOT",
+                               "RFSTAT", "IPSTAT", "MPEGAN"})
+        EXPECT_TRUE(QFileInfo(expected + QStringLiteral("QX410MEM/") + QLatin1String(folder)).isDir())
+            << folder;
+    EXPECT_EQ(local->displayName(), QStringLiteral("Local storage"));
+
+    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_TRUE(model.canFetchMore(QModelIndex()));
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.fetchMore(QModelIndex());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 9);
+    const char *names[] = {
+        "Channel plans", "Satellite tables", "Satellite LNB",  "Channel limits",    "Channel Logs",
+        "Snapshots",     "RF statistic",     "IPTV statistic", "Transport streams", "MPEG analysis results"};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(model.data(model.index(i, 0), Qt::DisplayRole).toString(), QLatin1String(names[i]));
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+    EXPECT_EQ(model.itemPath(model.index(0, 0)), QStringLiteral("/Channel plans/"));
+    EXPECT_FALSE(model.data(model.index(0, 1), Qt::DisplayRole).isValid());
+}
+
+TEST(Section, ListingTicksAndAnnouncesExactlyTheNewRows)
+{
+    StoreFolder folder;
+    for (int i = 1; i <= 6; ++i)
+        folder.addFile(QStringLiteral("SNAPSHOT"),
+                       QStringLiteral("SNAP%1.PNG").arg(i, 4, 10, QLatin1Char('0')));
+    TreeModel model(new Storage(nullptr, folder.root, AnalyserStorage));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.fetchMore(QModelIndex());
+    const QModelIndex snapshots = model.index(SnapshotType, 0);
+    ASSERT_TRUE(model.canFetchMore(snapshots));
+
+    auto *section = static_cast<Section *>(model.itemFromIndex(snapshots));
+    QSignalSpy ticks(model.root(), &TreeItem::tikPercent);
+    QSignalSpy started(model.root(), &TreeItem::operationStarted);
+    QSignalSpy finished(model.root(), &TreeItem::operationComplited);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.fetchMore(snapshots);
+    EXPECT_EQ(ticksOf(ticks), (QList<int>{16, 33, 50, 66, 83, 99}));
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(finished.count(), 1);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(2).toInt() - inserted.at(0).at(1).toInt() + 1, 6);
+    EXPECT_EQ(model.rowCount(snapshots), 6);
+    EXPECT_EQ(section->file(0)->displayName(), QStringLiteral("SNAP0001.PNG"));
+
+    // Two more files appear: a reload adds exactly those, and only they tick.
+    folder.addFile(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0007.PNG"));
+    folder.addFile(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0008.PNG"));
+    ticks.clear();
+    inserted.clear();
+    static_cast<Storage *>(model.root())->reloadSections();
+    EXPECT_EQ(ticks.count(), 2);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 6);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 7);
+    EXPECT_EQ(model.rowCount(snapshots), 8);
+}
+
+TEST(Section, EmptySectionListsNothingAndAnnouncesNoRows)
+{
+    StoreFolder folder;
+    TreeModel model(new Storage(nullptr, folder.root, AnalyserStorage));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.fetchMore(QModelIndex());
+    auto *section = static_cast<Section *>(model.item(ChannelPlanType, 0));
+    EXPECT_FALSE(section->hasUnloadedChildren());
+    EXPECT_EQ(section->countHint(), 0);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy ticks(section, &TreeItem::tikPercent);
+    section->loadChildren();
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(ticks.count(), 0);
+    EXPECT_TRUE(section->isLoaded());
+    std::unique_ptr<File> created(section->createNewFile());
+    EXPECT_NE(created, nullptr);
+    EXPECT_EQ(static_cast<Section *>(model.item(RfStatisticType, 0))->createNewFile(), nullptr);
+    EXPECT_TRUE(section->isValidSection(-1));
+    EXPECT_FALSE(section->isValidSection(10));
+}
+
+TEST(Section, MoveKeepsEverySourceWhoseCopyFailed)
+{
+    StoreFolder source(QStringLiteral("src"));
+    StoreFolder target(QStringLiteral("dst"));
+    for (int i = 1; i <= 3; ++i)
+        source.addFile(QStringLiteral("RFSTAT"), QStringLiteral("SRC%1.CSV").arg(i));
+    // The destination has room for one more RF page only.
+    for (int i = 1; i <= 98; ++i)
+        target.addFile(QStringLiteral("RFSTAT"),
+                       QStringLiteral("RFSTAT%1.CSV").arg(i, 2, 10, QLatin1Char('0')));
+    Storage from(nullptr, source.root, AnalyserStorage);
+    Storage to(nullptr, target.root, AnalyserStorage);
+    Section *section = loadedSection(from, RfStatisticType);
+    ASSERT_EQ(section->childCount(), 3);
+
+    EXPECT_EQ(section->moveTo(&to), 1);
+    EXPECT_EQ(target.count(QStringLiteral("RFSTAT")), 99);
+    EXPECT_EQ(source.count(QStringLiteral("RFSTAT")), 2);
+    EXPECT_EQ(section->childCount(), 2);
+}
+
+TEST(File, CopyRunsOnThePoolWhileEventsAreProcessed)
+{
+    StoreFolder source(QStringLiteral("src"));
+    StoreFolder target(QStringLiteral("dst"));
+    source.addFile(QStringLiteral("TS"), QStringLiteral("TS01.TS"), QByteArray(96 * 1024 * 1024, 'G'));
+    Storage from(nullptr, source.root, AnalyserStorage);
+    Storage to(nullptr, target.root, AnalyserStorage);
+    Section *section = loadedSection(from, TransportStreamType);
+    ASSERT_EQ(section->childCount(), 1);
+
+    bool timerFired = false;
+    QTimer::singleShot(0, [&timerFired]() { timerFired = true; });
+    EXPECT_EQ(section->file(0)->copyTo(&to), 1);
+    EXPECT_TRUE(timerFired);
+    EXPECT_EQ(QFileInfo(target.root + QStringLiteral("QX410MEM/TS/TS01.TS")).size(), 96 * 1024 * 1024);
+    EXPECT_EQ(section->file(0)->copyTo(section), 0); // only a storage receives a copy
+}
+
+TEST(Storage, DownloadMovesEveryResultAndKeepsTheSettings)
+{
+    StoreFolder device(QStringLiteral("dev"));
+    StoreFolder local(QStringLiteral("local"));
+    device.addFile(QStringLiteral("TVPLAN"), QStringLiteral("TVPLAN01.INI"));
+    device.addFile(QStringLiteral("TVLOG"), QStringLiteral("TVLOG001.CSV"));
+    device.addFile(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"));
+    device.addFile(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN01.BIN"));
+    Storage from(nullptr, device.root, AnalyserStorage);
+    Storage to(nullptr, local.root, AnalyserStorage);
+    EXPECT_EQ(from.resultFileCount(), 3);
+    EXPECT_EQ(from.settingsFileCount(), 1);
+
+    QSignalSpy ticks(&from, &TreeItem::tikPercent);
+    QSignalSpy started(&from, &TreeItem::operationStarted);
+    EXPECT_EQ(from.downloadResults(&to), 3);
+    EXPECT_EQ(ticksOf(ticks).last(), 100);
+    EXPECT_EQ(started.last().at(0).toString(), QStringLiteral("Downloading results:"));
+    EXPECT_TRUE(local.exists(QStringLiteral("TVLOG"), QStringLiteral("TVLOG001.CSV")));
+    EXPECT_TRUE(local.exists(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG")));
+    EXPECT_TRUE(local.exists(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN01.BIN")));
+    EXPECT_FALSE(device.exists(QStringLiteral("TVLOG"), QStringLiteral("TVLOG001.CSV")));
+    EXPECT_TRUE(device.exists(QStringLiteral("TVPLAN"), QStringLiteral("TVPLAN01.INI")));
+    EXPECT_EQ(from.resultFileCount(), 0);
+
+    // Copying a whole storage copies its settings and moves its results.
+    device.addFile(QStringLiteral("RFSTAT"), QStringLiteral("RFSTAT01.CSV"));
+    from.reloadSections();
+    EXPECT_EQ(from.copyTo(&to), 2);
+    EXPECT_TRUE(device.exists(QStringLiteral("TVPLAN"), QStringLiteral("TVPLAN01.INI")));
+    EXPECT_FALSE(device.exists(QStringLiteral("RFSTAT"), QStringLiteral("RFSTAT01.CSV")));
+    EXPECT_TRUE(local.exists(QStringLiteral("TVPLAN"), QStringLiteral("TVPLAN01.INI")));
+}
+
+TEST(Storage, ConflictsAndClearWorkOnSameNameFiles)
+{
+    StoreFolder device(QStringLiteral("dev"));
+    StoreFolder local(QStringLiteral("local"));
+    device.addFile(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"));
+    local.addFile(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"));
+    local.addFile(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0002.PNG"));
+    Storage from(nullptr, device.root, AnalyserStorage);
+    Storage to(nullptr, local.root, AnalyserStorage);
+    File *snapshot = loadedSection(from, SnapshotType)->file(0);
+    const QList<TreeItem *> same = to.conflicts(snapshot);
+    ASSERT_EQ(same.size(), 1);
+    EXPECT_EQ(same.first()->displayName(), QStringLiteral("SNAP0001.PNG"));
+    EXPECT_TRUE(to.conflicts(from.section(0)).isEmpty());
+
+    Section *localShots = to.section(SnapshotType);
+    EXPECT_EQ(localShots->clear(), 2);
+    EXPECT_EQ(local.count(QStringLiteral("SNAPSHOT")), 0);
+    EXPECT_EQ(localShots->childCount(), 0);
+}
+
+TEST(Storage, RemovableDriveHasNoSectionsUntilProbed)
+{
+    StoreFolder drive(QStringLiteral("stick"));
+    Storage stick(nullptr, drive.root, RemovableStorage);
+    EXPECT_FALSE(stick.isConnected());
+    EXPECT_FALSE(stick.hasUnloadedChildren());
+    EXPECT_EQ(stick.countHint(), 10);
+    EXPECT_EQ(stick.resultFileCount(), 0);
+    EXPECT_FALSE(QFileInfo(drive.root + QStringLiteral("QX410MEM")).exists());
+
+    Storage analyser(nullptr, drive.root, AnalyserFolderStorage);
+    EXPECT_FALSE(analyser.probe());
+    EXPECT_TRUE(stick.probe());
+    EXPECT_EQ(stick.kind(), AnalyserFolderStorage);
+    EXPECT_TRUE(stick.isConnected());
+    EXPECT_TRUE(stick.hasUnloadedChildren());
+}
+
+TEST(Storage, IdentityFileFillsTheDeviceTableAsPlainText)
+{
+    StoreFolder device(QStringLiteral("dev"));
+    QFile id(device.root + QStringLiteral("______ID.INI"));
+    ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+    id.write("[hardware]\nhw=2.1\nmac=00:11:22\n[localization]\nsn=\"A\\tB\"\n");
+    id.close();
+    Storage storage(nullptr, device.root, AnalyserStorage);
+    storage.loadDeviceInfo();
+    QStandardItemModel *info = storage.deviceInfo();
+    ASSERT_EQ(info->rowCount(), 7);
+    EXPECT_EQ(info->item(0, 0)->text(), QStringLiteral("localization/sn"));
+    EXPECT_EQ(info->item(0, 1)->text(), QStringLiteral("AB"));
+    EXPECT_EQ(info->item(1, 1)->text(), QStringLiteral("2.1"));
+    EXPECT_FALSE(info->item(2, 1)->data(Qt::EditRole).isValid());
+    EXPECT_EQ(info->item(6, 1)->text(), QStringLiteral("00:11:22"));
+    EXPECT_EQ(storage.deviceRootPath(), device.root);
+    EXPECT_EQ(plainDeviceText(QStringLiteral("S\nN\x01"
+                                             "1")),
+              QStringLiteral("SN1"));
+}
+
+TEST(File, NewFilesHaveKeysOfTheirOwnAndAFailedFirstSaveLeavesNoItem)
+{
+    StoreFolder folder;
+    Storage storage(nullptr, folder.root, AnalyserStorage);
+    Section *plans = loadedSection(storage, ChannelPlanType);
+    File *a = plans->createNewFile();
+    File *b = plans->createNewFile();
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->isNew());
+    EXPECT_EQ(a->fileIdx(), 0u);
+    EXPECT_EQ(a->title(), QStringLiteral("NewFile"));
+    EXPECT_NE(a->uuid(QUuid()), b->uuid(QUuid()));
+    EXPECT_FALSE(plans->containsChild(a));
+    // Every TVPLAN name is taken, so the first save finds no free name.
+    for (int i = 1; i <= 99; ++i)
+        folder.addFile(QStringLiteral("TVPLAN"),
+                       QStringLiteral("TVPLAN%1.INI").arg(i, 2, 10, QLatin1Char('0')));
+    EXPECT_FALSE(a->commit());
+    EXPECT_FALSE(plans->containsChild(a));
+    delete a;
+    delete b;
+}
+
+TEST(TreeModel, DragsCarryOneKindAndDropsLandOnTheStorage)
+{
+    StoreFolder folder;
+    folder.addFile(QStringLiteral("TVPLAN"), QStringLiteral("TVPLAN01.INI"));
+    folder.addFile(QStringLiteral("TVPLAN"), QStringLiteral("TVPLAN02.INI"));
+    LocalStorageModel local;
+    TreeModel device(new Storage(nullptr, folder.root, AnalyserStorage));
+    device.fetchMore(QModelIndex());
+    const QModelIndex plans = device.index(0, 0);
+    device.fetchMore(plans);
+    const QModelIndex file = device.index(0, 0, plans);
+    EXPECT_EQ(device.flags(file), Qt::ItemFlags(37));
+    EXPECT_EQ(device.flags(QModelIndex()), Qt::NoItemFlags);
+    EXPECT_EQ(local.flags(QModelIndex()), Qt::ItemIsDropEnabled);
+
+    std::unique_ptr<QMimeData> drag(device.mimeData({plans, file, device.index(1, 0, plans)}));
+    auto *list = qobject_cast<MimeItemList *>(drag.get());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->kind(), int(SectionItem));
+    EXPECT_TRUE(drag->hasFormat(QStringLiteral("application/TreeModel.Item")));
+
+    local.fetchMore(QModelIndex());
+    QSignalSpy copies(&local, &TreeModel::copyItemsRequest);
+    QSignalSpy unsupported(&local, &TreeModel::unsupportedAction);
+    EXPECT_TRUE(local.dropMimeData(drag.get(), Qt::CopyAction, -1, -1, local.index(3, 0)));
+    ASSERT_EQ(copies.count(), 1);
+    EXPECT_EQ(copies.at(0).at(1).value<TreeItem *>(), local.root());
+    QMimeData foreign;
+    EXPECT_FALSE(local.dropMimeData(&foreign, Qt::CopyAction, -1, -1, QModelIndex()));
+    EXPECT_FALSE(local.dropMimeData(drag.get(), Qt::LinkAction, -1, -1, QModelIndex()));
+    EXPECT_EQ(unsupported.count(), 2);
+
+    MimeItemList empty;
+    EXPECT_EQ(empty.kind(), 0);
+    EXPECT_EQ(empty.takeLast(), nullptr);
+}
+
+TEST(TreeModel, RemovedFilesLeaveTheirRowsAnnounced)
+{
+    StoreFolder folder;
+    folder.addFile(QStringLiteral("TVLIM"), QStringLiteral("TVLIM01.INI"));
+    folder.addFile(QStringLiteral("TVLIM"), QStringLiteral("TVLIM02.INI"));
+    TreeModel model(new Storage(nullptr, folder.root, AnalyserStorage));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.fetchMore(QModelIndex());
+    const QModelIndex limits = model.index(LimitPlanType, 0);
+    model.fetchMore(limits);
+    ASSERT_EQ(model.rowCount(limits), 2);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    auto *file = static_cast<File *>(model.item(1, 0, limits));
+    EXPECT_TRUE(file->remove());
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(model.rowCount(limits), 1);
+    EXPECT_EQ(file->parentItem(), model.item(LimitPlanType, 0)); // unlinked, not destroyed
+    EXPECT_FALSE(file->remove());                                // the file is gone from the drive
+}
+
+TEST(RemoveInvisibleProxy, HidesRowsWhoseFirstCellHasNoFlags)
+{
+    QStandardItemModel source(3, 2);
+    source.setItem(1, 0, new QStandardItem());
+    source.item(1, 0)->setFlags(Qt::NoItemFlags);
+    source.setItem(1, 1, new QStandardItem());
+    RemoveInvisibleProxy proxy;
+    proxy.setSourceModel(&source);
+    EXPECT_EQ(proxy.rowCount(), 2);
+}

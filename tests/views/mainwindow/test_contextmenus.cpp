@@ -1,0 +1,233 @@
+#include "desk_fixture.h"
+#include "meta_types.h"
+
+#include "dialogs/aboutdevicedialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QMenu>
+#include <QTableView>
+#include <QTextBrowser>
+
+using namespace Ostrel;
+using TestSupport::BoxScript;
+using TestSupport::Desk;
+using TestSupport::fileNamed;
+using TestSupport::filesOnDisk;
+using TestSupport::listed;
+using TestSupport::writeFile;
+
+namespace {
+
+QMenu *openMenu(Desk &desk, Views::FileListView *pane)
+{
+    if (pane == desk.devicePane())
+        desk.window.on_deviceView_customContextMenuRequested(QPoint(2, 2));
+    else
+        desk.window.on_localStorageView_customContextMenuRequested(QPoint(2, 2));
+    for (QMenu *menu : desk.window.findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly))
+        if (menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+QStringList entries(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts.append(action->text());
+    return texts;
+}
+
+QAction *entry(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// Picks an entry as a click does: the menu goes, then the entry runs.
+void pick(QMenu *menu, const QString &text)
+{
+    QAction *action = entry(menu, text);
+    ASSERT_NE(action, nullptr) << text.toStdString();
+    menu->hide();
+    action->trigger();
+}
+
+void select(Views::FileListView *pane, const QList<Models::TreeItem *> &items)
+{
+    auto *model = static_cast<Models::TreeModel *>(pane->model());
+    pane->setRootIndex(model->indexOfItem(items.first()).parent());
+    pane->selectionModel()->clearSelection();
+    for (Models::TreeItem *item : items)
+        pane->selectionModel()->select(model->indexOfItem(item),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
+TEST(ContextMenus, LocalFileWithoutDevicesOffersDisabledTransfers)
+{
+    Desk desk;
+    writeFile(desk.local()->rootPath() + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV"), "log");
+    select(desk.localPane(),
+           {fileNamed(desk.local(), Models::ChannelLogType, QStringLiteral("TVLOG001.CSV"))});
+    QMenu *menu = openMenu(desk, desk.localPane());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(entries(menu), QStringList({"Copy to ...", "Move to ...", "Remove file(s)", "Show in folder"}));
+    EXPECT_FALSE(entry(menu, "Copy to ...")->isEnabled());
+    EXPECT_FALSE(entry(menu, "Move to ...")->isEnabled());
+    menu->hide();
+}
+
+TEST(ContextMenus, LocalSectionIsCopiedToAConnectedStorageOfTheSubmenu)
+{
+    Desk desk;
+    writeFile(desk.local()->rootPath() + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV"), "log");
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"));
+    desk.attach(root);
+    desk.attach(TestSupport::makePlainVolume());
+    select(desk.localPane(), {listed(desk.local(), Models::ChannelLogType)});
+    QMenu *menu = openMenu(desk, desk.localPane());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(entries(menu), QStringList({"Copy to ...", "Move to ...", "Clear section(s)"}));
+    QMenu *targets = entry(menu, "Copy to ...")->menu();
+    ASSERT_NE(targets, nullptr);
+    EXPECT_TRUE(entry(menu, "Copy to ...")->isEnabled());
+    // The blank drive is not connected: only the analyser is offered.
+    EXPECT_EQ(entries(targets), QStringList({"QX-1"}));
+
+    BoxScript boxes({QStringLiteral("Yes")});
+    pick(targets, QStringLiteral("QX-1"));
+    EXPECT_EQ(boxes.titles(), QStringList({"Copy"}));
+    EXPECT_EQ(filesOnDisk(root), QStringList({"TVLOG/TVLOG001.CSV=log"}));
+}
+
+TEST(ContextMenus, DevicePaneEntriesFollowTheSelection)
+{
+    Desk desk;
+    Models::Storage *analyser =
+        desk.attach(TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TVPLAN/TVPLAN01.INI"}));
+    Models::Storage *folderOnly =
+        desk.attach(TestSupport::makeAnalyserVolume(QString(), {"TVPLAN/TVPLAN01.INI"}));
+    Models::Storage *blank = desk.attach(TestSupport::makePlainVolume());
+    ASSERT_TRUE(analyser && folderOnly && blank);
+    ASSERT_EQ(folderOnly->kind(), Models::AnalyserFolderStorage);
+
+    const QStringList transfers{"Copy to My PC", "Move to My PC"};
+    const struct
+    {
+        const char *name;
+        QList<Models::TreeItem *> items;
+        QStringList expected;
+    } cases[] = {
+        {"a file",
+         {fileNamed(analyser, Models::ChannelPlanType, QStringLiteral("TVPLAN01.INI"))},
+         transfers + QStringList{"Remove file(s)", "Show in folder"}},
+        {"a section",
+         {listed(analyser, Models::ChannelPlanType)},
+         transfers + QStringList{"Clear section(s)"}},
+        {"an analyser", {analyser}, transfers + QStringList{"Download all results", "About device"}},
+        {"an analyser's folder without identity",
+         {folderOnly},
+         transfers + QStringList{"Download all results"}},
+        {"a blank drive", {blank}, transfers + QStringList{"Initialize device", "Download all results"}},
+        {"two storages", {analyser, blank}, transfers},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        select(desk.devicePane(), c.items);
+        QMenu *menu = openMenu(desk, desk.devicePane());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(entries(menu), c.expected);
+        menu->hide();
+    }
+
+    desk.devicePane()->clearSelection();
+    EXPECT_EQ(openMenu(desk, desk.devicePane()), nullptr);
+}
+
+TEST(ContextMenus, ClearActsOnTheRowsSelectedWhenTheMenuOpened)
+{
+    Desk desk;
+    const QString local = desk.local()->rootPath();
+    writeFile(local + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV"), "log");
+    writeFile(local + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"), "snap");
+    Models::Section *snapshots = listed(desk.local(), Models::SnapshotType);
+    select(desk.localPane(), {listed(desk.local(), Models::ChannelLogType)});
+    QMenu *menu = openMenu(desk, desk.localPane());
+    ASSERT_NE(menu, nullptr);
+    select(desk.localPane(), {snapshots});
+    BoxScript boxes({QStringLiteral("Yes")});
+    pick(menu, QStringLiteral("Clear section(s)"));
+    EXPECT_EQ(filesOnDisk(local), QStringList({"SNAPSHOT/SNAP0001.PNG=snap"}));
+    EXPECT_EQ(desk.popupText(), QStringLiteral("1 files was removed"));
+    EXPECT_FALSE(desk.localPane()->selectionModel()->hasSelection());
+}
+
+TEST(ContextMenus, DeviceEntriesRunTheirCommands)
+{
+    Desk desk;
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TVPLAN/TVPLAN01.INI"});
+    writeFile(root + QStringLiteral("______ID.INI"), "[hardware]\nsn=QX-1\n[localization]\nsn=LOC-9\n");
+    Models::Storage *analyser = desk.attach(root);
+    Models::Storage *blank = desk.attach(TestSupport::makePlainVolume());
+    {
+        SCOPED_TRACE("copy a section to the local store");
+        select(desk.devicePane(), {listed(analyser, Models::ChannelPlanType)});
+        BoxScript boxes({QStringLiteral("Yes")});
+        pick(openMenu(desk, desk.devicePane()), QStringLiteral("Copy to My PC"));
+        EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList({"TVPLAN/TVPLAN01.INI=x"}));
+    }
+    {
+        SCOPED_TRACE("download asks first");
+        select(desk.devicePane(), {analyser});
+        BoxScript boxes({QStringLiteral("No")});
+        pick(openMenu(desk, desk.devicePane()), QStringLiteral("Download all results"));
+        EXPECT_EQ(boxes.titles(), QStringList({"Download"}));
+        EXPECT_EQ(desk.popupText(), QStringLiteral("Canceled"));
+    }
+    {
+        SCOPED_TRACE("about device");
+        select(desk.devicePane(), {analyser});
+        pick(openMenu(desk, desk.devicePane()), QStringLiteral("About device"));
+        auto *about = desk.window.findChild<Views::AboutDeviceDialog *>();
+        ASSERT_NE(about, nullptr);
+        EXPECT_TRUE(about->isVisible());
+        EXPECT_TRUE(about->windowFlags() & Qt::FramelessWindowHint);
+        QAbstractItemModel *table = about->findChild<QTableView *>("tableView")->model();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table, analyser->deviceInfo());
+        EXPECT_EQ(table->index(0, 1).data().toString(), QStringLiteral("LOC-9"));
+        about->close();
+    }
+    {
+        SCOPED_TRACE("initialise a blank drive");
+        select(desk.devicePane(), {blank});
+        BoxScript boxes({QStringLiteral("OK")});
+        pick(openMenu(desk, desk.devicePane()), QStringLiteral("Initialize device"));
+        EXPECT_EQ(boxes.titles(), QStringList({"Initialize device"}));
+        EXPECT_EQ(boxes.seen().first().text, QStringLiteral("Successfull!"));
+        EXPECT_EQ(blank->kind(), Models::AnalyserFolderStorage);
+        EXPECT_TRUE(blank->isConnected());
+    }
+}
+
+TEST(ContextMenus, ShowInFolderWithoutAFileManagerOpensTheFilesFolder)
+{
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS"); // no session bus: the folder opens instead
+    QTextBrowser opened;                   // records the address handed to the desktop services
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "setSource");
+    Desk desk;
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TS/TS01.TS"});
+    Models::Storage *analyser = desk.attach(root);
+    select(desk.devicePane(), {fileNamed(analyser, Models::TransportStreamType, QStringLiteral("TS01.TS"))});
+    pick(openMenu(desk, desk.devicePane()), QStringLiteral("Show in folder"));
+    EXPECT_TRUE(QTest::qWaitFor([&opened] { return !opened.source().isEmpty(); }, 2000));
+    EXPECT_EQ(opened.source(),
+              QUrl::fromLocalFile(QFileInfo(root + QStringLiteral("QX410MEM/TS")).canonicalFilePath()));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}

@@ -1,0 +1,176 @@
+#include "test_support.h"
+#include "volume_fixtures.h"
+
+#include "mainwindow/shell_reveal.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Ostrel::Views;
+
+namespace {
+
+// A file manager on the bus that records what it was asked to show.
+class FakeFileManager : public QDBusVirtualObject
+{
+public:
+    struct Call
+    {
+        QString member;
+        QStringList uris;
+        QString startupId;
+    };
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        const QList<QVariant> arguments = message.arguments();
+        {
+            QMutexLocker lock(&m_mutex);
+            m_calls.append(
+                {message.member(), arguments.value(0).toStringList(), arguments.value(1).toString()});
+        }
+        connection.send(message.createReply());
+        return true;
+    }
+    QString introspect(const QString &) const override { return QString(); }
+
+    QList<Call> calls()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_calls;
+    }
+
+private:
+    QMutex m_mutex;
+    QList<Call> m_calls;
+};
+
+// A bus of the test's own, so that nothing on the machine is started or asked.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            return;
+        const QString folder = TestSupport::makeTempDir(QStringLiteral("bus"));
+        const QString config = folder + QStringLiteral("/bus.conf");
+        TestSupport::writeFile(
+            config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                    "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                    "busconfig.dtd\">\n<busconfig><type>session</type><listen>unix:dir=" +
+                        QFile::encodeName(folder) +
+                        "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                        "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/><allow own=\"*\"/>"
+                        "</policy>"
+                        "</busconfig>\n");
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address")});
+        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
+            return;
+        address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("fm-service"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("fm-client"));
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            if (!m_daemon.waitForFinished(3000))
+                m_daemon.kill();
+            m_daemon.waitForFinished(3000);
+        }
+    }
+    QDBusConnection connect(const QString &name) { return QDBusConnection::connectToBus(address, name); }
+
+    QString address;
+
+private:
+    QProcess m_daemon;
+};
+
+} // namespace
+
+TEST(ShellReveal, RequestNamesTheFileOrFolderAndTheFolderToFallBackTo)
+{
+    const QString base = QFileInfo(TestSupport::makeTempDir(QStringLiteral("reveal"))).canonicalFilePath();
+    const QString file = base + QStringLiteral("/my folder/TS01.TS");
+    TestSupport::writeFile(file);
+
+    RevealRequest request = revealRequestFor(base + QStringLiteral("/my folder/./TS01.TS"));
+    EXPECT_EQ(request.method, QStringLiteral("ShowItems"));
+    EXPECT_EQ(request.item, QUrl::fromLocalFile(file));
+    EXPECT_EQ(request.folder, QUrl::fromLocalFile(base + QStringLiteral("/my folder")));
+
+    request = revealRequestFor(base + QStringLiteral("/my folder"));
+    EXPECT_EQ(request.method, QStringLiteral("ShowFolders"));
+    EXPECT_EQ(request.folder, QUrl::fromLocalFile(base + QStringLiteral("/my folder")));
+
+    // A file that is gone asks no file manager; the nearest folder that is left opens.
+    request = revealRequestFor(base + QStringLiteral("/gone/deeper/TS02.TS"));
+    EXPECT_TRUE(request.method.isEmpty());
+    EXPECT_EQ(request.folder, QUrl::fromLocalFile(base));
+
+    request = revealRequestFor(QString());
+    EXPECT_TRUE(request.method.isEmpty());
+    EXPECT_FALSE(request.folder.isValid());
+}
+
+TEST(ShellReveal, WithoutABusTheFolderOpens)
+{
+    const QString file = TestSupport::makeTempDir(QStringLiteral("reveal")) + QStringLiteral("/a.TS");
+    TestSupport::writeFile(file);
+    QList<QUrl> opened;
+    revealInFileManager(file, QDBusConnection(QStringLiteral("no-such-bus")),
+                        [&opened](const QUrl &folder) { opened.append(folder); });
+    EXPECT_EQ(opened, QList<QUrl>({revealRequestFor(file).folder}));
+}
+
+TEST(ShellReveal, TheFileManagerOnTheBusShowsTheFileSelected)
+{
+    PrivateBus bus;
+    if (bus.address.isEmpty())
+        GTEST_SKIP() << "no dbus-daemon to run a private bus";
+    QDBusConnection service = bus.connect(QStringLiteral("fm-service"));
+    QDBusConnection client = bus.connect(QStringLiteral("fm-client"));
+    ASSERT_TRUE(service.isConnected() && client.isConnected());
+
+    const QString file =
+        TestSupport::makeTempDir(QStringLiteral("reveal")) + QStringLiteral("/with space.TS");
+    TestSupport::writeFile(file);
+    const RevealRequest request = revealRequestFor(file);
+    QList<QUrl> opened;
+    auto record = [&opened](const QUrl &folder) { opened.append(folder); };
+
+    // No file manager on the bus yet: the error reply opens the folder.
+    revealInFileManager(file, client, record);
+    ASSERT_TRUE(QTest::qWaitFor([&opened] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened.first(), request.folder);
+
+    FakeFileManager manager;
+    ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    opened.clear();
+    revealInFileManager(file, client, record);
+    ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.calls().isEmpty(); }, 5000));
+    QTest::qWait(50); // the reply is handled too
+    const FakeFileManager::Call call = manager.calls().first();
+    EXPECT_EQ(call.member, QStringLiteral("ShowItems"));
+    EXPECT_EQ(call.uris, QStringList({request.item.toString(QUrl::FullyEncoded)}));
+    EXPECT_TRUE(call.uris.first().contains(QLatin1String("with%20space.TS")));
+    EXPECT_TRUE(call.startupId.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+
+    service.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+}

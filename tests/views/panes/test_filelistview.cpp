@@ -1,0 +1,428 @@
+#include "box_answers.h"
+#include "meta_types.h"
+#include "panes/filelistview.h"
+#include "panes/tableviews.h"
+#include "volume_fixtures.h"
+
+#include "tree/devicelist.h"
+#include "tree/section.h"
+#include "tree/treemodel.h"
+
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+
+using namespace Ostrel;
+using Ostrel::Views::FileListView;
+using TestSupport::BoxAnswers;
+using TestSupport::FakeVolumes;
+
+namespace {
+
+struct DevicePane
+{
+    FakeVolumes *volumes = new FakeVolumes();
+    Models::DeviceListModel model{std::unique_ptr<Models::VolumeSource>(volumes)};
+    FileListView view;
+
+    DevicePane()
+    {
+        view.setModel(&model);
+        QObject::connect(&model, &Models::DeviceListModel::deviceDisonnected, &view,
+                         &FileListView::onDeviceDisonnected);
+    }
+    Models::TreeItem *rootItem() const { return model.itemFromIndex(view.rootIndex()); }
+    int shownRows() const { return model.rowCount(view.rootIndex()); }
+    int selectedRow() const
+    {
+        const QModelIndexList rows = view.selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
+    }
+    void selectShownRow(int row) { view.setCurrentIndex(model.index(row, 0, view.rootIndex())); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(&view, key, modifiers);
+    }
+};
+
+Models::MimeItemList *dragOf(const QList<Models::TreeItem *> &items)
+{
+    auto *data = new Models::MimeItemList();
+    for (Models::TreeItem *item : items)
+        data->append(item);
+    return data;
+}
+
+} // namespace
+
+TEST(FileListView, KeysWalkTheTreeOneLevelAtATime)
+{
+    DevicePane pane;
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TVLOG/TVLOG001.CSV"});
+    pane.volumes->plug(root);
+    pane.model.updateList();
+    ASSERT_EQ(pane.shownRows(), 1);
+    QSignalSpy roots(&pane.view, &FileListView::currentRootChanged);
+    QSignalSpy opens(&pane.view, &FileListView::openFileRequest);
+
+    pane.selectShownRow(0);
+    pane.key(Qt::Key_Return);
+    ASSERT_TRUE(pane.rootItem()->isStorage());
+    Models::Storage *storage = pane.model.storageByName(QStringLiteral("QX-1"));
+    EXPECT_EQ(pane.rootItem(), storage);
+    EXPECT_EQ(pane.view.currentStorage(), storage);
+    EXPECT_EQ(pane.shownRows(), 10);
+    EXPECT_EQ(pane.selectedRow(), 0);
+    ASSERT_EQ(roots.count(), 1);
+    EXPECT_EQ(pane.model.itemFromIndex(roots.last().at(0).toModelIndex()), storage);
+
+    pane.selectShownRow(Models::ChannelLogType);
+    pane.key(Qt::Key_Enter);
+    ASSERT_TRUE(pane.rootItem()->isSection());
+    EXPECT_EQ(pane.shownRows(), 1);
+    EXPECT_EQ(pane.selectedRow(), 0);
+
+    // A file opens; the level stays.
+    pane.key(Qt::Key_Return);
+    ASSERT_EQ(opens.count(), 1);
+    EXPECT_TRUE(pane.rootItem()->isSection());
+
+    pane.key(Qt::Key_Backspace);
+    EXPECT_EQ(pane.rootItem(), storage);
+    EXPECT_EQ(pane.selectedRow(), int(Models::ChannelLogType));
+    pane.key(Qt::Key_Backspace);
+    EXPECT_TRUE(pane.rootItem()->isDeviceList());
+    EXPECT_EQ(pane.selectedRow(), 0);
+    EXPECT_EQ(pane.view.currentStorage(), storage);
+
+    // Backspace at the top stays there, announces the top and selects nothing.
+    const int before = roots.count();
+    pane.key(Qt::Key_Backspace);
+    EXPECT_FALSE(pane.view.rootIndex().isValid());
+    EXPECT_EQ(roots.count(), before + 1);
+    EXPECT_FALSE(roots.last().at(0).toModelIndex().isValid());
+    EXPECT_TRUE(pane.view.selectionModel()->selectedRows().isEmpty());
+}
+
+TEST(FileListView, DoubleClickOnAFileOnlyAsksToOpenIt)
+{
+    DevicePane pane;
+    pane.volumes->plug(TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TVPLAN/TVPLAN01.INI"}));
+    pane.model.updateList();
+    pane.view.onDoubleClicked(pane.model.index(0, 0));
+    Models::Storage *storage = pane.view.currentStorage();
+    pane.view.onDoubleClicked(pane.model.index(Models::ChannelPlanType, 0, pane.view.rootIndex()));
+    const QModelIndex section = pane.view.rootIndex();
+    QSignalSpy opens(&pane.view, &FileListView::openFileRequest);
+    QSignalSpy roots(&pane.view, &FileListView::currentRootChanged);
+    pane.view.onDoubleClicked(pane.model.index(0, 0, section));
+    ASSERT_EQ(opens.count(), 1);
+    EXPECT_TRUE(opens.at(0).at(0).value<Models::TreeItem *>()->isFile());
+    EXPECT_EQ(roots.count(), 0);
+    EXPECT_EQ(pane.view.rootIndex(), section);
+    EXPECT_EQ(pane.view.currentStorage(), storage);
+}
+
+TEST(FileListView, ReturnWithoutACurrentIndexShowsTheTopAgain)
+{
+    DevicePane pane;
+    pane.volumes->plug(TestSupport::makeAnalyserVolume(QStringLiteral("QX-1")));
+    pane.volumes->plug(TestSupport::makeAnalyserVolume(QStringLiteral("QX-2")));
+    pane.model.updateList();
+    pane.view.onDoubleClicked(pane.model.index(1, 0));
+    ASSERT_TRUE(pane.rootItem()->isStorage());
+    pane.view.setCurrentIndex(QModelIndex());
+    pane.key(Qt::Key_Return);
+    EXPECT_TRUE(pane.rootItem()->isDeviceList());
+    EXPECT_EQ(pane.selectedRow(), 0);
+}
+
+TEST(FileListView, HomeEndCreateAndDeleteKeys)
+{
+    DevicePane pane;
+    pane.volumes->plug(TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TVPLAN/TVPLAN01.INI"}));
+    pane.model.updateList();
+    QSignalSpy creates(&pane.view, &FileListView::createFileRequest);
+    QSignalSpy deletes(&pane.view, &FileListView::deleteItemRequest);
+
+    // The device list: storage rows are never deleted, and nothing is created.
+    pane.selectShownRow(0);
+    pane.key(Qt::Key_Delete);
+    pane.key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(deletes.count(), 0);
+    EXPECT_EQ(creates.count(), 0);
+
+    pane.key(Qt::Key_Return);
+    pane.key(Qt::Key_End);
+    EXPECT_EQ(pane.selectedRow(), 9);
+    pane.key(Qt::Key_Home);
+    EXPECT_EQ(pane.selectedRow(), 0);
+    pane.view.selectAll();
+    pane.key(Qt::Key_Delete);
+    ASSERT_EQ(deletes.count(), 1);
+    EXPECT_EQ(deletes.at(0).at(0).value<QModelIndexList>().size(), 10);
+    EXPECT_EQ(deletes.at(0).at(1).value<Models::TreeModel *>(), &pane.model);
+    pane.key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(creates.count(), 0);
+
+    // An empty section: End selects nothing; Ctrl+N asks for a new file with the pane.
+    pane.selectShownRow(Models::SatelliteTableType);
+    pane.key(Qt::Key_Return);
+    ASSERT_TRUE(pane.rootItem()->isSection());
+    ASSERT_EQ(pane.shownRows(), 0);
+    pane.key(Qt::Key_End);
+    EXPECT_TRUE(pane.view.selectionModel()->selectedRows().isEmpty());
+    pane.key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(creates.count(), 1);
+    EXPECT_EQ(creates.at(0).at(0).value<QAbstractItemView *>(), &pane.view);
+}
+
+TEST(FileListView, UninitialisedDriveIsEnteredOnlyAfterItIsInitialised)
+{
+    struct Case
+    {
+        const char *name;
+        QList<QDialogButtonBox::StandardButton> answers;
+        bool blockFolder; // a file where the analyser's folder would go
+        bool entered;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"No leaves it alone", {QDialogButtonBox::No}, false, false, 1},
+        {"Escape leaves it alone", {QDialogButtonBox::NoButton}, false, false, 1},
+        {"Yes initialises and enters", {QDialogButtonBox::Yes}, false, true, 1},
+        {"Yes that fails says so", {QDialogButtonBox::Yes, QDialogButtonBox::Ok}, true, false, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DevicePane pane;
+        const QString root = TestSupport::makePlainVolume();
+        if (c.blockFolder)
+            TestSupport::writeFile(root + QStringLiteral("QX410MEM"));
+        pane.volumes->plug(root);
+        pane.model.updateList();
+        auto *drive = static_cast<Models::Storage *>(pane.model.item(0, 0));
+        ASSERT_EQ(drive->kind(), Models::RemovableStorage);
+        BoxAnswers answers(c.answers);
+        pane.view.onDoubleClicked(pane.model.index(0, 0));
+        ASSERT_EQ(answers.count(), c.boxes);
+        EXPECT_EQ(answers.seen().first().title, QStringLiteral("Uninitialized device"));
+        EXPECT_EQ(answers.seen().first().text, QStringLiteral("Try to initialize?"));
+        EXPECT_EQ(pane.rootItem() == drive, c.entered);
+        EXPECT_EQ(pane.view.currentStorage() == drive, c.entered);
+        if (c.entered) {
+            EXPECT_EQ(drive->kind(), Models::AnalyserFolderStorage);
+            EXPECT_EQ(pane.shownRows(), 10);
+        } else {
+            EXPECT_EQ(drive->kind(), Models::RemovableStorage);
+        }
+        if (c.blockFolder) {
+            EXPECT_EQ(answers.lastText(), QStringLiteral("Can't initialize device"));
+        } else if (!c.entered) {
+            EXPECT_FALSE(QFileInfo(root + QStringLiteral("QX410MEM")).exists());
+        }
+    }
+}
+
+TEST(FileListView, PaneLeavesOnlyTheStorageThatWentAway)
+{
+    DevicePane pane;
+    const QString a = TestSupport::makeAnalyserVolume(QStringLiteral("QX-A"));
+    const QString b = TestSupport::makeAnalyserVolume(QStringLiteral("QX-B"));
+    pane.volumes->plug(a);
+    pane.volumes->plug(b);
+    pane.model.updateList();
+    Models::Storage *storageA = pane.model.storageByName(QStringLiteral("QX-A"));
+    pane.view.onDoubleClicked(pane.model.indexOfItem(storageA));
+    pane.view.onDoubleClicked(pane.model.index(0, 0, pane.view.rootIndex()));
+    ASSERT_TRUE(pane.rootItem()->isSection());
+
+    pane.volumes->unplug(b);
+    pane.model.updateList();
+    EXPECT_TRUE(pane.rootItem()->isSection());
+    EXPECT_EQ(pane.view.currentStorage(), storageA);
+
+    QSignalSpy entered(&pane.view, &FileListView::storageEntered);
+    QSignalSpy roots(&pane.view, &FileListView::currentRootChanged);
+    pane.volumes->unplug(a);
+    pane.model.updateList();
+    EXPECT_FALSE(pane.view.rootIndex().isValid());
+    EXPECT_EQ(pane.view.currentStorage(), nullptr);
+    ASSERT_EQ(entered.count(), 1);
+    EXPECT_EQ(entered.at(0).at(0).value<Models::Storage *>(), nullptr);
+    ASSERT_EQ(roots.count(), 1);
+    EXPECT_EQ(pane.shownRows(), 0);
+}
+
+TEST(FileListView, DropCheck)
+{
+    // The local pane with a channel plan; the device pane with two analysers and a blank drive.
+    Models::LocalStorageModel localModel;
+    FileListView localView;
+    localView.setModel(&localModel);
+    auto *local = static_cast<Models::Storage *>(localModel.root());
+    local->loadChildren();
+    TestSupport::writeFile(local->rootPath() + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI"));
+    Models::Section *localPlans = local->section(Models::ChannelPlanType);
+    localPlans->reloadChildren();
+    if (localPlans->hasUnloadedChildren())
+        localPlans->loadChildren();
+    ASSERT_GE(localPlans->childCount(), 1);
+    Models::TreeItem *localPlan = localPlans->child(0);
+
+    DevicePane pane;
+    pane.volumes->plug(TestSupport::makeAnalyserVolume(QStringLiteral("QX-A"), {"TVPLAN/TVPLAN02.INI"}));
+    pane.volumes->plug(TestSupport::makeAnalyserVolume(QStringLiteral("QX-B")));
+    pane.volumes->plug(TestSupport::makePlainVolume());
+    pane.model.updateList();
+    Models::Storage *a = pane.model.storageByName(QStringLiteral("QX-A"));
+    Models::Storage *b = pane.model.storageByName(QStringLiteral("QX-B"));
+    Models::Storage *blank = nullptr;
+    for (int i = 0; i < pane.model.rowCount(); ++i)
+        if (auto *s = static_cast<Models::Storage *>(pane.model.item(i, 0));
+            s->kind() == Models::RemovableStorage)
+            blank = s;
+    ASSERT_TRUE(a && b && blank);
+    a->loadChildren();
+    b->loadChildren();
+    Models::Section *aPlans = a->section(Models::ChannelPlanType);
+    aPlans->loadChildren();
+    Models::TreeItem *aPlan = aPlans->child(0);
+    ASSERT_NE(aPlan, nullptr);
+
+    auto deviceIndex = [&pane](Models::TreeItem *item) { return pane.model.indexOfItem(item); };
+    struct Case
+    {
+        const char *name;
+        QList<Models::TreeItem *> dragged;
+        FileListView *view;
+        QModelIndex target;
+        bool allowed;
+    };
+    const QList<Case> cases = {
+        {"a section onto a section of its type", {localPlans}, &pane.view, deviceIndex(aPlans), true},
+        {"two sections onto a section",
+         {localPlans, local->section(1)},
+         &pane.view,
+         deviceIndex(aPlans),
+         false},
+        {"a section onto a section of another type",
+         {localPlans},
+         &pane.view,
+         deviceIndex(a->section(1)),
+         false},
+        {"a file onto a section of its type", {localPlan}, &pane.view, deviceIndex(aPlans), true},
+        {"a file onto a section of another type", {localPlan}, &pane.view, deviceIndex(a->section(3)), false},
+        {"a file onto a file of its type", {localPlan}, &pane.view, deviceIndex(aPlan), true},
+        {"a file onto an analyser", {localPlan}, &pane.view, deviceIndex(a), true},
+        {"a file onto an uninitialised drive", {localPlan}, &pane.view, deviceIndex(blank), false},
+        {"a file onto the device list", {localPlan}, &pane.view, QModelIndex(), false},
+        {"a file onto its own pane", {localPlan}, &localView, localModel.indexOfItem(localPlans), false},
+        {"an item onto itself", {aPlans}, &pane.view, deviceIndex(aPlans), false},
+        {"one analyser onto another", {aPlan}, &pane.view, deviceIndex(b), false},
+        {"a device file onto the local top", {aPlan}, &localView, QModelIndex(), true},
+        {"nothing dragged", {}, &pane.view, deviceIndex(a), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Models::MimeItemList> data(dragOf(c.dragged));
+        EXPECT_EQ(c.view->canDrop(data.get(), c.target), c.allowed);
+    }
+    EXPECT_FALSE(pane.view.canDrop(nullptr, deviceIndex(a)));
+}
+
+TEST(FileListView, DropsReachTheModelOnlyWhenAllowed)
+{
+    Models::LocalStorageModel localModel;
+    FileListView localView;
+    localView.setModel(&localModel);
+    localView.resize(300, 400);
+    localView.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&localView));
+
+    DevicePane pane;
+    pane.volumes->plug(TestSupport::makeAnalyserVolume(QStringLiteral("QX-A"), {"TVPLAN/TVPLAN02.INI"}));
+    pane.model.updateList();
+    Models::Storage *a = pane.model.storageByName(QStringLiteral("QX-A"));
+    a->loadChildren();
+    a->section(0)->loadChildren();
+    QSignalSpy copies(&localModel, &Models::TreeModel::copyItemsRequest);
+
+    localView.setAcceptDrops(true);
+    auto dropAt = [&localView](Models::MimeItemList *data, const QPoint &at) {
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(localView.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        move.setDropAction(Qt::CopyAction);
+        QApplication::sendEvent(localView.viewport(), &move);
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(Qt::CopyAction);
+        QApplication::sendEvent(localView.viewport(), &drop);
+        return std::make_pair(move.isAccepted(), drop.isAccepted());
+    };
+
+    // Below the rows lies the local store itself.
+    const QPoint empty(10, localView.viewport()->height() - 5);
+    std::unique_ptr<Models::MimeItemList> file(dragOf({a->section(0)->child(0)}));
+    const auto allowed = dropAt(file.get(), empty);
+    EXPECT_TRUE(allowed.first);
+    EXPECT_TRUE(allowed.second);
+    ASSERT_EQ(copies.count(), 1);
+    EXPECT_EQ(copies.at(0).at(1).value<Models::TreeItem *>(), localModel.root());
+
+    // A local section dropped back on its own pane is refused before the model sees it.
+    std::unique_ptr<Models::MimeItemList> own(dragOf({localModel.root()->child(0)}));
+    const auto refused = dropAt(own.get(), empty);
+    EXPECT_FALSE(refused.first);
+    EXPECT_FALSE(refused.second);
+    EXPECT_EQ(copies.count(), 1);
+}
+
+TEST(TableViews, TypingNeverMovesTheCurrentCell)
+{
+    QStandardItemModel model(3, 1);
+    for (int row = 0; row < 3; ++row)
+        model.setItem(row, 0, new QStandardItem(QStringLiteral("row %1").arg(row)));
+    Views::TableViewNoSearch plain;
+    Views::CorectOrderTableView ordered;
+    for (QTableView *view : {static_cast<QTableView *>(&plain), static_cast<QTableView *>(&ordered)}) {
+        view->setModel(&model);
+        view->setCurrentIndex(model.index(0, 0));
+        view->keyboardSearch(QStringLiteral("row 2"));
+        EXPECT_EQ(view->currentIndex().row(), 0);
+    }
+}
+
+TEST(TableViews, TabWalksOnlyOverEditableCellsAndWraps)
+{
+    // A 3 x 2 table whose editable cells are (0,1), (1,0) and (2,1).
+    QStandardItemModel model(3, 2);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            auto *item = new QStandardItem();
+            item->setEditable((row == 0 && column == 1) || (row == 1 && column == 0) ||
+                              (row == 2 && column == 1));
+            model.setItem(row, column, item);
+        }
+    }
+    Views::CorectOrderTableView view;
+    view.setModel(&model);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    view.setCurrentIndex(model.index(0, 1));
+    const QList<QPair<int, int>> forward = {{1, 0}, {2, 1}, {0, 1}};
+    for (const auto &cell : forward) {
+        QTest::keyClick(&view, Qt::Key_Tab);
+        EXPECT_EQ(view.currentIndex(), model.index(cell.first, cell.second));
+    }
+    QTest::keyClick(&view, Qt::Key_Backtab);
+    EXPECT_EQ(view.currentIndex(), model.index(2, 1));
+    EXPECT_EQ(Views::editableCellAfter(&model, QModelIndex(), QModelIndex(), true), model.index(0, 1));
+    EXPECT_EQ(Views::editableCellAfter(&model, QModelIndex(), QModelIndex(), false), model.index(2, 1));
+}

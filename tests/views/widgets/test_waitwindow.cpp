@@ -1,0 +1,85 @@
+#include "widgets/waitwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+using Ostrel::Views::WaitWindow;
+
+namespace {
+QString descriptionOf(const WaitWindow &window)
+{
+    return window.findChild<QLabel *>("description")->text();
+}
+} // namespace
+
+TEST(WaitWindow, ShowWhileUpKeepsTheFirstOperationsText)
+{
+    WaitWindow window;
+    window.show("Copying");
+    window.show("Removing");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(descriptionOf(window), "Copying");
+    window.complete();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(WaitWindow, DotsCycleFromNoneToThreeAndRestartAfterComplete)
+{
+    WaitWindow window;
+    window.show("Copying");
+    QStringList texts;
+    for (int i = 0; i < 5; ++i) {
+        window.tak();
+        texts << descriptionOf(window);
+    }
+    EXPECT_EQ(texts, QStringList({"Copying.", "Copying..", "Copying...", "Copying", "Copying."}));
+
+    window.complete();
+    window.show("Moving");
+    EXPECT_EQ(descriptionOf(window), "Moving");
+    window.tak();
+    EXPECT_EQ(descriptionOf(window), "Moving.");
+    window.hide();
+}
+
+TEST(WaitWindow, EscapeDoesNotCloseItWhileAnOperationRuns)
+{
+    WaitWindow window;
+    window.show("Downloading results:");
+    QTest::keyClick(&window, Qt::Key_Escape);
+    window.reject();
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isBusy());
+    window.complete();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.isBusy());
+}
+
+TEST(WaitWindow, ProgressIsKeptUntilTheNextReport)
+{
+    WaitWindow window;
+    auto *bar = window.findChild<QProgressBar *>("progressBar");
+    ASSERT_NE(bar, nullptr);
+    window.show("Copying");
+    window.takPercent(99);
+    window.complete();
+    window.show("Moving");
+    EXPECT_EQ(bar->value(), 99);
+    window.takPercent(25);
+    EXPECT_EQ(bar->value(), 25);
+    window.complete();
+}
+
+TEST(WaitWindow, FormIsAnApplicationModalWindowWithItsTitleStrip)
+{
+    WaitWindow window;
+    EXPECT_EQ(window.objectName(), "Ostrel__Views__WaitWindow");
+    EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
+    auto *title = window.findChild<QLabel *>("dialogTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Process");
+}

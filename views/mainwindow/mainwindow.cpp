@@ -1,0 +1,276 @@
+#include "mainwindow/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "dialogs/aboutdialog.h"
+#include "panes/fileview.h"
+#include "widgets/messagebox.h"
+#include "widgets/popupwidget.h"
+#include "widgets/waitwindow.h"
+
+#include "constants.h"
+#include "tree/devicelist.h"
+#include "settingskeys.h"
+#include "tree/treemodel.h"
+
+#include "store/hosthooks.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QSettings>
+#include <QToolButton>
+
+namespace Ostrel {
+namespace Views {
+
+namespace {
+constexpr int deviceUpdateInterval = 1000;
+
+// Sets the shortcut and the tooltip "text [shortcut]".
+void setActionShortcut(QAction *action, const QString &text, const QKeySequence &shortcut)
+{
+    action->setShortcut(shortcut);
+    action->setToolTip(QStringLiteral("%1 [%2]").arg(text, shortcut.toString(QKeySequence::PortableText)));
+}
+
+void preparePane(FileListView *view)
+{
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->setDragEnabled(true);
+    view->setAcceptDrops(true);
+    view->setDropIndicatorShown(true);
+}
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> volumeSource)
+    : QMainWindow(parent), ui(new Ui::MainWindow), popup(new PopupWidget(this)),
+      waitWindow(new WaitWindow(this))
+{
+    ui->setupUi(this);
+
+    for (QAction *action : {ui->actionConfiguration, ui->actionCloseCurrentFile, ui->actionPreviousFile,
+                            ui->actionNextFile, ui->actionAbout})
+        addToolButton(action);
+    popup->setObjectName(QStringLiteral("_popup"));
+    restoreSettings();
+
+    ui->mdiArea->setAcceptDrops(true);
+    connect(ui->mdiArea, &TabDropWidget::fileSended, this, &MainWindow::openFile);
+
+    deviceListModel = std::make_unique<Models::DeviceListModel>(std::move(volumeSource));
+    ui->deviceView->setModel(deviceListModel.get());
+    ui->devicesCwd->setText(deviceListModel->itemPath(ui->deviceView->rootIndex()));
+    preparePane(ui->deviceView);
+    connect(deviceListModel.get(), &Models::DeviceListModel::deviceConnected, this,
+            &MainWindow::onDeviceConnected);
+    connect(deviceListModel.get(), &Models::DeviceListModel::deviceDisonnected, this,
+            &MainWindow::onDeviceDisonnected);
+    connect(deviceListModel.get(), &Models::DeviceListModel::deviceDisonnected, ui->deviceView,
+            &FileListView::onDeviceDisonnected);
+    connect(deviceListModel.get(), &Models::TreeModel::copyItemsRequest, this,
+            &MainWindow::onCopyItemsRequest);
+    connect(deviceListModel.get(), &Models::TreeModel::moveItemsRequest, this,
+            &MainWindow::onMoveItemsRequest);
+    connect(ui->deviceView, &FileListView::openFileRequest, this, &MainWindow::openFile);
+    connect(ui->deviceView, &FileListView::deleteItemRequest, this, &MainWindow::removeFiles);
+    connect(ui->deviceView, &FileListView::createFileRequest, this, &MainWindow::createNewFile);
+    connect(&deviceUpdateTimer, &QTimer::timeout, deviceListModel.get(),
+            &Models::DeviceListModel::updateList);
+
+    localStorageModel = std::make_unique<Models::LocalStorageModel>();
+    ui->localStorageView->setModel(localStorageModel.get());
+    ui->localStorageCwd->setText(localStorageModel->itemPath(ui->localStorageView->rootIndex()));
+    preparePane(ui->localStorageView);
+    connect(localStorageModel.get(), &Models::TreeModel::copyItemsRequest, this,
+            &MainWindow::onCopyItemsRequest);
+    connect(localStorageModel.get(), &Models::TreeModel::moveItemsRequest, this,
+            &MainWindow::onMoveItemsRequest);
+    connect(ui->localStorageView, &FileListView::openFileRequest, this, &MainWindow::openFile);
+    connect(ui->localStorageView, &FileListView::deleteItemRequest, this, &MainWindow::removeFiles);
+    connect(ui->localStorageView, &FileListView::createFileRequest, this, &MainWindow::createNewFile);
+
+    // The transfer commands switch these on as each pane's shown level changes.
+    for (QToolButton *button : {ui->butAddDevices, ui->butRemoveDevices, ui->butAddLocal, ui->butRemoveLocal})
+        button->setEnabled(false);
+
+    ui->actionAbout->setVisible(true);
+    ui->actionAboutQt->setVisible(false);
+    for (QAction *action : {ui->actionCloseCurrentFile, ui->actionNextFile, ui->actionPreviousFile})
+        action->setEnabled(false);
+    // The settings dialog is not there yet.
+    ui->actionConfiguration->setEnabled(false);
+
+    setActionShortcut(ui->actionCloseCurrentFile, tr("Close current file"),
+                      QKeySequence(Qt::CTRL + Qt::Key_W));
+    setActionShortcut(ui->actionConfiguration, tr("Configuration"), QKeySequence(Qt::CTRL + Qt::Key_P));
+    setActionShortcut(ui->actionNextFile, tr("Next file"), QKeySequence(Qt::CTRL + Qt::Key_Tab));
+    setActionShortcut(ui->actionPreviousFile, tr("Previous file"),
+                      QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Tab));
+    ui->actionAbout->setToolTip(tr("About"));
+
+    connect(popup, &PopupWidget::linkActivated, this, &MainWindow::onPopupClicked);
+
+    waitWindow->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    waitWindow->installEventFilter(this);
+    Models::TreeItem *localRoot = localStorageModel->itemFromIndex(QModelIndex());
+    connect(localRoot, &Models::TreeItem::tikPercent, waitWindow, &WaitWindow::takPercent);
+    connect(localRoot, &Models::TreeItem::operationStarted, waitWindow, &WaitWindow::show);
+    connect(localRoot, &Models::TreeItem::operationComplited, waitWindow, &WaitWindow::hide);
+    watchOperations(localRoot);
+
+    HostInstallCallbacks();
+    popupsEnabled = true;
+}
+
+MainWindow::~MainWindow()
+{
+    // The open views close their files, which belong to the trees: they go before the models.
+    openFiles.clear();
+    while (ui->mdiArea->count() > 0) {
+        QWidget *page = ui->mdiArea->widget(0);
+        ui->mdiArea->removeTab(0);
+        delete page;
+    }
+    ui->deviceView->setModel(nullptr);
+    ui->localStorageView->setModel(nullptr);
+    delete ui;
+}
+
+void MainWindow::addToolButton(QAction *action)
+{
+    auto *button = new QToolButton(ui->toolBar);
+    button->setDefaultAction(action);
+    button->setObjectName(action->objectName());
+    action->setText(QString());
+    ui->toolBar->addWidget(button);
+}
+
+void MainWindow::restoreSettings()
+{
+    QSettings settings;
+    if (settings.contains(Settings::geometryKey))
+        restoreGeometry(settings.value(Settings::geometryKey).toByteArray());
+    if (settings.contains(Settings::windowStateKey))
+        restoreState(settings.value(Settings::windowStateKey).toByteArray(), 0);
+}
+
+void MainWindow::saveSettings()
+{
+    QSettings settings;
+    settings.setValue(Settings::geometryKey, saveGeometry());
+    settings.setValue(Settings::windowStateKey, saveState(0));
+}
+
+QList<FileView *> MainWindow::fileViews() const
+{
+    QList<FileView *> views;
+    for (int i = 0; i < ui->mdiArea->count(); ++i)
+        if (auto *view = qobject_cast<FileView *>(ui->mdiArea->widget(i)))
+            views.append(view);
+    return views;
+}
+
+bool MainWindow::hasUnsavedFiles() const
+{
+    for (FileView *view : fileViews())
+        if (view->isModified())
+            return true;
+    return false;
+}
+
+void MainWindow::saveAllFiles()
+{
+    for (FileView *view : fileViews())
+        if (view->isModified())
+            view->save();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    deviceUpdateTimer.start(deviceUpdateInterval);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (hasUnsavedFiles()) {
+        const int answer =
+            MessageBox::question(this, tr("Unsaved changes", "dialog title"),
+                                 tr("Some files have unsaved changes. Save?", "dialog message"),
+                                 QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+        if (answer == QMessageBox::Yes) {
+            saveAllFiles();
+            // Closing now would drop the changes that could not be written.
+            if (hasUnsavedFiles()) {
+                MessageBox::warning(this, tr("Unsaved changes", "dialog title"),
+                                    tr("Some files could not be saved.", "dialog message"),
+                                    QDialogButtonBox::Ok);
+                event->ignore();
+                return;
+            }
+        } else if (answer != QMessageBox::No) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
+    saveSettings();
+}
+
+void MainWindow::on_actionConfiguration_triggered()
+{
+    // Opens the settings dialog once it exists; its action stays disabled until then.
+}
+
+void MainWindow::on_actionAbout_triggered()
+{
+    auto *about = new AboutDialog(Constants::applicationName, Constants::applicationVersion, this);
+    about->show();
+}
+
+void MainWindow::on_actionAboutQt_triggered()
+{
+    QMessageBox::aboutQt(this, QString());
+}
+
+void MainWindow::on_actionNextFile_triggered()
+{
+    const int current = ui->mdiArea->currentIndex();
+    if (current < 0)
+        return;
+    ui->mdiArea->setCurrentIndex((current + 1) % ui->mdiArea->count());
+}
+
+void MainWindow::on_actionPreviousFile_triggered()
+{
+    const int current = ui->mdiArea->currentIndex();
+    if (current < 0)
+        return;
+    const int count = ui->mdiArea->count();
+    ui->mdiArea->setCurrentIndex((current + count - 1) % count);
+}
+
+void MainWindow::on_butDevicesGoUp_clicked()
+{
+    ui->deviceView->goUp();
+    ui->deviceView->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::on_butLocalStorageGoUp_clicked()
+{
+    ui->localStorageView->goUp();
+    ui->localStorageView->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::on_butAddDevices_clicked()
+{
+    createNewFile(ui->deviceView);
+}
+
+void MainWindow::on_butAddLocal_clicked()
+{
+    createNewFile(ui->localStorageView);
+}
+
+} // namespace Views
+} // namespace Ostrel

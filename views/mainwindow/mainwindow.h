@@ -1,0 +1,165 @@
+// The program's only top-level window: the devices pane and the local-store pane (each a dock with
+// a file-list view over its tree model), the tab area of open file views, the toolbar, the
+// notification popup and the wait window. The implementation is split by concern: construction,
+// settings and closing here; device events and the open-view bookkeeping, transfers, context
+// menus and the opening of files in files of their own.
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QModelIndexList>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+
+#include "tree/removable_volumes.h"
+
+#include <memory>
+
+class QAbstractItemView;
+class QMenu;
+class QPersistentModelIndex;
+class QKeySequence;
+class QToolButton;
+
+namespace Ostrel {
+namespace Models {
+class DeviceListModel;
+class File;
+class LocalStorageModel;
+class Storage;
+class TreeItem;
+class TreeModel;
+} // namespace Models
+
+namespace Views {
+
+namespace Ui {
+class MainWindow;
+}
+
+class FileView;
+class PopupWidget;
+class WaitWindow;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Without a volume source the device pane watches this machine's mounted volumes.
+    explicit MainWindow(QWidget *parent = nullptr,
+                        std::unique_ptr<Models::VolumeSource> volumeSource = nullptr);
+    ~MainWindow() override;
+
+    // The open view of the file with this uuid, or null.
+    FileView *openFileView(const QUuid &uuid) const { return openFiles.value(uuid); }
+
+signals:
+    void levelUnitsChanged(int units);
+
+public slots:
+    void notifyMessage(QString richText);
+    void on_actionConfiguration_triggered();
+    void on_mdiArea_tabCloseRequested(int index);
+    void on_butLocalStorageGoUp_clicked();
+    void on_butDevicesGoUp_clicked();
+    void on_localStorageView_currentRootChanged(QModelIndex index);
+    void on_deviceView_currentRootChanged(QModelIndex index);
+    void on_butAddLocal_clicked();
+    void on_butAddDevices_clicked();
+    void on_butRemoveLocal_clicked();
+    void on_butRemoveDevices_clicked();
+    void on_localStorageView_clicked(QModelIndex index);
+    void on_deviceView_clicked(QModelIndex index);
+    void on_deviceView_customContextMenuRequested(QPoint pos);
+    void on_localStorageView_customContextMenuRequested(QPoint pos);
+    void downloadAllResults(Ostrel::Models::Storage *src, Ostrel::Models::Storage *dst);
+    void downloadAllResults(Ostrel::Models::Storage *src);
+    void politeDownloadAllResults(Ostrel::Models::Storage *src, Ostrel::Models::Storage *dst);
+    void politeDownloadAllResults(Ostrel::Models::Storage *src);
+    void clearSections(QModelIndexList indexList, Ostrel::Models::TreeModel *model);
+    void removeFiles(QModelIndexList indexList, Ostrel::Models::TreeModel *model);
+    void createNewFile(QAbstractItemView *dataView);
+    void on_actionAbout_triggered();
+    void on_actionAboutQt_triggered();
+    void on_actionCloseCurrentFile_triggered();
+    void onDeviceConnected(Ostrel::Models::Storage *storage);
+    void onDeviceDisonnected(Ostrel::Models::Storage *storage);
+    void onPopupClicked(QString link);
+    void on_actionNextFile_triggered();
+    void on_actionPreviousFile_triggered();
+    void openFile(Ostrel::Models::TreeItem *item);
+    void openFileWithDefaultApp(Ostrel::Models::File *file);
+    void onCopyItemsRequest(QList<Ostrel::Models::TreeItem *> items, Ostrel::Models::TreeItem *destination);
+    void onMoveItemsRequest(QList<Ostrel::Models::TreeItem *> items, Ostrel::Models::TreeItem *destination);
+    void on_mdiArea_currentChanged(int index);
+    void updateFileUuid(Ostrel::Views::FileView *fileView, QUuid uuid);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void onOperationStarted();
+    void onOperationComplited();
+    void offerPendingDownloads();
+
+private:
+    void addToolButton(QAction *action);
+    void watchOperations(Models::TreeItem *item);
+    void restoreSettings();
+    void saveSettings();
+    bool hasUnsavedFiles() const;
+    void saveAllFiles();
+    void showPopup(const QString &text);
+    void reattachViews(Models::Storage *storage);
+    bool isAttached(Models::Storage *storage) const;
+    bool operationRunning() const;
+    void removeFileView(FileView *view);
+    void closeFileView(int index);
+    void updateFileActions();
+    void initializeDevice(Models::Storage *storage);
+    QList<FileView *> fileViews() const;
+    Models::Storage *localStore() const;
+    void transferItems(const QList<Models::TreeItem *> &items, Models::TreeItem *destination, bool move);
+    void showInFolder(Models::File *file);
+    void updatePaneButtons(QWidget *addButton, QWidget *removeButton, QAbstractItemView *view);
+    void showDeviceInfo(Models::Storage *storage);
+    // "Remove file(s)", "Show in folder" and "Clear section(s)" as the first selected item allows.
+    void addItemEntries(QMenu *menu, Models::TreeItem *first, const QList<QPersistentModelIndex> &rows,
+                        QAbstractItemView *view, Models::TreeModel *model);
+
+    // Counts a command of the window as a running operation for its whole length, questions
+    // included, so that a device that comes meanwhile is offered its download only afterwards.
+    class CommandScope
+    {
+    public:
+        explicit CommandScope(MainWindow *window);
+        ~CommandScope();
+        CommandScope(const CommandScope &) = delete;
+        CommandScope &operator=(const CommandScope &) = delete;
+
+    private:
+        MainWindow *m_window;
+    };
+
+    Ui::MainWindow *ui;
+    QTimer deviceUpdateTimer;
+    // Deleted with the window, after the open views that hold their file items.
+    std::unique_ptr<Models::DeviceListModel> deviceListModel;
+    std::unique_ptr<Models::LocalStorageModel> localStorageModel;
+    QMap<QUuid, FileView *> openFiles;
+    PopupWidget *popup;
+    WaitWindow *waitWindow;
+    bool popupsEnabled = false;
+    // Storages whose results are yet to be offered for download, in the order they came.
+    QList<QPointer<Models::Storage>> pendingDownloadOffers;
+    bool offeringDownloads = false;
+    int runningOperations = 0;
+};
+
+} // namespace Views
+} // namespace Ostrel

@@ -1,0 +1,146 @@
+// Main window: storages that the device poll attaches and detaches, the notices about them, the
+// offer to download a new analyser's results, and the initialisation of a plain drive.
+#include "mainwindow/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "panes/fileview.h"
+#include "widgets/messagebox.h"
+#include "widgets/popupwidget.h"
+#include "widgets/richtext.h"
+#include "widgets/waitwindow.h"
+
+#include "tree/devicelist.h"
+
+#include <QEvent>
+#include <QMessageBox>
+
+namespace Ostrel {
+namespace Views {
+
+void MainWindow::notifyMessage(QString richText)
+{
+    if (popupsEnabled)
+        showPopup(richText);
+}
+
+void MainWindow::showPopup(const QString &text)
+{
+    popup->setPopupText(text);
+    popup->show();
+}
+
+void MainWindow::watchOperations(Models::TreeItem *item)
+{
+    connect(item, &Models::TreeItem::operationStarted, this, &MainWindow::onOperationStarted,
+            Qt::UniqueConnection);
+    connect(item, &Models::TreeItem::operationComplited, this, &MainWindow::onOperationComplited,
+            Qt::UniqueConnection);
+}
+
+void MainWindow::onOperationStarted()
+{
+    ++runningOperations;
+}
+
+void MainWindow::onOperationComplited()
+{
+    if (runningOperations > 0)
+        --runningOperations;
+    if (runningOperations == 0 && !pendingDownloadOffers.isEmpty())
+        QTimer::singleShot(0, this, &MainWindow::offerPendingDownloads);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The wait window going away may end the wait of a deferred offer.
+    if (watched == waitWindow && event->type() == QEvent::Hide && !pendingDownloadOffers.isEmpty())
+        QTimer::singleShot(0, this, &MainWindow::offerPendingDownloads);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::operationRunning() const
+{
+    // Tree operations nest (a storage copy runs section copies), so the wait window alone, which
+    // hides at the first completion, does not tell.
+    return runningOperations > 0 || waitWindow->isBusy();
+}
+
+bool MainWindow::isAttached(Models::Storage *storage) const
+{
+    return storage && deviceListModel->deviceList()->containsChild(storage);
+}
+
+void MainWindow::onDeviceConnected(Models::Storage *storage)
+{
+    if (!storage)
+        return;
+    notifyMessage(tr("Device %1 connected", "notifyMessage").arg(escapeRichText(storage->displayName())));
+    connect(storage, &Models::TreeItem::tikPercent, waitWindow, &WaitWindow::takPercent,
+            Qt::UniqueConnection);
+    connect(storage, &Models::TreeItem::operationStarted, waitWindow, &WaitWindow::show,
+            Qt::UniqueConnection);
+    connect(storage, &Models::TreeItem::operationComplited, waitWindow, &WaitWindow::hide,
+            Qt::UniqueConnection);
+    watchOperations(storage);
+    reattachViews(storage);
+    // The offer comes once the poll is over, and never inside a running operation: a download
+    // started from within a transfer's event loop would run inside that transfer.
+    pendingDownloadOffers.append(storage);
+    QTimer::singleShot(0, this, &MainWindow::offerPendingDownloads);
+}
+
+void MainWindow::offerPendingDownloads()
+{
+    if (offeringDownloads)
+        return;
+    offeringDownloads = true;
+    while (!pendingDownloadOffers.isEmpty() && !operationRunning()) {
+        QPointer<Models::Storage> storage = pendingDownloadOffers.takeFirst();
+        // A storage that went away before its turn is not offered.
+        if (!isAttached(storage))
+            continue;
+        const int count = storage->resultFileCount();
+        if (count == 0)
+            continue;
+        const int answer = MessageBox::question(
+            this, tr("Found results", "dialog title"),
+            tr("There are(is) %1 results on device %2.<br/>Download them?", "dialog message")
+                .arg(QString::number(count), escapeRichText(storage->displayName())),
+            QDialogButtonBox::Yes | QDialogButtonBox::No);
+        if (answer == QMessageBox::Yes && isAttached(storage))
+            downloadAllResults(storage);
+    }
+    offeringDownloads = false;
+}
+
+void MainWindow::onDeviceDisonnected(Models::Storage *storage)
+{
+    if (!storage)
+        return;
+    notifyMessage(tr("Device %1 disconnected", "notifyMessage").arg(escapeRichText(storage->displayName())));
+}
+
+void MainWindow::reattachViews(Models::Storage *storage)
+{
+    const QString root = storage->deviceRootPath();
+    const QList<FileView *> views = openFiles.values();
+    for (FileView *view : views)
+        if (!view->isConnected() && view->storageRootPath() == root)
+            view->attachStorage(storage);
+}
+
+void MainWindow::initializeDevice(Models::Storage *storage)
+{
+    if (!storage)
+        return;
+    if (storage->probe())
+        MessageBox::information(this, tr("Initialize device", "dialog title"),
+                                tr("Successfull!", "dialog message"), QDialogButtonBox::Ok);
+    else
+        MessageBox::warning(this, tr("Initialize device", "dialog title"), tr("Failed!", "dialog message"),
+                            QDialogButtonBox::Ok);
+}
+
+} // namespace Views
+} // namespace Ostrel

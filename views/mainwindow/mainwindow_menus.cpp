@@ -1,0 +1,169 @@
+// Main window: the context menus of the two panes. Each menu is built for the selection at the right
+// click; its entries keep what they act on, so a later change of the selection does not change it.
+#include "mainwindow/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "dialogs/aboutdevicedialog.h"
+#include "panes/filelistview.h"
+
+#include "tree/devicelist.h"
+#include "tree/storage.h"
+#include "tree/treemodel.h"
+
+#include <QMenu>
+#include <QPersistentModelIndex>
+
+namespace Ostrel {
+namespace Views {
+
+namespace {
+
+QMenu *newMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    // Not used again once closed; the entry picked runs before the deferred deletion.
+    QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    return menu;
+}
+
+QList<Models::TreeItem *> itemsOf(const QModelIndexList &rows, Models::TreeModel *model)
+{
+    QList<Models::TreeItem *> items;
+    for (const QModelIndex &row : rows)
+        items.append(model->itemFromIndex(row));
+    return items;
+}
+
+// The rows as they were selected; rows that went away since are left out when the entry runs.
+QList<QPersistentModelIndex> keep(const QModelIndexList &rows)
+{
+    QList<QPersistentModelIndex> kept;
+    for (const QModelIndex &row : rows)
+        kept.append(QPersistentModelIndex(row));
+    return kept;
+}
+
+QModelIndexList stillThere(const QList<QPersistentModelIndex> &rows)
+{
+    QModelIndexList there;
+    for (const QPersistentModelIndex &row : rows)
+        if (row.isValid())
+            there.append(row);
+    return there;
+}
+
+QModelIndexList selectedRows(QAbstractItemView *view)
+{
+    return view->selectionModel() ? view->selectionModel()->selectedRows(0) : QModelIndexList();
+}
+
+} // namespace
+
+void MainWindow::on_localStorageView_customContextMenuRequested(QPoint pos)
+{
+    FileListView *view = ui->localStorageView;
+    Models::TreeModel *model = localStorageModel.get();
+    const QModelIndexList rows = selectedRows(view);
+    if (rows.isEmpty())
+        return;
+    Models::TreeItem *first = model->itemFromIndex(rows.first());
+    const QList<Models::TreeItem *> items = itemsOf(rows, model);
+
+    QMenu *menu = newMenu(this);
+    const bool devicesListed = deviceListModel->rowCount(QModelIndex()) > 0;
+    auto addTransferMenu = [this, menu, devicesListed, &items](const QString &title, bool move) {
+        QMenu *targets = menu->addMenu(title);
+        targets->menuAction()->setEnabled(devicesListed);
+        Models::DeviceList *list = deviceListModel->deviceList();
+        for (int i = 0; i < list->childCount(); ++i) {
+            Models::Storage *storage = list->storage(i);
+            if (!storage || !storage->isConnected())
+                continue;
+            const QString text =
+                deviceListModel->data(deviceListModel->index(i, 0), Qt::DisplayRole).toString();
+            QAction *action = targets->addAction(text);
+            connect(action, &QAction::triggered, this, [this, items, storage, move] {
+                if (move)
+                    onMoveItemsRequest(items, storage);
+                else
+                    onCopyItemsRequest(items, storage);
+            });
+        }
+    };
+    addTransferMenu(tr("Copy to ...", "contextmenu item"), false);
+    addTransferMenu(tr("Move to ...", "contextmenu item"), true);
+
+    addItemEntries(menu, first, keep(rows), view, model);
+
+    menu->popup(view->viewport()->mapToGlobal(pos));
+}
+
+void MainWindow::on_deviceView_customContextMenuRequested(QPoint pos)
+{
+    FileListView *view = ui->deviceView;
+    Models::TreeModel *model = deviceListModel.get();
+    const QModelIndexList rows = selectedRows(view);
+    if (rows.isEmpty())
+        return;
+    Models::TreeItem *first = model->itemFromIndex(rows.first());
+    const QList<Models::TreeItem *> items = itemsOf(rows, model);
+    Models::Storage *local = localStore();
+
+    QMenu *menu = newMenu(this);
+    connect(menu->addAction(tr("Copy to My PC", "contextmenu item")), &QAction::triggered, this,
+            [this, items, local] { onCopyItemsRequest(items, local); });
+    connect(menu->addAction(tr("Move to My PC", "contextmenu item")), &QAction::triggered, this,
+            [this, items, local] { onMoveItemsRequest(items, local); });
+
+    addItemEntries(menu, first, keep(rows), view, model);
+
+    if (rows.size() == 1 && first && first->isStorage()) {
+        auto *storage = static_cast<Models::Storage *>(first);
+        if (!storage->isConnected())
+            connect(menu->addAction(tr("Initialize device", "contextmenu item")), &QAction::triggered, this,
+                    [this, storage] { initializeDevice(storage); });
+        connect(menu->addAction(tr("Download all results", "contextmenu item")), &QAction::triggered, this,
+                [this, storage, local] { politeDownloadAllResults(storage, local); });
+        if (storage->kind() == Models::AnalyserStorage)
+            connect(menu->addAction(tr("About device", "contextmenu item")), &QAction::triggered, this,
+                    [this, storage] { showDeviceInfo(storage); });
+    }
+
+    menu->popup(view->viewport()->mapToGlobal(pos));
+}
+
+void MainWindow::addItemEntries(QMenu *menu, Models::TreeItem *first,
+                                const QList<QPersistentModelIndex> &rows, QAbstractItemView *view,
+                                Models::TreeModel *model)
+{
+    if (first && first->isFile()) {
+        auto *file = static_cast<Models::File *>(first);
+        connect(menu->addAction(tr("Remove file(s)", "contextmenu item")), &QAction::triggered, this,
+                [this, rows, view, model] {
+                    removeFiles(stillThere(rows), model);
+                    view->clearSelection();
+                });
+        connect(menu->addAction(tr("Show in folder", "contextmenu item")), &QAction::triggered, this,
+                [this, file] { showInFolder(file); });
+    }
+    if (first && first->isSection())
+        connect(menu->addAction(tr("Clear section(s)", "contextmenu item")), &QAction::triggered, this,
+                [this, rows, view, model] {
+                    clearSections(stillThere(rows), model);
+                    view->clearSelection();
+                });
+}
+
+void MainWindow::showDeviceInfo(Models::Storage *storage)
+{
+    if (!storage)
+        return;
+    auto *dialog = new AboutDeviceDialog(storage, this);
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+} // namespace Views
+} // namespace Ostrel

@@ -1,0 +1,374 @@
+// Main window: copying and moving between storages with the same-name question, downloading an
+// analyser's results, removing files and clearing sections, "Show in folder", and the state of the
+// pane buttons.
+#include "mainwindow/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "widgets/messagebox.h"
+#include "widgets/popupwidget.h"
+#include "widgets/richtext.h"
+#include "mainwindow/shell_reveal.h"
+#include "widgets/waitwindow.h"
+
+#include "tree/devicelist.h"
+#include "tree/section.h"
+#include "tree/storage.h"
+#include "tree/treemodel.h"
+
+#include <QMessageBox>
+
+namespace Ostrel {
+namespace Views {
+
+namespace {
+
+// The add buttons make new files, which the window cannot do yet: they stay off until it can.
+constexpr bool newFilesCanBeMade = false;
+
+// The storage that receives the files of a transfer dropped on or sent to this item.
+Models::Storage *destinationStorage(Models::TreeItem *destination)
+{
+    if (!destination)
+        return nullptr;
+    if (destination->isStorage())
+        return static_cast<Models::Storage *>(destination);
+    if (destination->isFile())
+        return static_cast<Models::File *>(destination)->storage();
+    if (destination->isSection())
+        return static_cast<Models::Section *>(destination)->storage();
+    return nullptr;
+}
+
+// Names for a notice, escaped; a long list ends after a few names.
+QString nameList(const QStringList &names)
+{
+    constexpr int shown = 5;
+    QStringList escaped;
+    for (int i = 0; i < names.size() && i < shown; ++i)
+        escaped.append(escapeRichText(names.at(i)));
+    QString text = escaped.join(QStringLiteral(", "));
+    if (names.size() > shown)
+        text += QStringLiteral(", ...");
+    return text;
+}
+
+// What became of the files of one transfer, for its notice.
+struct TransferOutcome
+{
+    int count = 0;
+    QStringList notTransferred; // both sides as they were
+    QStringList keptAtSource;   // moved copies whose source could not be deleted
+};
+
+} // namespace
+
+MainWindow::CommandScope::CommandScope(MainWindow *window) : m_window(window)
+{
+    ++m_window->runningOperations;
+}
+
+MainWindow::CommandScope::~CommandScope()
+{
+    // Decrements and lets a deferred download offer come once nothing runs.
+    m_window->onOperationComplited();
+}
+
+Models::Storage *MainWindow::localStore() const
+{
+    Models::TreeItem *root = localStorageModel->itemFromIndex(QModelIndex());
+    return root && root->isStorage() ? static_cast<Models::Storage *>(root) : nullptr;
+}
+
+void MainWindow::onCopyItemsRequest(QList<Models::TreeItem *> items, Models::TreeItem *destination)
+{
+    transferItems(items, destination, false);
+}
+
+void MainWindow::onMoveItemsRequest(QList<Models::TreeItem *> items, Models::TreeItem *destination)
+{
+    transferItems(items, destination, true);
+}
+
+void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::TreeItem *destination,
+                               bool move)
+{
+    Models::Storage *target = destinationStorage(destination);
+    if (!target)
+        return; // the panes never ask for a transfer onto anything else
+    CommandScope scope(this);
+
+    const int answer =
+        move ? MessageBox::question(this, tr("Move", "dialog title"),
+                                    tr("Do you really want to move selected items?", "dialog message"),
+                                    QDialogButtonBox::Yes | QDialogButtonBox::No)
+             : MessageBox::question(this, tr("Copy", "dialog title"),
+                                    tr("Do you really want to copy selected items?", "dialog message"),
+                                    QDialogButtonBox::Yes | QDialogButtonBox::No);
+    if (answer != QMessageBox::Yes) {
+        notifyMessage(tr("Canceled", "notifyMessage"));
+        return;
+    }
+
+    QList<Models::TreeItem *> files;
+    for (Models::TreeItem *item : items)
+        if (item)
+            item->collectFiles(files);
+
+    const QString description =
+        move ? tr("Moving", "operation description") : tr("Copying", "operation description");
+    waitWindow->show(description);
+
+    TransferOutcome outcome;
+    // A new file beside the existing ones; a move deletes its source only once the copy is there.
+    auto transfer = [&outcome, target, move](Models::File *file) {
+        if (file->copyTo(target) == 0) {
+            outcome.notTransferred.append(file->displayName());
+        } else if (!move) {
+            ++outcome.count;
+        } else if (file->remove()) {
+            ++outcome.count;
+        } else {
+            outcome.keptAtSource.append(file->displayName());
+        }
+    };
+    // The existing file takes the source's content in place, written beside it and swapped in only
+    // when whole, so that a failed copy leaves it as it was; a move then deletes its source.
+    auto replace = [&outcome, move](Models::File *existing, Models::File *file) {
+        if (!existing->copyOver(file)) {
+            outcome.notTransferred.append(file->displayName());
+        } else if (!move || file->remove()) {
+            ++outcome.count;
+        } else {
+            outcome.keptAtSource.append(file->displayName());
+        }
+    };
+
+    float progress = 0.0f;
+    for (Models::TreeItem *item : qAsConst(files)) {
+        progress += 100.0f / float(files.size());
+        waitWindow->takPercent(int(progress));
+        if (!item->isFile())
+            continue;
+        auto *file = static_cast<Models::File *>(item);
+        const QList<Models::TreeItem *> conflicts = target->conflicts(file);
+        // Listing a section for the conflict test may have completed the wait window.
+        waitWindow->show(description);
+        if (conflicts.isEmpty() || file->allowsDuplicates()) {
+            transfer(file);
+            continue;
+        }
+        for (Models::TreeItem *conflict : conflicts) {
+            auto *existing = static_cast<Models::File *>(conflict);
+            const QString text =
+                tr("%1<br/><br/>Replace<br/>%2<br/>with<br/>%3 ?", "dialog message")
+                    .arg(escapeRichText(file->displayName()), existing->modified().toString(Qt::TextDate),
+                         file->modified().toString(Qt::TextDate));
+            const int choice =
+                MessageBox::askFileConflict(this, tr("File already exist", "dialog title"), text);
+            if (choice == QMessageBox::Yes) {
+                replace(existing, file);
+                break;
+            }
+            if (choice == QMessageBox::SaveAll) {
+                transfer(file);
+                break;
+            }
+        }
+    }
+
+    waitWindow->hide();
+    target->reloadSections(-1);
+    emit deviceListModel->layoutChanged();
+    emit localStorageModel->layoutChanged();
+
+    QString notice = move ? tr("%1 files was moved", "notifyMessage").arg(outcome.count)
+                          : tr("%1 files was copied", "notifyMessage").arg(outcome.count);
+    if (!outcome.notTransferred.isEmpty())
+        notice += QStringLiteral("<br/>") +
+                  (move ? tr("Not moved: %1", "notifyMessage") : tr("Not copied: %1", "notifyMessage"))
+                      .arg(nameList(outcome.notTransferred));
+    if (!outcome.keptAtSource.isEmpty())
+        notice += QStringLiteral("<br/>") + tr("Copied, but not deleted from the source: %1", "notifyMessage")
+                                                .arg(nameList(outcome.keptAtSource));
+    notifyMessage(notice);
+}
+
+void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
+{
+    if (!dst)
+        dst = localStore();
+    if (!src || !dst)
+        return;
+    CommandScope scope(this);
+    const int count = src->downloadResults(dst);
+
+    // Files that are still listed on the device did not arrive or could not leave it.
+    QStringList left;
+    for (int i = 0; i < src->childCount(); ++i) {
+        Models::Section *section = src->section(i);
+        if (!section || !section->isResultSection())
+            continue;
+        for (Models::TreeItem *item : section->children())
+            left.append(item->displayName());
+    }
+    QString notice = tr("%1 files was downloaded", "notifyMessage").arg(count);
+    if (!left.isEmpty())
+        notice += QStringLiteral("<br/>") + tr("Left on the device: %1", "notifyMessage").arg(nameList(left));
+    notifyMessage(notice);
+
+    dst->reloadSections(-1);
+    emit localStorageModel->layoutChanged();
+}
+
+void MainWindow::downloadAllResults(Models::Storage *src)
+{
+    downloadAllResults(src, nullptr);
+}
+
+void MainWindow::politeDownloadAllResults(Models::Storage *src, Models::Storage *dst)
+{
+    if (!dst)
+        dst = localStore();
+    if (!src)
+        return;
+    CommandScope scope(this);
+    const int answer = MessageBox::question(
+        this, tr("Download", "dialog title"),
+        tr("Do you really want to download all results<br/>from devices %1?", "dialog message")
+            .arg(escapeRichText(src->displayName())),
+        QDialogButtonBox::Yes | QDialogButtonBox::No);
+    if (answer == QMessageBox::Yes)
+        downloadAllResults(src, dst);
+    else
+        notifyMessage(tr("Canceled", "notifyMessage"));
+}
+
+void MainWindow::politeDownloadAllResults(Models::Storage *src)
+{
+    politeDownloadAllResults(src, nullptr);
+}
+
+void MainWindow::onPopupClicked(QString link)
+{
+    const QStringList parts = splitPopupLink(link);
+    if (parts.size() < 2 || parts.first() != QLatin1String("downloadResults"))
+        return;
+    if (Models::Storage *storage = deviceListModel->storageByName(parts.at(1)))
+        politeDownloadAllResults(storage);
+}
+
+void MainWindow::removeFiles(QModelIndexList indexList, Models::TreeModel *model)
+{
+    if (!model)
+        return;
+    CommandScope scope(this);
+    const int answer =
+        MessageBox::question(this, tr("Remove files", "dialog title"),
+                             tr("Do you really want to remove selected file(s)?", "dialog message"),
+                             QDialogButtonBox::Yes | QDialogButtonBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+
+    unsigned count = 0;
+    // The items first: removing a file takes its row away and moves the rows below it.
+    QList<Models::TreeItem *> items;
+    for (const QModelIndex &index : qAsConst(indexList))
+        items.append(model->itemFromIndex(index));
+    for (Models::TreeItem *item : qAsConst(items)) {
+        if (!item)
+            continue;
+        if (item->isFile()) {
+            if (static_cast<Models::File *>(item)->remove())
+                ++count;
+        } else if (item->isSection()) {
+            count += unsigned(static_cast<Models::Section *>(item)->clear());
+        }
+    }
+    if (count > 0)
+        notifyMessage(tr("%1 file(s) was successfully removed", "notifyMessage").arg(count));
+    else
+        notifyMessage(tr("No files was removed", "notifyMessage"));
+    emit model->layoutChanged();
+}
+
+void MainWindow::clearSections(QModelIndexList indexList, Models::TreeModel *model)
+{
+    if (!model)
+        return;
+    CommandScope scope(this);
+    const int answer =
+        MessageBox::question(this, tr("Clear sections", "dialog title"),
+                             tr("Do you really want to clear selected section(s)?", "dialog message"),
+                             QDialogButtonBox::Yes | QDialogButtonBox::No);
+    if (answer != QMessageBox::Yes) {
+        notifyMessage(tr("Canceled", "notifyMessage"));
+        return;
+    }
+    int count = 0;
+    for (const QModelIndex &index : qAsConst(indexList)) {
+        Models::TreeItem *item = model->itemFromIndex(index);
+        if (item && item->isSection())
+            count += static_cast<Models::Section *>(item)->clear();
+    }
+    notifyMessage(tr("%1 files was removed", "notifyMessage").arg(count));
+    emit model->layoutChanged();
+}
+
+void MainWindow::showInFolder(Models::File *file)
+{
+    if (file)
+        revealInFileManager(file->fullPath());
+}
+
+void MainWindow::on_butRemoveLocal_clicked()
+{
+    const QModelIndexList rows = ui->localStorageView->selectionModel()
+                                     ? ui->localStorageView->selectionModel()->selectedRows(0)
+                                     : QModelIndexList();
+    if (!rows.isEmpty())
+        removeFiles(rows, localStorageModel.get());
+}
+
+void MainWindow::on_butRemoveDevices_clicked()
+{
+    const QModelIndexList rows = ui->deviceView->selectionModel()
+                                     ? ui->deviceView->selectionModel()->selectedRows(0)
+                                     : QModelIndexList();
+    if (!rows.isEmpty())
+        removeFiles(rows, deviceListModel.get());
+}
+
+void MainWindow::updatePaneButtons(QWidget *addButton, QWidget *removeButton, QAbstractItemView *view)
+{
+    auto *tree = qobject_cast<Models::TreeModel *>(view->model());
+    const int kind = tree ? tree->itemKind(view->rootIndex()) : -1;
+    const bool selected = view->selectionModel() && view->selectionModel()->hasSelection();
+    removeButton->setEnabled((kind == Models::StorageItem || kind == Models::SectionItem) && selected);
+    addButton->setEnabled(newFilesCanBeMade && kind == Models::SectionItem);
+}
+
+void MainWindow::on_localStorageView_currentRootChanged(QModelIndex index)
+{
+    ui->localStorageCwd->setText(localStorageModel->itemPath(index));
+    updatePaneButtons(ui->butAddLocal, ui->butRemoveLocal, ui->localStorageView);
+}
+
+void MainWindow::on_deviceView_currentRootChanged(QModelIndex index)
+{
+    ui->devicesCwd->setText(deviceListModel->itemPath(index));
+    updatePaneButtons(ui->butAddDevices, ui->butRemoveDevices, ui->deviceView);
+}
+
+void MainWindow::on_localStorageView_clicked(QModelIndex)
+{
+    updatePaneButtons(ui->butAddLocal, ui->butRemoveLocal, ui->localStorageView);
+}
+
+void MainWindow::on_deviceView_clicked(QModelIndex)
+{
+    updatePaneButtons(ui->butAddDevices, ui->butRemoveDevices, ui->deviceView);
+}
+
+} // namespace Views
+} // namespace Ostrel

@@ -1,0 +1,213 @@
+#include "panes/filelistview.h"
+
+#include "widgets/messagebox.h"
+
+#include "tree/storage.h"
+#include "tree/treemodel.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+namespace Ostrel {
+namespace Views {
+
+namespace {
+const Models::MimeItemList *itemData(const QMimeData *data)
+{
+    return qobject_cast<const Models::MimeItemList *>(data);
+}
+} // namespace
+
+FileListView::FileListView(QWidget *parent) : QTableView(parent)
+{
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setGridStyle(Qt::SolidLine);
+    setAlternatingRowColors(true);
+    connect(this, &QAbstractItemView::doubleClicked, this, &FileListView::onDoubleClicked);
+    installEventFilter(this);
+}
+
+Models::TreeModel *FileListView::treeModel() const
+{
+    return qobject_cast<Models::TreeModel *>(model());
+}
+
+void FileListView::syncModel()
+{
+    if (QAbstractItemModel *m = model())
+        emit m->layoutChanged();
+}
+
+void FileListView::onDeviceDisonnected(Models::Storage *storage)
+{
+    if (!storage || storage != m_currentStorage)
+        return;
+    m_currentStorage = nullptr;
+    emit storageEntered(nullptr);
+    setRootIndex(QModelIndex());
+    emit currentRootChanged(QModelIndex());
+}
+
+void FileListView::goUp()
+{
+    const QModelIndex oldRoot = rootIndex();
+    const QModelIndex newRoot = oldRoot.isValid() ? oldRoot.parent() : QModelIndex();
+    setRootIndex(newRoot);
+    emit currentRootChanged(newRoot);
+    if (oldRoot.isValid()) {
+        selectRow(oldRoot.row());
+        scrollTo(oldRoot, QAbstractItemView::EnsureVisible);
+    } else {
+        clearSelection();
+    }
+}
+
+void FileListView::onDoubleClicked(QModelIndex index)
+{
+    Models::TreeModel *tree = treeModel();
+    if (!tree)
+        return;
+    Models::TreeItem *item = tree->itemFromIndex(index);
+    if (!item)
+        return;
+    if (item->isFile()) {
+        emit openFileRequest(item);
+        return;
+    }
+    if (item->isStorage()) {
+        auto *storage = static_cast<Models::Storage *>(item);
+        if (!storage->isConnected()) {
+            if (MessageBox::question(this, tr("Uninitialized device"), tr("Try to initialize?"),
+                                     QDialogButtonBox::Yes | QDialogButtonBox::No) != QMessageBox::Yes)
+                return;
+            if (!storage->probe()) {
+                MessageBox::critical(this, tr("Uninitialized device"), tr("Can't initialize device"),
+                                     QDialogButtonBox::Ok);
+                return;
+            }
+        }
+        m_currentStorage = storage;
+        emit storageEntered(storage);
+    }
+    enter(index);
+}
+
+void FileListView::enter(const QModelIndex &index)
+{
+    QAbstractItemModel *m = model();
+    if (m->canFetchMore(index))
+        m->fetchMore(index);
+    setRootIndex(index);
+    setCurrentIndex(m->index(0, 0, index));
+    selectRow(0);
+    emit currentRootChanged(index);
+}
+
+bool FileListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != this || event->type() != QEvent::KeyPress)
+        return QTableView::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    Models::TreeModel *tree = treeModel();
+    switch (key->key()) {
+    case Qt::Key_N:
+        if (key->modifiers() == Qt::ControlModifier && tree &&
+            tree->itemFromIndex(rootIndex())->isSection()) {
+            emit createFileRequest(this);
+            return true;
+        }
+        break;
+    case Qt::Key_Backspace:
+        goUp();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        onDoubleClicked(currentIndex());
+        break;
+    case Qt::Key_Home:
+        selectRow(0);
+        break;
+    case Qt::Key_End:
+        if (model())
+            selectRow(model()->rowCount(rootIndex()) - 1);
+        break;
+    case Qt::Key_Delete: {
+        const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows(0) : QModelIndexList();
+        if (tree && !rows.isEmpty()) {
+            Models::TreeItem *first = tree->itemFromIndex(rows.first());
+            if (first->isFile() || first->isSection())
+                emit deleteItemRequest(rows, tree);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+bool FileListView::canDrop(const Models::MimeItemList *data, const QModelIndex &target) const
+{
+    Models::TreeModel *tree = treeModel();
+    if (!data || !tree || data->isEmpty())
+        return false;
+    Models::TreeItem *to = tree->itemFromIndex(target);
+    Models::TreeItem *first = data->at(0);
+    if (!to || !first || to == first || to->hasSameRoot(first))
+        return false;
+    if (to->isDeviceList())
+        return false;
+    if (to->isSection()) {
+        if (data->count() == 1 && first->isSection() && first->fileType() == to->fileType())
+            return true;
+        if (first->isFile() && first->fileType() == to->fileType())
+            return true;
+    }
+    if (to->isFile() && first->isFile() && first->fileType() == to->fileType())
+        return true;
+    if (to->isStorage())
+        return static_cast<Models::Storage *>(to)->isConnected();
+    return false;
+}
+
+QModelIndex FileListView::dropTarget(const QPoint &position) const
+{
+    const QModelIndex under = indexAt(position);
+    return under.isValid() ? under : rootIndex();
+}
+
+void FileListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (itemData(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        QTableView::dragEnterEvent(event);
+}
+
+void FileListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!canDrop(itemData(event->mimeData()), dropTarget(event->pos()))) {
+        event->ignore();
+        return;
+    }
+    QTableView::dragMoveEvent(event);
+}
+
+void FileListView::dropEvent(QDropEvent *event)
+{
+    const Models::MimeItemList *items = itemData(event->mimeData());
+    if (!items || !canDrop(items, dropTarget(event->pos()))) {
+        event->ignore();
+        return;
+    }
+    QTableView::dropEvent(event);
+}
+
+} // namespace Views
+} // namespace Ostrel

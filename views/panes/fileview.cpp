@@ -1,0 +1,255 @@
+#include "panes/fileview.h"
+
+#include "widgets/messagebox.h"
+#include "widgets/richtext.h"
+
+#include "tree/section.h"
+#include "tree/storage.h"
+#include "tree/treeitem.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace Ostrel {
+namespace Views {
+
+namespace {
+// A tab text shows '&' as a mnemonic unless it is doubled.
+QString plainTabText(const QString &text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+} // namespace
+
+FileView::FileView(QWidget *parent)
+    : QWidget(parent), m_toolBar(new QToolBar(this)), m_tabWidget(qobject_cast<QTabWidget *>(parent))
+{
+    m_toolBar->setObjectName(QStringLiteral("FileViewToolBar"));
+    m_actionSave = addShortcutButton(QStringLiteral("actionSave"), tr("Save file [%1]", "button tooltip"),
+                                     QKeySequence(Qt::CTRL + Qt::Key_S));
+    connect(m_actionSave, &QAction::triggered, this, &FileView::politeSaveChanges);
+    m_actionSave->setEnabled(false);
+    m_actionReload =
+        addShortcutButton(QStringLiteral("actionReload"), tr("Reload file [%1]", "button tooltip"),
+                          QKeySequence(Qt::CTRL + Qt::Key_Z));
+    connect(m_actionReload, &QAction::triggered, this, &FileView::politeDiscardChanges);
+    m_actionReload->setEnabled(false);
+}
+
+FileView::~FileView()
+{
+    // A closed tab drops whatever was not saved.
+    if (m_file)
+        m_file->close();
+}
+
+QTabWidget *FileView::tabWidget() const
+{
+    if (m_tabWidget)
+        return m_tabWidget;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(w))
+            if (tabs->indexOf(const_cast<FileView *>(this)) >= 0)
+                return tabs;
+    return nullptr;
+}
+
+QAction *FileView::addToolButton(const QString &objectName, const QString &toolTip, QToolBar *toolBar)
+{
+    QToolBar *bar = toolBar ? toolBar : m_toolBar;
+    auto *button = new QToolButton(bar);
+    button->setObjectName(objectName);
+    button->setToolTip(toolTip);
+    QAction *action = bar->addWidget(button);
+    connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    return action;
+}
+
+QAction *FileView::addShortcutButton(const QString &objectName, const QString &toolTipPattern,
+                                     const QKeySequence &shortcut)
+{
+    QAction *action =
+        addToolButton(objectName, toolTipPattern.arg(shortcut.toString(QKeySequence::PortableText)));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+void FileView::setFile(Models::File *file)
+{
+    m_file = file;
+    Models::Section *section = file ? file->section() : nullptr;
+    if (Models::Storage *storage = section ? section->storage() : nullptr)
+        attachStorage(storage);
+    else
+        updateState();
+}
+
+void FileView::attachStorage(Models::Storage *storage)
+{
+    if (!storage)
+        return;
+    if (m_storage && m_storage != storage)
+        disconnect(m_storage, &Models::Storage::disconnected, this, &FileView::onStorageDisconnected);
+    m_storage = storage;
+    m_connected = true;
+    m_rootPath = storage->deviceRootPath();
+    connect(storage, &Models::Storage::disconnected, this, &FileView::onStorageDisconnected,
+            Qt::UniqueConnection);
+    updateState();
+}
+
+bool FileView::isModified()
+{
+    return m_file && m_file->isModified();
+}
+
+bool FileView::save()
+{
+    if (!m_file || !m_file->commit())
+        return false;
+    updateState();
+    emit afterSave();
+    emit newFileUuid(this, m_file->uuid(QUuid()));
+    return true;
+}
+
+bool FileView::reload()
+{
+    if (!m_file)
+        return false;
+    m_file->reopen();
+    setFile(m_file);
+    return true;
+}
+
+void FileView::defaultFocus() {}
+
+void FileView::updateState()
+{
+    if (!m_file)
+        return;
+    const bool modified = m_file->isModified();
+    QString text;
+    if (!m_connected)
+        text += QLatin1Char('!');
+    if (modified)
+        text += QLatin1Char('*');
+    text += QLatin1Char(' ') + m_file->readTitle();
+    if (QTabWidget *tabs = tabWidget()) {
+        const int index = tabs->indexOf(this);
+        if (index >= 0)
+            tabs->setTabText(index, plainTabText(text));
+    }
+    m_actionReload->setEnabled(!m_file->isNew() && modified);
+    m_actionSave->setEnabled(modified);
+}
+
+void FileView::onStorageDisconnected()
+{
+    m_connected = false;
+    updateState();
+}
+
+bool FileView::politeSaveChanges()
+{
+    emit beforeSave();
+    if (!isModified())
+        return true;
+    if (!m_connected) {
+        MessageBox::warning(
+            this, tr("Can't save", "dialog title"),
+            tr("Device for this file was disconnected.<br>Changes won't save.", "dialog message"),
+            QDialogButtonBox::Ok);
+        return false;
+    }
+    if (MessageBox::question(this, tr("File was modified", "dialog title"), tr("Save?", "dialog message"),
+                             QDialogButtonBox::Yes | QDialogButtonBox::No) != QMessageBox::Yes)
+        return false;
+    if (!save()) {
+        MessageBox::critical(
+            this, tr("Error", "dialog title"),
+            tr("File \"%1\" wasn't save.", "dialog message").arg(escapeRichText(m_file->displayName())),
+            QDialogButtonBox::Ok);
+        return false;
+    }
+    emit notify(tr("File \"%1\" was successfully saved.").arg(escapeRichText(m_file->displayName())));
+    return true;
+}
+
+void FileView::politeDiscardChanges()
+{
+    emit beforeDiscard();
+    if (MessageBox::question(this, tr("Reload?", "dialog title"),
+                             tr("Discard all changes and reload file?", "dialog message"),
+                             QDialogButtonBox::Yes | QDialogButtonBox::No) != QMessageBox::Yes)
+        return;
+    if (m_connected)
+        reload();
+    else
+        MessageBox::critical(this, tr("Can't reload", "dialog title"),
+                             tr("Device for this file was disconnected.", "dialog message"),
+                             QDialogButtonBox::Ok);
+}
+
+bool FileView::politeClose()
+{
+    emit beforeSave();
+    if (!isModified())
+        return true;
+    const int answer =
+        MessageBox::question(this, tr("File was modified", "dialog title"), tr("Save?", "dialog message"),
+                             QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer != QMessageBox::Yes)
+        return false;
+    if (!m_connected) {
+        MessageBox::critical(
+            this, tr("Can't save", "dialog title"),
+            tr("Device for this file was disconnected.<br>Changes won't save.", "dialog message"),
+            QDialogButtonBox::Ok);
+        return false;
+    }
+    if (!save()) {
+        MessageBox::warning(
+            this, tr("Error"),
+            tr("File \"%1\" wasn't save.\nCheck entered values").arg(escapeRichText(m_file->displayName())),
+            QDialogButtonBox::Ok);
+        return false;
+    }
+    emit notify(tr("File \"%1\" was successfully saved.").arg(escapeRichText(m_file->displayName())));
+    return true;
+}
+
+bool FileView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::GraphicsSceneResize:
+    case QEvent::GraphicsSceneMove:
+        if (auto *table = qobject_cast<QTableView *>(watched))
+            table->horizontalHeader()->resizeSections(QHeaderView::Stretch);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FileView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    defaultFocus();
+}
+
+} // namespace Views
+} // namespace Ostrel

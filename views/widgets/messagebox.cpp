@@ -1,0 +1,163 @@
+#include "widgets/messagebox.h"
+
+#include "ui_messagebox.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace Ostrel {
+namespace Views {
+
+namespace {
+QString titleObjectName(int type)
+{
+    switch (type) {
+    case MessageBox::Warning:
+    case MessageBox::Question:
+        return QStringLiteral("dialogWarningTitle");
+    case MessageBox::Critical:
+        return QStringLiteral("dialogCriticalTitle");
+    default:
+        return QStringLiteral("dialogTitle");
+    }
+}
+} // namespace
+
+MessageBox::MessageBox(int type, const QString &title, const QString &text,
+                       QDialogButtonBox::StandardButtons buttons, QWidget *parent)
+    : QDialog(parent), ui(new Ui::MessageBox)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    ui->dialogTitle->setText(title);
+    ui->message->setTextFormat(Qt::RichText);
+    ui->message->setText(text);
+    connect(ui->message, &QLabel::linkActivated, this, &MessageBox::openUrl);
+    ui->buttonBox->setStandardButtons(buttons);
+    ui->dialogTitle->setObjectName(titleObjectName(type));
+}
+
+MessageBox::~MessageBox()
+{
+    delete ui;
+}
+
+QString MessageBox::title() const
+{
+    return ui->dialogTitle->text();
+}
+
+void MessageBox::setTitle(const QString &title)
+{
+    ui->dialogTitle->setText(title);
+}
+
+QLabel *MessageBox::messageLabel() const
+{
+    return ui->message;
+}
+
+QLabel *MessageBox::pictureLabel() const
+{
+    return ui->picture;
+}
+
+QDialogButtonBox *MessageBox::buttonBox() const
+{
+    return ui->buttonBox;
+}
+
+int MessageBox::clickedButton() const
+{
+    return m_clickedButton;
+}
+
+void MessageBox::on_buttonBox_clicked(QAbstractButton *button)
+{
+    m_clickedButton = ui->buttonBox->standardButton(button);
+    m_clickedRole = ui->buttonBox->buttonRole(button);
+    close();
+}
+
+void MessageBox::openUrl(const QString &url)
+{
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+void MessageBox::closeEvent(QCloseEvent *event)
+{
+    QDialog::closeEvent(event);
+    // A box made on the heap and shown without waiting goes once closed. A box of the static
+    // functions lives on their stack: a deletion posted for it could run in an event loop entered
+    // before they return (a timer firing in the same pass) and free it there.
+    if (!m_onStack)
+        deleteLater();
+}
+
+int MessageBox::showMessage(QWidget *parent, int type, const QString &title, const QString &text,
+                            QDialogButtonBox::StandardButtons buttons)
+{
+    MessageBox box(type, title, text, buttons, parent);
+    box.m_onStack = true;
+    box.ui->picture->hide();
+    box.exec();
+    return box.clickedButton();
+}
+
+int MessageBox::information(QWidget *parent, const QString &title, const QString &text,
+                            QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton)
+{
+    return showMessage(parent, Information, title, text, buttons);
+}
+
+int MessageBox::warning(QWidget *parent, const QString &title, const QString &text,
+                        QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton)
+{
+    return showMessage(parent, Warning, title, text, buttons);
+}
+
+int MessageBox::critical(QWidget *parent, const QString &title, const QString &text,
+                         QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton)
+{
+    return showMessage(parent, Critical, title, text, buttons);
+}
+
+int MessageBox::question(QWidget *parent, const QString &title, const QString &text,
+                         QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton)
+{
+    return showMessage(parent, Question, title, text, buttons);
+}
+
+void MessageBox::showPicture(QWidget *parent, const QString &title, const QString &text,
+                             const QPixmap &picture)
+{
+    MessageBox box(Information, title, text, QDialogButtonBox::Ok, parent);
+    box.m_onStack = true;
+    box.ui->picture->setPixmap(picture);
+    box.exec();
+}
+
+int MessageBox::askFileConflict(QWidget *parent, const QString &title, const QString &text)
+{
+    MessageBox box(Question, title, text, QDialogButtonBox::NoButton, parent);
+    box.m_onStack = true;
+    box.ui->buttonBox->addButton(tr("Replace"), QDialogButtonBox::YesRole);
+    box.ui->buttonBox->addButton(tr("Save both"), QDialogButtonBox::NoRole);
+    box.ui->buttonBox->addButton(tr("Skip"), QDialogButtonBox::RejectRole);
+    box.ui->picture->hide();
+    box.exec();
+    switch (box.m_clickedRole) {
+    case QDialogButtonBox::YesRole:
+        return QMessageBox::Yes;
+    case QDialogButtonBox::NoRole:
+        return QMessageBox::SaveAll;
+    default:
+        return QMessageBox::Ignore;
+    }
+}
+
+} // namespace Views
+} // namespace Ostrel

@@ -1,0 +1,77 @@
+#include "widgets/waitwindow.h"
+
+#include "ui_waitwindow.h"
+
+#include <QCoreApplication>
+
+namespace Ostrel {
+namespace Views {
+
+namespace {
+constexpr int dotsInterval = 500;
+constexpr int maximumDots = 3;
+} // namespace
+
+WaitWindow::WaitWindow(QWidget *parent) : QDialog(parent), ui(new Ui::WaitWindow), m_timer(new QTimer(this))
+{
+    ui->setupUi(this);
+    connect(m_timer, &QTimer::timeout, this, &WaitWindow::tak);
+}
+
+WaitWindow::~WaitWindow()
+{
+    delete ui;
+}
+
+bool WaitWindow::isBusy() const
+{
+    // Visible already while show() processes events, before the dots timer starts.
+    return isVisible() || m_timer->isActive();
+}
+
+void WaitWindow::show(const QString &description)
+{
+    if (isVisible())
+        return;
+    m_description = description;
+    m_dots = 0;
+    ui->description->setText(m_description);
+    QDialog::show();
+    QCoreApplication::processEvents();
+    if (!m_timer->isActive())
+        m_timer->start(dotsInterval);
+}
+
+void WaitWindow::tak()
+{
+    m_dots = m_dots + 1 > maximumDots ? 0 : m_dots + 1;
+    ui->description->setText(m_description + QString(m_dots, QLatin1Char('.')));
+    QCoreApplication::processEvents();
+}
+
+void WaitWindow::takPercent(int percents)
+{
+    ui->progressBar->setValue(percents);
+    QCoreApplication::processEvents();
+}
+
+void WaitWindow::complete()
+{
+    hide();
+}
+
+void WaitWindow::hide()
+{
+    m_timer->stop();
+    QDialog::hide();
+}
+
+void WaitWindow::reject()
+{
+    if (isBusy())
+        return;
+    QDialog::reject();
+}
+
+} // namespace Views
+} // namespace Ostrel
