@@ -307,8 +307,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(g_out);
+    // A second argument "plain" leaves the style sheet out (Qt's own look).
     QFile sheet(QStringLiteral(":/styles/darkGreen.qss"));
-    if (sheet.open(QIODevice::ReadOnly))
+    const bool plain = argc > 2 && qstrcmp(argv[2], "plain") == 0;
+    if (!plain && sheet.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromLatin1(sheet.readAll()));
     QSettings().setValue(QStringLiteral("common/TvSystem"), 1);
 
