@@ -2,6 +2,7 @@
 // run under a display server (Xvfb) with a private HOME; writes one PNG per picture into the
 // folder given as the first argument. Not a test: the pictures are for people to look at.
 
+#include "dialogs/transponderdialogs.h"
 #include "editors/lnbdelegates.h"
 #include "editors/onoffeditors.h"
 #include "editors/parameterdelegates.h"
@@ -299,6 +300,40 @@ void satelliteAndLnbShots(Storage &storage)
     delete lnbFile;
 }
 
+void grabDialog(QDialog *dialog, const char *name)
+{
+    dialog->move(20, 20);
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    QTest::qWaitForWindowActive(dialog, 3000);
+    pause();
+    const QRect frame = dialog->frameGeometry();
+    const QPixmap picture =
+        QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QString path = g_out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+    std::printf("%s %s\n", qPrintable(path), picture.save(path) ? "written" : "FAILED");
+}
+
+void transponderDialogShots(Storage &storage)
+{
+    auto *file = qobject_cast<SatFile *>(section(storage, SatelliteTableType)->createNewFile());
+    SatelliteModel *satellite = file->model();
+    satellite->beginRefresh();
+    while (SatTpCount(file->satellite()) > 0)
+        SatDeleteTp(file->satellite(), 0);
+    SatAddTpText(file->satellite(), "10714,h,22000,56", nullptr);
+    SatAddTpText(file->satellite(), "11229,v,27500,23,s2,8psk,pls,262141", nullptr);
+    satellite->endRefresh();
+    auto *edit = new EditTransponderDialog(satellite, 1);
+    grabDialog(edit, "dialog-edit-transponder");
+    edit->reject();
+    auto *add = new AddTransponderDialog(satellite);
+    grabDialog(add, "dialog-add-transponder");
+    add->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete file;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -322,6 +357,7 @@ int main(int argc, char **argv)
     channelShots(storage);
     limitShots(storage);
     satelliteAndLnbShots(storage);
+    transponderDialogShots(storage);
     QSettings().remove(QStringLiteral("common/TvSystem"));
     return 0;
 }
