@@ -181,7 +181,7 @@ TEST(DescRenderLoop, AppendsNothingForNoRecords)
 
 TEST(DescRenderLoop, NamesEachDescriptorThenDumpsAPayloadWithoutARenderer)
 {
-    tLoop loop({0x8A, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 0xAB, 0x80, 0x00, 0x40, 0x01, 'N'});
+    tLoop loop({0x8A, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 0xAB, 0x80, 0x00, 0x42, 0x01, 'N'});
     tSplit split;
     split.records = DescSplitLoop(loop.data, loop.size, &split.count);
     ASSERT_EQ(split.count, 3);
@@ -201,8 +201,8 @@ TEST(DescRenderLoop, NamesEachDescriptorThenDumpsAPayloadWithoutARenderer)
         {"descriptor_tag: 128 (0x80) ", 3},
         {"descriptor_length: 0", 3},
         {"data: ", 3},
-        {"network_name_descriptor", 2},
-        {"descriptor_tag: 64 (0x40) ", 3},
+        {"stuffing_descriptor", 2},
+        {"descriptor_tag: 66 (0x42) ", 3},
         {"descriptor_length: 1", 3},
         {"data: ", 3},
         {"0x4e ", 4},

@@ -238,8 +238,11 @@ TEST(SiSit, RendersTheInfoLoopAndTheServicesWithTheirDescriptors)
         {3, "service_descriptor"},
         {4, "descriptor_tag: 72 (0x48) "},
         {4, "descriptor_length: 1"},
-        {4, "data: "},
-        {5, "0x01 "},
+        {4, "service_type: 0x1 (digital television service)"},
+        {4, "service_provider_name_length: 0"},
+        {4, "provider_name: "},
+        {4, "service_name_length: 0"},
+        {4, "service_name: "},
         {0, CrcLine(bytes)},
     };
     EXPECT_EQ(LevelLines(sit), expected);
