@@ -3,8 +3,14 @@
 #include "descriptors/delivery.h"
 #include "descriptors/desc_reader.h"
 #include "descriptors/dvb_general.h"
+#include "descriptors/data_broadcast.h"
+#include "descriptors/event.h"
+#include "descriptors/extension.h"
+#include "descriptors/linkage.h"
 #include "descriptors/mpeg.h"
+#include "descriptors/multilingual.h"
 #include "descriptors/service.h"
+#include "descriptors/stream.h"
 #include "dvbfield.h"
 #include "si_memory.h"
 
@@ -224,10 +230,9 @@ bool DescAppendLineArgs(char16_t **&lines, uint16_t *&levels, uint16_t &count, u
     return true;
 }
 
-void DescRenderHexDump(const uint8_t *data, uint32_t length, char16_t **&lines, uint16_t *&levels,
+void DescAppendHexRows(const uint8_t *data, uint32_t length, char16_t **&lines, uint16_t *&levels,
                        uint16_t &count, uint16_t level)
 {
-    DescAppendLine(lines, levels, count, level, u"data: ");
     if (!data)
         return;
     for (uint32_t row = 0; row < length; row += kHexRowBytes) {
@@ -236,8 +241,15 @@ void DescRenderHexDump(const uint8_t *data, uint32_t length, char16_t **&lines, 
         for (uint32_t i = row; i < length && i < row + kHexRowBytes; ++i)
             used += WPrintf(text + used, sizeof text - used * 2, u"0x%.2x ", data[i]) / 2;
         text[used] = 0;
-        DescAppendLine(lines, levels, count, static_cast<uint16_t>(level + 1), u"%ls", text);
+        DescAppendLine(lines, levels, count, level, u"%ls", text);
     }
+}
+
+void DescRenderHexDump(const uint8_t *data, uint32_t length, char16_t **&lines, uint16_t *&levels,
+                       uint16_t &count, uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"data: ");
+    DescAppendHexRows(data, length, lines, levels, count, static_cast<uint16_t>(level + 1));
 }
 
 namespace {
@@ -425,6 +437,40 @@ void RenderCellFrequencyLink(tDescRecord record, char16_t **&lines, uint16_t *&l
     DescFreeCellFrequencyLink(&d);
 }
 
+void RenderVbiTeletext(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                       uint16_t level)
+{
+    tDescVbiTeletext d = DescDecodeVbiTeletext(record);
+    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
+    for (uint16_t i = 0; i < d.count; ++i) {
+        const tDescTeletextEntry &entry = d.entries[i];
+        DescAppendLine(lines, levels, count, static_cast<uint16_t>(level + 1), u"Item %d", i);
+        char16_t *code = DescCodeBytesText(entry.languageCode);
+        DescAppendLine(lines, levels, count, fieldLevel, u"ISO_639_language_code: %ls", code);
+        SiFree(code);
+        DescAppendLine(lines, levels, count, fieldLevel, u"teletext_type: %d", entry.typeMagazine >> 3);
+        DescAppendLine(lines, levels, count, fieldLevel, u"teletext_magazine_number: %d",
+                       entry.typeMagazine & 7);
+        DescAppendLine(lines, levels, count, fieldLevel, u"teletext_page_number: %d", entry.pageNumber);
+    }
+    DescFreeVbiTeletext(&d);
+}
+
+void RenderStreamIdentifier(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                            uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"component_tag: %d",
+                   DescDecodeStreamIdentifier(record).componentTag);
+}
+
+void RenderScrambling(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                      uint16_t level)
+{
+    const uint8_t mode = DescDecodeScrambling(record).scramblingMode;
+    DescAppendLine(lines, levels, count, level, u"scrambling_mode: 0x%x (%ls)", mode,
+                   DescScramblingModeName(mode));
+}
+
 // The release of a decoded record by its own type.
 template <typename tDecoded, void (*Free)(tDecoded *)>
 void ReleaseAs(void *decoded)
@@ -497,6 +543,10 @@ tDescRenderer DescRendererOf(uint8_t tag)
         return DescRenderSatelliteDeliverySystem;
     case 0x44:
         return DescRenderCableDeliverySystem;
+    case 0x45:
+        return DescRenderVbiData;
+    case 0x46:
+        return RenderVbiTeletext;
     case 0x47:
         return RenderBouquetName;
     case 0x48:
@@ -505,22 +555,66 @@ tDescRenderer DescRendererOf(uint8_t tag)
         return DescRenderCountryAvailability;
     case 0x4B:
         return RenderNvodReference;
+    case 0x4A:
+        return DescRenderLinkage;
     case 0x4C:
         return RenderTimeShiftedService;
+    case 0x4D:
+        return DescRenderShortEvent;
+    case 0x4E:
+        return DescRenderExtendedEvent;
+    case 0x4F:
+        return DescRenderTimeShiftedEvent;
     case 0x50:
         return DescRenderComponent;
+    case 0x51:
+        return DescRenderMosaic;
+    case 0x52:
+        return RenderStreamIdentifier;
     case 0x53:
         return RenderCaIdentifier;
     case 0x54:
         return RenderContent;
+    case 0x55:
+        return DescRenderParentalRating;
+    case 0x56:
+        return DescRenderTeletext;
+    case 0x57:
+        return DescRenderTelephone;
+    case 0x58:
+        return DescRenderLocalTimeOffset;
+    case 0x59:
+        return DescRenderSubtitling;
     case 0x5A:
         return DescRenderTerrestrialDeliverySystem;
+    case 0x5B:
+        return DescRenderMultilingualNetworkName;
+    case 0x5C:
+        return DescRenderMultilingualBouquetName;
+    case 0x5D:
+        return DescRenderMultilingualServiceName;
+    case 0x5E:
+        return DescRenderMultilingualComponent;
     case 0x5F:
         return RenderPrivateDataSpecifier;
     case 0x60:
         return DescRenderServiceMove;
+    case 0x61:
+        return DescRenderShortSmoothingBuffer;
     case 0x62:
         return DescRenderFrequencyList;
+    case 0x63:
+        return DescRenderPartialTransportStream;
+    case 0x64:
+        return DescRenderDataBroadcast;
+    case 0x65:
+        return RenderScrambling;
+    case 0x66:
+        return DescRenderDataBroadcastId;
+    case 0x69:
+        return DescRenderPdc;
+    case 0x6A:
+        return DescRenderAc3;
     case 0x6B:
         return DescRenderAncillaryData;
     case 0x6C:
@@ -535,6 +629,12 @@ tDescRenderer DescRendererOf(uint8_t tag)
         return DescRenderServiceAvailability;
     case 0x79:
         return DescRenderS2SatelliteDeliverySystem;
+    case 0x7A:
+        return DescRenderEnhancedAc3;
+    case 0x7E:
+        return DescRenderFtaContentManagement;
+    case 0x7F:
+        return DescRenderExtension;
     case 0x83:
         return DescRenderLogicalChannelV1;
     case 0x87:
@@ -563,22 +663,60 @@ tDescRelease DescReleaseOf(uint8_t tag)
         return ReleaseAs<tDescNetworkName, DescFreeNetworkName>;
     case 0x41:
         return ReleaseAs<tDescServiceList, DescFreeServiceList>;
+    case 0x45:
+        return ReleaseAs<tDescVbiData, DescFreeVbiData>;
+    case 0x46:
+        return ReleaseAs<tDescVbiTeletext, DescFreeVbiTeletext>;
     case 0x47:
         return ReleaseAs<tDescBouquetName, DescFreeBouquetName>;
     case 0x48:
         return ReleaseAs<tDescService, DescFreeService>;
     case 0x49:
         return ReleaseAs<tDescCountryAvailability, DescFreeCountryAvailability>;
+    case 0x4A:
+        return ReleaseAs<tDescLinkage, DescFreeLinkage>;
     case 0x4B:
         return ReleaseAs<tDescNvodReference, DescFreeNvodReference>;
+    case 0x4D:
+        return ReleaseAs<tDescShortEvent, DescFreeShortEvent>;
+    case 0x4E:
+        return ReleaseAs<tDescExtendedEvent, DescFreeExtendedEvent>;
     case 0x50:
         return ReleaseAs<tDescComponent, DescFreeComponent>;
+    case 0x51:
+        return ReleaseAs<tDescMosaic, DescFreeMosaic>;
     case 0x53:
         return ReleaseAs<tDescCaIdentifier, DescFreeCaIdentifier>;
     case 0x54:
         return ReleaseAs<tDescContent, DescFreeContent>;
+    case 0x55:
+        return ReleaseAs<tDescParentalRating, DescFreeParentalRating>;
+    case 0x56:
+        return ReleaseAs<tDescTeletext, DescFreeTeletext>;
+    case 0x57:
+        return ReleaseAs<tDescTelephone, DescFreeTelephone>;
+    case 0x58:
+        return ReleaseAs<tDescLocalTimeOffset, DescFreeLocalTimeOffset>;
+    case 0x59:
+        return ReleaseAs<tDescSubtitling, DescFreeSubtitling>;
+    case 0x5B:
+        return ReleaseAs<tDescMultilingualNetworkName, DescFreeMultilingualNetworkName>;
+    case 0x5C:
+        return ReleaseAs<tDescMultilingualBouquetName, DescFreeMultilingualBouquetName>;
+    case 0x5D:
+        return ReleaseAs<tDescMultilingualServiceName, DescFreeMultilingualServiceName>;
+    case 0x5E:
+        return ReleaseAs<tDescMultilingualComponent, DescFreeMultilingualComponent>;
+    case 0x61:
+        return ReleaseAs<tDescShortSmoothingBuffer, DescFreeShortSmoothingBuffer>;
     case 0x62:
         return ReleaseAs<tDescFrequencyList, DescFreeFrequencyList>;
+    case 0x64:
+        return ReleaseAs<tDescDataBroadcast, DescFreeDataBroadcast>;
+    case 0x66:
+        return ReleaseAs<tDescDataBroadcastId, DescFreeDataBroadcastId>;
+    case 0x6A:
+        return ReleaseAs<tDescAc3, DescFreeAc3>;
     case 0x6C:
         return ReleaseAs<tDescCellList, DescFreeCellList>;
     case 0x6D:
@@ -587,6 +725,10 @@ tDescRelease DescReleaseOf(uint8_t tag)
         return ReleaseAs<tDescAnnouncementSupport, DescFreeAnnouncementSupport>;
     case 0x72:
         return ReleaseAs<tDescServiceAvailability, DescFreeServiceAvailability>;
+    case 0x7A:
+        return ReleaseAs<tDescEnhancedAc3, DescFreeEnhancedAc3>;
+    case 0x7F:
+        return ReleaseAs<tDescExtension, DescFreeExtension>;
     case 0x83:
         return ReleaseAs<tDescLogicalChannelV1, DescFreeLogicalChannelV1>;
     case 0x87:

@@ -62,6 +62,9 @@ void DescRenderByTag(tDescRecord record, char16_t **&lines, uint16_t *&levels, u
 // Appends the hex dump: "data: " at L, then rows of up to 8 bytes "0x%.2x " at L + 1.
 void DescRenderHexDump(const uint8_t *data, uint32_t length, char16_t **&lines, uint16_t *&levels,
                        uint16_t &count, uint16_t level);
+// Appends the bytes as hex rows at `level`: up to 8 bytes a line, each "0x%.2x "; nothing for none.
+void DescAppendHexRows(const uint8_t *data, uint32_t length, char16_t **&lines, uint16_t *&levels,
+                       uint16_t &count, uint16_t level);
 // Frees the heap parts of a decoded descriptor by its first byte (descriptor_tag); nothing for null.
 void DescFreeByTag(void *decoded);
 

@@ -72,6 +72,10 @@ inline void DescLine(tDescLines &out, uint16_t level, const char16_t *format, co
 // characters).
 void DescByteListLine(tDescLines &out, uint16_t level, const char16_t *prefix, const uint8_t *bytes,
                       uint32_t length);
+inline void DescHexRows(tDescLines &out, uint16_t level, const uint8_t *bytes, uint32_t length)
+{
+    DescAppendHexRows(bytes, length, out.lines, out.levels, out.count, level);
+}
 // One line whose single "%ls" is the DVB text of the bytes ("?" for a null pointer).
 void DescDvbTextLine(tDescLines &out, uint16_t level, const char16_t *format, const uint8_t *bytes,
                      uint32_t length);
@@ -86,6 +90,12 @@ char16_t *DescFlagText(uint32_t flags, const char16_t *const *names, uint32_t na
 inline uint32_t DescBytesAfter(uint32_t length, uint32_t fixed)
 {
     return length > fixed ? length - fixed : 0;
+}
+
+// A decoded text's bytes for DvbText: a missing text is empty here, not DvbText's "?".
+inline const uint8_t *DescTextBytes(const char *text)
+{
+    return reinterpret_cast<const uint8_t *>(text ? text : "");
 }
 
 // A zeroed decoded record that starts with the record's tag and length.

@@ -4,6 +4,16 @@
 #include "dvbfield.h"
 #include "si_memory.h"
 
+namespace {
+
+// Two 24-bit fields read one by one, so a short payload keeps the first.
+uint64_t TwoFields24(const tDescReader &in)
+{
+    return static_cast<uint64_t>(DescRead24(in, 0)) << 24 | DescRead24(in, 3);
+}
+
+} // namespace
+
 tDescVideoStream DescDecodeVideoStream(tDescRecord record)
 {
     const tDescReader in = DescReaderOf(record);
@@ -132,7 +142,7 @@ tDescPrivateDataIndicator DescDecodePrivateDataIndicator(tDescRecord record)
 tDescSmoothingBuffer DescDecodeSmoothingBuffer(tDescRecord record)
 {
     tDescSmoothingBuffer d = DescDecodedOf<tDescSmoothingBuffer>(record);
-    d.bufferWord = DescReadNumber(DescReaderOf(record), 0, 6);
+    d.bufferWord = TwoFields24(DescReaderOf(record));
     return d;
 }
 
@@ -271,7 +281,7 @@ tDescMuxCode DescDecodeMuxCode(tDescRecord record)
 tDescMultiplexBuffer DescDecodeMultiplexBuffer(tDescRecord record)
 {
     tDescMultiplexBuffer d = DescDecodedOf<tDescMultiplexBuffer>(record);
-    d.bufferWord = DescReadNumber(DescReaderOf(record), 0, 6);
+    d.bufferWord = TwoFields24(DescReaderOf(record));
     return d;
 }
 
@@ -449,7 +459,8 @@ void DescRenderIso639Language(tDescRecord record, char16_t **&lines, uint16_t *&
 {
     tDescLines out{lines, levels, count};
     if (record.length % 4 != 0) {
-        DescByteListLine(out, level, u"data: ", record.data, record.length);
+        const tDescReader in = DescReaderOf(record);
+        DescByteListLine(out, level, u"data: ", in.bytes, in.size);
         return;
     }
     tDescIso639Language d = DescDecodeIso639Language(record);
