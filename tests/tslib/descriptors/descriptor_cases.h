@@ -89,4 +89,10 @@ inline tBytes Join(tBytes first, const tBytes &second)
     return first;
 }
 
+inline tLines JoinLines(tLines first, const tLines &second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 } // namespace DescriptorCases
