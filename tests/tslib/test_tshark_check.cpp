@@ -410,6 +410,7 @@ enum tValueKind
     VALUE_BYTES,
     VALUE_HEX_RUN,
     VALUE_CODE24,
+    VALUE_PAREN_TEXT, // the text in the value's parentheses
 };
 
 struct tFieldMap
@@ -430,7 +431,12 @@ struct tFieldMap
 // the stream carries one entry each); and the reserved bits of the logical channels, where tshark
 // reads a 14-bit channel number (the stream keeps bits 14-10 clear, so the 10-bit numbers agree);
 // the video stream's chroma_format, which tshark 4.0 shows as the whole byte. tshark leaves out
-// empty texts, so empty texts are not compared.
+// empty texts, so empty texts are not compared. Of the event, stream and linkage descriptors, left
+// out: parental ratings after the first (tshark 4.0 shows one), the mobile hand-over linkage
+// (tshark 4.0 misreads origin_type), the body of the extension descriptor (tshark 4.0 shows no T2
+// body), the times of a local time offset, the PDC label, the AC-3 descriptors, the VBI, mosaic,
+// telephone, multilingual and partial transport stream descriptors, and fields of ours whose line
+// holds no single value.
 const tFieldMap kDescriptorFields[] = {
     {0x02, "multiple_frame_rate_flag", "mpeg_descr.video_stream.multiple_frame_rate_flag", VALUE_NUMBER, 1},
     {0x02, "frame_rate_code", "mpeg_descr.video_stream.frame_rate_code", VALUE_NUMBER, 1},
@@ -535,6 +541,57 @@ const tFieldMap kDescriptorFields[] = {
     {0x87, "service_id", "mpeg_descr.nordig.lcd.svc_list.id", VALUE_NUMBER, 1},
     {0x87, "visible_service_flag", "mpeg_descr.nordig.lcd.svc_list.visible", VALUE_NUMBER, 1},
     {0x87, "logical_channel_number", "mpeg_descr.nordig.lcd.svc_list.lcn", VALUE_NUMBER, 1},
+    {0x4A, "transport_stream_id", "mpeg_descr.linkage.tsid", VALUE_NUMBER, 1},
+    {0x4A, "original_network_id", "mpeg_descr.linkage.original_nid", VALUE_NUMBER, 1},
+    {0x4A, "service_id", "mpeg_descr.linkage.svc_id", VALUE_NUMBER, 1},
+    {0x4A, "linkage_type", "mpeg_descr.linkage.type", VALUE_NUMBER, 1},
+    {0x4A, "target_event_id", "mpeg_descr.linkage.target_evt_id", VALUE_NUMBER, 1},
+    {0x4A, "target_listed", "mpeg_descr.linkage.target_listed", VALUE_NUMBER, 1},
+    {0x4A, "event_simulcast", "mpeg_descr.linkage.evt_simulcast", VALUE_NUMBER, 1},
+    {0x4A, "reserved", "mpeg_descr.linkage.reserved2", VALUE_NUMBER, 1},
+    {0x4D, "ISO_639_language_code", "mpeg_descr.short_evt.lang_code", VALUE_TEXT, 1},
+    {0x4D, "event_name_length", "mpeg_descr.short_evt.name_len", VALUE_NUMBER, 1},
+    {0x4D, "event_name_char", "mpeg_descr.short_evt.name", VALUE_TEXT, 1},
+    {0x4D, "text_length", "mpeg_descr.short_evt.txt_len", VALUE_NUMBER, 1},
+    {0x4D, "text_char", "mpeg_descr.short_evt.txt", VALUE_TEXT, 1},
+    {0x4E, "descriptor_number", "mpeg_descr.ext_evt.descr_num", VALUE_NUMBER, 1},
+    {0x4E, "last_descriptor_number", "mpeg_descr.ext_evt.last_descr_num", VALUE_NUMBER, 1},
+    {0x4E, "ISO_639_language_code", "mpeg_descr.ext_evt.lang_code", VALUE_TEXT, 1},
+    {0x4E, "length_of_items", "mpeg_descr.ext_evt.items_len", VALUE_NUMBER, 1},
+    {0x4E, "item_description_length", "mpeg_descr.ext_evt.item_descr_len", VALUE_NUMBER, 1},
+    {0x4E, "item_description_char", "mpeg_descr.ext_evt.item_descr", VALUE_TEXT, 1},
+    {0x4E, "item_length", "mpeg_descr.ext_evt.item_len", VALUE_NUMBER, 1},
+    {0x4E, "item_char", "mpeg_descr.ext_evt.item", VALUE_TEXT, 1},
+    {0x4E, "text_length", "mpeg_descr.ext_evt.txt_len", VALUE_NUMBER, 1},
+    {0x4E, "text_char", "mpeg_descr.ext_evt.txt", VALUE_TEXT, 1},
+    {0x4F, "reference_service_id", "mpeg_descr.tshift_evt.sid", VALUE_NUMBER, 1},
+    {0x4F, "reference_event_id", "mpeg_descr.tshift_evt.eid", VALUE_NUMBER, 1},
+    {0x52, "component_tag", "mpeg_descr.stream_id.component_tag", VALUE_NUMBER, 1},
+    {0x55, "country_code", "mpeg_descr.parental_rating.country_code", VALUE_TEXT, 1},
+    {0x55, "rating", "mpeg_descr.parental_rating.rating", VALUE_NUMBER, 1},
+    {0x56, "ISO_639_language_code", "mpeg_descr.teletext.lang_code", VALUE_TEXT, 1},
+    {0x56, "teletext_type", "mpeg_descr.teletext.type", VALUE_NUMBER, 1},
+    {0x56, "teletext_magazine_number", "mpeg_descr.teletext.magazine_num", VALUE_NUMBER, 1},
+    {0x56, "teletext_page_number", "mpeg_descr.teletext.page_num", VALUE_NUMBER, 1},
+    {0x58, "country_code", "mpeg_descr.local_time_offset.country_code", VALUE_PAREN_TEXT, 1},
+    {0x58, "country_region_id", "mpeg_descr.local_time_offset.region_id", VALUE_NUMBER, 1},
+    {0x58, "local_time_offset_polarity", "mpeg_descr.local_time_offset.polarity", VALUE_NUMBER, 1},
+    {0x59, "ISO_639_language_code", "mpeg_descr.subtitling.lang_code", VALUE_TEXT, 1},
+    {0x59, "subtitling_type", "mpeg_descr.subtitling.type", VALUE_NUMBER, 1},
+    {0x59, "composition_page_id", "mpeg_descr.subtitling.composition_page_id", VALUE_NUMBER, 1},
+    {0x59, "ancillary_page_id", "mpeg_descr.subtitling.ancillary_page_id", VALUE_NUMBER, 1},
+    {0x61, "sb_size", "mpeg_descr.ssb.sb_size", VALUE_NUMBER, 1},
+    {0x61, "sb_leak_rate", "mpeg_descr.ssb.sb_leak_rate", VALUE_NUMBER, 1},
+    {0x64, "data_broadcast_id", "mpeg_descr.data_bcast.id", VALUE_NUMBER, 1},
+    {0x64, "component_tag", "mpeg_descr.data_bcast.component_tag", VALUE_NUMBER, 1},
+    {0x64, "selector_length", "mpeg_descr.data_bcast.selector_len", VALUE_NUMBER, 1},
+    {0x64, "ISO_639_language_code", "mpeg_descr.data_bcast.lang_code", VALUE_TEXT, 1},
+    {0x64, "text_length", "mpeg_descr.data_bcast.text_len", VALUE_NUMBER, 1},
+    {0x64, "text", "mpeg_descr.data_bcast.text", VALUE_TEXT, 1},
+    {0x66, "data_broadcast_id", "mpeg_descr.data_bcast_id.id", VALUE_NUMBER, 1},
+    {0x7E, "do_not_scramble", "mpeg_descr.fta.scramble", VALUE_NUMBER, 1},
+    {0x7E, "control_remote_access_over_internet", "mpeg_descr.fta.remote", VALUE_NUMBER, 1},
+    {0x7E, "do_not_apply_revocation", "mpeg_descr.fta.revocation", VALUE_NUMBER, 1},
 };
 
 // Values by "table_id/field", in the order they were shown.
@@ -584,6 +641,13 @@ void OurValue(const tFieldMap &map, const std::string &value, std::vector<std::s
         }
         if (map.kind == VALUE_HEX_RUN && !run.empty())
             out.push_back(run);
+        break;
+    }
+    case VALUE_PAREN_TEXT: {
+        const size_t open = value.find('(');
+        const size_t close = value.rfind(')');
+        if (open != std::string::npos && close != std::string::npos && close > open)
+            out.push_back(value.substr(open + 1, close - open - 1));
         break;
     }
     case VALUE_CODE24: {
@@ -667,6 +731,10 @@ tFieldValues OurDescriptorFields(const std::string &path)
     RenderedValues(collector.bat, SiBatRender, values);
     RenderedValues(collector.sdtActual, SiSdtRender, values);
     RenderedValues(collector.eitPfActual, SiEitRender, values);
+    if (collector.tot.present) {
+        SiTotRender(&collector.tot.record);
+        OurDescriptorValues(collector.tot.record.time.tableId, LevelLines(collector.tot.record), values);
+    }
     SiFreeAllTables(&collector);
     return values;
 }
@@ -999,4 +1067,45 @@ TEST_F(TsharkCheck, CraftedDescriptorsShowTheSameValues)
     const std::string path = (TestSupport::makeTempDir() + "/crafted-descriptors.ts").toStdString();
     ASSERT_TRUE(WriteFile(path, stream));
     CompareDescriptorFields(tshark, path, 80);
+}
+
+TEST_F(TsharkCheck, CraftedEventStreamAndLinkageDescriptorsShowTheSameValues)
+{
+    if (tshark.isEmpty())
+        GTEST_SKIP() << "tshark is not installed; the independent check is skipped";
+    const tBytes pat = PatSection(1, {{0, 0x10}, {0x101, 0x200}});
+    tBytes subtitles = Descriptor(0x59, Append2(Text("fin"), {0x10, 0x00, 0x01, 0x00, 0x02}));
+    Append(subtitles, Descriptor(0x52, {0x07}));
+    const tBytes teletext = Descriptor(0x56, Append2(Text("eng"), {0x11, 0x88}));
+    const tBytes pmt = PmtSection(0x101, 0x201, {}, {{0x06, 0x201, teletext}, {0x06, 0x202, subtitles}});
+    tBytes service = ServiceDescriptor(1, "Crafter", "Alpha");
+    Append(service, Descriptor(0x4A, {0x00, 0x01, 0x22, 0x33, 0x01, 0x02, 0x0D, 0x12, 0x34, 0xC5, 0xCC}));
+    Append(service, Descriptor(0x4A, {0x00, 0x01, 0x22, 0x33, 0x01, 0x03, 0x01}));
+    Append(service, Descriptor(0x64, Append2({0x00, 0x05, 0x07, 0x01, 0xAA}, Text("eng\x02Hi"))));
+    Append(service, Descriptor(0x66, {0x01, 0x23, 0xAB}));
+    Append(service, Descriptor(0x7E, {0xFB}));
+    const tBytes sdt = SdtSection(0x42, 1, 0x2233, {{0x101, 4, service}}, 1);
+    tBytes events = Descriptor(0x4D, Append2(Text("fin\x02Nm"), Text("\x03Txt")));
+    Append(events,
+           Descriptor(0x4E, Append2({0x12}, Append2(Text("eng"), Append2({6, 2}, Text("De\x02It\x03Txt"))))));
+    Append(events, Descriptor(0x4F, {0x00, 0x01, 0x00, 0x02}));
+    Append(events, Descriptor(0x55, Text("FIN\x05")));
+    Append(events, Descriptor(0x61, {0x61}));
+    const tBytes eit =
+        LongSection(Long(0x4E, 0x0101, 1), EitBody(Event(0x0042, 0xC079, 0x124500, 0x013000, 4, 0,
+                                                         static_cast<uint16_t>(events.size()), events)));
+    const tBytes offsets =
+        Descriptor(0x58, Append2(Text("DEU"), {0x03, 0x01, 0x00, 0xC0, 0x79, 0x12, 0x45, 0x00, 0x02, 0x00}));
+    const tBytes tot = TotSection(0xC079, 0x124500, static_cast<uint16_t>(offsets.size()), offsets);
+
+    uint8_t cc[5] = {};
+    std::vector<tBytes> stream;
+    AppendPackets(stream, Packetize(0x0000, {pat}, cc[0]));
+    AppendPackets(stream, Packetize(0x0200, {pmt}, cc[1]));
+    AppendPackets(stream, Packetize(0x0011, {sdt}, cc[2]));
+    AppendPackets(stream, Packetize(0x0012, {eit}, cc[3]));
+    AppendPackets(stream, Packetize(0x0014, {tot}, cc[4]));
+    const std::string path = (TestSupport::makeTempDir() + "/crafted-events.ts").toStdString();
+    ASSERT_TRUE(WriteFile(path, stream));
+    CompareDescriptorFields(tshark, path, 40);
 }
