@@ -268,3 +268,15 @@ TEST(DescScramblingModeName, NamesEachRangeOfModes)
                   name.second)
             << name.first;
 }
+
+TEST(DescRendererOf, OnlyTheTagsWithoutACodecRenderAsAHexDump)
+{
+    auto hexDump = [](int tag) {
+        return tag <= 0x01 || (tag >= 0x13 && tag <= 0x1A) || tag == 0x22 || (tag >= 0x24 && tag <= 0x3F) ||
+               tag == 0x42 || tag == 0x67 || tag == 0x68 || tag == 0x6F || tag == 0x71 ||
+               (tag >= 0x73 && tag <= 0x78) || (tag >= 0x7B && tag <= 0x7D) || (tag >= 0x80 && tag <= 0x82) ||
+               (tag >= 0x84 && tag <= 0x86) || tag >= 0x88;
+    };
+    for (int tag = 0; tag < 256; ++tag)
+        EXPECT_EQ(DescRendererOf(static_cast<uint8_t>(tag)) == nullptr, hexDump(tag)) << tag;
+}
