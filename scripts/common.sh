@@ -12,6 +12,7 @@ TEST_PACKAGES=(
     xvfb xauth
     fusefat fuse3 dosfstools mtools locales
     tshark ffmpeg
+    clang libclang-rt-14-dev
 )
 
 # install_packages NAME...: apt-get only what is missing, with one 'apt-get update' first.

@@ -16,3 +16,10 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DOSTREL_TESTS=ON -DOSTREL
 cmake --build "$build" -j "$(jobs_count)"
 cd "$build"
 ctest --output-on-failure -j "$(jobs_count)" "$@"
+
+# The libFuzzer targets: clang, a build folder of their own, a bounded time each (OSTREL_FUZZ_SECONDS).
+fuzz="$here/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DOSTREL_FUZZ=ON
+cmake --build "$fuzz" -j "$(jobs_count)" --target ostrel_fuzzers
+cd "$fuzz"
+ctest --output-on-failure -j "$(jobs_count)" -L fuzz

@@ -1,5 +1,17 @@
 #include "descriptor.h"
 
+#include "descriptors/delivery.h"
+#include "descriptors/desc_reader.h"
+#include "descriptors/dvb_general.h"
+#include "descriptors/data_broadcast.h"
+#include "descriptors/event.h"
+#include "descriptors/extension.h"
+#include "descriptors/linkage.h"
+#include "descriptors/mpeg.h"
+#include "descriptors/multilingual.h"
+#include "descriptors/service.h"
+#include "descriptors/stream.h"
+#include "dvbfield.h"
 #include "si_memory.h"
 
 const char16_t *const DescTagNames[DESC_TAG_NAME_COUNT] = {
@@ -218,10 +230,9 @@ bool DescAppendLineArgs(char16_t **&lines, uint16_t *&levels, uint16_t &count, u
     return true;
 }
 
-void DescRenderHexDump(const uint8_t *data, uint32_t length, char16_t **&lines, uint16_t *&levels,
+void DescAppendHexRows(const uint8_t *data, uint32_t length, char16_t **&lines, uint16_t *&levels,
                        uint16_t &count, uint16_t level)
 {
-    DescAppendLine(lines, levels, count, level, u"data: ");
     if (!data)
         return;
     for (uint32_t row = 0; row < length; row += kHexRowBytes) {
@@ -230,16 +241,404 @@ void DescRenderHexDump(const uint8_t *data, uint32_t length, char16_t **&lines, 
         for (uint32_t i = row; i < length && i < row + kHexRowBytes; ++i)
             used += WPrintf(text + used, sizeof text - used * 2, u"0x%.2x ", data[i]) / 2;
         text[used] = 0;
-        DescAppendLine(lines, levels, count, static_cast<uint16_t>(level + 1), u"%ls", text);
+        DescAppendLine(lines, levels, count, level, u"%ls", text);
     }
 }
 
-// Dispatch tables. The descriptor modules add their tags here as they are written: a renderer (a
-// module's own, or one of this module for the tags whose decoded form it renders) and, where the
-// decoded record owns heap memory, its release. Until then a tag renders as the hex dump.
+void DescRenderHexDump(const uint8_t *data, uint32_t length, char16_t **&lines, uint16_t *&levels,
+                       uint16_t &count, uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"data: ");
+    DescAppendHexRows(data, length, lines, levels, count, static_cast<uint16_t>(level + 1));
+}
+
+namespace {
+
+// The tags rendered here from their modules' decoded records.
+
+void RenderDataStreamAlignment(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                               uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"alignment_type: %d",
+                   DescDecodeDataStreamAlignment(record).alignmentType);
+}
+
+void RenderPrivateDataIndicator(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"private_data_indicator: %u",
+                   DescDecodePrivateDataIndicator(record).privateDataIndicator);
+}
+
+void RenderMpeg4Video(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                      uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"MPEG_4_visual_profile_and_level: %d",
+                   DescDecodeMpeg4Video(record).visualProfileAndLevel);
+}
+
+void RenderMpeg4Audio(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                      uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"MPEG_4_audio_profile_and_level: %d",
+                   DescDecodeMpeg4Audio(record).audioProfileAndLevel);
+}
+
+void RenderSl(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"ES_ID: %d", DescDecodeSl(record).esId);
+}
+
+void RenderFmc(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level)
+{
+    tDescFmc d = DescDecodeFmc(record);
+    const uint32_t entries = d.descriptorLength / 3u;
+    const uint16_t entryLevel = static_cast<uint16_t>(level + 1);
+    DescAppendLine(lines, levels, count, level, u"FlexMux channel: %d", entries);
+    for (uint32_t i = 0; d.entries && i < entries; ++i) {
+        DescAppendLine(lines, levels, count, entryLevel, u"ES_ID: %d", d.entries[i].esId);
+        DescAppendLine(lines, levels, count, entryLevel, u"FlexMuxChannel: %d", d.entries[i].flexMuxChannel);
+    }
+    DescFreeFmc(&d);
+}
+
+void RenderExternalEsId(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                        uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"External_ES_ID: %d",
+                   DescDecodeExternalEsId(record).externalEsId);
+}
+
+void RenderNetworkName(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                       uint16_t level)
+{
+    tDescLines out{lines, levels, count};
+    tDescNetworkName d = DescDecodeNetworkName(record);
+    DescDvbTextLine(out, level, u"Network name: %ls", reinterpret_cast<const uint8_t *>(d.networkName),
+                    d.descriptorLength);
+    DescFreeNetworkName(&d);
+}
+
+void RenderServiceList(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                       uint16_t level)
+{
+    tDescServiceList d = DescDecodeServiceList(record);
+    const uint16_t entryLevel = static_cast<uint16_t>(level + 1);
+    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
+    DescAppendLine(lines, levels, count, level, u"Services: %d", d.count);
+    for (uint16_t i = 0; i < d.count; ++i) {
+        const tDescServiceListEntry &entry = d.entries[i];
+        DescAppendLine(lines, levels, count, entryLevel, u"Service %d (0x%.4x)", entry.serviceId,
+                       entry.serviceId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"service_id: %d (0x%.4x)", entry.serviceId,
+                       entry.serviceId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"service_type: %d (%ls)", entry.serviceType,
+                       DescServiceTypeName(entry.serviceType));
+    }
+    DescFreeServiceList(&d);
+}
+
+void RenderBouquetName(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                       uint16_t level)
+{
+    tDescLines out{lines, levels, count};
+    tDescBouquetName d = DescDecodeBouquetName(record);
+    DescDvbTextLine(out, level, u"name: %ls", d.name, d.descriptorLength);
+    DescFreeBouquetName(&d);
+}
+
+void RenderNvodReference(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                         uint16_t level)
+{
+    tDescNvodReference d = DescDecodeNvodReference(record);
+    const uint16_t entryLevel = static_cast<uint16_t>(level + 1);
+    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
+    DescAppendLine(lines, levels, count, level, u"Services: %d", d.count);
+    for (uint16_t i = 0; i < d.count; ++i) {
+        const tDescNvodReferenceEntry &entry = d.entries[i];
+        DescAppendLine(lines, levels, count, entryLevel, u"Service %d", entry.serviceId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"transport_stream_id: %d (0x%.4x)",
+                       entry.transportStreamId, entry.transportStreamId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"original_network_id: %d (0x%.4x)",
+                       entry.originalNetworkId, entry.originalNetworkId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"service_id: %d (0x%.4x)", entry.serviceId,
+                       entry.serviceId);
+    }
+    DescFreeNvodReference(&d);
+}
+
+void RenderTimeShiftedService(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                              uint16_t level)
+{
+    const uint16_t id = DescDecodeTimeShiftedService(record).referenceServiceId;
+    DescAppendLine(lines, levels, count, level, u"reference_service_id: %d (0x%.4x) ", id, id);
+}
+
+void RenderCaIdentifier(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                        uint16_t level)
+{
+    tDescCaIdentifier d = DescDecodeCaIdentifier(record);
+    for (uint16_t i = 0; i < d.count; ++i)
+        DescAppendLine(lines, levels, count, level, u"CA_system_id: %d", d.caSystemIds[i]);
+    DescFreeCaIdentifier(&d);
+}
+
+void RenderContent(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level)
+{
+    tDescContent d = DescDecodeContent(record);
+    const uint16_t genreLevel = static_cast<uint16_t>(level + 1);
+    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
+    DescAppendLine(lines, levels, count, level, u"Contents: %d", d.count);
+    for (uint16_t i = 0; i < d.count; ++i) {
+        const uint8_t level1 = d.items[i].nibbles >> 4;
+        const uint8_t level2 = d.items[i].nibbles & 0x0F;
+        char16_t *genre = DescContentGenreText(level1, level2);
+        DescAppendLine(lines, levels, count, genreLevel, u"%ls", genre);
+        SiFree(genre);
+        DescAppendLine(lines, levels, count, fieldLevel, u"content_nibble_level_1: %d", level1);
+        DescAppendLine(lines, levels, count, fieldLevel, u"content_nibble_level_2: %d", level2);
+        DescAppendLine(lines, levels, count, fieldLevel, u"user_byte: 0x%.2x", d.items[i].userByte);
+    }
+    DescFreeContent(&d);
+}
+
+void RenderPrivateDataSpecifier(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"private_data_specifier: 0x%x",
+                   DescDecodePrivateDataSpecifier(record).privateDataSpecifier);
+}
+
+void RenderCellFrequencyLink(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                             uint16_t level)
+{
+    tDescCellFrequencyLink d = DescDecodeCellFrequencyLink(record);
+    const uint16_t cellLevel = static_cast<uint16_t>(level + 1);
+    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
+    const uint16_t subLevel = static_cast<uint16_t>(level + 3);
+    DescAppendLine(lines, levels, count, level, u"List of cells: %d", d.cellCount);
+    for (uint16_t i = 0; i < d.cellCount; ++i) {
+        const tDescCellFrequency &cell = d.cells[i];
+        DescAppendLine(lines, levels, count, cellLevel, u"Cell %d", cell.cellId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"cell_id %d", cell.cellId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"frequency %u", cell.frequency);
+        DescAppendLine(lines, levels, count, fieldLevel, u"subcell_info_loop_length %d",
+                       cell.subcellInfoLoopLength);
+        DescAppendLine(lines, levels, count, fieldLevel, u"List of subcells");
+        if (cell.subcellInfoLoopLength <= 4)
+            continue;
+        for (uint32_t s = 0; cell.subcells && s < cell.subcellInfoLoopLength / 5u; ++s) {
+            DescAppendLine(lines, levels, count, subLevel, u"cell_id_extension %d",
+                           cell.subcells[s].cellIdExtension);
+            DescAppendLine(lines, levels, count, subLevel, u"transposer_frequency %u",
+                           cell.subcells[s].transposerFrequency);
+        }
+    }
+    DescFreeCellFrequencyLink(&d);
+}
+
+void RenderVbiTeletext(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                       uint16_t level)
+{
+    tDescVbiTeletext d = DescDecodeVbiTeletext(record);
+    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
+    for (uint16_t i = 0; i < d.count; ++i) {
+        const tDescTeletextEntry &entry = d.entries[i];
+        DescAppendLine(lines, levels, count, static_cast<uint16_t>(level + 1), u"Item %d", i);
+        char16_t *code = DescCodeBytesText(entry.languageCode);
+        DescAppendLine(lines, levels, count, fieldLevel, u"ISO_639_language_code: %ls", code);
+        SiFree(code);
+        DescAppendLine(lines, levels, count, fieldLevel, u"teletext_type: %d", entry.typeMagazine >> 3);
+        DescAppendLine(lines, levels, count, fieldLevel, u"teletext_magazine_number: %d",
+                       entry.typeMagazine & 7);
+        DescAppendLine(lines, levels, count, fieldLevel, u"teletext_page_number: %d", entry.pageNumber);
+    }
+    DescFreeVbiTeletext(&d);
+}
+
+void RenderStreamIdentifier(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                            uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"component_tag: %d",
+                   DescDecodeStreamIdentifier(record).componentTag);
+}
+
+void RenderScrambling(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                      uint16_t level)
+{
+    const uint8_t mode = DescDecodeScrambling(record).scramblingMode;
+    DescAppendLine(lines, levels, count, level, u"scrambling_mode: 0x%x (%ls)", mode,
+                   DescScramblingModeName(mode));
+}
+
+// The release of a decoded record by its own type.
+template <typename tDecoded, void (*Free)(tDecoded *)>
+void ReleaseAs(void *decoded)
+{
+    Free(static_cast<tDecoded *>(decoded));
+}
+
+} // namespace
+
+// Dispatch tables: each tag's renderer (a module's own, or one of the renderings above), and,
+// where the decoded record owns heap memory, its release. A tag without a renderer is a hex dump.
 tDescRenderer DescRendererOf(uint8_t tag)
 {
     switch (tag) {
+    case 0x02:
+        return DescRenderVideoStream;
+    case 0x03:
+        return DescRenderAudioStream;
+    case 0x04:
+        return DescRenderHierarchy;
+    case 0x05:
+        return DescRenderRegistration;
+    case 0x06:
+        return RenderDataStreamAlignment;
+    case 0x07:
+        return DescRenderTargetBackgroundGrid;
+    case 0x08:
+        return DescRenderVideoWindow;
+    case 0x09:
+        return DescRenderCa;
+    case 0x0A:
+        return DescRenderIso639Language;
+    case 0x0B:
+        return DescRenderSystemClock;
+    case 0x0C:
+        return DescRenderMultiplexBufferUtilization;
+    case 0x0D:
+        return DescRenderCopyright;
+    case 0x0E:
+        return DescRenderMaximumBitrate;
+    case 0x0F:
+        return RenderPrivateDataIndicator;
+    case 0x10:
+        return DescRenderSmoothingBuffer;
+    case 0x11:
+        return DescRenderStd;
+    case 0x12:
+        return DescRenderIbp;
+    case 0x1B:
+        return RenderMpeg4Video;
+    case 0x1C:
+        return RenderMpeg4Audio;
+    case 0x1D:
+        return DescRenderIod;
+    case 0x1E:
+        return RenderSl;
+    case 0x1F:
+        return RenderFmc;
+    case 0x20:
+        return RenderExternalEsId;
+    case 0x21:
+        return DescRenderMuxCode;
+    case 0x23:
+        return DescRenderMultiplexBuffer;
+    case 0x40:
+        return RenderNetworkName;
+    case 0x41:
+        return RenderServiceList;
+    case 0x43:
+        return DescRenderSatelliteDeliverySystem;
+    case 0x44:
+        return DescRenderCableDeliverySystem;
+    case 0x45:
+        return DescRenderVbiData;
+    case 0x46:
+        return RenderVbiTeletext;
+    case 0x47:
+        return RenderBouquetName;
+    case 0x48:
+        return DescRenderService;
+    case 0x49:
+        return DescRenderCountryAvailability;
+    case 0x4B:
+        return RenderNvodReference;
+    case 0x4A:
+        return DescRenderLinkage;
+    case 0x4C:
+        return RenderTimeShiftedService;
+    case 0x4D:
+        return DescRenderShortEvent;
+    case 0x4E:
+        return DescRenderExtendedEvent;
+    case 0x4F:
+        return DescRenderTimeShiftedEvent;
+    case 0x50:
+        return DescRenderComponent;
+    case 0x51:
+        return DescRenderMosaic;
+    case 0x52:
+        return RenderStreamIdentifier;
+    case 0x53:
+        return RenderCaIdentifier;
+    case 0x54:
+        return RenderContent;
+    case 0x55:
+        return DescRenderParentalRating;
+    case 0x56:
+        return DescRenderTeletext;
+    case 0x57:
+        return DescRenderTelephone;
+    case 0x58:
+        return DescRenderLocalTimeOffset;
+    case 0x59:
+        return DescRenderSubtitling;
+    case 0x5A:
+        return DescRenderTerrestrialDeliverySystem;
+    case 0x5B:
+        return DescRenderMultilingualNetworkName;
+    case 0x5C:
+        return DescRenderMultilingualBouquetName;
+    case 0x5D:
+        return DescRenderMultilingualServiceName;
+    case 0x5E:
+        return DescRenderMultilingualComponent;
+    case 0x5F:
+        return RenderPrivateDataSpecifier;
+    case 0x60:
+        return DescRenderServiceMove;
+    case 0x61:
+        return DescRenderShortSmoothingBuffer;
+    case 0x62:
+        return DescRenderFrequencyList;
+    case 0x63:
+        return DescRenderPartialTransportStream;
+    case 0x64:
+        return DescRenderDataBroadcast;
+    case 0x65:
+        return RenderScrambling;
+    case 0x66:
+        return DescRenderDataBroadcastId;
+    case 0x69:
+        return DescRenderPdc;
+    case 0x6A:
+        return DescRenderAc3;
+    case 0x6B:
+        return DescRenderAncillaryData;
+    case 0x6C:
+        return DescRenderCellList;
+    case 0x6D:
+        return RenderCellFrequencyLink;
+    case 0x6E:
+        return DescRenderAnnouncementSupport;
+    case 0x70:
+        return DescRenderAdaptationFieldData;
+    case 0x72:
+        return DescRenderServiceAvailability;
+    case 0x79:
+        return DescRenderS2SatelliteDeliverySystem;
+    case 0x7A:
+        return DescRenderEnhancedAc3;
+    case 0x7E:
+        return DescRenderFtaContentManagement;
+    case 0x7F:
+        return DescRenderExtension;
+    case 0x83:
+        return DescRenderLogicalChannelV1;
+    case 0x87:
+        return DescRenderLogicalChannelV2;
     default:
         return nullptr;
     }
@@ -248,6 +647,92 @@ tDescRenderer DescRendererOf(uint8_t tag)
 tDescRelease DescReleaseOf(uint8_t tag)
 {
     switch (tag) {
+    case 0x05:
+        return ReleaseAs<tDescRegistration, DescFreeRegistration>;
+    case 0x09:
+        return ReleaseAs<tDescCa, DescFreeCa>;
+    case 0x0A:
+        return ReleaseAs<tDescIso639Language, DescFreeIso639Language>;
+    case 0x0D:
+        return ReleaseAs<tDescCopyright, DescFreeCopyright>;
+    case 0x1F:
+        return ReleaseAs<tDescFmc, DescFreeFmc>;
+    case 0x21:
+        return ReleaseAs<tDescMuxCode, DescFreeMuxCode>;
+    case 0x40:
+        return ReleaseAs<tDescNetworkName, DescFreeNetworkName>;
+    case 0x41:
+        return ReleaseAs<tDescServiceList, DescFreeServiceList>;
+    case 0x45:
+        return ReleaseAs<tDescVbiData, DescFreeVbiData>;
+    case 0x46:
+        return ReleaseAs<tDescVbiTeletext, DescFreeVbiTeletext>;
+    case 0x47:
+        return ReleaseAs<tDescBouquetName, DescFreeBouquetName>;
+    case 0x48:
+        return ReleaseAs<tDescService, DescFreeService>;
+    case 0x49:
+        return ReleaseAs<tDescCountryAvailability, DescFreeCountryAvailability>;
+    case 0x4A:
+        return ReleaseAs<tDescLinkage, DescFreeLinkage>;
+    case 0x4B:
+        return ReleaseAs<tDescNvodReference, DescFreeNvodReference>;
+    case 0x4D:
+        return ReleaseAs<tDescShortEvent, DescFreeShortEvent>;
+    case 0x4E:
+        return ReleaseAs<tDescExtendedEvent, DescFreeExtendedEvent>;
+    case 0x50:
+        return ReleaseAs<tDescComponent, DescFreeComponent>;
+    case 0x51:
+        return ReleaseAs<tDescMosaic, DescFreeMosaic>;
+    case 0x53:
+        return ReleaseAs<tDescCaIdentifier, DescFreeCaIdentifier>;
+    case 0x54:
+        return ReleaseAs<tDescContent, DescFreeContent>;
+    case 0x55:
+        return ReleaseAs<tDescParentalRating, DescFreeParentalRating>;
+    case 0x56:
+        return ReleaseAs<tDescTeletext, DescFreeTeletext>;
+    case 0x57:
+        return ReleaseAs<tDescTelephone, DescFreeTelephone>;
+    case 0x58:
+        return ReleaseAs<tDescLocalTimeOffset, DescFreeLocalTimeOffset>;
+    case 0x59:
+        return ReleaseAs<tDescSubtitling, DescFreeSubtitling>;
+    case 0x5B:
+        return ReleaseAs<tDescMultilingualNetworkName, DescFreeMultilingualNetworkName>;
+    case 0x5C:
+        return ReleaseAs<tDescMultilingualBouquetName, DescFreeMultilingualBouquetName>;
+    case 0x5D:
+        return ReleaseAs<tDescMultilingualServiceName, DescFreeMultilingualServiceName>;
+    case 0x5E:
+        return ReleaseAs<tDescMultilingualComponent, DescFreeMultilingualComponent>;
+    case 0x61:
+        return ReleaseAs<tDescShortSmoothingBuffer, DescFreeShortSmoothingBuffer>;
+    case 0x62:
+        return ReleaseAs<tDescFrequencyList, DescFreeFrequencyList>;
+    case 0x64:
+        return ReleaseAs<tDescDataBroadcast, DescFreeDataBroadcast>;
+    case 0x66:
+        return ReleaseAs<tDescDataBroadcastId, DescFreeDataBroadcastId>;
+    case 0x6A:
+        return ReleaseAs<tDescAc3, DescFreeAc3>;
+    case 0x6C:
+        return ReleaseAs<tDescCellList, DescFreeCellList>;
+    case 0x6D:
+        return ReleaseAs<tDescCellFrequencyLink, DescFreeCellFrequencyLink>;
+    case 0x6E:
+        return ReleaseAs<tDescAnnouncementSupport, DescFreeAnnouncementSupport>;
+    case 0x72:
+        return ReleaseAs<tDescServiceAvailability, DescFreeServiceAvailability>;
+    case 0x7A:
+        return ReleaseAs<tDescEnhancedAc3, DescFreeEnhancedAc3>;
+    case 0x7F:
+        return ReleaseAs<tDescExtension, DescFreeExtension>;
+    case 0x83:
+        return ReleaseAs<tDescLogicalChannelV1, DescFreeLogicalChannelV1>;
+    case 0x87:
+        return ReleaseAs<tDescLogicalChannelV2, DescFreeLogicalChannelV2>;
     default:
         return nullptr;
     }

@@ -4,8 +4,9 @@
 // of a descriptor to its renderer by tag with the hex dump for tags without one, the tag names and
 // the release of records and of decoded descriptors.
 //
-// The renderers of the individual descriptors live in their own modules and plug into the dispatch
-// tables of descriptor.cpp; this module decodes no descriptor itself.
+// The decoders and renderers of the individual descriptors live in their own modules (descriptors/)
+// and plug into the dispatch tables of descriptor.cpp; the few tags whose rendering is a line or a
+// short loop are rendered here from those modules' decoded records.
 #pragma once
 
 #include "wprintf.h"
@@ -61,10 +62,13 @@ void DescRenderByTag(tDescRecord record, char16_t **&lines, uint16_t *&levels, u
 // Appends the hex dump: "data: " at L, then rows of up to 8 bytes "0x%.2x " at L + 1.
 void DescRenderHexDump(const uint8_t *data, uint32_t length, char16_t **&lines, uint16_t *&levels,
                        uint16_t &count, uint16_t level);
+// Appends the bytes as hex rows at `level`: up to 8 bytes a line, each "0x%.2x "; nothing for none.
+void DescAppendHexRows(const uint8_t *data, uint32_t length, char16_t **&lines, uint16_t *&levels,
+                       uint16_t &count, uint16_t level);
 // Frees the heap parts of a decoded descriptor by its first byte (descriptor_tag); nothing for null.
 void DescFreeByTag(void *decoded);
 
-// The renderer and release of a tag in the dispatch tables; null where the tag has none (yet).
+// The renderer and release of a tag in the dispatch tables; null where the tag has none.
 tDescRenderer DescRendererOf(uint8_t tag);
 tDescRelease DescReleaseOf(uint8_t tag);
 

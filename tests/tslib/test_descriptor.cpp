@@ -181,7 +181,7 @@ TEST(DescRenderLoop, AppendsNothingForNoRecords)
 
 TEST(DescRenderLoop, NamesEachDescriptorThenDumpsAPayloadWithoutARenderer)
 {
-    tLoop loop({0x8A, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 0xAB, 0x80, 0x00, 0x40, 0x01, 'N'});
+    tLoop loop({0x8A, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 0xAB, 0x80, 0x00, 0x42, 0x01, 'N'});
     tSplit split;
     split.records = DescSplitLoop(loop.data, loop.size, &split.count);
     ASSERT_EQ(split.count, 3);
@@ -201,8 +201,8 @@ TEST(DescRenderLoop, NamesEachDescriptorThenDumpsAPayloadWithoutARenderer)
         {"descriptor_tag: 128 (0x80) ", 3},
         {"descriptor_length: 0", 3},
         {"data: ", 3},
-        {"network_name_descriptor", 2},
-        {"descriptor_tag: 64 (0x40) ", 3},
+        {"stuffing_descriptor", 2},
+        {"descriptor_tag: 66 (0x42) ", 3},
         {"descriptor_length: 1", 3},
         {"data: ", 3},
         {"0x4e ", 4},
@@ -267,4 +267,16 @@ TEST(DescScramblingModeName, NamesEachRangeOfModes)
         EXPECT_EQ(QString::fromUtf16(DescScramblingModeName(static_cast<uint8_t>(name.first))).toStdString(),
                   name.second)
             << name.first;
+}
+
+TEST(DescRendererOf, OnlyTheTagsWithoutACodecRenderAsAHexDump)
+{
+    auto hexDump = [](int tag) {
+        return tag <= 0x01 || (tag >= 0x13 && tag <= 0x1A) || tag == 0x22 || (tag >= 0x24 && tag <= 0x3F) ||
+               tag == 0x42 || tag == 0x67 || tag == 0x68 || tag == 0x6F || tag == 0x71 ||
+               (tag >= 0x73 && tag <= 0x78) || (tag >= 0x7B && tag <= 0x7D) || (tag >= 0x80 && tag <= 0x82) ||
+               (tag >= 0x84 && tag <= 0x86) || tag >= 0x88;
+    };
+    for (int tag = 0; tag < 256; ++tag)
+        EXPECT_EQ(DescRendererOf(static_cast<uint8_t>(tag)) == nullptr, hexDump(tag)) << tag;
 }

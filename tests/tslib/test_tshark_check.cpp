@@ -1,7 +1,12 @@
 // Independent check: the same transport streams decoded by this library and by tshark, compared
-// field by field. One stream is written by ffmpeg, one is crafted here. Skips itself where ffmpeg
-// or tshark is not installed.
+// field by field: the tables of a stream written by ffmpeg and of a crafted one, then the
+// descriptor fields our lines show in a second ffmpeg stream and in crafted tables that carry each
+// descriptor. Skips itself where ffmpeg or tshark is not installed.
 #include "sicollect.h"
+
+#include "tables/eit_tdt_tot.h"
+#include "tables/nit_bat_sdt.h"
+#include "tables/psi.h"
 
 #include "dvbfield.h"
 #include "section_builder.h"
@@ -15,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -391,6 +397,428 @@ struct TsharkCheck : ::testing::Test
     }
 };
 
+// ---- descriptors: the values our lines show against tshark's fields ----
+
+// How a value is compared: as a number, a text, a real number (ours times a scale, both to three
+// decimals), each byte of a byte list as a number, a byte list as one run of hex digits, or a
+// 24-bit number against its three characters.
+enum tValueKind
+{
+    VALUE_NUMBER,
+    VALUE_TEXT,
+    VALUE_REAL,
+    VALUE_BYTES,
+    VALUE_HEX_RUN,
+    VALUE_CODE24,
+    VALUE_PAREN_TEXT, // the text in the value's parentheses
+};
+
+struct tFieldMap
+{
+    uint8_t tag;
+    const char *label; // our line's text before ": "
+    const char *field; // tshark's field
+    tValueKind kind;
+    double scale;
+};
+
+// Every field of the descriptors built so far that tshark 4.0 decodes. Left out, as tshark 4.0
+// does not decode them: the hierarchy, target background grid, video window, multiplex buffer
+// utilization, copyright, private data indicator, IBP and MPEG-4 descriptors (0x04, 0x07, 0x08,
+// 0x0C, 0x0D, 0x0F, 0x12, 0x1B-0x21, 0x23), service_move, frequency_list, ancillary_data,
+// cell_list, cell_frequency_link, announcement_support, adaptation_field_data and the S2 delivery
+// system; the second and later entries of an ISO 639 descriptor (tshark shows the first only, so
+// the stream carries one entry each); and the reserved bits of the logical channels, where tshark
+// reads a 14-bit channel number (the stream keeps bits 14-10 clear, so the 10-bit numbers agree);
+// the video stream's chroma_format, which tshark 4.0 shows as the whole byte. tshark leaves out
+// empty texts, so empty texts are not compared. Of the event, stream and linkage descriptors, left
+// out: parental ratings after the first (tshark 4.0 shows one), the mobile hand-over linkage
+// (tshark 4.0 misreads origin_type), the body of the extension descriptor (tshark 4.0 shows no T2
+// body), the times of a local time offset, the PDC label, the AC-3 descriptors, the VBI, mosaic,
+// telephone, multilingual and partial transport stream descriptors, and fields of ours whose line
+// holds no single value.
+const tFieldMap kDescriptorFields[] = {
+    {0x02, "multiple_frame_rate_flag", "mpeg_descr.video_stream.multiple_frame_rate_flag", VALUE_NUMBER, 1},
+    {0x02, "frame_rate_code", "mpeg_descr.video_stream.frame_rate_code", VALUE_NUMBER, 1},
+    {0x02, "MPEG_1_only_flag", "mpeg_descr.video_stream.mpeg1_only_flag", VALUE_NUMBER, 1},
+    {0x02, "constrained_parameter_flag", "mpeg_descr.video_stream.constrained_parameter_flag", VALUE_NUMBER,
+     1},
+    {0x02, "still_picture_flag", "mpeg_descr.video_stream.still_picture_flag", VALUE_NUMBER, 1},
+    {0x02, "profile_and_level_indication", "mpeg_descr.video_stream.profile_level_ind", VALUE_NUMBER, 1},
+    {0x02, "frame_rate_extension_flag", "mpeg_descr.video_stream.frame_rate_extension_flag", VALUE_NUMBER, 1},
+    {0x02, "reserved", "mpeg_descr.video_stream.reserved", VALUE_NUMBER, 1},
+    {0x03, "free_format_flag", "mpeg_descr.audio_stream.free_format_flag", VALUE_NUMBER, 1},
+    {0x03, "ID", "mpeg_descr.audio_stream.id", VALUE_NUMBER, 1},
+    {0x03, "layer", "mpeg_descr.audio_stream.layer", VALUE_NUMBER, 1},
+    {0x03, "variable_rate_audio_indicator", "mpeg_descr.audio_stream.vbr_indicator", VALUE_NUMBER, 1},
+    {0x03, "reserved", "mpeg_descr.audio_stream.reserved", VALUE_NUMBER, 1},
+    {0x05, "format_identifier", "mpeg_descr.registration.format_identifier", VALUE_NUMBER, 1},
+    {0x05, "additional_identification_info", "mpeg_descr.registration.add_id_info", VALUE_BYTES, 1},
+    {0x06, "alignment_type", "mpeg_descr.data_stream_alignment.alignment", VALUE_NUMBER, 1},
+    {0x09, "CA_system_ID", "mpeg_descr.ca.sys_id", VALUE_NUMBER, 1},
+    {0x09, "reserved", "mpeg_descr.ca.reserved", VALUE_NUMBER, 1},
+    {0x09, "CA_PID", "mpeg_descr.ca.pid", VALUE_NUMBER, 1},
+    {0x09, "private_data_byte", "mpeg_descr.ca.private", VALUE_HEX_RUN, 1},
+    {0x0A, "ISO_639_language_code", "mpeg_descr.lang.code", VALUE_TEXT, 1},
+    {0x0A, "audio_type", "mpeg_descr.lang.type", VALUE_NUMBER, 1},
+    {0x0B, "external_clock_reference_indicator", "mpeg_descr.sys_clk.external_clk_ref_ind", VALUE_NUMBER, 1},
+    {0x0B, "clock_accuracy_integer", "mpeg_descr.sys_clk.accuracy_integer", VALUE_NUMBER, 1},
+    {0x0B, "clock_accuracy_exponent", "mpeg_descr.sys_clk.accuracy_exponent", VALUE_NUMBER, 1},
+    // Ours in Mbps, tshark's in the coded units of 50 bytes per second.
+    {0x0E, "maximum_bitrate", "mpeg_descr.max_bitrate.rate", VALUE_REAL, 1000000.0 / 400.0},
+    {0x10, "sb_leak_rate", "mpeg_descr.smoothing_buf.leak_rate", VALUE_NUMBER, 1},
+    {0x10, "sb_size", "mpeg_descr.smoothing_buf.size", VALUE_NUMBER, 1},
+    {0x11, "reserved", "mpeg_descr.std.reserved", VALUE_NUMBER, 1},
+    {0x11, "leak_valid_flag", "mpeg_descr.std.leak_valid", VALUE_NUMBER, 1},
+    {0x40, "Network name", "mpeg_descr.net_name.name", VALUE_TEXT, 1},
+    {0x41, "service_id", "mpeg_descr.svc_list.id", VALUE_NUMBER, 1},
+    {0x41, "service_type", "mpeg_descr.svc_list.type", VALUE_NUMBER, 1},
+    {0x43, "frequency", "mpeg_descr.sat_delivery.freq", VALUE_REAL, 1},
+    {0x43, "orbital_position", "mpeg_descr.sat_delivery.orbital_pos", VALUE_REAL, 1},
+    {0x43, "west_east_flag", "mpeg_descr.sat_delivery.west_east_flag", VALUE_NUMBER, 1},
+    {0x43, "polarization", "mpeg_descr.sat_delivery.polarization", VALUE_NUMBER, 1},
+    {0x43, "roll_off", "mpeg_descr.sat_delivery.roll_off", VALUE_NUMBER, 1},
+    {0x43, "zero", "mpeg_descr.sat_delivery.zero", VALUE_NUMBER, 1},
+    {0x43, "modulation_system", "mpeg_descr.sat_delivery.modulation_system", VALUE_NUMBER, 1},
+    {0x43, "modulation_type", "mpeg_descr.sat_delivery.modulation_type", VALUE_NUMBER, 1},
+    {0x43, "symbol_rate", "mpeg_descr.sat_delivery.symbol_rate", VALUE_REAL, 1},
+    {0x43, "FEC_inner", "mpeg_descr.sat_delivery.fec_inner", VALUE_NUMBER, 1},
+    {0x44, "frequency", "mpeg_descr.cable_delivery.freq", VALUE_REAL, 1},
+    {0x44, "reserved_future_use", "mpeg_descr.cable_delivery.reserved", VALUE_NUMBER, 1},
+    {0x44, "FEC_outer", "mpeg_descr.cable_delivery.fec_outer", VALUE_NUMBER, 1},
+    {0x44, "modulation", "mpeg_descr.cable_delivery.modulation", VALUE_NUMBER, 1},
+    {0x44, "symbol_rate", "mpeg_descr.cable_delivery.sym_rate", VALUE_REAL, 1},
+    {0x44, "FEC_inner", "mpeg_descr.cable_delivery.fec_inner", VALUE_NUMBER, 1},
+    {0x47, "name", "mpeg_descr.bouquet_name.name", VALUE_TEXT, 1},
+    {0x48, "service_type", "mpeg_descr.svc.type", VALUE_NUMBER, 1},
+    {0x48, "service_provider_name_length", "mpeg_descr.svc.provider_name_len", VALUE_NUMBER, 1},
+    {0x48, "provider_name", "mpeg_descr.svc.provider_name", VALUE_TEXT, 1},
+    {0x48, "service_name_length", "mpeg_descr.svc.svc_name_len", VALUE_NUMBER, 1},
+    {0x48, "service_name", "mpeg_descr.svc.svc_name", VALUE_TEXT, 1},
+    {0x49, "country_availability_flag", "mpeg_descr.country_avail.avail_flag", VALUE_NUMBER, 1},
+    {0x49, "reserved_future_use", "mpeg_descr.country_avail.reserved", VALUE_NUMBER, 1},
+    {0x49, "country_code", "mpeg_descr.country_avail.country_code", VALUE_TEXT, 1},
+    {0x4B, "transport_stream_id", "mpeg_descr.nvod_ref.tsid", VALUE_NUMBER, 1},
+    {0x4B, "original_network_id", "mpeg_descr.nvod_ref.onid", VALUE_NUMBER, 1},
+    {0x4B, "service_id", "mpeg_descr.nvod_ref.sid", VALUE_NUMBER, 1},
+    {0x4C, "reference_service_id", "mpeg_descr.time_shifted_service.id", VALUE_NUMBER, 1},
+    {0x50, "stream_content", "mpeg_descr.component.stream_content", VALUE_NUMBER, 1},
+    {0x50, "component_type", "mpeg_descr.component.type", VALUE_NUMBER, 1},
+    {0x50, "component_tag", "mpeg_descr.component.tag", VALUE_NUMBER, 1},
+    {0x50, "ISO_639_language_code", "mpeg_descr.component.lang_code", VALUE_TEXT, 1},
+    {0x50, "text_char", "mpeg_descr.component.text", VALUE_TEXT, 1},
+    {0x53, "CA_system_id", "mpeg_descr.ca_id.sys_id", VALUE_NUMBER, 1},
+    {0x54, "content_nibble_level_1", "mpeg_descr.content.nibble_lvl_1", VALUE_NUMBER, 1},
+    {0x54, "content_nibble_level_2", "mpeg_descr.content.nibble_lvl_2", VALUE_NUMBER, 1},
+    {0x54, "user_byte", "mpeg_descr.content.user", VALUE_NUMBER, 1},
+    // Ours in MHz, tshark's in Hz.
+    {0x5A, "centre_frequency", "mpeg_descr.terr_delivery.centre_freq", VALUE_REAL, 1000000.0},
+    {0x5A, "bandwidth", "mpeg_descr.terr_delivery.bandwidth", VALUE_NUMBER, 1},
+    {0x5A, "priority", "mpeg_descr.terr_delivery.priority", VALUE_NUMBER, 1},
+    {0x5A, "Time_Slicing_indicator", "mpeg_descr.terr_delivery.time_slicing_ind", VALUE_NUMBER, 1},
+    {0x5A, "MPE_FEC_indicator", "mpeg_descr.terr_delivery.mpe_fec_ind", VALUE_NUMBER, 1},
+    {0x5A, "reserved_future_use", "mpeg_descr.terr_delivery.reserved1", VALUE_NUMBER, 1},
+    {0x5A, "constellation", "mpeg_descr.terr_delivery.constellation", VALUE_NUMBER, 1},
+    {0x5A, "hierarchy_information", "mpeg_descr.terr_delivery.hierarchy_information", VALUE_NUMBER, 1},
+    {0x5A, "code_rateHPstream", "mpeg_descr.terr_delivery.code_rate_hp_stream", VALUE_NUMBER, 1},
+    {0x5A, "code_rateLPstream", "mpeg_descr.terr_delivery.code_rate_lp_stream", VALUE_NUMBER, 1},
+    {0x5A, "guard_interval", "mpeg_descr.terr_delivery.guard_interval", VALUE_NUMBER, 1},
+    {0x5A, "transmission_mode", "mpeg_descr.terr_delivery.transmission_mode", VALUE_NUMBER, 1},
+    {0x5A, "other_frequency_flag", "mpeg_descr.terr_delivery.other_freq_flag", VALUE_NUMBER, 1},
+    {0x5A, "reserved_future_use2", "mpeg_descr.terr_delivery.reserved2", VALUE_NUMBER, 1},
+    {0x5F, "private_data_specifier", "mpeg_descr.private_data_specifier.id", VALUE_NUMBER, 1},
+    {0x72, "availability_flag", "mpeg_descr.srv_avail.flag", VALUE_NUMBER, 1},
+    {0x72, "reserved", "mpeg_descr.srv_avail.reserved", VALUE_NUMBER, 1},
+    {0x72, "cell_id", "mpeg_descr.srv_avail.cid", VALUE_NUMBER, 1},
+    {0x83, "service_id", "mpeg_descr.nordig.lcd.svc_list.id", VALUE_NUMBER, 1},
+    {0x83, "visible_service_flag", "mpeg_descr.nordig.lcd.svc_list.visible", VALUE_NUMBER, 1},
+    {0x83, "logical_channel_number", "mpeg_descr.nordig.lcd.svc_list.lcn", VALUE_NUMBER, 1},
+    {0x87, "channel_list_id", "mpeg_descr.nordig.lcd.ch_list.id", VALUE_NUMBER, 1},
+    {0x87, "channel_list_name_length", "mpeg_descr.nordig.lcd.ch_list.name_length", VALUE_NUMBER, 1},
+    {0x87, "channel_list_name", "mpeg_descr.nordig.lcd.ch_list.name", VALUE_TEXT, 1},
+    {0x87, "country_code", "mpeg_descr.nordig.lcd.country_code", VALUE_CODE24, 1},
+    {0x87, "descriptor_length", "mpeg_descr.nordig.lcd.ch_list.descriptor_length", VALUE_NUMBER, 1},
+    {0x87, "service_id", "mpeg_descr.nordig.lcd.svc_list.id", VALUE_NUMBER, 1},
+    {0x87, "visible_service_flag", "mpeg_descr.nordig.lcd.svc_list.visible", VALUE_NUMBER, 1},
+    {0x87, "logical_channel_number", "mpeg_descr.nordig.lcd.svc_list.lcn", VALUE_NUMBER, 1},
+    {0x4A, "transport_stream_id", "mpeg_descr.linkage.tsid", VALUE_NUMBER, 1},
+    {0x4A, "original_network_id", "mpeg_descr.linkage.original_nid", VALUE_NUMBER, 1},
+    {0x4A, "service_id", "mpeg_descr.linkage.svc_id", VALUE_NUMBER, 1},
+    {0x4A, "linkage_type", "mpeg_descr.linkage.type", VALUE_NUMBER, 1},
+    {0x4A, "target_event_id", "mpeg_descr.linkage.target_evt_id", VALUE_NUMBER, 1},
+    {0x4A, "target_listed", "mpeg_descr.linkage.target_listed", VALUE_NUMBER, 1},
+    {0x4A, "event_simulcast", "mpeg_descr.linkage.evt_simulcast", VALUE_NUMBER, 1},
+    {0x4A, "reserved", "mpeg_descr.linkage.reserved2", VALUE_NUMBER, 1},
+    {0x4D, "ISO_639_language_code", "mpeg_descr.short_evt.lang_code", VALUE_TEXT, 1},
+    {0x4D, "event_name_length", "mpeg_descr.short_evt.name_len", VALUE_NUMBER, 1},
+    {0x4D, "event_name_char", "mpeg_descr.short_evt.name", VALUE_TEXT, 1},
+    {0x4D, "text_length", "mpeg_descr.short_evt.txt_len", VALUE_NUMBER, 1},
+    {0x4D, "text_char", "mpeg_descr.short_evt.txt", VALUE_TEXT, 1},
+    {0x4E, "descriptor_number", "mpeg_descr.ext_evt.descr_num", VALUE_NUMBER, 1},
+    {0x4E, "last_descriptor_number", "mpeg_descr.ext_evt.last_descr_num", VALUE_NUMBER, 1},
+    {0x4E, "ISO_639_language_code", "mpeg_descr.ext_evt.lang_code", VALUE_TEXT, 1},
+    {0x4E, "length_of_items", "mpeg_descr.ext_evt.items_len", VALUE_NUMBER, 1},
+    {0x4E, "item_description_length", "mpeg_descr.ext_evt.item_descr_len", VALUE_NUMBER, 1},
+    {0x4E, "item_description_char", "mpeg_descr.ext_evt.item_descr", VALUE_TEXT, 1},
+    {0x4E, "item_length", "mpeg_descr.ext_evt.item_len", VALUE_NUMBER, 1},
+    {0x4E, "item_char", "mpeg_descr.ext_evt.item", VALUE_TEXT, 1},
+    {0x4E, "text_length", "mpeg_descr.ext_evt.txt_len", VALUE_NUMBER, 1},
+    {0x4E, "text_char", "mpeg_descr.ext_evt.txt", VALUE_TEXT, 1},
+    {0x4F, "reference_service_id", "mpeg_descr.tshift_evt.sid", VALUE_NUMBER, 1},
+    {0x4F, "reference_event_id", "mpeg_descr.tshift_evt.eid", VALUE_NUMBER, 1},
+    {0x52, "component_tag", "mpeg_descr.stream_id.component_tag", VALUE_NUMBER, 1},
+    {0x55, "country_code", "mpeg_descr.parental_rating.country_code", VALUE_TEXT, 1},
+    {0x55, "rating", "mpeg_descr.parental_rating.rating", VALUE_NUMBER, 1},
+    {0x56, "ISO_639_language_code", "mpeg_descr.teletext.lang_code", VALUE_TEXT, 1},
+    {0x56, "teletext_type", "mpeg_descr.teletext.type", VALUE_NUMBER, 1},
+    {0x56, "teletext_magazine_number", "mpeg_descr.teletext.magazine_num", VALUE_NUMBER, 1},
+    {0x56, "teletext_page_number", "mpeg_descr.teletext.page_num", VALUE_NUMBER, 1},
+    {0x58, "country_code", "mpeg_descr.local_time_offset.country_code", VALUE_PAREN_TEXT, 1},
+    {0x58, "country_region_id", "mpeg_descr.local_time_offset.region_id", VALUE_NUMBER, 1},
+    {0x58, "local_time_offset_polarity", "mpeg_descr.local_time_offset.polarity", VALUE_NUMBER, 1},
+    {0x59, "ISO_639_language_code", "mpeg_descr.subtitling.lang_code", VALUE_TEXT, 1},
+    {0x59, "subtitling_type", "mpeg_descr.subtitling.type", VALUE_NUMBER, 1},
+    {0x59, "composition_page_id", "mpeg_descr.subtitling.composition_page_id", VALUE_NUMBER, 1},
+    {0x59, "ancillary_page_id", "mpeg_descr.subtitling.ancillary_page_id", VALUE_NUMBER, 1},
+    {0x61, "sb_size", "mpeg_descr.ssb.sb_size", VALUE_NUMBER, 1},
+    {0x61, "sb_leak_rate", "mpeg_descr.ssb.sb_leak_rate", VALUE_NUMBER, 1},
+    {0x64, "data_broadcast_id", "mpeg_descr.data_bcast.id", VALUE_NUMBER, 1},
+    {0x64, "component_tag", "mpeg_descr.data_bcast.component_tag", VALUE_NUMBER, 1},
+    {0x64, "selector_length", "mpeg_descr.data_bcast.selector_len", VALUE_NUMBER, 1},
+    {0x64, "ISO_639_language_code", "mpeg_descr.data_bcast.lang_code", VALUE_TEXT, 1},
+    {0x64, "text_length", "mpeg_descr.data_bcast.text_len", VALUE_NUMBER, 1},
+    {0x64, "text", "mpeg_descr.data_bcast.text", VALUE_TEXT, 1},
+    {0x66, "data_broadcast_id", "mpeg_descr.data_bcast_id.id", VALUE_NUMBER, 1},
+    {0x7E, "do_not_scramble", "mpeg_descr.fta.scramble", VALUE_NUMBER, 1},
+    {0x7E, "control_remote_access_over_internet", "mpeg_descr.fta.remote", VALUE_NUMBER, 1},
+    {0x7E, "do_not_apply_revocation", "mpeg_descr.fta.revocation", VALUE_NUMBER, 1},
+};
+
+// Values by "table_id/field", in the order they were shown.
+typedef std::map<std::string, std::vector<std::string>> tFieldValues;
+
+std::string FieldKey(uint32_t tableId, const std::string &field)
+{
+    return Num(tableId) + "/" + field;
+}
+
+std::string Real(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+std::string FirstToken(const std::string &text)
+{
+    return text.substr(0, text.find(' '));
+}
+
+void OurValue(const tFieldMap &map, const std::string &value, std::vector<std::string> &out)
+{
+    switch (map.kind) {
+    case VALUE_NUMBER:
+        out.push_back(Num(Value(FirstToken(value))));
+        break;
+    case VALUE_TEXT:
+        if (!value.empty())
+            out.push_back(value);
+        break;
+    case VALUE_REAL:
+        out.push_back(Real(std::strtod(FirstToken(value).c_str(), nullptr) * map.scale));
+        break;
+    case VALUE_BYTES:
+    case VALUE_HEX_RUN: {
+        std::string run;
+        for (const std::string &byte : Split(value, ' ')) {
+            if (byte.empty())
+                continue;
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02x", Value(byte));
+            if (map.kind == VALUE_BYTES)
+                out.push_back(Num(Value(byte)));
+            run += hex;
+        }
+        if (map.kind == VALUE_HEX_RUN && !run.empty())
+            out.push_back(run);
+        break;
+    }
+    case VALUE_PAREN_TEXT: {
+        const size_t open = value.find('(');
+        const size_t close = value.rfind(')');
+        if (open != std::string::npos && close != std::string::npos && close > open)
+            out.push_back(value.substr(open + 1, close - open - 1));
+        break;
+    }
+    case VALUE_CODE24: {
+        const uint32_t code = Value(FirstToken(value));
+        out.push_back(std::string{static_cast<char>(code >> 16), static_cast<char>(code >> 8),
+                                  static_cast<char>(code)});
+        break;
+    }
+    }
+}
+
+std::string TheirValue(const tFieldMap &map, const std::string &value)
+{
+    switch (map.kind) {
+    case VALUE_NUMBER:
+    case VALUE_BYTES:
+        return Num(Value(value));
+    case VALUE_REAL:
+        return Real(std::strtod(value.c_str(), nullptr));
+    default:
+        return value;
+    }
+}
+
+// The descriptor lines of one rendered table: the lines after a descriptor's tag and length lines,
+// at their level, belong to it.
+void OurDescriptorValues(uint8_t tableId, const std::vector<tLevelLine> &lines, tFieldValues &out)
+{
+    int tag = -1;
+    uint16_t fieldLevel = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const tLevelLine &line = lines[i];
+        const std::string tagPrefix = "descriptor_tag: ";
+        if (line.text.compare(0, tagPrefix.size(), tagPrefix) == 0) {
+            tag = static_cast<int>(Value(line.text.substr(tagPrefix.size())));
+            fieldLevel = line.level;
+            ++i; // descriptor_length
+            continue;
+        }
+        if (tag < 0 || line.level < fieldLevel) {
+            tag = -1;
+            continue;
+        }
+        const size_t colon = line.text.find(": ");
+        if (colon == std::string::npos)
+            continue;
+        const std::string label = line.text.substr(0, colon);
+        for (const tFieldMap &map : kDescriptorFields)
+            if (map.tag == tag && label == map.label) {
+                std::vector<std::string> values;
+                OurValue(map, line.text.substr(colon + 2), values);
+                std::vector<std::string> &field = out[FieldKey(tableId, map.field)];
+                field.insert(field.end(), values.begin(), values.end());
+                if (field.empty())
+                    out.erase(FieldKey(tableId, map.field));
+            }
+    }
+}
+
+template <typename tRecord, typename tRender>
+void RenderedValues(tSiSectionArray<tRecord> &array, tRender render, tFieldValues &out)
+{
+    for (uint32_t s = 0; s < array.count; ++s) {
+        tRecord &record = array.records[s];
+        if (SiSectionLength(record.header) == 0)
+            continue;
+        render(&record);
+        OurDescriptorValues(record.header.tableId, LevelLines(record), out);
+    }
+}
+
+tFieldValues OurDescriptorFields(const std::string &path)
+{
+    tSiCollector collector;
+    SiReadTsFile(&collector, path.c_str(), nullptr);
+    tFieldValues values;
+    for (uint16_t list = 0; list < collector.pmtListCount; ++list)
+        RenderedValues(collector.pmtList[list], SiPmtRender, values);
+    RenderedValues(collector.cat, SiCatRender, values);
+    RenderedValues(collector.nitActual, SiNitRender, values);
+    RenderedValues(collector.bat, SiBatRender, values);
+    RenderedValues(collector.sdtActual, SiSdtRender, values);
+    RenderedValues(collector.eitPfActual, SiEitRender, values);
+    if (collector.tot.present) {
+        SiTotRender(&collector.tot.record);
+        OurDescriptorValues(collector.tot.record.time.tableId, LevelLines(collector.tot.record), values);
+    }
+    SiFreeAllTables(&collector);
+    return values;
+}
+
+bool TheirDescriptorFields(const QString &tshark, const std::string &path, tFieldValues &values,
+                           std::string &error)
+{
+    std::vector<const tFieldMap *> fields;
+    for (const tFieldMap &map : kDescriptorFields) {
+        bool seen = false;
+        for (const tFieldMap *known : fields)
+            seen = seen || std::string(known->field) == map.field;
+        if (!seen)
+            fields.push_back(&map);
+    }
+    QStringList arguments{"-n",
+                          "-r",
+                          QString::fromStdString(path),
+                          "-T",
+                          "fields",
+                          "-E",
+                          "separator=|",
+                          "-E",
+                          "occurrence=a",
+                          "-E",
+                          "aggregator=\x1f",
+                          "-e",
+                          "mpeg_sect.tid"};
+    for (const tFieldMap *map : fields)
+        arguments << "-e" << map->field;
+    QProcess process;
+    process.start(tshark, arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        error = process.readAllStandardError().toStdString();
+        return false;
+    }
+    // A table repeated in the stream is one table to the collector: each distinct line counts once.
+    std::set<std::string> seen;
+    for (const std::string &line : Split(process.readAllStandardOutput().toStdString(), '\n')) {
+        const std::vector<std::string> f = Split(line, '|');
+        if (f.size() != fields.size() + 1 || f[0].empty() || !seen.insert(line).second)
+            continue;
+        const uint32_t tableId = Value(f[0]);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (f[i + 1].empty())
+                continue;
+            for (const std::string &value : Split(f[i + 1], '\x1f'))
+                values[FieldKey(tableId, fields[i]->field)].push_back(TheirValue(*fields[i], value));
+        }
+    }
+    return true;
+}
+
+std::string DescribeValues(const tFieldValues &values)
+{
+    std::string text;
+    for (const auto &item : values) {
+        text += "  " + item.first + ":";
+        for (const std::string &value : item.second)
+            text += " [" + value + "]";
+        text += "\n";
+    }
+    return text;
+}
+
+void CompareDescriptorFields(const QString &tshark, const std::string &path, size_t minimumFields)
+{
+    tFieldValues theirs;
+    std::string error;
+    ASSERT_TRUE(TheirDescriptorFields(tshark, path, theirs, error)) << error;
+    const tFieldValues ours = OurDescriptorFields(path);
+    EXPECT_GE(theirs.size(), minimumFields) << DescribeValues(theirs);
+    EXPECT_EQ(DescribeValues(ours), DescribeValues(theirs));
+}
+
+// One logical channel entry: service_id, visible flag, bits 14-10 clear, a 10-bit number.
+tBytes Channel(uint16_t serviceId, bool visible, uint16_t number)
+{
+    tBytes bytes;
+    Put16(bytes, serviceId);
+    Put16(bytes, (visible ? 0x8000 : 0) | (number & 0x03FF));
+    return bytes;
+}
+
 } // namespace
 
 TEST_F(TsharkCheck, StreamWrittenByFfmpegDecodesAlike)
@@ -496,4 +924,188 @@ TEST_F(TsharkCheck, CraftedStreamWithSeveralTablesAndVersionsDecodesAlike)
     const std::string path = (TestSupport::makeTempDir() + "/crafted.ts").toStdString();
     ASSERT_TRUE(WriteFile(path, stream));
     Compare(path, 8);
+}
+
+TEST_F(TsharkCheck, DescriptorsWrittenByFfmpegShowTheSameValues)
+{
+    if (tshark.isEmpty() || ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg or tshark is not installed; the independent check is skipped";
+    QProcess help;
+    help.start(ffmpeg, {"-hide_banner", "-h", "muxer=mpegts"});
+    help.waitForFinished(30000);
+    if (!help.readAllStandardOutput().contains("Enable NIT"))
+        GTEST_SKIP() << "this ffmpeg writes no NIT";
+    // The SMPTE 302M stream brings a registration descriptor, both audio streams an ISO 639 one.
+    const std::string path = (TestSupport::makeTempDir() + "/descriptors.ts").toStdString();
+    const QStringList arguments{"-hide_banner",
+                                "-loglevel",
+                                "error",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "testsrc=duration=1:size=160x120:rate=10",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=duration=1:sample_rate=48000",
+                                "-map",
+                                "0:v",
+                                "-map",
+                                "1:a",
+                                "-map",
+                                "1:a",
+                                "-c:v",
+                                "mpeg2video",
+                                "-c:a:0",
+                                "mp2",
+                                "-c:a:1",
+                                "s302m",
+                                "-ac:a:1",
+                                "2",
+                                "-strict",
+                                "-2",
+                                "-metadata:s:a:0",
+                                "language=fin",
+                                "-metadata:s:a:1",
+                                "language=swe",
+                                "-metadata",
+                                "service_name=Check One",
+                                "-metadata",
+                                "service_provider=Maker",
+                                "-mpegts_service_id",
+                                "4660",
+                                "-mpegts_flags",
+                                "nit",
+                                "-f",
+                                "mpegts",
+                                QString::fromStdString(path)};
+    QProcess process;
+    process.start(ffmpeg, arguments);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    // Registration, ISO 639, service, network name and service list.
+    CompareDescriptorFields(tshark, path, 10);
+}
+
+TEST_F(TsharkCheck, CraftedDescriptorsShowTheSameValues)
+{
+    if (tshark.isEmpty())
+        GTEST_SKIP() << "tshark is not installed; the independent check is skipped";
+    const tBytes pat = PatSection(1, {{0, 0x10}, {0x101, 0x200}});
+    const tBytes programInfo = Append2(
+        Append2(Descriptor(0x05, Append2(Text("CUEI"), {0x01, 0xAB})), Descriptor(0x0E, {0xC1, 0x23, 0x45})),
+        Descriptor(0x09, {0x0B, 0x00, 0xE1, 0x11, 0x01, 0xAB}));
+    tBytes video = Descriptor(0x02, {0x48, 0x85, 0xBF});
+    Append(video, Descriptor(0x06, {0x02}));
+    Append(video, Descriptor(0x10, {0xC1, 0x02, 0x03, 0x44, 0x05, 0x06}));
+    Append(video, Descriptor(0x11, {0xFE}));
+    Append(video, Descriptor(0x0B, {0xC5, 0xE3}));
+    const tBytes audio = Append2(Descriptor(0x03, {0xDD}), Descriptor(0x0A, Text("eng\x01")));
+    const tBytes other = Append2(Descriptor(0x0A, Text("fin\x03")), Descriptor(0x02, {0x04}));
+    const tBytes pmt = PmtSection(0x101, 0x201, programInfo,
+                                  {{0x02, 0x201, video}, {0x04, 0x202, audio}, {0x06, 0x203, other}});
+    const tBytes cat =
+        LongSection(Long(0x01, 0xFFFF, 1), Append2(Descriptor(0x09, {0x0B, 0x00, 0xFF, 0xF0}),
+                                                   Descriptor(0x09, {0x09, 0x8C, 0xE1, 0x00, 0x12})));
+
+    const tBytes networkLoop =
+        Append2(Descriptor(0x40, Text("Crafted Net")), Descriptor(0x5F, {0x00, 0x00, 0x00, 0x29}));
+    tBytes satellite = Descriptor(0x43, {0x01, 0x17, 0x50, 0x00, 0x01, 0x92, 0xA5, 0x02, 0x75, 0x00, 0x03});
+    Append(satellite, Descriptor(0x41, {0x01, 0x01, 0x01, 0x01, 0x02, 0x19}));
+    Append(satellite, Descriptor(0x5F, {0x00, 0x00, 0x00, 0x29}));
+    Append(satellite, Descriptor(0x83, Append2(Channel(0x101, true, 5), Channel(0x102, false, 1023))));
+    tBytes cable = Descriptor(0x44, {0x03, 0x12, 0x00, 0x00, 0xFF, 0xF2, 0x03, 0x00, 0x69, 0x00, 0x05});
+    tBytes list = Append2({0x01, 0x03}, Text("AllFIN"));
+    list.push_back(8);
+    Append(list, Append2(Channel(0x201, true, 1), Channel(0x202, true, 2)));
+    Append(cable, Descriptor(0x87, list));
+    tBytes satelliteDvbS =
+        Descriptor(0x43, {0x01, 0x23, 0x45, 0x67, 0x13, 0x00, 0x72, 0x02, 0x20, 0x00, 0x0F});
+    const tBytes terrestrial =
+        Descriptor(0x5A, {0x02, 0xD3, 0x44, 0x40, 0x13, 0x82, 0xE3, 0xFF, 0xFF, 0xFF, 0xFF});
+    const tBytes nit = NetworkSection(
+        0x40, 0x3001, networkLoop,
+        {{1, 0x2233, satellite}, {2, 0x2233, cable}, {3, 0x2233, satelliteDvbS}, {4, 0x2233, terrestrial}},
+        2);
+
+    const tBytes bouquetLoop =
+        Append2(Descriptor(0x47, Text("Bouquet")), Descriptor(0x49, Append2({0x85}, Text("FINSWE"))));
+    const tBytes bat =
+        NetworkSection(0x4A, 0x0042, bouquetLoop, {{1, 0x2233, Descriptor(0x41, {0x01, 0x01, 0x01})}}, 5);
+
+    tBytes first = ServiceDescriptor(0x19, "Crafter", "Alpha HD");
+    Append(first, Descriptor(0x53, {0x0B, 0x00, 0x09, 0x8C}));
+    Append(first, Descriptor(0x50, Append2({0xF2, 0x03, 0x07}, Text("engStereo"))));
+    // The name in UTF-8 (selector 0x15).
+    tBytes second = Descriptor(0x48, Append2({0x04, 0x00, 0x06}, Text("\x15"
+                                                                      "Caf\xC3\xA9")));
+    Append(second,
+           Descriptor(0x4B, {0x00, 0x01, 0x22, 0x33, 0x01, 0x03, 0x00, 0x02, 0x22, 0x33, 0x01, 0x04}));
+    tBytes third = ServiceDescriptor(0x05, "", "Later");
+    Append(third, Descriptor(0x4C, {0x01, 0x02}));
+    Append(third, Descriptor(0x72, {0x80, 0x00, 0x01, 0x00, 0x02}));
+    Append(third, Descriptor(0x49, Append2({0x7F}, Text("DEU"))));
+    const tBytes sdt =
+        SdtSection(0x42, 1, 0x2233, {{0x101, 4, first}, {0x102, 4, second}, {0x103, 1, third}}, 3);
+
+    const tBytes loop = Append2(Descriptor(0x54, {0x10, 0x00, 0x3F, 0xAB}),
+                                Descriptor(0x50, Append2({0x01, 0x03, 0x02}, Text("finVideo"))));
+    const tBytes eit = LongSection(
+        Long(0x4E, 0x0101, 1),
+        EitBody(Event(0x0042, 0xC079, 0x124500, 0x013000, 4, 0, static_cast<uint16_t>(loop.size()), loop)));
+
+    uint8_t cc[7] = {};
+    std::vector<tBytes> stream;
+    AppendPackets(stream, Packetize(0x0000, {pat}, cc[0]));
+    AppendPackets(stream, Packetize(0x0001, {cat}, cc[1]));
+    AppendPackets(stream, Packetize(0x0200, {pmt}, cc[2]));
+    AppendPackets(stream, Packetize(0x0010, {nit}, cc[3]));
+    AppendPackets(stream, Packetize(0x0011, {sdt}, cc[4]));
+    AppendPackets(stream, Packetize(0x0011, {bat}, cc[4]));
+    AppendPackets(stream, Packetize(0x0012, {eit}, cc[5]));
+    const std::string path = (TestSupport::makeTempDir() + "/crafted-descriptors.ts").toStdString();
+    ASSERT_TRUE(WriteFile(path, stream));
+    CompareDescriptorFields(tshark, path, 80);
+}
+
+TEST_F(TsharkCheck, CraftedEventStreamAndLinkageDescriptorsShowTheSameValues)
+{
+    if (tshark.isEmpty())
+        GTEST_SKIP() << "tshark is not installed; the independent check is skipped";
+    const tBytes pat = PatSection(1, {{0, 0x10}, {0x101, 0x200}});
+    tBytes subtitles = Descriptor(0x59, Append2(Text("fin"), {0x10, 0x00, 0x01, 0x00, 0x02}));
+    Append(subtitles, Descriptor(0x52, {0x07}));
+    const tBytes teletext = Descriptor(0x56, Append2(Text("eng"), {0x11, 0x88}));
+    const tBytes pmt = PmtSection(0x101, 0x201, {}, {{0x06, 0x201, teletext}, {0x06, 0x202, subtitles}});
+    tBytes service = ServiceDescriptor(1, "Crafter", "Alpha");
+    Append(service, Descriptor(0x4A, {0x00, 0x01, 0x22, 0x33, 0x01, 0x02, 0x0D, 0x12, 0x34, 0xC5, 0xCC}));
+    Append(service, Descriptor(0x4A, {0x00, 0x01, 0x22, 0x33, 0x01, 0x03, 0x01}));
+    Append(service, Descriptor(0x64, Append2({0x00, 0x05, 0x07, 0x01, 0xAA}, Text("eng\x02Hi"))));
+    Append(service, Descriptor(0x66, {0x01, 0x23, 0xAB}));
+    Append(service, Descriptor(0x7E, {0xFB}));
+    const tBytes sdt = SdtSection(0x42, 1, 0x2233, {{0x101, 4, service}}, 1);
+    tBytes events = Descriptor(0x4D, Append2(Text("fin\x02Nm"), Text("\x03Txt")));
+    Append(events,
+           Descriptor(0x4E, Append2({0x12}, Append2(Text("eng"), Append2({6, 2}, Text("De\x02It\x03Txt"))))));
+    Append(events, Descriptor(0x4F, {0x00, 0x01, 0x00, 0x02}));
+    Append(events, Descriptor(0x55, Text("FIN\x05")));
+    Append(events, Descriptor(0x61, {0x61}));
+    const tBytes eit =
+        LongSection(Long(0x4E, 0x0101, 1), EitBody(Event(0x0042, 0xC079, 0x124500, 0x013000, 4, 0,
+                                                         static_cast<uint16_t>(events.size()), events)));
+    const tBytes offsets =
+        Descriptor(0x58, Append2(Text("DEU"), {0x03, 0x01, 0x00, 0xC0, 0x79, 0x12, 0x45, 0x00, 0x02, 0x00}));
+    const tBytes tot = TotSection(0xC079, 0x124500, static_cast<uint16_t>(offsets.size()), offsets);
+
+    uint8_t cc[5] = {};
+    std::vector<tBytes> stream;
+    AppendPackets(stream, Packetize(0x0000, {pat}, cc[0]));
+    AppendPackets(stream, Packetize(0x0200, {pmt}, cc[1]));
+    AppendPackets(stream, Packetize(0x0011, {sdt}, cc[2]));
+    AppendPackets(stream, Packetize(0x0012, {eit}, cc[3]));
+    AppendPackets(stream, Packetize(0x0014, {tot}, cc[4]));
+    const std::string path = (TestSupport::makeTempDir() + "/crafted-events.ts").toStdString();
+    ASSERT_TRUE(WriteFile(path, stream));
+    CompareDescriptorFields(tshark, path, 40);
 }
