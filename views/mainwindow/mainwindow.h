@@ -15,6 +15,7 @@
 
 #include "tree/removable_volumes.h"
 
+#include <functional>
 #include <memory>
 
 class QAbstractItemView;
@@ -109,6 +110,8 @@ private slots:
 
 private:
     void addToolButton(QAction *action);
+    // Copies and moves dropped on the model's pane, run once the drop has returned.
+    void connectDrops(Models::TreeModel *model);
     void watchOperations(Models::TreeItem *item);
     void restoreSettings();
     void saveSettings();
@@ -131,6 +134,11 @@ private:
     // "Remove file(s)", "Show in folder" and "Clear section(s)" as the first selected item allows.
     void addItemEntries(QMenu *menu, Models::TreeItem *first, const QList<QPersistentModelIndex> &rows,
                         QAbstractItemView *view, Models::TreeModel *model);
+    // Runs the command from the event loop, once the menu entry or drop that asked for it has
+    // returned: its wait window and boxes process events, which may delete the menu or the drag.
+    void runLater(std::function<void()> command);
+    // Adds an entry whose command runs later (above).
+    QAction *addEntry(QMenu *menu, const QString &text, std::function<void()> command);
 
     // Counts a command of the window as a running operation for its whole length, questions
     // included, so that a device that comes meanwhile is offered its download only afterwards.
