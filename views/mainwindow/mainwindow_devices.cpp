@@ -94,6 +94,12 @@ void MainWindow::offerPendingDownloads()
 {
     if (offeringDownloads)
         return;
+    // The poll processes events between its steps: a box opened there would hold it until answered,
+    // and the next device would wait for the answer. Asked again until the poll has returned.
+    if (deviceListModel->isUpdating()) {
+        QTimer::singleShot(0, this, &MainWindow::offerPendingDownloads);
+        return;
+    }
     offeringDownloads = true;
     while (!pendingDownloadOffers.isEmpty() && !operationRunning()) {
         QPointer<Models::Storage> storage = pendingDownloadOffers.takeFirst();
