@@ -71,6 +71,8 @@ signals:
     void disconnected();
 
 private:
+    // Attaches the drive and clears what cut-short writes left on it; false when it is not there.
+    bool attachDrive();
     void ensureSections();
     int countFiles(bool results);
 

@@ -144,36 +144,40 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
         }
     };
 
+    // The bar moves once a file has arrived (or was skipped), so 100 means every file is whole.
     float progress = 0.0f;
     for (Models::TreeItem *item : qAsConst(files)) {
-        progress += 100.0f / float(files.size());
-        waitWindow->takPercent(int(progress));
         if (!item->isFile())
             continue;
         auto *file = static_cast<Models::File *>(item);
+        const int failedBefore = outcome.notTransferred.size();
         const QList<Models::TreeItem *> conflicts = target->conflicts(file);
         // Listing a section for the conflict test may have completed the wait window.
         waitWindow->show(description);
         if (conflicts.isEmpty() || file->allowsDuplicates()) {
             transfer(file);
-            continue;
+        } else {
+            for (Models::TreeItem *conflict : conflicts) {
+                auto *existing = static_cast<Models::File *>(conflict);
+                const QString text =
+                    tr("%1<br/><br/>Replace<br/>%2<br/>with<br/>%3 ?", "dialog message")
+                        .arg(escapeRichText(file->displayName()), existing->modified().toString(Qt::TextDate),
+                             file->modified().toString(Qt::TextDate));
+                const int choice =
+                    MessageBox::askFileConflict(this, tr("File already exist", "dialog title"), text);
+                if (choice == QMessageBox::Yes) {
+                    replace(existing, file);
+                    break;
+                }
+                if (choice == QMessageBox::SaveAll) {
+                    transfer(file);
+                    break;
+                }
+            }
         }
-        for (Models::TreeItem *conflict : conflicts) {
-            auto *existing = static_cast<Models::File *>(conflict);
-            const QString text =
-                tr("%1<br/><br/>Replace<br/>%2<br/>with<br/>%3 ?", "dialog message")
-                    .arg(escapeRichText(file->displayName()), existing->modified().toString(Qt::TextDate),
-                         file->modified().toString(Qt::TextDate));
-            const int choice =
-                MessageBox::askFileConflict(this, tr("File already exist", "dialog title"), text);
-            if (choice == QMessageBox::Yes) {
-                replace(existing, file);
-                break;
-            }
-            if (choice == QMessageBox::SaveAll) {
-                transfer(file);
-                break;
-            }
+        if (outcome.notTransferred.size() == failedBefore) {
+            progress += 100.0f / float(files.size());
+            waitWindow->takPercent(int(progress));
         }
     }
 

@@ -271,6 +271,20 @@ TEST(Storage, RemovableDriveHasNoSectionsUntilProbed)
     EXPECT_TRUE(stick.hasUnloadedChildren());
 }
 
+TEST(Storage, AttachClearsTheTemporariesOfCutShortWrites)
+{
+    StoreFolder drive(QStringLiteral("pulled"));
+    drive.addFile(QStringLiteral("TS"), QStringLiteral("~FM00007.TMP"), "half a stream");
+    drive.addFile(QStringLiteral("TS"), QStringLiteral("TS01.TS"));
+    drive.addFile(QStringLiteral("TVLOG"), QStringLiteral("~FM00008.TMP"));
+    Storage analyser(nullptr, drive.root, AnalyserFolderStorage);
+    ASSERT_TRUE(analyser.isConnected());
+    EXPECT_FALSE(drive.exists(QStringLiteral("TS"), QStringLiteral("~FM00007.TMP")));
+    EXPECT_FALSE(drive.exists(QStringLiteral("TVLOG"), QStringLiteral("~FM00008.TMP")));
+    EXPECT_TRUE(drive.exists(QStringLiteral("TS"), QStringLiteral("TS01.TS")));
+    EXPECT_EQ(analyser.resultFileCount(), 1);
+}
+
 TEST(Storage, IdentityFileFillsTheDeviceTableAsPlainText)
 {
     StoreFolder device(QStringLiteral("dev"));

@@ -340,7 +340,7 @@ TEST(Transfers, AReplaceWhoseCopyFailsLeavesTheExistingFileWhole)
     }
 }
 
-TEST(Transfers, ProgressMovesBeforeEachFile)
+TEST(Transfers, ProgressMovesAsEachFileArrives)
 {
     struct Case
     {
@@ -363,12 +363,36 @@ TEST(Transfers, ProgressMovesBeforeEachFile)
         ASSERT_NE(bar, nullptr);
         bar->setValue(0);
         QList<int> values;
-        QObject::connect(bar, &QProgressBar::valueChanged, [&values](int v) { values.append(v); });
+        QList<int> arrived; // files on the local disk as each value came
+        const QString local = desk.local()->rootPath();
+        QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+            values.append(v);
+            arrived.append(filesOnDisk(local).size() - 1);
+        });
         BoxScript boxes({yes});
         desk.window.onCopyItemsRequest({logs}, desk.local());
         // The destination's listing comes after and reports its own progress.
         EXPECT_EQ(values.mid(0, c.values.size()), c.values);
+        for (int i = 0; i < c.values.size() && i < arrived.size(); ++i)
+            EXPECT_EQ(arrived.at(i), i + 1) << "value " << i;
     }
+}
+
+TEST(Transfers, AFailedCopyKeepsTheBarShortOfTheEndAndIsNamed)
+{
+    Desk desk;
+    const QString root = analyser(QStringLiteral("QX-1"), {{"TS/TS01.TS", "ts"}});
+    Models::Storage *device = desk.attach(root);
+    Models::File *stream = fileNamed(device, Models::TransportStreamType, QStringLiteral("TS01.TS"));
+    ASSERT_NE(stream, nullptr);
+    QFile::remove(root + QStringLiteral("QX410MEM/TS/TS01.TS")); // gone with the volume
+    auto *bar = desk.window.findChild<QProgressBar *>();
+    bar->setValue(0);
+    BoxScript boxes({yes});
+    desk.window.onCopyItemsRequest({stream}, desk.local());
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(desk.popupText(), QStringLiteral("0 files was copied<br/>Not copied: TS01.TS"));
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList());
 }
 
 TEST(Transfers, ADevicePluggedInDuringATransferIsOfferedItsResultsOnlyAfterwards)
