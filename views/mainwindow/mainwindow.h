@@ -128,6 +128,17 @@ private:
     QList<FileView *> fileViews() const;
     Models::Storage *localStore() const;
     void transferItems(const QList<Models::TreeItem *> &items, Models::TreeItem *destination, bool move);
+    // What became of the files of one transfer.
+    struct TransferOutcome
+    {
+        int count = 0;
+        QStringList notTransferred; // both sides as they were
+        QStringList keptAtSource;   // moved copies whose source could not be deleted
+    };
+    // Copies or moves each file into the target's section of its type under the wait window, asking
+    // about every file of the same name there (streams and snapshots take the next free number).
+    TransferOutcome transferFiles(const QList<Models::TreeItem *> &files, Models::Storage *target, bool move,
+                                  const QString &description);
     void showInFolder(Models::File *file);
     void updatePaneButtons(QWidget *addButton, QWidget *removeButton, QAbstractItemView *view);
     void showDeviceInfo(Models::Storage *storage);

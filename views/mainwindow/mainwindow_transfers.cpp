@@ -53,13 +53,15 @@ QString nameList(const QStringList &names)
     return text;
 }
 
-// What became of the files of one transfer, for its notice.
-struct TransferOutcome
+// A file's time and the storage it lies on, for the same-name question.
+QString timeOn(Models::File *file)
 {
-    int count = 0;
-    QStringList notTransferred; // both sides as they were
-    QStringList keptAtSource;   // moved copies whose source could not be deleted
-};
+    Models::Storage *storage = file->storage();
+    const QString time = file->modified().toString(Qt::TextDate);
+    return storage ? MainWindow::tr("%1 (%2)", "file time and its storage")
+                         .arg(time, escapeRichText(storage->displayName()))
+                   : time;
+}
 
 } // namespace
 
@@ -117,6 +119,28 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
 
     const QString description =
         move ? tr("Moving", "operation description") : tr("Copying", "operation description");
+    const TransferOutcome outcome = transferFiles(files, target, move, description);
+
+    target->reloadSections(-1);
+    emit deviceListModel->layoutChanged();
+    emit localStorageModel->layoutChanged();
+
+    QString notice = move ? tr("%1 files was moved", "notifyMessage").arg(outcome.count)
+                          : tr("%1 files was copied", "notifyMessage").arg(outcome.count);
+    if (!outcome.notTransferred.isEmpty())
+        notice += QStringLiteral("<br/>") +
+                  (move ? tr("Not moved: %1", "notifyMessage") : tr("Not copied: %1", "notifyMessage"))
+                      .arg(nameList(outcome.notTransferred));
+    if (!outcome.keptAtSource.isEmpty())
+        notice += QStringLiteral("<br/>") + tr("Copied, but not deleted from the source: %1", "notifyMessage")
+                                                .arg(nameList(outcome.keptAtSource));
+    notifyMessage(notice);
+}
+
+MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeItem *> &files,
+                                                      Models::Storage *target, bool move,
+                                                      const QString &description)
+{
     waitWindow->show(description);
 
     TransferOutcome outcome;
@@ -161,8 +185,7 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
                 auto *existing = static_cast<Models::File *>(conflict);
                 const QString text =
                     tr("%1<br/><br/>Replace<br/>%2<br/>with<br/>%3 ?", "dialog message")
-                        .arg(escapeRichText(file->displayName()), existing->modified().toString(Qt::TextDate),
-                             file->modified().toString(Qt::TextDate));
+                        .arg(escapeRichText(file->displayName()), timeOn(existing), timeOn(file));
                 const int choice =
                     MessageBox::askFileConflict(this, tr("File already exist", "dialog title"), text);
                 if (choice == QMessageBox::Yes) {
@@ -182,20 +205,7 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
     }
 
     waitWindow->hide();
-    target->reloadSections(-1);
-    emit deviceListModel->layoutChanged();
-    emit localStorageModel->layoutChanged();
-
-    QString notice = move ? tr("%1 files was moved", "notifyMessage").arg(outcome.count)
-                          : tr("%1 files was copied", "notifyMessage").arg(outcome.count);
-    if (!outcome.notTransferred.isEmpty())
-        notice += QStringLiteral("<br/>") +
-                  (move ? tr("Not moved: %1", "notifyMessage") : tr("Not copied: %1", "notifyMessage"))
-                      .arg(nameList(outcome.notTransferred));
-    if (!outcome.keptAtSource.isEmpty())
-        notice += QStringLiteral("<br/>") + tr("Copied, but not deleted from the source: %1", "notifyMessage")
-                                                .arg(nameList(outcome.keptAtSource));
-    notifyMessage(notice);
+    return outcome;
 }
 
 void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
@@ -205,7 +215,15 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
     if (!src || !dst)
         return;
     CommandScope scope(this);
-    const int count = src->downloadResults(dst);
+    // A move of the six result sections, with the same-name question of a move.
+    if (src->hasUnloadedChildren())
+        src->loadChildren();
+    QList<Models::TreeItem *> files;
+    for (int i = 0; i < src->childCount(); ++i)
+        if (Models::Section *section = src->section(i); section && section->isResultSection())
+            section->collectFiles(files);
+    const int count =
+        transferFiles(files, dst, true, tr("Downloading results:", "operation description")).count;
 
     // Files that are still listed on the device did not arrive or could not leave it.
     QStringList left;

@@ -481,6 +481,34 @@ TEST(Transfers, DownloadAsksFirstAndReportsWhatStayedOnTheDevice)
     }
 }
 
+TEST(Transfers, ASecondDownloadAsksAboutEveryNameThatExists)
+{
+    Desk desk;
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG001.CSV"), "first");
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG002.CSV"), "first");
+    putLocal(desk, QStringLiteral("TS/TS01.TS"), "first");
+    const QString root = analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "again"},
+                                                           {"TVLOG/TVLOG002.CSV", "again"},
+                                                           {"TVLOG/TVLOG003.CSV", "new"},
+                                                           {"TS/TS01.TS", "again"}});
+    Models::Storage *device = desk.attach(root);
+    BoxScript boxes({yes, QStringLiteral("Replace"), QStringLiteral("Skip")});
+    desk.window.politeDownloadAllResults(device);
+    EXPECT_EQ(boxes.titles(), QStringList({"Download", "File already exist", "File already exist"}));
+    // Each time says where its file lies.
+    const QString question = boxes.seen().value(1).text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("TVLOG001.CSV<br/>"))) << question.toStdString();
+    EXPECT_LT(question.indexOf(QLatin1String("(Local storage)")), question.indexOf(QLatin1String("(QX-1)")))
+        << question.toStdString();
+    // Streams may share a name: the second one takes the next number, as in a copy.
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()),
+              QStringList({"TS/TS01.TS=first", "TS/TS02.TS=again", "TVLOG/TVLOG001.CSV=again",
+                           "TVLOG/TVLOG002.CSV=first", "TVLOG/TVLOG003.CSV=new"}));
+    EXPECT_EQ(filesOnDisk(root), QStringList({"TVLOG/TVLOG002.CSV=again"}));
+    EXPECT_EQ(desk.popupText(),
+              QStringLiteral("3 files was downloaded<br/>Left on the device: TVLOG002.CSV"));
+}
+
 TEST(Transfers, PopupLinkAsksToDownloadFromTheNamedStorageOnly)
 {
     Desk desk;
