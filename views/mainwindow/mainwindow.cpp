@@ -11,6 +11,7 @@
 #include "constants.h"
 #include "tree/devicelist.h"
 #include "settingskeys.h"
+#include "tree/storage.h"
 #include "tree/treemodel.h"
 
 #include "store/hosthooks.h"
@@ -111,6 +112,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
     connect(localRoot, &Models::TreeItem::tikPercent, waitWindow, &WaitWindow::takPercent);
     connect(localRoot, &Models::TreeItem::operationStarted, waitWindow, &WaitWindow::show);
     connect(localRoot, &Models::TreeItem::operationComplited, waitWindow, &WaitWindow::hide);
+    if (Models::Storage *local = localStore())
+        connect(waitWindow, &WaitWindow::canceled, local, &Models::Storage::requestCancel);
     watchOperations(localRoot);
 
     HostInstallCallbacks();

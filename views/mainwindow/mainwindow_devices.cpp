@@ -11,6 +11,7 @@
 #include "widgets/waitwindow.h"
 
 #include "tree/devicelist.h"
+#include "tree/storage.h"
 
 #include <QEvent>
 #include <QMessageBox>
@@ -81,6 +82,8 @@ void MainWindow::onDeviceConnected(Models::Storage *storage)
     connect(storage, &Models::TreeItem::operationStarted, waitWindow, &WaitWindow::show,
             Qt::UniqueConnection);
     connect(storage, &Models::TreeItem::operationComplited, waitWindow, &WaitWindow::hide,
+            Qt::UniqueConnection);
+    connect(waitWindow, &WaitWindow::canceled, storage, &Models::Storage::requestCancel,
             Qt::UniqueConnection);
     watchOperations(storage);
     reattachViews(storage);

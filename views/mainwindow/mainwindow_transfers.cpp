@@ -68,10 +68,13 @@ QString timeOn(Models::File *file)
 MainWindow::CommandScope::CommandScope(MainWindow *window) : m_window(window)
 {
     ++m_window->runningOperations;
+    // A command stopped inside a listing would decide on a part of a section.
+    m_window->waitWindow->setCancelable(false);
 }
 
 MainWindow::CommandScope::~CommandScope()
 {
+    m_window->waitWindow->setCancelable(true);
     // Decrements and lets a deferred download offer come once nothing runs.
     m_window->onOperationComplited();
 }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace Ostrel;
@@ -507,6 +508,46 @@ TEST(Transfers, ASecondDownloadAsksAboutEveryNameThatExists)
     EXPECT_EQ(filesOnDisk(root), QStringList({"TVLOG/TVLOG002.CSV=again"}));
     EXPECT_EQ(desk.popupText(),
               QStringLiteral("3 files was downloaded<br/>Left on the device: TVLOG002.CSV"));
+}
+
+TEST(Transfers, CancelStopsAListingButNotACommand)
+{
+    Desk desk;
+    QMap<QString, QByteArray> logs;
+    for (int i = 1; i <= 20; ++i)
+        logs.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
+    Models::Storage *device = desk.attach(analyser(QStringLiteral("QX-1"), logs));
+    auto *cancel = desk.window.findChild<QPushButton *>("cancelButton");
+    auto *bar = desk.window.findChild<QProgressBar *>();
+    ASSERT_TRUE(cancel && bar);
+    // The user presses Cancel, where it is shown, as the listing shows its first progress.
+    bool cancelShown = false;
+    bool pressed = false;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&] {
+        if (pressed)
+            return;
+        pressed = true;
+        cancelShown = cancel->isVisible();
+        if (cancelShown)
+            cancel->click();
+    });
+    Models::Section *section = listed(device, Models::ChannelLogType);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_GT(section->childCount(), 0);
+    EXPECT_LT(section->childCount(), 20);
+
+    // A copy lists its destination for the same-name test with no Cancel: it sees every file.
+    const QString otherRoot = analyser(QStringLiteral("QX-2"), logs);
+    Models::Storage *other = desk.attach(otherRoot);
+    Models::File *incoming = section->file(0);
+    pressed = false;
+    BoxScript boxes({yes, QStringLiteral("Skip")});
+    desk.window.onCopyItemsRequest({incoming}, other);
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(cancelShown);
+    EXPECT_EQ(boxes.titles(), QStringList({"Copy", "File already exist"}));
+    EXPECT_EQ(listed(other, Models::ChannelLogType)->childCount(), 20);
+    EXPECT_TRUE(cancel->isVisibleTo(cancel->parentWidget()));
 }
 
 TEST(Transfers, PopupLinkAsksToDownloadFromTheNamedStorageOnly)
