@@ -1,6 +1,6 @@
-// The program's entry: prepares the application, registers the installation with -r, or checks
-// the installation record, resets the settings of a new installation, applies language, style and
-// font, and runs the main window.
+// The program's entry: prepares the application, answers -h, --help and --version, registers the
+// installation with -r, or checks the installation record, resets the settings of a new
+// installation, applies language, style and font, and runs the main window.
 #include "appearance.h"
 #include "constants.h"
 #include "installation.h"
@@ -8,12 +8,13 @@
 #include "startup.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDateTime>
 #include <QIcon>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QThreadPool>
+
+#include <cstdio>
 
 using namespace Ostrel;
 
@@ -36,17 +37,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(Constants::applicationVersion);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pics/icon.ico")));
 
-    QCommandLineParser parser;
-    const QCommandLineOption registerOption(QStringLiteral("r"), QStringLiteral("register"));
-    const QCommandLineOption languageOption(QStringLiteral("l"), QStringLiteral("language"),
-                                            QStringLiteral("languageId"), QStringLiteral("0"));
-    parser.addOption(registerOption);
-    parser.addOption(languageOption);
-    parser.process(application);
+    const App::CommandLine commandLine = App::parseCommandLine(QCoreApplication::arguments());
+    if (commandLine.finished) {
+        std::fputs(commandLine.text.toLocal8Bit().constData(), commandLine.toStandardError ? stderr : stdout);
+        return commandLine.exitCode;
+    }
 
-    if (parser.isSet(registerOption)) {
+    if (commandLine.registering) {
         const auto now = unsigned(QDateTime::currentSecsSinceEpoch());
-        App::writeInstallFile(now, App::languageFromOption(parser.value(languageOption)));
+        App::writeInstallFile(now, commandLine.language);
         return 0;
     }
 
@@ -59,9 +58,8 @@ int main(int argc, char *argv[])
     QSettings settings;
     bool newInstallation = false;
     if (!App::isSameApplicationDateTime(settings, stamp)) {
-        const unsigned language = parser.isSet(languageOption)
-                                      ? App::languageFromOption(parser.value(languageOption))
-                                      : App::readInstallLanguage();
+        const unsigned language =
+            commandLine.languageGiven ? commandLine.language : App::readInstallLanguage();
         App::resetSettings(settings, stamp, language);
         newInstallation = true;
     }

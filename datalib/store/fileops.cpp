@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +143,25 @@ bool validFlags(uint32_t flags)
            separator == FM_SEP_AUTO;
 }
 
+bool samePathText(const char *a, const char *b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+// Whether an open file of the drive will take this path at its close. Under the drive lock.
+bool heldByOpenFile(const tFmDrive *drive, const char *path)
+{
+    for (int i = 0; i < FM_OPEN_SLOTS; ++i) {
+        const tFmOpenFile &slot = drive->openFiles[i];
+        if (slot.handle && slot.path && samePathText(slot.path, path))
+            return true;
+    }
+    return false;
+}
+
 // The open itself, under the drive lock; *openedId gets the file's id.
 int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint32_t *openedId)
 {
@@ -194,8 +214,11 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
     // A protected file is opened for reading only; the store never lifts the protection.
     if (rc == FM_OK && !creating && mode != kModeRead && isProtected(drive, path))
         rc = FmMapError(FM_DRV_OPEN_FAILED);
-    // Replacing an existing file goes through a temporary sibling.
-    if (rc == FM_OK && !creating && (mode == kModeWrite || mode == kModeWriteRead) && drive->rename) {
+    // A new file and a replaced one go through a temporary sibling: the name shows only whole files.
+    // The new name is not on the drive until the close, so an open new file holds it meanwhile.
+    if (rc == FM_OK && creating && heldByOpenFile(drive, path))
+        rc = FM_ERR_ALREADY_OPEN;
+    if (rc == FM_OK && (creating || mode == kModeWrite || mode == kModeWriteRead) && drive->rename) {
         tempPath = FmTempPathFor(path);
         if (!tempPath)
             rc = FM_ERR_ARGUMENT;
@@ -433,6 +456,48 @@ char *FmTempPathFor(const char *path)
         return nullptr;
     }
     return temp;
+}
+
+bool FmIsTempName(const char *name)
+{
+    // "~FM" five digits ".TMP", as FmTempPathFor makes them.
+    if (!name || std::strlen(name) != 12 || std::strncmp(name, "~FM", 3) != 0)
+        return false;
+    for (int i = 3; i < 8; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return std::toupper(static_cast<unsigned char>(name[8])) == '.' &&
+           std::toupper(static_cast<unsigned char>(name[9])) == 'T' &&
+           std::toupper(static_cast<unsigned char>(name[10])) == 'M' &&
+           std::toupper(static_cast<unsigned char>(name[11])) == 'P';
+}
+
+int FmRemoveTempFiles(tFmDrive *drive)
+{
+    if (!drive || !drive->remove)
+        return 0;
+    struct tSweep
+    {
+        int removed;
+    } sweep{0};
+    auto callback = [](tFmDrive *d, const char *path, tFmDirEntry *entry, void *context) -> int {
+        if (!(entry->attr & FM_ATTR_FOLDER) && FmIsTempName(entry->name) && !isProtected(d, path) &&
+            d->remove(d, path) == FM_DRV_OK)
+            ++static_cast<tSweep *>(context)->removed;
+        return 1;
+    };
+    lockDrive(drive);
+    // An open file's temporary is its own, still being written.
+    const bool busy = anyOpen(drive);
+    unlockDrive(drive);
+    if (busy)
+        return 0;
+    for (uint32_t kind = 0; kind < FM_KIND_COUNT; ++kind) {
+        char folder[FM_PATH_SIZE];
+        FmKindFolder(kind, folder);
+        FmWalkFolder(drive, folder, 1, callback, &sweep);
+    }
+    return sweep.removed;
 }
 
 int FmOpenFile(tFmDrive *drive, uint32_t *id, uint32_t kind, uint32_t flags)

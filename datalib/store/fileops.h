@@ -5,12 +5,13 @@
 // under them (open with folders made, tree removal, copying one path's bytes to another). The
 // copies between drives are in this header too (fmcopy.cpp). Everything goes through the drive.
 //
-// Replacing a file's content never leaves a half-written file in its place: a "w" or "w+" open of
-// an existing file, FmWriteWholeFile and the copies over an existing file write under a temporary
-// name in the same folder and rename it over the target through the drive's rename slot once every
-// write, the flush and the close succeeded; on a failure the temporary goes and the old file stays
-// whole. A drive without a rename slot is written in place. A file that an open or copy created is
-// removed when its writing fails. Write-protected files are never unprotected by the store: they
+// No file name ever shows a half-written file: a "w" or "w+" open of an existing file, the creation
+// of a new file, FmWriteWholeFile and the copies write under a temporary name in the same folder and
+// rename it to the target through the drive's rename slot once every write, the flush and the close
+// succeeded; on a failure the temporary goes and an old file stays whole. Where the temporary cannot
+// go (a volume pulled), the listings pass over it and FmRemoveTempFiles clears it later. A drive
+// without a rename slot is written in place, and a file created there is removed when its writing
+// fails. Write-protected files are never unprotected by the store: they
 // open for reading only, and deleting, removing or writing over them fails.
 //
 // Results are store results (FM_OK is 1) unless a function says it answers a drive error.
@@ -129,6 +130,13 @@ int FmClearReadOnly(tFmDrive *drive, const char *path);
 // A new FM_PATH_SIZE path (freed with free()) for a temporary file beside path: an 8.3 name with
 // the extension TMP, which no kind lists; null when it does not fit or memory runs out.
 char *FmTempPathFor(const char *path);
+
+// Whether a file name (last component) is one of FmTempPathFor's.
+bool FmIsTempName(const char *name);
+
+// Removes the temporaries that writes cut short (a volume pulled, a crash) left in the kind folders,
+// unless a file of the drive is open; answers how many went. Meant for the attach of a drive.
+int FmRemoveTempFiles(tFmDrive *drive);
 
 // Removes one file; FM_DRV_WRITE_FAILED for a write-protected one. Drive error.
 int FmRemovePath(tFmDrive *drive, const char *path);

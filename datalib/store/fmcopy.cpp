@@ -101,11 +101,11 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
         return rc;
     }
 
-    // An existing destination is written beside it and replaced only once the copy is whole.
+    // The copy is written beside its destination and takes the name only once it is whole.
     uint8_t attr = 0;
     char *tempPath = nullptr;
-    if (destination->rename && destination->getAttr(destination, destinationPath, &attr) == FM_DRV_OK &&
-        !(attr & FM_ATTR_FOLDER)) {
+    if (destination->rename && !(destination->getAttr(destination, destinationPath, &attr) == FM_DRV_OK &&
+                                 (attr & FM_ATTR_FOLDER))) {
         tempPath = FmTempPathFor(destinationPath);
         if (!tempPath) {
             source->close(source, input);

@@ -55,6 +55,8 @@ public:
 
     DeviceList *deviceList() const;
     Storage *storageByName(const QString &name) const;
+    // True while a scan runs; its announcements are made from inside it.
+    bool isUpdating() const { return m_updating; }
 
 public slots:
     void updateList();

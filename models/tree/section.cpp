@@ -87,6 +87,9 @@ bool Section::hasUnloadedChildren()
 void Section::loadChildren()
 {
     emit operationStarted(tr("Reading section: %1", "operation description").arg(displayName()));
+    Storage *owner = storage();
+    if (owner)
+        owner->clearCancelRequest();
     int count = 0;
     uint32_t *ids = isValidSection()
                         ? FmListKindAlloc(drive(), uint32_t(sectionFolderKind(m_index)), nullptr, &count)
@@ -106,6 +109,9 @@ void Section::loadChildren()
         File *item = createDocumentItem(this, m_index, ids[i]);
         emit tikPercent(int(progress));
         added.append(item);
+        // Cancelled while the tick processed events: the section keeps what was read.
+        if (owner && owner->cancelRequested())
+            break;
     }
     FmFreeList(ids);
     // The rows are announced once, for exactly the items that were made.

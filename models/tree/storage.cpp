@@ -3,6 +3,7 @@
 #include "constants.h"
 #include "tree/section.h"
 
+#include "store/fileops.h"
 #include "store/filestore.h"
 #include "store/localdrive.h"
 
@@ -53,7 +54,16 @@ Storage::Storage(TreeItem *parent, const QString &rootPath, StorageKind kind)
     }
     bindDriveOps();
     if (m_kind == AnalyserStorage || m_kind == AnalyserFolderStorage)
-        m_connected = FmAttachDrive(m_drive.get()) != 0;
+        m_connected = attachDrive();
+}
+
+bool Storage::attachDrive()
+{
+    if (FmAttachDrive(m_drive.get()) == 0)
+        return false;
+    // Files whose writing was cut short, the volume pulled meanwhile, left their temporaries here.
+    FmRemoveTempFiles(m_drive.get());
+    return true;
 }
 
 Storage::~Storage()
@@ -255,7 +265,7 @@ bool Storage::probe()
 {
     if (m_kind != RemovableStorage)
         return false;
-    if (FmAttachDrive(m_drive.get()) == 0)
+    if (!attachDrive())
         return false;
     if (QFileInfo(m_rootPath + Constants::deviceFolder).isDir()) {
         m_kind = AnalyserFolderStorage;

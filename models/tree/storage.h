@@ -39,6 +39,9 @@ public:
     QString rootPath() const { return m_rootPath; }
     StorageKind kind() const { return m_kind; }
     bool isConnected() const { return m_connected; }
+    // A listing of one of its sections stops at the next file once this was asked for.
+    bool cancelRequested() const { return m_cancelRequested; }
+    void clearCancelRequest() { m_cancelRequested = false; }
     void setConnected(bool connected) { m_connected = connected; }
     QString device() const { return m_device; }
     void setDevice(const QString &device) { m_device = device; }
@@ -67,10 +70,15 @@ public:
 
     virtual void bindDriveOps();
 
+public slots:
+    void requestCancel() { m_cancelRequested = true; }
+
 signals:
     void disconnected();
 
 private:
+    // Attaches the drive and clears what cut-short writes left on it; false when it is not there.
+    bool attachDrive();
     void ensureSections();
     int countFiles(bool results);
 
@@ -80,6 +88,7 @@ private:
     std::unique_ptr<QStandardItemModel> m_deviceInfo;
     QString m_deviceRootPath;
     bool m_connected = false;
+    bool m_cancelRequested = false;
     QString m_device;
     QString m_fileSystemType;
 };

@@ -16,6 +16,7 @@ namespace {
 struct Outcome
 {
     int exitCode = -1;
+    QByteArray standardOutput;
     QByteArray standardError;
 };
 
@@ -59,6 +60,7 @@ public:
             return result;
         }
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.standardOutput = process.readAllStandardOutput();
         result.standardError = process.readAllStandardError();
         return result;
     }
@@ -100,12 +102,14 @@ TEST(Program, RegistrationWritesTheRecordOnceWithoutDisplayOrSettings)
     EXPECT_EQ(program.record(), record);
 }
 
-TEST(Program, RegistrationKeepsTheLanguageInsideItsTable)
+TEST(Program, RegistrationRefusesALanguageOutsideItsTable)
 {
     Program program;
     ASSERT_TRUE(program.isReady());
-    EXPECT_EQ(program.run({"-r", "-l", "7"}).exitCode, 0);
-    EXPECT_TRUE(program.record().endsWith("\n0\n")) << program.record().toStdString();
+    const Outcome run = program.run({"-r", "-l", "7"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.standardError.contains("'7'")) << run.standardError.toStdString();
+    EXPECT_TRUE(program.record().isEmpty());
 }
 
 TEST(Program, RefusesToStartWithoutAnInstallation)
@@ -129,15 +133,34 @@ TEST(Program, RefusesToStartWithoutAnInstallation)
         EXPECT_TRUE(
             run.standardError.contains("Programm was not successfully installed.\nTry to reinstall it."))
             << c.name << ": " << run.standardError.toStdString();
+        EXPECT_TRUE(run.standardError.contains("qx410sync -r")) << c.name;
         EXPECT_FALSE(program.settingsWritten()) << c.name;
     }
 }
 
-TEST(Program, UnknownOptionOrMissingLanguageValueEndsWithOne)
+TEST(Program, HelpAndVersionAnswerAndBadArgumentsEndWithTwo)
 {
     Program program;
     ASSERT_TRUE(program.isReady());
-    EXPECT_EQ(program.run({"-x"}).exitCode, 1);
-    EXPECT_EQ(program.run({"-r", "-l"}).exitCode, 1);
+    for (const char *help : {"-h", "--help"}) {
+        const Outcome run = program.run({help});
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_TRUE(run.standardOutput.contains("-l <N>")) << run.standardOutput.toStdString();
+    }
+    const Outcome version = program.run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.standardOutput.contains("1.0.4.0")) << version.standardOutput.toStdString();
+
+    const struct
+    {
+        QStringList arguments;
+        const char *named;
+    } bad[] = {{{"-x"}, "'x'"}, {{"-r", "-l"}, "'-l'"}, {{"stray"}, "'stray'"}};
+    for (const auto &c : bad) {
+        const Outcome run = program.run(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.named;
+        EXPECT_TRUE(run.standardError.contains(c.named)) << run.standardError.toStdString();
+    }
     EXPECT_TRUE(program.record().isEmpty());
+    EXPECT_FALSE(program.settingsWritten());
 }

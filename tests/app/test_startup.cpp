@@ -53,12 +53,49 @@ TEST(Startup, OffscreenPlatformForRegistrationAndWhenThereIsNoDisplay)
             << c.arguments.join(' ').toStdString();
 }
 
-TEST(Startup, LanguageOptionIsADecimalIndexInsideTheTable)
+TEST(Startup, CommandLineAsksForAStartARegistrationOrAnAnswer)
 {
-    const std::pair<const char *, unsigned> cases[] = {{"0", 0}, {"1", 1}, {"2", 0},  {"-1", 0},
-                                                       {"x", 0}, {"", 0},  {"01", 1}, {"4294967297", 0}};
-    for (const auto &c : cases)
-        EXPECT_EQ(languageFromOption(c.first), c.second) << c.first;
+    struct Case
+    {
+        QStringList arguments; // after the program name
+        bool finished;
+        int exitCode;
+        bool registering;
+        int language; // -1: not given
+        const char *textHas;
+    };
+    const Case cases[] = {
+        {{}, false, 0, false, -1, ""},
+        {{"-r"}, false, 0, true, -1, ""},
+        {{"-r", "-l", "1"}, false, 0, true, 1, ""},
+        {{"-l", "01"}, false, 0, false, 1, ""},
+        {{"-h"}, true, 0, false, -1, "-l <N>"},
+        {{"--help"}, true, 0, false, -1, "-r"},
+        {{"--version"}, true, 0, false, -1, "1.0.4.0"},
+        {{"-l", "7"}, true, 2, false, -1, "'7'"},
+        {{"-r", "-l", "x"}, true, 2, false, -1, "'x'"},
+        {{"-l", "4294967297"}, true, 2, false, -1, "'4294967297'"},
+        {{"-l"}, true, 2, false, -1, "'-l'"},
+        {{"--bogus"}, true, 2, false, -1, "'bogus'"},
+        {{"plans.ini"}, true, 2, false, -1, "'plans.ini'"},
+    };
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.4.0"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CommandLine line = parseCommandLine(QStringList{QStringLiteral("qx410sync")} + c.arguments);
+        EXPECT_EQ(line.finished, c.finished);
+        EXPECT_EQ(line.exitCode, c.exitCode);
+        EXPECT_EQ(line.toStandardError, c.exitCode != 0);
+        EXPECT_TRUE(line.text.contains(QLatin1String(c.textHas))) << line.text.toStdString();
+        if (c.exitCode != 0)
+            EXPECT_TRUE(line.text.contains(QLatin1String("-l <N>"))) << "the usage follows the error";
+        if (!c.finished) {
+            EXPECT_EQ(line.registering, c.registering);
+            EXPECT_EQ(line.languageGiven, c.language >= 0);
+            if (c.language >= 0)
+                EXPECT_EQ(line.language, unsigned(c.language));
+        }
+    }
 }
 
 TEST(Startup, ResetClearsEverySettingAndStoresTheNewInstallationsValues)

@@ -11,6 +11,7 @@
 #include "constants.h"
 #include "tree/devicelist.h"
 #include "settingskeys.h"
+#include "tree/storage.h"
 #include "tree/treemodel.h"
 
 #include "store/hosthooks.h"
@@ -55,7 +56,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
     restoreSettings();
 
     ui->mdiArea->setAcceptDrops(true);
-    connect(ui->mdiArea, &TabDropWidget::fileSended, this, &MainWindow::openFile);
+    connect(ui->mdiArea, &TabDropWidget::fileSended, this,
+            [this](Models::TreeItem *item) { runLater([this, item] { openFile(item); }); });
 
     deviceListModel = std::make_unique<Models::DeviceListModel>(std::move(volumeSource));
     ui->deviceView->setModel(deviceListModel.get());
@@ -67,10 +69,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
             &MainWindow::onDeviceDisonnected);
     connect(deviceListModel.get(), &Models::DeviceListModel::deviceDisonnected, ui->deviceView,
             &FileListView::onDeviceDisonnected);
-    connect(deviceListModel.get(), &Models::TreeModel::copyItemsRequest, this,
-            &MainWindow::onCopyItemsRequest);
-    connect(deviceListModel.get(), &Models::TreeModel::moveItemsRequest, this,
-            &MainWindow::onMoveItemsRequest);
+    connectDrops(deviceListModel.get());
     connect(ui->deviceView, &FileListView::openFileRequest, this, &MainWindow::openFile);
     connect(ui->deviceView, &FileListView::deleteItemRequest, this, &MainWindow::removeFiles);
     connect(ui->deviceView, &FileListView::createFileRequest, this, &MainWindow::createNewFile);
@@ -81,10 +80,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
     ui->localStorageView->setModel(localStorageModel.get());
     ui->localStorageCwd->setText(localStorageModel->itemPath(ui->localStorageView->rootIndex()));
     preparePane(ui->localStorageView);
-    connect(localStorageModel.get(), &Models::TreeModel::copyItemsRequest, this,
-            &MainWindow::onCopyItemsRequest);
-    connect(localStorageModel.get(), &Models::TreeModel::moveItemsRequest, this,
-            &MainWindow::onMoveItemsRequest);
+    connectDrops(localStorageModel.get());
     connect(ui->localStorageView, &FileListView::openFileRequest, this, &MainWindow::openFile);
     connect(ui->localStorageView, &FileListView::deleteItemRequest, this, &MainWindow::removeFiles);
     connect(ui->localStorageView, &FileListView::createFileRequest, this, &MainWindow::createNewFile);
@@ -116,6 +112,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
     connect(localRoot, &Models::TreeItem::tikPercent, waitWindow, &WaitWindow::takPercent);
     connect(localRoot, &Models::TreeItem::operationStarted, waitWindow, &WaitWindow::show);
     connect(localRoot, &Models::TreeItem::operationComplited, waitWindow, &WaitWindow::hide);
+    if (Models::Storage *local = localStore())
+        connect(waitWindow, &WaitWindow::canceled, local, &Models::Storage::requestCancel);
     watchOperations(localRoot);
 
     HostInstallCallbacks();
@@ -143,6 +141,18 @@ void MainWindow::addToolButton(QAction *action)
     button->setObjectName(action->objectName());
     action->setText(QString());
     ui->toolBar->addWidget(button);
+}
+
+void MainWindow::connectDrops(Models::TreeModel *model)
+{
+    connect(model, &Models::TreeModel::copyItemsRequest, this,
+            [this](QList<Models::TreeItem *> items, Models::TreeItem *destination) {
+                runLater([this, items, destination] { onCopyItemsRequest(items, destination); });
+            });
+    connect(model, &Models::TreeModel::moveItemsRequest, this,
+            [this](QList<Models::TreeItem *> items, Models::TreeItem *destination) {
+                runLater([this, items, destination] { onMoveItemsRequest(items, destination); });
+            });
 }
 
 void MainWindow::restoreSettings()

@@ -15,6 +15,7 @@
 
 #include "tree/removable_volumes.h"
 
+#include <functional>
 #include <memory>
 
 class QAbstractItemView;
@@ -109,6 +110,8 @@ private slots:
 
 private:
     void addToolButton(QAction *action);
+    // Copies and moves dropped on the model's pane, run once the drop has returned.
+    void connectDrops(Models::TreeModel *model);
     void watchOperations(Models::TreeItem *item);
     void restoreSettings();
     void saveSettings();
@@ -125,12 +128,28 @@ private:
     QList<FileView *> fileViews() const;
     Models::Storage *localStore() const;
     void transferItems(const QList<Models::TreeItem *> &items, Models::TreeItem *destination, bool move);
+    // What became of the files of one transfer.
+    struct TransferOutcome
+    {
+        int count = 0;
+        QStringList notTransferred; // both sides as they were
+        QStringList keptAtSource;   // moved copies whose source could not be deleted
+    };
+    // Copies or moves each file into the target's section of its type under the wait window, asking
+    // about every file of the same name there (streams and snapshots take the next free number).
+    TransferOutcome transferFiles(const QList<Models::TreeItem *> &files, Models::Storage *target, bool move,
+                                  const QString &description);
     void showInFolder(Models::File *file);
     void updatePaneButtons(QWidget *addButton, QWidget *removeButton, QAbstractItemView *view);
     void showDeviceInfo(Models::Storage *storage);
     // "Remove file(s)", "Show in folder" and "Clear section(s)" as the first selected item allows.
     void addItemEntries(QMenu *menu, Models::TreeItem *first, const QList<QPersistentModelIndex> &rows,
                         QAbstractItemView *view, Models::TreeModel *model);
+    // Runs the command from the event loop, once the menu entry or drop that asked for it has
+    // returned: its wait window and boxes process events, which may delete the menu or the drag.
+    void runLater(std::function<void()> command);
+    // Adds an entry whose command runs later (above).
+    QAction *addEntry(QMenu *menu, const QString &text, std::function<void()> command);
 
     // Counts a command of the window as a running operation for its whole length, questions
     // included, so that a device that comes meanwhile is offered its download only afterwards.

@@ -11,6 +11,7 @@
 #include "widgets/waitwindow.h"
 
 #include "tree/devicelist.h"
+#include "tree/storage.h"
 
 #include <QEvent>
 #include <QMessageBox>
@@ -82,6 +83,8 @@ void MainWindow::onDeviceConnected(Models::Storage *storage)
             Qt::UniqueConnection);
     connect(storage, &Models::TreeItem::operationComplited, waitWindow, &WaitWindow::hide,
             Qt::UniqueConnection);
+    connect(waitWindow, &WaitWindow::canceled, storage, &Models::Storage::requestCancel,
+            Qt::UniqueConnection);
     watchOperations(storage);
     reattachViews(storage);
     // The offer comes once the poll is over, and never inside a running operation: a download
@@ -94,6 +97,12 @@ void MainWindow::offerPendingDownloads()
 {
     if (offeringDownloads)
         return;
+    // The poll processes events between its steps: a box opened there would hold it until answered,
+    // and the next device would wait for the answer. Asked again until the poll has returned.
+    if (deviceListModel->isUpdating()) {
+        QTimer::singleShot(0, this, &MainWindow::offerPendingDownloads);
+        return;
+    }
     offeringDownloads = true;
     while (!pendingDownloadOffers.isEmpty() && !operationRunning()) {
         QPointer<Models::Storage> storage = pendingDownloadOffers.takeFirst();

@@ -22,7 +22,8 @@ namespace {
 QMenu *newMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
-    // Not used again once closed; the entry picked runs before the deferred deletion.
+    // Not used again once closed. Deferred, and the entries' commands run later still, so that
+    // nothing deletes the menu while its own code is on the stack.
     QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     return menu;
 }
@@ -82,8 +83,7 @@ void MainWindow::on_localStorageView_customContextMenuRequested(QPoint pos)
                 continue;
             const QString text =
                 deviceListModel->data(deviceListModel->index(i, 0), Qt::DisplayRole).toString();
-            QAction *action = targets->addAction(text);
-            connect(action, &QAction::triggered, this, [this, items, storage, move] {
+            addEntry(targets, text, [this, items, storage, move] {
                 if (move)
                     onMoveItemsRequest(items, storage);
                 else
@@ -111,23 +111,23 @@ void MainWindow::on_deviceView_customContextMenuRequested(QPoint pos)
     Models::Storage *local = localStore();
 
     QMenu *menu = newMenu(this);
-    connect(menu->addAction(tr("Copy to My PC", "contextmenu item")), &QAction::triggered, this,
-            [this, items, local] { onCopyItemsRequest(items, local); });
-    connect(menu->addAction(tr("Move to My PC", "contextmenu item")), &QAction::triggered, this,
-            [this, items, local] { onMoveItemsRequest(items, local); });
+    addEntry(menu, tr("Copy to My PC", "contextmenu item"),
+             [this, items, local] { onCopyItemsRequest(items, local); });
+    addEntry(menu, tr("Move to My PC", "contextmenu item"),
+             [this, items, local] { onMoveItemsRequest(items, local); });
 
     addItemEntries(menu, first, keep(rows), view, model);
 
     if (rows.size() == 1 && first && first->isStorage()) {
         auto *storage = static_cast<Models::Storage *>(first);
         if (!storage->isConnected())
-            connect(menu->addAction(tr("Initialize device", "contextmenu item")), &QAction::triggered, this,
-                    [this, storage] { initializeDevice(storage); });
-        connect(menu->addAction(tr("Download all results", "contextmenu item")), &QAction::triggered, this,
-                [this, storage, local] { politeDownloadAllResults(storage, local); });
+            addEntry(menu, tr("Initialize device", "contextmenu item"),
+                     [this, storage] { initializeDevice(storage); });
+        addEntry(menu, tr("Download all results", "contextmenu item"),
+                 [this, storage, local] { politeDownloadAllResults(storage, local); });
         if (storage->kind() == Models::AnalyserStorage)
-            connect(menu->addAction(tr("About device", "contextmenu item")), &QAction::triggered, this,
-                    [this, storage] { showDeviceInfo(storage); });
+            addEntry(menu, tr("About device", "contextmenu item"),
+                     [this, storage] { showDeviceInfo(storage); });
     }
 
     menu->popup(view->viewport()->mapToGlobal(pos));
@@ -139,20 +139,29 @@ void MainWindow::addItemEntries(QMenu *menu, Models::TreeItem *first,
 {
     if (first && first->isFile()) {
         auto *file = static_cast<Models::File *>(first);
-        connect(menu->addAction(tr("Remove file(s)", "contextmenu item")), &QAction::triggered, this,
-                [this, rows, view, model] {
-                    removeFiles(stillThere(rows), model);
-                    view->clearSelection();
-                });
-        connect(menu->addAction(tr("Show in folder", "contextmenu item")), &QAction::triggered, this,
-                [this, file] { showInFolder(file); });
+        addEntry(menu, tr("Remove file(s)", "contextmenu item"), [this, rows, view, model] {
+            removeFiles(stillThere(rows), model);
+            view->clearSelection();
+        });
+        addEntry(menu, tr("Show in folder", "contextmenu item"), [this, file] { showInFolder(file); });
     }
     if (first && first->isSection())
-        connect(menu->addAction(tr("Clear section(s)", "contextmenu item")), &QAction::triggered, this,
-                [this, rows, view, model] {
-                    clearSections(stillThere(rows), model);
-                    view->clearSelection();
-                });
+        addEntry(menu, tr("Clear section(s)", "contextmenu item"), [this, rows, view, model] {
+            clearSections(stillThere(rows), model);
+            view->clearSelection();
+        });
+}
+
+void MainWindow::runLater(std::function<void()> command)
+{
+    QMetaObject::invokeMethod(this, std::move(command), Qt::QueuedConnection);
+}
+
+QAction *MainWindow::addEntry(QMenu *menu, const QString &text, std::function<void()> command)
+{
+    QAction *action = menu->addAction(text);
+    connect(action, &QAction::triggered, this, [this, command] { runLater(command); });
+    return action;
 }
 
 void MainWindow::showDeviceInfo(Models::Storage *storage)

@@ -53,23 +53,28 @@ QString nameList(const QStringList &names)
     return text;
 }
 
-// What became of the files of one transfer, for its notice.
-struct TransferOutcome
+// A file's time and the storage it lies on, for the same-name question.
+QString timeOn(Models::File *file)
 {
-    int count = 0;
-    QStringList notTransferred; // both sides as they were
-    QStringList keptAtSource;   // moved copies whose source could not be deleted
-};
+    Models::Storage *storage = file->storage();
+    const QString time = file->modified().toString(Qt::TextDate);
+    return storage ? MainWindow::tr("%1 (%2)", "file time and its storage")
+                         .arg(time, escapeRichText(storage->displayName()))
+                   : time;
+}
 
 } // namespace
 
 MainWindow::CommandScope::CommandScope(MainWindow *window) : m_window(window)
 {
     ++m_window->runningOperations;
+    // A command stopped inside a listing would decide on a part of a section.
+    m_window->waitWindow->setCancelable(false);
 }
 
 MainWindow::CommandScope::~CommandScope()
 {
+    m_window->waitWindow->setCancelable(true);
     // Decrements and lets a deferred download offer come once nothing runs.
     m_window->onOperationComplited();
 }
@@ -117,6 +122,28 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
 
     const QString description =
         move ? tr("Moving", "operation description") : tr("Copying", "operation description");
+    const TransferOutcome outcome = transferFiles(files, target, move, description);
+
+    target->reloadSections(-1);
+    emit deviceListModel->layoutChanged();
+    emit localStorageModel->layoutChanged();
+
+    QString notice = move ? tr("%1 files was moved", "notifyMessage").arg(outcome.count)
+                          : tr("%1 files was copied", "notifyMessage").arg(outcome.count);
+    if (!outcome.notTransferred.isEmpty())
+        notice += QStringLiteral("<br/>") +
+                  (move ? tr("Not moved: %1", "notifyMessage") : tr("Not copied: %1", "notifyMessage"))
+                      .arg(nameList(outcome.notTransferred));
+    if (!outcome.keptAtSource.isEmpty())
+        notice += QStringLiteral("<br/>") + tr("Copied, but not deleted from the source: %1", "notifyMessage")
+                                                .arg(nameList(outcome.keptAtSource));
+    notifyMessage(notice);
+}
+
+MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeItem *> &files,
+                                                      Models::Storage *target, bool move,
+                                                      const QString &description)
+{
     waitWindow->show(description);
 
     TransferOutcome outcome;
@@ -144,54 +171,44 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
         }
     };
 
+    // The bar moves once a file has arrived (or was skipped), so 100 means every file is whole.
     float progress = 0.0f;
     for (Models::TreeItem *item : qAsConst(files)) {
-        progress += 100.0f / float(files.size());
-        waitWindow->takPercent(int(progress));
         if (!item->isFile())
             continue;
         auto *file = static_cast<Models::File *>(item);
+        const int failedBefore = outcome.notTransferred.size();
         const QList<Models::TreeItem *> conflicts = target->conflicts(file);
         // Listing a section for the conflict test may have completed the wait window.
         waitWindow->show(description);
         if (conflicts.isEmpty() || file->allowsDuplicates()) {
             transfer(file);
-            continue;
+        } else {
+            for (Models::TreeItem *conflict : conflicts) {
+                auto *existing = static_cast<Models::File *>(conflict);
+                const QString text =
+                    tr("%1<br/><br/>Replace<br/>%2<br/>with<br/>%3 ?", "dialog message")
+                        .arg(escapeRichText(file->displayName()), timeOn(existing), timeOn(file));
+                const int choice =
+                    MessageBox::askFileConflict(this, tr("File already exist", "dialog title"), text);
+                if (choice == QMessageBox::Yes) {
+                    replace(existing, file);
+                    break;
+                }
+                if (choice == QMessageBox::SaveAll) {
+                    transfer(file);
+                    break;
+                }
+            }
         }
-        for (Models::TreeItem *conflict : conflicts) {
-            auto *existing = static_cast<Models::File *>(conflict);
-            const QString text =
-                tr("%1<br/><br/>Replace<br/>%2<br/>with<br/>%3 ?", "dialog message")
-                    .arg(escapeRichText(file->displayName()), existing->modified().toString(Qt::TextDate),
-                         file->modified().toString(Qt::TextDate));
-            const int choice =
-                MessageBox::askFileConflict(this, tr("File already exist", "dialog title"), text);
-            if (choice == QMessageBox::Yes) {
-                replace(existing, file);
-                break;
-            }
-            if (choice == QMessageBox::SaveAll) {
-                transfer(file);
-                break;
-            }
+        if (outcome.notTransferred.size() == failedBefore) {
+            progress += 100.0f / float(files.size());
+            waitWindow->takPercent(int(progress));
         }
     }
 
     waitWindow->hide();
-    target->reloadSections(-1);
-    emit deviceListModel->layoutChanged();
-    emit localStorageModel->layoutChanged();
-
-    QString notice = move ? tr("%1 files was moved", "notifyMessage").arg(outcome.count)
-                          : tr("%1 files was copied", "notifyMessage").arg(outcome.count);
-    if (!outcome.notTransferred.isEmpty())
-        notice += QStringLiteral("<br/>") +
-                  (move ? tr("Not moved: %1", "notifyMessage") : tr("Not copied: %1", "notifyMessage"))
-                      .arg(nameList(outcome.notTransferred));
-    if (!outcome.keptAtSource.isEmpty())
-        notice += QStringLiteral("<br/>") + tr("Copied, but not deleted from the source: %1", "notifyMessage")
-                                                .arg(nameList(outcome.keptAtSource));
-    notifyMessage(notice);
+    return outcome;
 }
 
 void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
@@ -201,7 +218,15 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
     if (!src || !dst)
         return;
     CommandScope scope(this);
-    const int count = src->downloadResults(dst);
+    // A move of the six result sections, with the same-name question of a move.
+    if (src->hasUnloadedChildren())
+        src->loadChildren();
+    QList<Models::TreeItem *> files;
+    for (int i = 0; i < src->childCount(); ++i)
+        if (Models::Section *section = src->section(i); section && section->isResultSection())
+            section->collectFiles(files);
+    const int count =
+        transferFiles(files, dst, true, tr("Downloading results:", "operation description")).count;
 
     // Files that are still listed on the device did not arrive or could not leave it.
     QStringList left;

@@ -12,10 +12,24 @@ constexpr int dotsInterval = 500;
 constexpr int maximumDots = 3;
 } // namespace
 
-WaitWindow::WaitWindow(QWidget *parent) : QDialog(parent), ui(new Ui::WaitWindow), m_timer(new QTimer(this))
+WaitWindow::WaitWindow(QWidget *parent)
+    : QDialog(parent), ui(new Ui::WaitWindow), m_timer(new QTimer(this)), m_cancel(new QPushButton(this))
 {
     ui->setupUi(this);
     connect(m_timer, &QTimer::timeout, this, &WaitWindow::tak);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setText(tr("Cancel", "button"));
+    m_cancel->setAutoDefault(false);
+    layout()->addWidget(m_cancel);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_cancel->setEnabled(false); // asked once; the operation stops at its next step
+        emit canceled();
+    });
+}
+
+void WaitWindow::setCancelable(bool cancelable)
+{
+    m_cancel->setVisible(cancelable);
 }
 
 WaitWindow::~WaitWindow()
@@ -36,6 +50,7 @@ void WaitWindow::show(const QString &description)
     m_description = description;
     m_dots = 0;
     ui->description->setText(m_description);
+    m_cancel->setEnabled(true);
     QDialog::show();
     QCoreApplication::processEvents();
     if (!m_timer->isActive())

@@ -1,9 +1,12 @@
 // The modal progress window of long tree operations (copy, move, download, remove): a title strip,
 // the operation's description with animated dots, and a progress bar. While an operation runs the
-// window stays up until the operation completes; Escape does not close it.
+// window stays up until the operation completes; Escape does not close it. Its Cancel asks the
+// operation to stop (canceled()), for operations that can stop part-way; commands that cannot turn
+// it off.
 #pragma once
 
 #include <QDialog>
+#include <QPushButton>
 #include <QTimer>
 
 namespace Ostrel {
@@ -23,6 +26,11 @@ public:
 
     // Shown and waiting for the operation to complete.
     bool isBusy() const;
+    // Whether Cancel is offered; it is, unless turned off.
+    void setCancelable(bool cancelable);
+
+signals:
+    void canceled();
 
 public slots:
     // Only when hidden: takes the description, restarts the dots and shows the window; while the
@@ -42,6 +50,7 @@ private:
     QString m_description;
     int m_dots = 0;
     QTimer *m_timer;
+    QPushButton *m_cancel;
 };
 
 } // namespace Views

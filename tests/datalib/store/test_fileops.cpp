@@ -403,6 +403,40 @@ TEST_F(WriteFailureTest, ANewFileWhoseWriteFailedIsRemoved)
     EXPECT_EQ(filesBelow(abs("QX410MEM")), QStringList{});
 }
 
+TEST_F(FileOpsTest, ANewFileTakesItsNameOnlyWhenWholeAndHoldsItMeanwhile)
+{
+    uint32_t id = 0;
+    ASSERT_EQ(FmOpenFile(&drive, &id, FM_KIND_TVPLAN, kTextWrite), FM_OK);
+    EXPECT_EQ(FmWriteText(&drive, id, "half\n"), FM_OK);
+    const QStringList during = filesBelow(abs("QX410MEM/TVPLAN"));
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_TRUE(FmIsTempName(during.first().toLatin1().constData())) << during.first().toStdString();
+    EXPECT_EQ(FmListKind(&drive, FM_KIND_TVPLAN, nullptr), 0);
+    // A second new plan meanwhile would take the same number.
+    uint32_t second = 0;
+    EXPECT_EQ(FmOpenFile(&drive, &second, FM_KIND_TVPLAN, kTextWrite), FM_ERR_ALREADY_OPEN);
+    // Only foreign temporaries go: the open file's own stays.
+    EXPECT_EQ(FmRemoveTempFiles(&drive), 0);
+
+    EXPECT_EQ(FmCloseFile(&drive, id), FM_OK);
+    EXPECT_EQ(filesBelow(abs("QX410MEM/TVPLAN")), QStringList{"TVPLAN01.INI"});
+    EXPECT_EQ(planContent(1), QByteArray("half\r\n"));
+}
+
+TEST_F(WriteFailureTest, ANewFileCutShortLeavesOnlyATemporaryForTheSweep)
+{
+    faulty->failWriteAt = 1;
+    faulty->drive.remove = [](tFmDrive *, const char *) { return int(FM_DRV_WRITE_FAILED); };
+    uint32_t id = 0;
+    EXPECT_NE(FmWriteWholeFile(&faulty->drive, &id, FM_KIND_TVPLAN, 3, "new"), FM_OK);
+    const QStringList left = filesBelow(abs("QX410MEM"));
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(FmIsTempName(left.first().toLatin1().constData()));
+    writeFile("QX410MEM/TVPLAN/~FMNOTE.TMP", "not ours"); // only the store's own pattern goes
+    EXPECT_EQ(FmRemoveTempFiles(&drive), 1);
+    EXPECT_EQ(filesBelow(abs("QX410MEM")), QStringList{"~FMNOTE.TMP"});
+}
+
 TEST_F(WriteFailureTest, InPlaceModesReportTheFailureAtClose)
 {
     uint32_t id = plan(1, "good");

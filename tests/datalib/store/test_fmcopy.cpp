@@ -192,6 +192,25 @@ TEST_F(FaultyCopyTest, AFailedCopyAnswersAFailureAndLeavesNoFile)
     }
 }
 
+// A volume pulled in the middle of a copy: the writes fail and nothing can be removed any more.
+TEST_F(FaultyCopyTest, APulledVolumeKeepsOnlyATemporaryThatTheNextAttachClears)
+{
+    const QByteArray content = pattern(int(3 * FM_COPY_BLOCK_SIZE + 100));
+    writeFile("QX410MEM/TS/TS03.TS", content);
+    faulty->failWriteAt = 2;
+    faulty->drive.remove = [](tFmDrive *, const char *) { return int(FM_DRV_WRITE_FAILED); };
+    uint32_t newId = 0;
+    EXPECT_NE(FmCopyFile(&drive, FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS03.TS"), &faulty->drive, &newId),
+              FM_OK);
+    const QStringList left = filesBelow(otherRoot);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(FmIsTempName(left.first().toLatin1().constData())) << left.first().toStdString();
+    EXPECT_EQ(FmListKind(&other, FM_KIND_TS, nullptr), 0);
+
+    EXPECT_EQ(FmRemoveTempFiles(&other), 1);
+    EXPECT_EQ(filesBelow(otherRoot), QStringList{});
+}
+
 TEST_F(CopyTest, AFailedSourceReadIsAFailureToo)
 {
     writeFile("QX410MEM/TS/TS07.TS", pattern(int(2 * FM_COPY_BLOCK_SIZE)));

@@ -137,6 +137,34 @@ TEST(Section, ListingTicksAndAnnouncesExactlyTheNewRows)
     EXPECT_EQ(model.rowCount(snapshots), 8);
 }
 
+TEST(Section, ACancelledListingKeepsWhatWasReadAndTheNextListingStartsAfresh)
+{
+    StoreFolder folder;
+    for (int i = 1; i <= 6; ++i)
+        folder.addFile(QStringLiteral("TVLOG"),
+                       QStringLiteral("TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')));
+    TreeModel model(new Storage(nullptr, folder.root, AnalyserStorage));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto *storage = static_cast<Storage *>(model.root());
+    model.fetchMore(QModelIndex());
+    const QModelIndex logs = model.index(ChannelLogType, 0);
+    // The cancel comes while the second file's tick processes events.
+    int ticks = 0;
+    QObject::connect(storage, &TreeItem::tikPercent, storage, [&ticks, storage] {
+        if (++ticks == 2)
+            storage->requestCancel();
+    });
+    QSignalSpy finished(storage, &TreeItem::operationComplited);
+    model.fetchMore(logs);
+    EXPECT_EQ(model.rowCount(logs), 2);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(model.canFetchMore(logs));
+
+    // A later listing is not stopped by the old request and adds the rest.
+    static_cast<Section *>(model.itemFromIndex(logs))->reloadChildren();
+    EXPECT_EQ(model.rowCount(logs), 6);
+}
+
 TEST(Section, EmptySectionListsNothingAndAnnouncesNoRows)
 {
     StoreFolder folder;
@@ -269,6 +297,20 @@ TEST(Storage, RemovableDriveHasNoSectionsUntilProbed)
     EXPECT_EQ(stick.kind(), AnalyserFolderStorage);
     EXPECT_TRUE(stick.isConnected());
     EXPECT_TRUE(stick.hasUnloadedChildren());
+}
+
+TEST(Storage, AttachClearsTheTemporariesOfCutShortWrites)
+{
+    StoreFolder drive(QStringLiteral("pulled"));
+    drive.addFile(QStringLiteral("TS"), QStringLiteral("~FM00007.TMP"), "half a stream");
+    drive.addFile(QStringLiteral("TS"), QStringLiteral("TS01.TS"));
+    drive.addFile(QStringLiteral("TVLOG"), QStringLiteral("~FM00008.TMP"));
+    Storage analyser(nullptr, drive.root, AnalyserFolderStorage);
+    ASSERT_TRUE(analyser.isConnected());
+    EXPECT_FALSE(drive.exists(QStringLiteral("TS"), QStringLiteral("~FM00007.TMP")));
+    EXPECT_FALSE(drive.exists(QStringLiteral("TVLOG"), QStringLiteral("~FM00008.TMP")));
+    EXPECT_TRUE(drive.exists(QStringLiteral("TS"), QStringLiteral("TS01.TS")));
+    EXPECT_EQ(analyser.resultFileCount(), 1);
 }
 
 TEST(Storage, IdentityFileFillsTheDeviceTableAsPlainText)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QPointer>
 #include <QMenu>
 #include <QTableView>
 #include <QTextBrowser>
@@ -48,13 +49,24 @@ QAction *entry(QMenu *menu, const QString &text)
     return nullptr;
 }
 
-// Picks an entry as a click does: the menu goes, then the entry runs.
+// Picks an entry as a click does: the menu goes, the entry fires, and the event loop then runs its
+// command.
 void pick(QMenu *menu, const QString &text)
 {
     QAction *action = entry(menu, text);
     ASSERT_NE(action, nullptr) << text.toStdString();
     menu->hide();
     action->trigger();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool waitWindowShown()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<Views::WaitWindow *>(widget) && widget->isVisible())
+            return true;
+    return false;
 }
 
 void select(Views::FileListView *pane, const QList<Models::TreeItem *> &items)
@@ -230,4 +242,119 @@ TEST(ContextMenus, ShowInFolderWithoutAFileManagerOpensTheFilesFolder)
     EXPECT_EQ(opened.source(),
               QUrl::fromLocalFile(QFileInfo(root + QStringLiteral("QX410MEM/TS")).canonicalFilePath()));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// The commands open boxes and the wait window, whose event processing deletes the closed menu: they
+// must run only once the menu's own click handling has returned, never inside it.
+TEST(ContextMenus, EveryCommandRunsAfterTheClickedMenuHasReturned)
+{
+    Desk desk;
+    const QString local = desk.local()->rootPath();
+    for (const char *name : {"TVLOG/TVLOG001.CSV", "TVLOG/TVLOG002.CSV", "SNAPSHOT/SNAP0001.PNG"})
+        writeFile(local + QStringLiteral("QX410MEM/") + QLatin1String(name), "l");
+    const QString root =
+        TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TVPLAN/TVPLAN01.INI", "TVPLAN/TVPLAN02.INI",
+                                                                 "SATLNB/SATLNB01.INI", "TS/TS01.TS"});
+    Models::Storage *analyser = desk.attach(root);
+    Models::Storage *blank = desk.attach(TestSupport::makePlainVolume());
+    ASSERT_TRUE(analyser && blank);
+    auto localFile = [&desk](const char *name) -> Models::TreeItem * {
+        return fileNamed(desk.local(), Models::ChannelLogType, QLatin1String(name));
+    };
+    auto plan = [analyser](const char *name) -> Models::TreeItem * {
+        return fileNamed(analyser, Models::ChannelPlanType, QLatin1String(name));
+    };
+
+    const struct
+    {
+        const char *name;
+        bool devicePane;
+        std::function<Models::TreeItem *()> item;
+        QStringList path; // the entry, or a submenu and its entry
+        QString answer;
+        QString title;
+    } cases[] = {
+        {"copy to my pc", true, [&] { return plan("TVPLAN01.INI"); }, {"Copy to My PC"}, "Yes", "Copy"},
+        {"move to my pc", true, [&] { return plan("TVPLAN02.INI"); }, {"Move to My PC"}, "Yes", "Move"},
+        {"remove a device file",
+         true,
+         [&] { return fileNamed(analyser, Models::SatelliteLnbType, "SATLNB01.INI"); },
+         {"Remove file(s)"},
+         "Yes",
+         "Remove files"},
+        {"clear a device section",
+         true,
+         [&] { return listed(analyser, Models::TransportStreamType); },
+         {"Clear section(s)"},
+         "Yes",
+         "Clear sections"},
+        {"download all results", true, [&] { return analyser; }, {"Download all results"}, "No", "Download"},
+        {"initialise a drive", true, [&] { return blank; }, {"Initialize device"}, "OK", "Initialize device"},
+        {"copy to the analyser",
+         false,
+         [&] { return localFile("TVLOG001.CSV"); },
+         {"Copy to ...", "QX-1"},
+         "Yes",
+         "Copy"},
+        {"move to the analyser",
+         false,
+         [&] { return localFile("TVLOG002.CSV"); },
+         {"Move to ...", "QX-1"},
+         "Yes",
+         "Move"},
+        {"remove a local file",
+         false,
+         [&] { return localFile("TVLOG001.CSV"); },
+         {"Remove file(s)"},
+         "Yes",
+         "Remove files"},
+        {"clear a local section",
+         false,
+         [&] { return listed(desk.local(), Models::SnapshotType); },
+         {"Clear section(s)"},
+         "Yes",
+         "Clear sections"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Views::FileListView *pane = c.devicePane ? desk.devicePane() : desk.localPane();
+        Models::TreeItem *item = c.item();
+        ASSERT_NE(item, nullptr);
+        select(pane, {item});
+        QPointer<QMenu> menu = openMenu(desk, pane);
+        ASSERT_FALSE(menu.isNull());
+        QMenu *clicked = menu;
+        if (c.path.size() > 1) {
+            QAction *submenu = entry(menu, c.path.first());
+            ASSERT_TRUE(submenu && submenu->menu());
+            clicked = submenu->menu();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(submenu).center());
+            ASSERT_TRUE(QTest::qWaitFor([clicked] { return clicked->isVisible(); }, 5000));
+        }
+        QAction *action = entry(clicked, c.path.last());
+        ASSERT_NE(action, nullptr);
+
+        BoxScript boxes({c.answer});
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->actionGeometry(action).center());
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_FALSE(waitWindowShown());
+        EXPECT_FALSE(menu.isNull());
+        EXPECT_FALSE(menu->isVisible());
+
+        EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes.count() > 0; }, 5000));
+        EXPECT_EQ(boxes.titles().value(0), c.title);
+        EXPECT_TRUE(QTest::qWaitFor([&menu] { return menu.isNull() && !waitWindowShown(); }, 5000));
+    }
+    EXPECT_EQ(filesOnDisk(root),
+              QStringList({"TVLOG/TVLOG001.CSV=l", "TVLOG/TVLOG002.CSV=l", "TVPLAN/TVPLAN01.INI=x"}));
+    EXPECT_EQ(filesOnDisk(local), QStringList({"TVPLAN/TVPLAN01.INI=x", "TVPLAN/TVPLAN02.INI=x"}));
+
+    select(desk.devicePane(), {analyser});
+    QPointer<QMenu> menu = openMenu(desk, desk.devicePane());
+    ASSERT_FALSE(menu.isNull());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry(menu, "About device")).center());
+    EXPECT_EQ(desk.window.findChild<Views::AboutDeviceDialog *>(), nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&desk] { return desk.window.findChild<Views::AboutDeviceDialog *>(); }, 5000));
+    desk.window.findChild<Views::AboutDeviceDialog *>()->close();
 }

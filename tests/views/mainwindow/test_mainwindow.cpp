@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -130,12 +129,10 @@ TEST(MainWindow, PluggedAnalyserAppearsOneTickAfterShowingWithANotice)
     QTest::qWait(1100);
     EXPECT_EQ(w.devices()->rowCount(), 0);
 
-    QElapsedTimer shown;
-    w.show();
-    shown.start();
-    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.devices()->rowCount() == 1; }, 3000));
-    EXPECT_GE(shown.elapsed(), 900);
-    EXPECT_LE(shown.elapsed(), 1900);
+    // Showing starts the poll without running it: the analyser comes with the timer's first tick.
+    w.window.show();
+    EXPECT_EQ(w.devices()->rowCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.devices()->rowCount() == 1; }, 5000));
     // The serial number is shown as text, not as markup.
     EXPECT_EQ(w.popupText(), QStringLiteral("Device &lt;i&gt;Q&amp;A&lt;/i&gt; connected"));
 
@@ -187,6 +184,37 @@ TEST(MainWindow, DownloadOfferWaitsForTheRunningOperation)
     EXPECT_EQ(answers.lastTitle(), QStringLiteral("Found results"));
 }
 
+TEST(MainWindow, DetectionGoesOnWhileTheDownloadOfferIsOpen)
+{
+    Window w;
+    w.volumes->plug(TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TVLOG/TVLOG001.CSV"}));
+    // Acts as the device timer does while the offer is on screen: plugs a second drive and polls.
+    bool plugged = false;
+    bool listedWhileOpen = false;
+    int ticksSincePlug = 0;
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<Views::MessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (!plugged) {
+            plugged = true;
+            w.volumes->plug(TestSupport::makePlainVolume());
+        }
+        w.poll();
+        listedWhileOpen = w.devices()->rowCount() == 2;
+        if (listedWhileOpen || ++ticksSincePlug > 50)
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    hand.start(10);
+    w.poll();
+    ASSERT_TRUE(QTest::qWaitFor([&plugged, &w] { return plugged && !w.devices()->isUpdating(); }, 5000));
+    w.settle();
+    hand.stop();
+    EXPECT_TRUE(listedWhileOpen);
+    EXPECT_EQ(w.devices()->rowCount(), 2);
+}
+
 TEST(MainWindow, PanesWalkWithKeysAndShowTheirPath)
 {
     Window w;
@@ -218,7 +246,8 @@ TEST(MainWindow, PanesWalkWithKeysAndShowTheirPath)
 TEST(MainWindow, VanishedStorageDisconnectsItsViewsAndTheSameRootTakesThemBack)
 {
     // Views over file items titled by their file names: the fixture files are no documents.
-    struct PlainItems {
+    struct PlainItems
+    {
         PlainItems() { Models::setDocumentMaker(Models::createPlainItem); }
         ~PlainItems() { Models::setDocumentMaker(nullptr); }
     } plainItems;

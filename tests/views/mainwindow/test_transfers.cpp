@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace Ostrel;
@@ -340,7 +341,7 @@ TEST(Transfers, AReplaceWhoseCopyFailsLeavesTheExistingFileWhole)
     }
 }
 
-TEST(Transfers, ProgressMovesBeforeEachFile)
+TEST(Transfers, ProgressMovesAsEachFileArrives)
 {
     struct Case
     {
@@ -363,12 +364,36 @@ TEST(Transfers, ProgressMovesBeforeEachFile)
         ASSERT_NE(bar, nullptr);
         bar->setValue(0);
         QList<int> values;
-        QObject::connect(bar, &QProgressBar::valueChanged, [&values](int v) { values.append(v); });
+        QList<int> arrived; // files on the local disk as each value came
+        const QString local = desk.local()->rootPath();
+        QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+            values.append(v);
+            arrived.append(filesOnDisk(local).size() - 1);
+        });
         BoxScript boxes({yes});
         desk.window.onCopyItemsRequest({logs}, desk.local());
         // The destination's listing comes after and reports its own progress.
         EXPECT_EQ(values.mid(0, c.values.size()), c.values);
+        for (int i = 0; i < c.values.size() && i < arrived.size(); ++i)
+            EXPECT_EQ(arrived.at(i), i + 1) << "value " << i;
     }
+}
+
+TEST(Transfers, AFailedCopyKeepsTheBarShortOfTheEndAndIsNamed)
+{
+    Desk desk;
+    const QString root = analyser(QStringLiteral("QX-1"), {{"TS/TS01.TS", "ts"}});
+    Models::Storage *device = desk.attach(root);
+    Models::File *stream = fileNamed(device, Models::TransportStreamType, QStringLiteral("TS01.TS"));
+    ASSERT_NE(stream, nullptr);
+    QFile::remove(root + QStringLiteral("QX410MEM/TS/TS01.TS")); // gone with the volume
+    auto *bar = desk.window.findChild<QProgressBar *>();
+    bar->setValue(0);
+    BoxScript boxes({yes});
+    desk.window.onCopyItemsRequest({stream}, desk.local());
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(desk.popupText(), QStringLiteral("0 files was copied<br/>Not copied: TS01.TS"));
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList());
 }
 
 TEST(Transfers, ADevicePluggedInDuringATransferIsOfferedItsResultsOnlyAfterwards)
@@ -455,6 +480,74 @@ TEST(Transfers, DownloadAsksFirstAndReportsWhatStayedOnTheDevice)
                   QStringLiteral("1 files was downloaded<br/>Left on the device: RFSTAT01.CSV"));
         EXPECT_EQ(filesOnDisk(root), QStringList({"RFSTAT/RFSTAT01.CSV=rf"}));
     }
+}
+
+TEST(Transfers, ASecondDownloadAsksAboutEveryNameThatExists)
+{
+    Desk desk;
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG001.CSV"), "first");
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG002.CSV"), "first");
+    putLocal(desk, QStringLiteral("TS/TS01.TS"), "first");
+    const QString root = analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "again"},
+                                                           {"TVLOG/TVLOG002.CSV", "again"},
+                                                           {"TVLOG/TVLOG003.CSV", "new"},
+                                                           {"TS/TS01.TS", "again"}});
+    Models::Storage *device = desk.attach(root);
+    BoxScript boxes({yes, QStringLiteral("Replace"), QStringLiteral("Skip")});
+    desk.window.politeDownloadAllResults(device);
+    EXPECT_EQ(boxes.titles(), QStringList({"Download", "File already exist", "File already exist"}));
+    // Each time says where its file lies.
+    const QString question = boxes.seen().value(1).text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("TVLOG001.CSV<br/>"))) << question.toStdString();
+    EXPECT_LT(question.indexOf(QLatin1String("(Local storage)")), question.indexOf(QLatin1String("(QX-1)")))
+        << question.toStdString();
+    // Streams may share a name: the second one takes the next number, as in a copy.
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()),
+              QStringList({"TS/TS01.TS=first", "TS/TS02.TS=again", "TVLOG/TVLOG001.CSV=again",
+                           "TVLOG/TVLOG002.CSV=first", "TVLOG/TVLOG003.CSV=new"}));
+    EXPECT_EQ(filesOnDisk(root), QStringList({"TVLOG/TVLOG002.CSV=again"}));
+    EXPECT_EQ(desk.popupText(),
+              QStringLiteral("3 files was downloaded<br/>Left on the device: TVLOG002.CSV"));
+}
+
+TEST(Transfers, CancelStopsAListingButNotACommand)
+{
+    Desk desk;
+    QMap<QString, QByteArray> logs;
+    for (int i = 1; i <= 20; ++i)
+        logs.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
+    Models::Storage *device = desk.attach(analyser(QStringLiteral("QX-1"), logs));
+    auto *cancel = desk.window.findChild<QPushButton *>("cancelButton");
+    auto *bar = desk.window.findChild<QProgressBar *>();
+    ASSERT_TRUE(cancel && bar);
+    // The user presses Cancel, where it is shown, as the listing shows its first progress.
+    bool cancelShown = false;
+    bool pressed = false;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&] {
+        if (pressed)
+            return;
+        pressed = true;
+        cancelShown = cancel->isVisible();
+        if (cancelShown)
+            cancel->click();
+    });
+    Models::Section *section = listed(device, Models::ChannelLogType);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_GT(section->childCount(), 0);
+    EXPECT_LT(section->childCount(), 20);
+
+    // A copy lists its destination for the same-name test with no Cancel: it sees every file.
+    const QString otherRoot = analyser(QStringLiteral("QX-2"), logs);
+    Models::Storage *other = desk.attach(otherRoot);
+    Models::File *incoming = section->file(0);
+    pressed = false;
+    BoxScript boxes({yes, QStringLiteral("Skip")});
+    desk.window.onCopyItemsRequest({incoming}, other);
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(cancelShown);
+    EXPECT_EQ(boxes.titles(), QStringList({"Copy", "File already exist"}));
+    EXPECT_EQ(listed(other, Models::ChannelLogType)->childCount(), 20);
+    EXPECT_TRUE(cancel->isVisibleTo(cancel->parentWidget()));
 }
 
 TEST(Transfers, PopupLinkAsksToDownloadFromTheNamedStorageOnly)

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using Ostrel::Views::WaitWindow;
@@ -57,6 +59,30 @@ TEST(WaitWindow, EscapeDoesNotCloseItWhileAnOperationRuns)
     window.complete();
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.isBusy());
+}
+
+TEST(WaitWindow, CancelAsksOnceAndCanBeTurnedOff)
+{
+    WaitWindow window;
+    auto *cancel = window.findChild<QPushButton *>("cancelButton");
+    ASSERT_NE(cancel, nullptr);
+    QSignalSpy canceled(&window, &WaitWindow::canceled);
+    window.show("Reading section: Channel Logs");
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    cancel->click();
+    cancel->click();
+    EXPECT_EQ(canceled.count(), 1);
+    EXPECT_TRUE(window.isVisible()); // up until the operation has stopped
+    window.complete();
+
+    window.show("Reading section: Snapshots");
+    EXPECT_TRUE(cancel->isEnabled());
+    window.complete();
+    window.setCancelable(false);
+    window.show("Copying");
+    EXPECT_FALSE(cancel->isVisible());
+    window.complete();
 }
 
 TEST(WaitWindow, ProgressIsKeptUntilTheNextReport)
