@@ -1,5 +1,10 @@
 // File store throughput: a 256 MiB copy between two local drives against cp of the same file, and
 // the listing of a folder of 1000 files by kind against plain directory listings.
+// Without arguments it compares, in alternating rounds, small-file copies by FmCopyFile one by one
+// against `cp -r` of the folder, and FmListKind against readdir + fstatat, for folders of 100, 1000
+// and 10000 snapshots of 4 KiB. A kind holds at most its maximum (1000 snapshots), so from a folder
+// of 10000 the store lists and copies 1000 while the peer goes through all 10000: the figures are
+// per file handled. With --benchmark_* arguments it runs the Google benchmarks instead.
 // The files live below $BENCH_DIR (default: the system's temporary folder).
 #include "store/fileops.h"
 #include "store/filestore.h"
@@ -13,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_compare.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,6 +27,8 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -181,6 +190,114 @@ void BM_Readdir1000(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kListCount);
 }
 
+// --- Small files, alternating with their peers ----------------------------------------------
+
+constexpr int kSmallFileBytes = 4096;
+
+// A store whose snapshot folder holds count files of 4 KiB.
+struct tSmallFiles
+{
+    QTemporaryDir folder{benchBase() + QStringLiteral("/fmsmall-XXXXXX")};
+    std::unique_ptr<tBenchDrive> drive;
+    QString kindFolder;
+    std::vector<uint32_t> ids;
+
+    explicit tSmallFiles(int count)
+    {
+        drive = std::make_unique<tBenchDrive>(folder.path());
+        kindFolder = drive->root + QStringLiteral("QX410MEM/SNAPSHOT");
+        const QByteArray bytes(kSmallFileBytes, 'p');
+        for (int n = 1; n <= count; ++n) {
+            QFile file(kindFolder +
+                       QStringLiteral("/SNAP%1.PNG").arg(n, count > 1000 ? 5 : 4, 10, QLatin1Char('0')));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+        }
+        int listed = 0;
+        uint32_t *list = FmListKindAlloc(&drive->drive, FM_KIND_SNAPSHOT, nullptr, &listed);
+        ids.assign(list, list + listed);
+        FmFreeList(list);
+    }
+};
+
+std::string quoted(const QString &path)
+{
+    return "'" + QFile::encodeName(path).toStdString() + "'";
+}
+
+double copyOneByOne(tSmallFiles &source, const QString &target, int *failures)
+{
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+    tBenchDrive destination(target);
+    const double start = BenchCompare::Now();
+    for (uint32_t id : source.ids)
+        *failures += FmCopyFile(&source.drive->drive, id, &destination.drive, nullptr) != FM_OK;
+    return BenchCompare::Now() - start;
+}
+
+double copyWithCp(const tSmallFiles &source, const QString &target)
+{
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+    const std::string command = "cp -r " + quoted(source.kindFolder) + " " + quoted(target + "/SNAPSHOT");
+    const double start = BenchCompare::Now();
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "cp failed\n");
+    return BenchCompare::Now() - start;
+}
+
+double listWithStore(tSmallFiles &source)
+{
+    std::vector<uint32_t> ids(size_t(FmKindTable[FM_KIND_SNAPSHOT].maximum));
+    const double start = BenchCompare::Now();
+    const int count = FmListKind(&source.drive->drive, FM_KIND_SNAPSHOT, ids.data());
+    benchmark::DoNotOptimize(count);
+    return BenchCompare::Now() - start;
+}
+
+// The plain C listing: readdir, and one fstatat per entry.
+double readdirFstatat(const QString &folder, int *count)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const double start = BenchCompare::Now();
+    *count = 0;
+    DIR *dir = opendir(path.constData());
+    while (dirent *entry = dir ? readdir(dir) : nullptr) {
+        struct stat st;
+        if (entry->d_name[0] != '.' && fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            ++*count;
+    }
+    if (dir)
+        closedir(dir);
+    return BenchCompare::Now() - start;
+}
+
+void compareSmallFiles()
+{
+    for (int count : {100, 1000, 10000}) {
+        tSmallFiles source(count);
+        const QString target = source.folder.path() + QStringLiteral("/copy");
+        const int rounds = count >= 10000 ? 5 : count >= 1000 ? 7 : 11;
+        int failures = 0;
+        const BenchCompare::tResult copy = BenchCompare::Alternate(
+            rounds, [&] { return copyOneByOne(source, target, &failures); },
+            [&] { return copyWithCp(source, target); });
+        if (failures)
+            std::fprintf(stderr, "%d copies failed\n", failures);
+        const double handled = double(source.ids.size());
+        BenchCompare::PrintRow("FmCopyFile one by one vs cp -r, folder of " + std::to_string(count), copy,
+                               handled, double(count));
+        int seen = 0;
+        const BenchCompare::tResult list = BenchCompare::Alternate(
+            rounds * 3, [&] { return listWithStore(source); },
+            [&] { return readdirFstatat(source.kindFolder, &seen); });
+        BenchCompare::PrintRow("FmListKind vs readdir + fstatat, folder of " + std::to_string(count), list,
+                               handled, double(seen));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_FmCopyFile256MiB)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
@@ -189,4 +306,13 @@ BENCHMARK(BM_FmListKind1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QDirEntryList1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Readdir1000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc > 1) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        return 0;
+    }
+    compareSmallFiles();
+    return 0;
+}

@@ -1,8 +1,17 @@
 // Storage-tree benchmarks: listing a section of 1000 snapshots and copying a 256 MiB transport
 // stream between two storages, each beside the plain operation it stands on.
+// Without arguments it compares, in alternating rounds: copying a section of 4 KiB snapshots
+// through the tree (Section::copyTo, as downloading does) against `cp -r` of the folder; listing the
+// section (Section::loadChildren) against readdir + fstatat; for folders of 100, 1000 and 10000
+// files (a kind holds at most 1000 snapshots, so the figures are per file handled). Then the CPU
+// time of one device-poll tick of an idle program (DeviceListModel::updateList over the real mount
+// table), beside one read of the mount table. With --benchmark_* arguments: the Google benchmarks.
 
+#include "tree/devicelist.h"
 #include "tree/section.h"
 #include "tree/storage.h"
+
+#include "bench_compare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +21,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
 
 using namespace Ostrel::Models;
 
@@ -101,6 +116,131 @@ void CopyStreamWithCp(benchmark::State &state)
 }
 BENCHMARK(CopyStreamWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// --- Alternating comparisons ------------------------------------------------------------------
+
+QString storeWithSmallFiles(int count)
+{
+    const QString root = g_work->path() + QStringLiteral("/small%1/").arg(count);
+    QDir().mkpath(root + QStringLiteral("QX410MEM/SNAPSHOT"));
+    const QByteArray bytes(4096, 'p');
+    for (int n = 1; n <= count; ++n) {
+        QFile f(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP%1.PNG")
+                           .arg(n, count > 1000 ? 5 : 4, 10, QLatin1Char('0')));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+    return root;
+}
+
+std::string quoted(const QString &path)
+{
+    return "'" + QFile::encodeName(path).toStdString() + "'";
+}
+
+double copySectionThroughTree(Section *section, const QString &target, int *copied)
+{
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+    Storage to(nullptr, target, AnalyserStorage);
+    const double start = BenchCompare::Now();
+    *copied = section->copyTo(&to);
+    return BenchCompare::Now() - start;
+}
+
+double copyWithCp(const QString &folder, const QString &target)
+{
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+    const std::string command = "cp -r " + quoted(folder) + " " + quoted(target + "/SNAPSHOT");
+    const double start = BenchCompare::Now();
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "cp failed\n");
+    return BenchCompare::Now() - start;
+}
+
+double listSection(Storage *storage, int *listed)
+{
+    const double start = BenchCompare::Now();
+    auto section = std::make_unique<Section>(storage, SnapshotType);
+    section->loadChildren();
+    *listed = section->childCount();
+    const double seconds = BenchCompare::Now() - start;
+    return seconds;
+}
+
+double readdirFstatat(const QString &folder, int *count)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const double start = BenchCompare::Now();
+    *count = 0;
+    DIR *dir = opendir(path.constData());
+    while (dirent *entry = dir ? readdir(dir) : nullptr) {
+        struct stat st;
+        if (entry->d_name[0] != '.' && fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            ++*count;
+    }
+    if (dir)
+        closedir(dir);
+    return BenchCompare::Now() - start;
+}
+
+void compareSections()
+{
+    for (int count : {100, 1000, 10000}) {
+        const QString root = storeWithSmallFiles(count);
+        const QString folder = root + QStringLiteral("QX410MEM/SNAPSHOT");
+        Storage from(nullptr, root, AnalyserStorage);
+        from.loadChildren();
+        Section *snapshots = from.section(SnapshotType);
+        snapshots->loadChildren();
+        const double handled = snapshots->childCount();
+        const QString target = g_work->path() + QStringLiteral("/tree-copy/");
+        const int rounds = count >= 1000 ? 5 : 9;
+        int copied = 0;
+        const BenchCompare::tResult copy = BenchCompare::Alternate(
+            rounds, [&] { return copySectionThroughTree(snapshots, target, &copied); },
+            [&] { return copyWithCp(folder, target); });
+        if (copied != int(handled))
+            std::fprintf(stderr, "copied %d of %d\n", copied, int(handled));
+        BenchCompare::PrintRow("Section::copyTo vs cp -r, folder of " + std::to_string(count), copy, handled,
+                               double(count));
+        int listed = 0, seen = 0;
+        const BenchCompare::tResult list = BenchCompare::Alternate(
+            rounds * 3, [&] { return listSection(&from, &listed); },
+            [&] { return readdirFstatat(folder, &seen); });
+        BenchCompare::PrintRow("Section::loadChildren vs readdir + fstatat, folder of " +
+                                   std::to_string(count),
+                               list, double(listed), double(seen));
+    }
+}
+
+double pollTick(DeviceListModel &model)
+{
+    const double start = BenchCompare::CpuNow();
+    model.updateList();
+    return BenchCompare::CpuNow() - start;
+}
+
+double readMountTable()
+{
+    const double start = BenchCompare::CpuNow();
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (table.open(QIODevice::ReadOnly))
+        benchmark::DoNotOptimize(table.readAll().size());
+    return BenchCompare::CpuNow() - start;
+}
+
+void comparePoll()
+{
+    DeviceListModel model;
+    model.updateList();
+    const BenchCompare::tResult tick = BenchCompare::Alternate(
+        201, [&] { return pollTick(model); }, [] { return readMountTable(); });
+    std::printf("%-58s project %10.3f ms CPU   peer %10.3f ms CPU (one read of the mount table)\n",
+                "device-poll tick of the idle program", tick.project * 1e3, tick.peer * 1e3);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,7 +248,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir work;
     g_work = &work;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (argc > 1) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        return 0;
+    }
+    comparePoll();
+    compareSections();
     return 0;
 }

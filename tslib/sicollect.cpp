@@ -69,6 +69,22 @@ uint32_t AppendToSection(tSiPidSlot &slot, const uint8_t *data, uint32_t size)
     return size;
 }
 
+// True when the section's raw header shows it cannot replace what the array holds: the array has
+// room for its last_section_number already and holds a record of its section_number with a
+// version_number as great. The parse would give the same header, so it is skipped.
+template <typename tRecord>
+bool HeldAlready(const tSiSectionArray<tRecord> &array, const uint8_t *section, uint32_t length)
+{
+    if (length < 8)
+        return false;
+    const uint32_t sectionNumber = section[6];
+    const uint32_t lastSectionNumber = section[7];
+    if (lastSectionNumber + 1u > array.count || sectionNumber >= array.count)
+        return false;
+    const tSiSectionHeader &stored = array.records[sectionNumber].header;
+    return SiSectionLength(stored) != 0 && ((section[5] >> 1) & 0x1Fu) <= SiVersionNumber(stored);
+}
+
 // Stores a parsed record at its section_number when it is new there or carries a greater
 // version_number; false (record released) otherwise.
 template <typename tRecord>
@@ -115,6 +131,8 @@ template <typename tRecord, typename tParse>
 void ParseAndStore(tSiCollector *collector, tSiSectionArray<tRecord> &array, tParse parse,
                    const uint8_t *section, uint32_t length, uint32_t code, tSiCollectorCallback callback)
 {
+    if (HeldAlready(array, section, length))
+        return;
     uint8_t status = 0;
     uint8_t sectionNumber = 0;
     if (!StoreRecord(array, parse(section, length, &status), &sectionNumber))
@@ -188,7 +206,8 @@ void HandleSection(tSiCollector *collector, uint16_t slotIndex, tSiCollectorCall
     case 0x00: {
         uint8_t status = 0;
         uint8_t sectionNumber = 0;
-        if (StoreRecord(collector->pat, SiPatParse(section, length, &status), &sectionNumber)) {
+        if (!HeldAlready(collector->pat, section, length) &&
+            StoreRecord(collector->pat, SiPatParse(section, length, &status), &sectionNumber)) {
             TakePatEntries(collector, sectionNumber, callback);
             MarkStored(collector->pat, sectionNumber);
             Notify(callback, collector, SI_COLLECT_PAT);
@@ -367,6 +386,7 @@ void SiCollectorInit(tSiCollector *collector)
     *collector = tSiCollector{};
     collector->eitScheduleActual = NewEitScheduleLists(&collector->eitScheduleActualCount);
     collector->eitScheduleOther = NewEitScheduleLists(&collector->eitScheduleOtherCount);
+    collector->slotByPid = static_cast<uint16_t *>(SiCalloc(SI_PID_COUNT, sizeof(uint16_t)));
 }
 
 tSiTsPacket *SiTsPacketHeader(tSiTsPacket *out, const uint8_t *bytes)
@@ -393,10 +413,18 @@ uint16_t SiPidSlotFind(tSiCollector *collector, uint16_t pid, tSiCollectorCallba
 {
     if (!collector)
         return SI_NO_SLOT;
-    for (uint16_t i = 0; i < collector->slotCount; ++i) {
-        if (collector->slots[i].pid == pid) {
-            ++collector->slots[i].packets;
-            return i;
+    if (collector->slotByPid && pid < SI_PID_COUNT) {
+        const uint16_t held = collector->slotByPid[pid];
+        if (held != 0) {
+            ++collector->slots[held - 1].packets;
+            return static_cast<uint16_t>(held - 1);
+        }
+    } else {
+        for (uint16_t i = 0; i < collector->slotCount; ++i) {
+            if (collector->slots[i].pid == pid) {
+                ++collector->slots[i].packets;
+                return i;
+            }
         }
     }
     if (collector->slotCount == SI_NO_SLOT)
@@ -416,6 +444,8 @@ uint16_t SiPidSlotFind(tSiCollector *collector, uint16_t pid, tSiCollectorCallba
     slot.role = SI_SLOT_ROLE_NEW;
     slot.tableIndex = FirstTableIndex(pid);
     collector->slotCount = static_cast<uint16_t>(grownCount);
+    if (collector->slotByPid && pid < SI_PID_COUNT)
+        collector->slotByPid[pid] = static_cast<uint16_t>(grownCount);
     Notify(callback, collector, SI_COLLECT_NEW_PID);
     return index;
 }
@@ -425,6 +455,16 @@ void SiCollectPacket(const tSiTsPacket *packet, tSiCollector *collector, tSiColl
     if (!packet || !collector || packet->header.syncByte != SI_TS_SYNC_BYTE)
         return;
     CollectPayload(collector, packet->header.pidWord, packet->payload, packet->payloadLength, callback);
+}
+
+void SiCollectTsBytes(const uint8_t *bytes, tSiCollector *collector, tSiCollectorCallback callback)
+{
+    if (!bytes || !collector || bytes[0] != SI_TS_SYNC_BYTE)
+        return;
+    const uint8_t *payload = nullptr;
+    uint32_t length = 0;
+    PayloadOf(bytes, &payload, &length);
+    CollectPayload(collector, static_cast<uint16_t>(bytes[1] << 8 | bytes[2]), payload, length, callback);
 }
 
 tSiCollector *SiReadTsFile(tSiCollector *out, const char *path, tSiCollectorCallback callback)
@@ -440,16 +480,8 @@ tSiCollector *SiReadTsFile(tSiCollector *out, const char *path, tSiCollectorCall
             for (;;) {
                 const size_t got = std::fread(buffer, 1, kReadPackets * SI_TS_PACKET_SIZE, file);
                 const size_t packets = got / SI_TS_PACKET_SIZE;
-                for (size_t i = 0; i < packets; ++i) {
-                    const uint8_t *bytes = buffer + i * SI_TS_PACKET_SIZE;
-                    if (bytes[0] != SI_TS_SYNC_BYTE)
-                        continue;
-                    const uint8_t *payload = nullptr;
-                    uint32_t length = 0;
-                    PayloadOf(bytes, &payload, &length);
-                    CollectPayload(&working, static_cast<uint16_t>(bytes[1] << 8 | bytes[2]), payload, length,
-                                   callback);
-                }
+                for (size_t i = 0; i < packets; ++i)
+                    SiCollectTsBytes(buffer + i * SI_TS_PACKET_SIZE, &working, callback);
                 if (got < kReadPackets * SI_TS_PACKET_SIZE)
                     break;
             }
@@ -468,6 +500,7 @@ void SiFreeAllTables(tSiCollector *collector)
     for (uint16_t i = 0; collector->slots && i < collector->slotCount; ++i)
         SiFree(collector->slots[i].buffer);
     SiFree(collector->slots);
+    SiFree(collector->slotByPid);
     FreeSectionArray(collector->pat);
     for (uint16_t i = 0; collector->pmtList && i < collector->pmtListCount; ++i)
         FreeSectionArray(collector->pmtList[i]);

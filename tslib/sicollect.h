@@ -45,6 +45,7 @@ enum
     SI_SECTION_BUFFER_SIZE = 4096,
     SI_EIT_SCHEDULE_LISTS = 255,
     SI_NO_SLOT = 0xFFFF,
+    SI_PID_COUNT = 8192,
 };
 
 // Values of tSiPidSlot::collect and ::role.
@@ -98,6 +99,9 @@ struct tSiCollector
     uint16_t slotCount;
     tSiPidSlot *slots;
     uint64_t packets; // packets handed to the collector
+    // Beside the slots: for each of the 8192 PIDs its slot index + 1, 0 while it has none. Made by
+    // SiCollectorInit; null (slots then searched in order) when it could not be.
+    uint16_t *slotByPid;
 };
 
 // Codes given to the callback.
@@ -142,6 +146,9 @@ tSiTsPacket *SiTsPacketHeader(tSiTsPacket *out, const uint8_t *bytes);
 // Hands one split packet to the collector; a packet whose sync_byte is not 0x47 is ignored. The
 // packet itself is left as it is.
 void SiCollectPacket(const tSiTsPacket *packet, tSiCollector *collector, tSiCollectorCallback callback);
+// Hands 188 packet bytes to the collector as SiTsPacketHeader and SiCollectPacket would, without
+// the heap copy of the payload: for callers whose packet stays in place during the call.
+void SiCollectTsBytes(const uint8_t *bytes, tSiCollector *collector, tSiCollectorCallback callback);
 // Reads a TS file 188 bytes at a time from its start into a fresh collector and hands it back
 // through out (also the result); a file that cannot be opened gives an empty collector. The callback
 // sees the working collector during reading, not out.

@@ -808,6 +808,8 @@ int FmDeleteFile(tFmDrive *drive, uint32_t id)
     } else if (char *path = FmPathById(drive, id, &rc)) {
         const int removed = FmRemovePath(drive, path);
         rc = removed == FM_DRV_OK ? FM_OK : FmMapError(removed);
+        if (rc == FM_OK)
+            FmLookupNoteRemoved(drive, FmIdKind(id), path);
         std::free(path);
     }
     unlockDrive(drive);

@@ -1,6 +1,7 @@
 #include "store/filestore.h"
 
 #include <unordered_map>
+#include <vector>
 #include <string>
 #include <new>
 #include <mutex>
@@ -72,39 +73,8 @@ bool isSafeName(const char *name)
     return *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
-struct tCountState
-{
-    uint32_t kind;
-    int maximum;
-    uint32_t *list;
-    int capacity;
-    int count;
-};
-
-int countCallback(tFmDrive *, const char *path, tFmDirEntry *entry, void *context)
-{
-    auto *state = static_cast<tCountState *>(context);
-    if (isFolderEntry(entry) || !FmKindExtMatches(state->kind, path))
-        return 1;
-    if (state->list && state->count < state->capacity)
-        state->list[state->count] = FmMakeFileId(state->kind, path);
-    ++state->count;
-    return state->count < state->maximum;
-}
-
-// Counts the kind, writing at most capacity ids into list.
-int countKind(tFmDrive *drive, uint32_t kind, uint32_t *list, int capacity)
-{
-    if (!drive || kind >= FM_KIND_COUNT)
-        return 0;
-    char folder[FM_PATH_SIZE];
-    FmKindFolder(kind, folder);
-    tCountState state{kind, FmKindTable[kind].maximum, list, capacity, 0};
-    const int rc = FmWalkFolder(drive, folder, 0, countCallback, &state);
-    if (rc != FM_DRV_OK && rc != FM_WALK_STOPPED && rc != FM_DRV_NOT_FOUND)
-        return 0;
-    return state.count;
-}
+// Below, with the id lookup cache whose walk it shares.
+int countKind(tFmDrive *drive, uint32_t kind, uint32_t *list, int capacity);
 
 bool querySpace(tFmDrive *drive, tFmSpace *space)
 {
@@ -307,17 +277,16 @@ uint32_t *FmListKindAlloc(tFmDrive *drive, uint32_t kind, uint32_t *buffer, int 
     *count = 0;
     if (!drive || kind >= FM_KIND_COUNT)
         return nullptr;
+    // One walk into room for the kind's maximum, then an array of the size found.
+    std::vector<uint32_t> walked(size_t(FmKindTable[kind].maximum));
     lockDrive(drive);
-    const int found = countKind(drive, kind, nullptr, 0);
+    const int found = countKind(drive, kind, walked.data(), int(walked.size()));
+    unlockDrive(drive);
     uint32_t *ids =
         found > 0 ? static_cast<uint32_t *>(std::calloc(size_t(found), sizeof(uint32_t))) : nullptr;
-    // The second pass writes no more than the first one found room for.
-    const int listed = ids ? countKind(drive, kind, ids, found) : 0;
-    unlockDrive(drive);
-    if (!ids || listed != found) {
-        std::free(ids);
+    if (!ids)
         return nullptr;
-    }
+    std::memcpy(ids, walked.data(), size_t(found) * sizeof(uint32_t));
     if (wanted <= 0 || wanted > found)
         wanted = found;
     *count = wanted;
@@ -335,37 +304,55 @@ void FmFreeList(uint32_t *list)
 
 namespace {
 
-// The paths of a kind folder's files by id, as one walk found them. A lookup that hits is checked
-// against the drive (the file may have gone); a miss or a gone file walks the folder again. So a
+// What one walk of a kind folder found: the path of each id (the first file of an id in walk order)
+// and how many files of the kind there were, up to the kind's maximum. When the drive gives folder
+// stamps, the record holds for as long as the folder's stamp stays what it was around the walk:
+// hits and misses are then answered without the drive, and the store's own creates and removals
+// keep it current. Without a stamp a hit is checked against the drive and a miss walks again. So a
 // section of n files names its n files with one walk instead of n.
-struct tLookupCache {
-    std::mutex mutex;
-    bool valid[FM_KIND_COUNT] = {};
-    std::unordered_map<uint32_t, std::string> paths[FM_KIND_COUNT];
-};
-
-struct tCollectState {
-    uint32_t kind;
-    uint32_t maximum;
-    uint32_t candidates;
-    std::unordered_map<uint32_t, std::string> *paths;
-};
-
-int collectCallback(tFmDrive *, const char *path, tFmDirEntry *entry, void *context)
+struct tKindNames
 {
-    auto *state = static_cast<tCollectState *>(context);
+    bool valid = false;
+    bool stamped = false; // stamp was the same before and after the walk
+    bool fresh = false;   // the stamp still matched when last looked at
+    uint64_t stamp = 0;
+    int candidates = 0;
+    std::unordered_map<uint32_t, std::string> paths;
+};
+
+struct tLookupCache
+{
+    std::mutex mutex;
+    tKindNames kinds[FM_KIND_COUNT];
+};
+
+struct tWalkState
+{
+    uint32_t kind;
+    int maximum;
+    int candidates;
+    std::unordered_map<uint32_t, std::string> *paths;
+    uint32_t *list;
+    int capacity;
+};
+
+int walkCallback(tFmDrive *, const char *path, tFmDirEntry *entry, void *context)
+{
+    auto *state = static_cast<tWalkState *>(context);
     if (isFolderEntry(entry) || !FmKindExtMatches(state->kind, path))
         return 1;
-    if (++state->candidates > state->maximum)
-        return 0;
+    const uint32_t id = FmMakeFileId(state->kind, path);
+    if (state->list && state->candidates < state->capacity)
+        state->list[state->candidates] = id;
     // The first file of an id in walk order is the one the id names.
-    state->paths->emplace(FmMakeFileId(state->kind, path), path);
-    return 1;
+    state->paths->emplace(id, path);
+    ++state->candidates;
+    return state->candidates < state->maximum;
 }
 
 tLookupCache *lookupCacheOf(tFmDrive *drive)
 {
-    // Made under the drive's lock by the first lookup; freed by FmDetachDrive.
+    // Made by the first lookup; freed by FmDetachDrive.
     static std::mutex creation;
     std::lock_guard<std::mutex> guard(creation);
     if (!drive->lookupCache)
@@ -373,10 +360,120 @@ tLookupCache *lookupCacheOf(tFmDrive *drive)
     return static_cast<tLookupCache *>(drive->lookupCache);
 }
 
+bool folderStamp(tFmDrive *drive, uint32_t kind, uint64_t *stamp)
+{
+    if (!drive->folderStamp)
+        return false;
+    char folder[FM_PATH_SIZE];
+    FmKindFolder(kind, folder);
+    return drive->folderStamp(drive, folder, stamp) == FM_DRV_OK;
+}
+
+// The record still holds: it was stamped and the folder's stamp has not moved since.
+bool isFresh(tFmDrive *drive, uint32_t kind, tKindNames &names)
+{
+    uint64_t now = 0;
+    names.fresh = names.valid && names.stamped && folderStamp(drive, kind, &now) && now == names.stamp;
+    return names.fresh;
+}
+
+// Walks the kind folder into the record, writing the ids in walk order into list (capacity ids)
+// when given. The walk's drive error: 0, or FM_WALK_STOPPED / FM_DRV_NOT_FOUND, which count as
+// complete, else the record is left invalid.
+int walkKind(tFmDrive *drive, uint32_t kind, tKindNames &names, uint32_t *list, int capacity)
+{
+    char folder[FM_PATH_SIZE];
+    FmKindFolder(kind, folder);
+    names.paths.clear();
+    names.valid = false;
+    names.fresh = false;
+    uint64_t before = 0, after = 0;
+    const bool stampedBefore = folderStamp(drive, kind, &before);
+    tWalkState state{kind, FmKindTable[kind].maximum, 0, &names.paths, list, capacity};
+    const int rc = FmWalkFolder(drive, folder, 0, walkCallback, &state);
+    if (rc != FM_DRV_OK && rc != FM_WALK_STOPPED && rc != FM_DRV_NOT_FOUND) {
+        names.paths.clear();
+        return rc;
+    }
+    names.valid = true;
+    names.candidates = state.candidates;
+    names.stamped = stampedBefore && folderStamp(drive, kind, &after) && before == after;
+    names.stamp = before;
+    names.fresh = names.stamped;
+    return rc;
+}
+
+// An answer from the record leaves the drive's error word as the drive calls it stands for would
+// have: callers read the word after a short read that set none.
+void leaveErrorAs(tFmDrive *drive, int error)
+{
+    drive->error = error;
+}
+
 bool stillThere(tFmDrive *drive, const std::string &path)
 {
     uint8_t attr = 0;
-    return drive->getAttr && drive->getAttr(drive, path.c_str(), &attr) == FM_DRV_OK && !(attr & FM_ATTR_FOLDER);
+    return drive->getAttr && drive->getAttr(drive, path.c_str(), &attr) == FM_DRV_OK &&
+           !(attr & FM_ATTR_FOLDER);
+}
+
+// Counts the kind (the walk, or the record while it holds), writing the ids into list when given.
+int countKind(tFmDrive *drive, uint32_t kind, uint32_t *list, int capacity)
+{
+    if (!drive || kind >= FM_KIND_COUNT)
+        return 0;
+    tLookupCache *cache = lookupCacheOf(drive);
+    if (!cache)
+        return 0;
+    std::lock_guard<std::mutex> guard(cache->mutex);
+    tKindNames &names = cache->kinds[kind];
+    if (!list && isFresh(drive, kind, names)) {
+        // The walk stops on the entry that reaches the maximum, or runs out of entries.
+        leaveErrorAs(drive, names.candidates >= FmKindTable[kind].maximum ? FM_DRV_OK : FM_DRV_NOT_FOUND);
+        return names.candidates;
+    }
+    const int rc = walkKind(drive, kind, names, list, capacity);
+    if (rc != FM_DRV_OK && rc != FM_WALK_STOPPED && rc != FM_DRV_NOT_FOUND)
+        return 0;
+    return names.candidates;
+}
+
+// Brings the record in line with a file that the store itself just made or removed at path. The
+// record is kept only when it held before and the change is the one the drive shows; otherwise the
+// next use walks again.
+void noteChange(tFmDrive *drive, uint32_t kind, const char *path, bool created)
+{
+    if (!drive || !path || kind >= FM_KIND_COUNT || !drive->lookupCache)
+        return;
+    auto *cache = static_cast<tLookupCache *>(drive->lookupCache);
+    std::lock_guard<std::mutex> guard(cache->mutex);
+    tKindNames &names = cache->kinds[kind];
+    if (!names.valid || !names.stamped || !names.fresh)
+        return;
+    names.valid = false;
+    char folder[FM_PATH_SIZE];
+    char parent[FM_PATH_SIZE];
+    FmKindFolder(kind, folder);
+    // Only a file directly in the kind folder, of the kind, while every file of the kind is held.
+    if (!FmKindExtMatches(kind, path) || !FmPathSlice(path, 0, -2, parent) ||
+        std::strcmp(parent, folder) != 0 || names.candidates >= FmKindTable[kind].maximum ||
+        stillThere(drive, path) != created)
+        return;
+    const uint32_t id = FmMakeFileId(kind, path);
+    const auto held = names.paths.find(id);
+    if (created) {
+        if (held != names.paths.end())
+            return; // two names of one id: which comes first is the walk's to say
+        names.paths.emplace(id, path);
+        ++names.candidates;
+    } else {
+        if (held == names.paths.end() || held->second != path)
+            return;
+        names.paths.erase(held);
+        --names.candidates;
+    }
+    names.valid = folderStamp(drive, kind, &names.stamp);
+    names.fresh = names.valid;
 }
 
 } // namespace
@@ -394,29 +491,38 @@ int FmFindNameById(tFmDrive *drive, uint32_t id, char *buffer)
     if (!cache)
         return FmMapError(FM_DRV_NO_MEMORY);
     std::lock_guard<std::mutex> guard(cache->mutex);
-    auto &paths = cache->paths[kind];
+    tKindNames &names = cache->kinds[kind];
     for (int pass = 0; pass < 2; ++pass) {
-        if (cache->valid[kind]) {
-            const auto hit = paths.find(id);
-            if (hit != paths.end() && stillThere(drive, hit->second)) {
+        if (names.valid) {
+            const bool fresh = isFresh(drive, kind, names);
+            const auto hit = names.paths.find(id);
+            if (hit != names.paths.end() && (fresh || stillThere(drive, hit->second))) {
+                if (fresh)
+                    leaveErrorAs(drive, FM_DRV_OK); // the check of the file on the drive
                 if (buffer)
                     std::snprintf(buffer, FM_PATH_SIZE, "%s", hit->second.c_str());
                 return FM_OK;
             }
-            if (pass == 1)
+            if (fresh && pass == 0)
+                leaveErrorAs(drive, FM_DRV_NOT_FOUND); // the walk again, to its end
+            if (fresh || pass == 1)
                 return FM_ERR_NOT_FOUND;
         }
-        char folder[FM_PATH_SIZE];
-        FmKindFolder(kind, folder);
-        paths.clear();
-        cache->valid[kind] = false;
-        tCollectState state{kind, uint32_t(FmKindTable[kind].maximum), 0, &paths};
-        const int rc = FmWalkFolder(drive, folder, 0, collectCallback, &state);
+        const int rc = walkKind(drive, kind, names, nullptr, 0);
         if (rc != FM_DRV_OK && rc != FM_DRV_NOT_FOUND && rc != FM_WALK_STOPPED)
             return FmMapError(rc);
-        cache->valid[kind] = true;
     }
     return FM_ERR_NOT_FOUND;
+}
+
+void FmLookupNoteCreated(tFmDrive *drive, uint32_t kind, const char *path)
+{
+    noteChange(drive, kind, path, true);
+}
+
+void FmLookupNoteRemoved(tFmDrive *drive, uint32_t kind, const char *path)
+{
+    noteChange(drive, kind, path, false);
 }
 
 char *FmPathById(tFmDrive *drive, uint32_t id, int *result)

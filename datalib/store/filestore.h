@@ -214,6 +214,10 @@ struct tFmDrive
     void *context;          // the back-end's own (on the PC: the storage's root path)
     int error;              // the last drive error
     void *lookupCache;      // the store's own: names of the kind folders by id, made on demand
+    // A number that changes whenever a file or folder comes into, leaves or moves in the folder of
+    // path; drive error. May be null, or fail: the store then checks what it remembers of a folder
+    // against the drive each time.
+    int (*folderStamp)(tFmDrive *drive, const char *path, uint64_t *stamp);
 };
 
 // Store result of a drive error; numbers outside 0-37 give FM_ERR_ARGUMENT.
@@ -283,6 +287,12 @@ void FmFreeList(uint32_t *list);
 // bytes) when given. FM_OK found, FM_ERR_NOT_FOUND not found, FM_ERR_BAD_ID, FM_ERR_ARGUMENT for a
 // null drive, else the mapped walk error. Takes no lock.
 int FmFindNameById(tFmDrive *drive, uint32_t id, char *buffer);
+
+// Tell the id lookup cache of a file of the kind that the store itself has just created or removed
+// at path, so that the next lookup need not walk the folder again. The change is checked against
+// the drive; anything else makes the next lookup walk.
+void FmLookupNoteCreated(tFmDrive *drive, uint32_t kind, const char *path);
+void FmLookupNoteRemoved(tFmDrive *drive, uint32_t kind, const char *path);
 
 // FmFindNameById into a new FM_PATH_SIZE buffer that the caller frees with free(); null with
 // *result FM_ERR_ARGUMENT (no memory), FM_ERR_BAD_ID or the lookup's result.

@@ -201,6 +201,8 @@ int FmCopyFile(tFmDrive *source, uint32_t sourceId, tFmDrive *destination, uint3
         if (rc != FM_OK)
             destination->remove(destination, destinationPath);
     }
+    if (rc == FM_OK)
+        FmLookupNoteCreated(destination, kind, destinationPath);
     if (rc == FM_OK && newId)
         *newId = FmMakeFileId(kind, destinationPath);
     std::free(destinationPath);

@@ -1,5 +1,7 @@
 #include "store/localdrive.h"
 
+#include "store/folder_watch.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -64,6 +66,9 @@ struct tResolved
 // The entry of folder that equals name in any letter case, first by name order; empty when none.
 QString matchAnyCase(const QString &folder, const QString &name)
 {
+    QString match;
+    if (FolderWatchMatch(folder.isEmpty() ? QStringLiteral("/") : folder, name, &match))
+        return match;
     QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
     const QStringList entries =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -297,7 +302,8 @@ int fillNext(tFmDrive *drive, tFmDirEntry *entry, quint64 token)
         // One status call per entry: the file must still be a regular file, not a link.
         struct statx st;
         const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
-        if (statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_BTIME, &st) != 0 ||
+        if (statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_BTIME,
+                  &st) != 0 ||
             !S_ISREG(st.stx_mode))
             continue; // gone, or replaced since the listing
         const QByteArray utf8 = name.toUtf8();
@@ -370,6 +376,7 @@ void LocalDriveBind(tFmDrive *drive, const QString *root)
     drive->dateText = LocalDriveDateText;
     drive->rename = LocalDriveRename;
     drive->fileIdentity = LocalDriveFileIdentity;
+    drive->folderStamp = LocalDriveFolderStamp;
     drive->sepOption = int(FM_SEP_CRLF);
     drive->context = const_cast<QString *>(root);
 }
@@ -749,4 +756,13 @@ int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, 
     if (node)
         *node = uint64_t(info.st_ino);
     return setError(drive, FM_DRV_OK);
+}
+
+// Leaves the error word alone: the store asks between other calls whose errors it reads.
+int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp)
+{
+    const tResolved resolved = resolve(drive, path);
+    if (resolved.state != kFound || !stamp || !FolderWatchStamp(resolved.path, stamp))
+        return FM_DRV_NOT_FOUND;
+    return FM_DRV_OK;
 }

@@ -51,6 +51,8 @@ int LocalDriveDateText(tFmDrive *drive, const char *path, char *text);
 int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath);
 // Device and inode number of the file (stat(2)); 5 when it does not exist.
 int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, uint64_t *node);
+// The folder's change stamp (folder_watch.h); FM_DRV_NOT_FOUND when it cannot be watched.
+int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp);
 
 // Copies text into buffer: at most size - 1 characters and a NUL. format is not used.
 void CopyText(char *buffer, size_t size, const char *format, const char *text);

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 namespace Ostrel {
 namespace Models {
 
@@ -131,13 +135,66 @@ QString RemovableVolumes::withOneSlash(const QString &path)
     return root + QLatin1Char('/');
 }
 
+RemovableVolumes::~RemovableVolumes()
+{
+    if (m_table >= 0)
+        ::close(m_table);
+}
+
+bool RemovableVolumes::readChangedTable(QByteArray *text) const
+{
+    if (m_table < 0)
+        m_table = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (m_table < 0) {
+        m_known = false;
+        text->clear();
+        return true;
+    }
+    if (m_known) {
+        pollfd watch{m_table, POLLPRI, 0};
+        const int ready = ::poll(&watch, 1, 0);
+        if (ready == 0)
+            return false; // no mount came or went since the last read
+    }
+    // Reading the table from its start takes the change notice down.
+    QByteArray fresh;
+    char block[4096];
+    bool whole = ::lseek(m_table, 0, SEEK_SET) == 0;
+    for (ssize_t got = 0; whole && (got = ::read(m_table, block, sizeof block)) != 0;) {
+        if (got < 0) {
+            whole = false;
+            break;
+        }
+        fresh.append(block, int(got));
+    }
+    if (!whole) {
+        // Try a fresh descriptor next time, and look at the mounts again then.
+        ::close(m_table);
+        m_table = -1;
+        m_known = false;
+        text->clear();
+        return true;
+    }
+    const bool changed = !m_known || fresh != m_text;
+    m_known = true;
+    *text = fresh;
+    return changed;
+}
+
 QList<VolumeInfo> RemovableVolumes::volumes() const
 {
-    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
-    if (!mountInfo.open(QIODevice::ReadOnly))
-        return {};
+    QByteArray table;
+    if (!readChangedTable(&table))
+        return m_volumes;
+    m_text = table;
+    m_volumes = volumesOf(table);
+    return m_volumes;
+}
+
+QList<VolumeInfo> RemovableVolumes::volumesOf(const QByteArray &table)
+{
     QList<VolumeInfo> list;
-    for (const MountEntry &entry : parseMountInfo(mountInfo.readAll())) {
+    for (const MountEntry &entry : parseMountInfo(table)) {
         QStorageInfo storage(entry.mountPoint);
         // A folder left behind by an unplugged drive resolves to its parent file system.
         if (!storage.isValid() || QDir::cleanPath(storage.rootPath()) != QDir::cleanPath(entry.mountPoint))

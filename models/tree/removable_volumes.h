@@ -4,6 +4,8 @@
 // FAT32, ready, valid and writable. RemovableVolumes is the real source on Linux: it reads the
 // mount table, looks at each mount through QStorageInfo and answers the removable flag from sysfs
 // and the mount point, and the FAT variant from the volume's boot sector where it can be read.
+// The table is kept open: the kernel flags it (POLLPRI) when a mount comes or goes, and only then is
+// it read again; the mounts are looked at again only when its text changed.
 #pragma once
 
 #include <QByteArray>
@@ -45,6 +47,11 @@ struct MountEntry
 class RemovableVolumes : public VolumeSource
 {
 public:
+    RemovableVolumes() = default;
+    RemovableVolumes(const RemovableVolumes &) = delete;
+    RemovableVolumes &operator=(const RemovableVolumes &) = delete;
+    ~RemovableVolumes() override;
+
     QList<VolumeInfo> volumes() const override;
 
     // Parsing and decisions of the layer, open for tests.
@@ -57,6 +64,16 @@ public:
     static bool isRemovableBlockDevice(quint32 major, quint32 minor,
                                        const QString &sysRoot = QStringLiteral("/sys"));
     static QString withOneSlash(const QString &path);
+
+private:
+    // The mount table's text when it changed since the last call; false when it did not.
+    bool readChangedTable(QByteArray *text) const;
+    static QList<VolumeInfo> volumesOf(const QByteArray &table);
+
+    mutable int m_table = -1; // /proc/self/mountinfo, open while this source lives
+    mutable bool m_known = false;
+    mutable QByteArray m_text;
+    mutable QList<VolumeInfo> m_volumes;
 };
 
 } // namespace Models

@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QTextCodec>
-#include <QThread>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace Ostrel {
@@ -28,10 +28,12 @@ bool isSettingsType(int type)
 int runOnPoolWhileProcessingEvents(const std::function<int()> &task)
 {
     QFuture<int> future = QtConcurrent::run(task);
-    while (!future.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(30);
-    }
+    // The watcher's notice of the end is an event of this thread: it wakes the wait below, which
+    // serves every other event (timers, the device poll) in the meantime.
+    QFutureWatcher<int> watcher;
+    watcher.setFuture(future);
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return future.result();
 }
 

@@ -432,6 +432,90 @@ TEST(SiPidSlotFind, SetsUpNewSlotsByPid)
     SiCollectorInit(nullptr);
 }
 
+TEST(SiPidSlotFind, KeepsSlotsInOrderOfFirstAppearanceOverManyPids)
+{
+    // 200 PIDs, first seen in a scattered order, each seen again a number of times of its own; the
+    // collector without its PID index (a zero-filled record) must agree slot for slot.
+    tSiCollector indexed;
+    SiCollectorInit(&indexed);
+    ASSERT_NE(indexed.slotByPid, nullptr);
+    tSiCollector plain{};
+    std::vector<uint16_t> order;
+    for (uint32_t i = 0; i < 200; ++i)
+        order.push_back(static_cast<uint16_t>((i * 1103u + 17u) % SI_PID_COUNT));
+    for (uint32_t round = 0; round < 3; ++round)
+        for (uint32_t i = 0; i < order.size(); ++i)
+            if (round == 0 || i % (round + 1) == 0) {
+                EXPECT_EQ(SiPidSlotFind(&indexed, order[i], nullptr),
+                          SiPidSlotFind(&plain, order[i], nullptr));
+            }
+    ASSERT_EQ(indexed.slotCount, order.size());
+    ASSERT_EQ(plain.slotCount, order.size());
+    for (uint16_t i = 0; i < indexed.slotCount; ++i) {
+        EXPECT_EQ(indexed.slots[i].pid, order[i]);
+        EXPECT_EQ(indexed.slots[i].packets, plain.slots[i].packets) << i;
+    }
+    SiFreeAllTables(&indexed);
+    SiFreeAllTables(&plain);
+}
+
+TEST(SiCollectTsBytes, CollectsAsTheSplitPacketDoes)
+{
+    // The same packets through both entries: the same events in the same order and the same tables.
+    std::vector<tBytes> packets;
+    uint8_t cc = 0;
+    AppendPackets(packets, Packetize(0x0000, {PatSection(1, {{0, 0x10}, {5, 0x100}})}, cc));
+    AppendPackets(packets, Packetize(0x0100, {PmtSection(5, 0x101, {}, {{0x02, 0x101, {}}})}, cc));
+    AppendPackets(
+        packets,
+        Packetize(0x0011, {SdtSection(0x42, 1, 2, {{5, 4, ServiceDescriptor(1, "P", "S")}})}, cc, true));
+    AppendPackets(packets, Packetize(0x0000, {PatSection(1, {{0, 0x10}, {5, 0x100}})}, cc));
+    tBytes unsynced = packets[0];
+    unsynced[0] = 0x46;
+    packets.push_back(unsynced);
+
+    tSiCollector split;
+    SiCollectorInit(&split);
+    gCodes.clear();
+    Feed(split, packets);
+    const std::vector<uint32_t> splitCodes = gCodes;
+
+    tSiCollector direct;
+    SiCollectorInit(&direct);
+    gCodes.clear();
+    for (const tBytes &packet : packets)
+        SiCollectTsBytes(packet.data(), &direct, Record);
+    EXPECT_EQ(gCodes, splitCodes);
+    EXPECT_EQ(direct.packets, split.packets);
+    EXPECT_EQ(direct.slotCount, split.slotCount);
+    EXPECT_EQ(direct.pmtListCount, split.pmtListCount);
+    ASSERT_EQ(direct.sdtActual.count, 1u);
+    EXPECT_EQ(direct.sdtActual.records[0].serviceCount, split.sdtActual.records[0].serviceCount);
+    SiCollectTsBytes(nullptr, &direct, Record);
+    SiFreeAllTables(&split);
+    SiFreeAllTables(&direct);
+}
+
+TEST_F(CollectorTest, AnOldVersionStillGrowsTheArrayToItsLastSectionNumber)
+{
+    // Section 0 of version 4 is held; section 0 again with version 4 but last_section_number 2 is
+    // not stored, yet the array grows to three entries as before; a greater version replaces it.
+    Send(0x0000, {PatSection(1, {{1, 0x100}}, 4, 0, 0)});
+    ASSERT_EQ(collector.pat.count, 1u);
+    gCodes.clear();
+    Send(0x0000, {PatSection(1, {{2, 0x200}}, 4, 0, 2)});
+    EXPECT_TRUE(StoredCodes().empty());
+    EXPECT_EQ(collector.pat.count, 3u);
+    EXPECT_EQ(collector.pat.records[0].programs[0].programNumber, 1);
+    EXPECT_EQ(collector.pat.mark, 1);
+    Send(0x0000, {PatSection(1, {{2, 0x200}}, 4, 0, 2)});
+    EXPECT_TRUE(StoredCodes().empty());
+    Send(0x0000, {PatSection(1, {{3, 0x300}}, 5, 0, 2)});
+    EXPECT_EQ(StoredCodes(), (std::vector<uint32_t>{SI_COLLECT_PAT}));
+    EXPECT_EQ(collector.pat.records[0].programs[0].programNumber, 3);
+    EXPECT_EQ(collector.pat.mark, 0xFFFF);
+}
+
 TEST(SiReadTsFile, DeliversEachSectionOncePerVersionInStreamOrder)
 {
     const QString dir = TestSupport::makeTempDir();

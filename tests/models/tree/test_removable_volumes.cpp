@@ -108,12 +108,25 @@ bool findVolume(const QString &root, VolumeInfo *out)
 
 } // namespace
 
+bool listsRoot(const RemovableVolumes &source, const QString &root)
+{
+    for (const VolumeInfo &v : source.volumes())
+        if (v.rootPath == root)
+            return true;
+    return false;
+}
+
 TEST(RemovableVolumes, ReportsARealFat32ImageAsRemovableWritableFat32)
 {
+    // A source that lives across the mount and the unmount keeps the mount table open and sees both.
+    RemovableVolumes watcher;
+    const QList<VolumeInfo> before = watcher.volumes();
     FatImageMount fat;
     if (!fat.mounted)
         GTEST_SKIP() << "no FAT32 image mount here: " << fat.reason;
     const QString root = fat.mountPoint + QLatin1Char('/');
+    EXPECT_TRUE(listsRoot(watcher, root));
+    EXPECT_TRUE(listsRoot(watcher, root)); // an unchanged table answers the same
     VolumeInfo volume;
     ASSERT_TRUE(findVolume(root, &volume));
     EXPECT_EQ(volume.fileSystemType, QStringLiteral("FAT32"));
@@ -126,4 +139,6 @@ TEST(RemovableVolumes, ReportsARealFat32ImageAsRemovableWritableFat32)
     ASSERT_FALSE(fat.mounted);
     // The folder left behind resolves to the parent file system and is no volume.
     EXPECT_FALSE(findVolume(root, &volume));
+    EXPECT_FALSE(listsRoot(watcher, root));
+    EXPECT_EQ(watcher.volumes().size(), before.size());
 }

@@ -1,0 +1,74 @@
+// Alternating rounds of a measured operation and its peer, for a busy machine: each round runs both,
+// the order swapped every round, and the medians are compared. Read the ratio, not the times.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <time.h>
+
+namespace BenchCompare {
+
+// One side of a round: prepares what it needs untimed and answers the seconds of the timed part.
+typedef std::function<double()> tRun;
+
+inline double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The process's CPU seconds, all threads.
+inline double CpuNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct tResult
+{
+    double project; // median seconds per round
+    double peer;
+};
+
+inline tResult Alternate(int rounds, const tRun &project, const tRun &peer)
+{
+    std::vector<double> ours, theirs;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            ours.push_back(project());
+            theirs.push_back(peer());
+        } else {
+            theirs.push_back(peer());
+            ours.push_back(project());
+        }
+    }
+    return {Median(ours), Median(theirs)};
+}
+
+// A row of the table: both medians per item (file, packet) in microseconds, and the time ratio
+// project / peer over the same per-item figures.
+inline void PrintRow(const std::string &row, const tResult &result, double projectItems, double peerItems,
+                     const char *unit = "file")
+{
+    const double ours = result.project / projectItems * 1e6;
+    const double theirs = result.peer / peerItems * 1e6;
+    std::printf("%-58s project %10.2f us/%s  peer %10.2f us/%s  ratio %6.2fx\n", row.c_str(), ours, unit,
+                theirs, unit, theirs > 0 ? ours / theirs : 0.0);
+    std::fflush(stdout);
+}
+
+} // namespace BenchCompare

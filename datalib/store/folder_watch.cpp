@@ -1,0 +1,229 @@
+// inotify stands in for a directory cache of the file system: the kernel queues a notice of every
+// change of a watched folder before the changing call returns, so draining the queue before each
+// answer makes the answer as current as a fresh listing.
+#include "store/folder_watch.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxWatched = 64;
+constexpr uint32_t kWatchMask =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+struct tWatched
+{
+    QString path;
+    dev_t device = 0;
+    ino_t node = 0;
+    uint32_t serial = 0;
+    uint32_t generation = 0;
+    bool listed = false;
+    QHash<QString, QString> byFolded; // case-folded name -> the name first by name order
+};
+
+struct tWatchState
+{
+    QMutex mutex;
+    int fd = -1;
+    bool unavailable = false;
+    uint32_t nextSerial = 1;
+    QHash<QString, int> byPath;
+    QHash<int, tWatched> byDescriptor;
+};
+
+tWatchState &watchState()
+{
+    static tWatchState state;
+    return state;
+}
+
+void forget(tWatchState &state, int descriptor)
+{
+    const auto it = state.byDescriptor.find(descriptor);
+    if (it == state.byDescriptor.end())
+        return;
+    state.byPath.remove(it->path);
+    state.byDescriptor.erase(it);
+}
+
+void noteEntry(tWatched &folder, const QString &name, bool added)
+{
+    ++folder.generation;
+    if (!folder.listed)
+        return;
+    const QString key = name.toCaseFolded();
+    const auto it = folder.byFolded.find(key);
+    if (added) {
+        if (it == folder.byFolded.end() || name < it.value())
+            folder.byFolded.insert(key, name);
+    } else if (it != folder.byFolded.end() && it.value() == name) {
+        folder.listed = false; // another spelling may now come first: list again when asked
+    }
+}
+
+// Applies every queued notice. Caller holds the mutex.
+void drain(tWatchState &state)
+{
+    if (state.fd < 0)
+        return;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(state.fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                for (tWatched &folder : state.byDescriptor) {
+                    folder.listed = false;
+                    ++folder.generation;
+                }
+                continue;
+            }
+            const auto it = state.byDescriptor.find(event->wd);
+            if (it == state.byDescriptor.end())
+                continue;
+            if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                if (!(event->mask & IN_IGNORED))
+                    inotify_rm_watch(state.fd, event->wd);
+                forget(state, event->wd);
+                continue;
+            }
+            if (event->len == 0)
+                continue;
+            const QString name =
+                QFile::decodeName(QByteArray(event->name, int(strnlen(event->name, event->len))));
+            noteEntry(it.value(), name, (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0);
+        }
+    }
+}
+
+bool sameFolder(const tWatched &folder, const struct stat &info)
+{
+    return S_ISDIR(info.st_mode) && info.st_dev == folder.device && info.st_ino == folder.node;
+}
+
+// The watched record of folder, watched from now on when it was not; null when it cannot be.
+// Caller holds the mutex and has drained the queue.
+tWatched *watched(tWatchState &state, const QString &folder)
+{
+    struct stat info;
+    const QByteArray path = QFile::encodeName(folder);
+    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return nullptr;
+    const auto known = state.byPath.find(folder);
+    if (known != state.byPath.end()) {
+        tWatched &folderRecord = state.byDescriptor[known.value()];
+        if (sameFolder(folderRecord, info))
+            return &folderRecord;
+        // Another folder stands at that path now (a parent was moved or replaced).
+        inotify_rm_watch(state.fd, known.value());
+        forget(state, known.value());
+    }
+    if (state.unavailable)
+        return nullptr;
+    if (state.fd < 0) {
+        state.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (state.fd < 0) {
+            state.unavailable = true;
+            return nullptr;
+        }
+    }
+    if (state.byDescriptor.size() >= kMaxWatched) {
+        for (auto it = state.byDescriptor.begin(); it != state.byDescriptor.end(); ++it)
+            inotify_rm_watch(state.fd, it.key());
+        state.byDescriptor.clear();
+        state.byPath.clear();
+    }
+    const int descriptor = inotify_add_watch(state.fd, path.constData(), kWatchMask);
+    if (descriptor < 0)
+        return nullptr;
+    // The same folder reached through another spelling shares the kernel's watch.
+    if (state.byDescriptor.contains(descriptor)) {
+        tWatched &folderRecord = state.byDescriptor[descriptor];
+        if (sameFolder(folderRecord, info)) {
+            state.byPath.insert(folder, descriptor);
+            return &folderRecord;
+        }
+        forget(state, descriptor);
+    }
+    tWatched folderRecord;
+    folderRecord.path = folder;
+    folderRecord.device = info.st_dev;
+    folderRecord.node = info.st_ino;
+    folderRecord.serial = state.nextSerial++;
+    state.byPath.insert(folder, descriptor);
+    return &state.byDescriptor.insert(descriptor, folderRecord).value();
+}
+
+// Lists the folder once; the watch set up before keeps it current from then on.
+bool list(tWatched &folder)
+{
+    DIR *dir = opendir(QFile::encodeName(folder.path).constData());
+    if (!dir)
+        return false;
+    QStringList names;
+    while (const dirent *item = readdir(dir)) {
+        if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
+            names.append(QFile::decodeName(item->d_name));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    folder.byFolded.clear();
+    for (const QString &name : qAsConst(names)) {
+        const QString key = name.toCaseFolded();
+        if (!folder.byFolded.contains(key))
+            folder.byFolded.insert(key, name);
+    }
+    folder.listed = true;
+    return true;
+}
+
+} // namespace
+
+bool FolderWatchMatch(const QString &folder, const QString &name, QString *match)
+{
+    tWatchState &state = watchState();
+    QMutexLocker locker(&state.mutex);
+    drain(state);
+    tWatched *record = watched(state, folder);
+    if (!record)
+        return false;
+    if (!record->listed) {
+        if (!list(*record))
+            return false;
+        // Notices of changes made while listing apply on top of it.
+        drain(state);
+        record = watched(state, folder);
+        if (!record || !record->listed)
+            return false;
+    }
+    *match = record->byFolded.value(name.toCaseFolded());
+    return true;
+}
+
+bool FolderWatchStamp(const QString &folder, uint64_t *stamp)
+{
+    tWatchState &state = watchState();
+    QMutexLocker locker(&state.mutex);
+    drain(state);
+    const tWatched *record = watched(state, folder);
+    if (!record)
+        return false;
+    *stamp = uint64_t(record->serial) << 32 | record->generation;
+    return true;
+}

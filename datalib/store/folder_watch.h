@@ -1,0 +1,22 @@
+// The names of folders as the local-disk back-end sees them, kept current by the kernel's change
+// notices (inotify) instead of listing a folder again for every name that is not there yet.
+//
+// A folder is listed once when it is first asked about, and watched from then on: every entry
+// created, removed or moved in it, by this program or any other, reaches the list before the next
+// answer. Each watched folder also has a stamp that changes with every such change, so that the
+// store can tell whether what it learnt of a folder still holds. Where the folder cannot be watched
+// (no inotify, too many folders, a folder that is not one) the functions answer false and the
+// caller does without. Safe to use from several threads.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The entry of folder (an absolute path) equal to name in any letter case, the first by name order
+// when several are; empty in *match when there is none. False when the folder cannot be watched.
+bool FolderWatchMatch(const QString &folder, const QString &name, QString *match);
+
+// A number that changes whenever an entry of folder (an absolute path) comes, goes or moves, and
+// when the folder is watched anew. False when the folder cannot be watched.
+bool FolderWatchStamp(const QString &folder, uint64_t *stamp);

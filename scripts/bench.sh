@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what the benchmarks need (their peers among it), builds them in Release into build-bench/
+# and runs each. The benchmark-only packages are installed here, never by CI or the program.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=common.sh
+. "$here/scripts/common.sh"
+
+BENCH_PACKAGES=(libbenchmark-dev libdvbpsi-dev ffmpeg)
+install_packages "${RUN_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+
+build="$here/build-bench"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTREL_BENCH=ON
+cmake --build "$build" -j "$(jobs_count)"
+export QT_QPA_PLATFORM=offscreen
+for bench in "$build"/bench/bench_*; do
+    [ -x "$bench" ] || continue
+    echo "== $(basename "$bench")"
+    "$bench" "$@"
+done
