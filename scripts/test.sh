@@ -16,3 +16,11 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DOSTREL_TESTS=ON -DOSTREL
 cmake --build "$build" -j "$(jobs_count)"
 cd "$build"
 ctest --output-on-failure -j "$(jobs_count)" "$@"
+
+# ThreadSanitizer over the transport-stream engine's tests, in a build folder of its own.
+tsan="$here/build-test-tsan"
+cmake -S "$here" -B "$tsan" -DCMAKE_BUILD_TYPE=Debug -DOSTREL_TESTS=ON -DOSTREL_TSAN=ON
+cmake --build "$tsan" -j "$(jobs_count)" --target test_tslib_engine
+cd "$tsan"
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
+    ctest --output-on-failure -j "$(jobs_count)" -R '^Engine'
