@@ -59,6 +59,7 @@ uint32_t releaseRecord(tMpegCore *engine)
     for (tSysQueue *queue : {engine->replies, engine->commands, engine->sections})
         if (queue)
             SysQueueDestroy(queue);
+    MpegTreeReset(&engine->tree);
     engine->~tMpegCore();
     SysFreeIfSet(engine);
     return X_ERR_OK;

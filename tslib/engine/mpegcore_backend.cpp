@@ -57,9 +57,10 @@ void buildCommandFrame(uint8_t *frame, uint16_t kind, uint16_t code, uint32_t pa
     write32(frame + 4, parameter);
 }
 
-// A query: 0 with the payload (a Sys heap copy the caller frees, null when empty), 9956 for an
-// answer that holds nothing but its header, 9996 when the link failed.
-uint32_t query(tMpegCore *engine, uint16_t code, uint32_t parameter, uint8_t **payload, uint16_t *payloadSize)
+} // namespace
+
+uint32_t MpegLinkQuery(tMpegCore *engine, uint16_t code, uint32_t parameter, uint8_t **payload,
+                       uint16_t *payloadSize)
 {
     *payload = nullptr;
     *payloadSize = 0;
@@ -90,13 +91,15 @@ uint32_t query(tMpegCore *engine, uint16_t code, uint32_t parameter, uint8_t **p
     return X_ERR_OK;
 }
 
+namespace {
+
 // Queries 2 and 3: the block is replaced only by an answer long enough for it.
 uint32_t readTsCheckBlock(tMpegCore *engine, uint16_t code, uint8_t *block, uint32_t blockSize,
                           uint32_t shortCode, uint32_t event)
 {
     uint8_t *payload = nullptr;
     uint16_t size = 0;
-    uint32_t result = query(engine, code, 0, &payload, &size);
+    uint32_t result = MpegLinkQuery(engine, code, 0, &payload, &size);
     if (result == X_ERR_OK) {
         if (size < blockSize) {
             result = shortCode;
@@ -126,16 +129,9 @@ uint32_t coprocessorStatusPoll(tMpegCore *engine, uint32_t *status)
     return X_ERR_OK;
 }
 
-// The PID tree and its merge come with the tree; until then the answer is taken and dropped.
 uint32_t coprocessorReadTree(tMpegCore *engine, uint8_t forced)
 {
-    (void)forced;
-    uint8_t *payload = nullptr;
-    uint16_t size = 0;
-    const uint32_t result = query(engine, MPEGCPU_QUERY_TREE, 0, &payload, &size);
-    SysFreeIfSet(payload);
-    engine->lastTreeRead = static_cast<int32_t>(result);
-    return result;
+    return MpegOpReadTree(engine, forced);
 }
 
 // No object can be found before the tree exists.
@@ -376,6 +372,10 @@ uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status)
         return X_ERR_START_REFUSED;
 
     engine->startTick = SysTicks();
+    if (MpegTreeLock(engine)) {
+        MpegTreeReset(&engine->tree);
+        MpegTreeUnlock(engine);
+    }
     MpegLogReset(engine);
     MpegLogAdd(engine, 54, 0);
     // Flags of the options byte in the order of their log codes 66-73.

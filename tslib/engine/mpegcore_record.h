@@ -8,6 +8,7 @@
 #pragma once
 
 #include "mpegcore.h"
+#include "mpegtree.h"
 #include "sys.h"
 
 #include <atomic>
@@ -26,6 +27,7 @@ constexpr uint32_t MPEG_SECTION_QUEUE_SIZE = 256;
 constexpr uint32_t MPEG_POST_TIMEOUT_MS = 100;
 constexpr uint32_t MPEG_STOP_POLL_MS = 3000;
 constexpr uint32_t MPEG_PERIODIC_STATUS_MS = 1000;
+constexpr uint32_t MPEG_TREE_WINDOW_MS = 3000;
 constexpr uint32_t MPEG_TICK_OFF = 0xFFFFFFFFu;
 constexpr uint32_t MPEG_TSCHECK_COMMON_SIZE = 56;
 constexpr uint32_t MPEG_TSCHECK_FATAL_SIZE = 20;
@@ -42,6 +44,7 @@ struct tMpegCore
 {
     uint32_t snapshotWord;
     std::atomic<uint32_t> status; // the co-processor's status word from the last response
+    tMpegTree tree;
     uint8_t tsCheckCommon[MPEG_TSCHECK_COMMON_SIZE];
     uint8_t tsCheckFatal[MPEG_TSCHECK_FATAL_SIZE];
     uint8_t params[MPEG_PARAMS_SIZE];
@@ -59,6 +62,7 @@ struct tMpegCore
 
     tSysThread *coreThread;    // the creator's handle, closed by destroy
     tSysThread *sectionThread; // the engine thread's handle
+    tSysThread *delayThread;   // the engine thread's, null while none waits
     // The engine thread's identity, published by the thread itself before its first callback.
     std::atomic<tSysThread *> coreIdentity;
 
@@ -137,6 +141,10 @@ struct tMpegBackendOps
 const tMpegBackendOps &MpegBackend(const tMpegCore *engine);
 // A link command; the response's status word replaces the engine's copy. A successful stop request
 // arms the stop poll. 0 on the local backend without sending.
+// A query: 0 with the payload (a Sys heap copy the caller frees, null when empty), 9956 for an
+// answer that holds nothing but its header, 9996 when the link failed.
+uint32_t MpegLinkQuery(tMpegCore *engine, uint16_t code, uint32_t parameter, uint8_t **payload,
+                       uint16_t *payloadSize);
 uint32_t MpegLinkCommand(tMpegCore *engine, uint16_t code, uint32_t parameter);
 // Builds the start frame from the parameter block and sends it; the successful start replies 0 to
 // the waiting caller itself.

@@ -103,6 +103,7 @@ uint32_t stopPoll(tMpegCore *engine)
 // free, destroy may release the record.
 void exitSequence(tMpegCore *engine, uint32_t result)
 {
+    MpegDelayCancel(engine);
     if (!engine->eventsOn.load())
         MpegQuietRefresh(engine);
     if (engine->sectionThread) {
