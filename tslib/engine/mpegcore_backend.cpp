@@ -134,14 +134,6 @@ uint32_t coprocessorReadTree(tMpegCore *engine, uint8_t forced)
     return MpegOpReadTree(engine, forced);
 }
 
-// No object can be found before the tree exists.
-uint32_t noObject(tMpegCore *engine, uint32_t objectId)
-{
-    (void)engine;
-    (void)objectId;
-    return X_ERR_INVALID_OID;
-}
-
 uint32_t coprocessorReadTsCheckCommon(tMpegCore *engine)
 {
     return readTsCheckBlock(engine, MPEGCPU_QUERY_TSCHECK_COMMON, engine->tsCheckCommon,
@@ -275,11 +267,12 @@ uint32_t localRefreshAll(tMpegCore *engine)
 }
 
 const tMpegBackendOps kBackends[2] = {
-    {coprocessorStatusPoll, coprocessorReadTree, noObject, noObject, coprocessorReadTsCheckCommon,
-     coprocessorReadTsCheckFatal, coprocessorRates, servicesEvent, coprocessorInstruction,
-     coprocessorStatusOn, coprocessorStatusOff, coprocessorRefreshAll},
-    {localStatusPoll, localReadTree, noObject, noObject, localReadTsCheckCommon, localReadTsCheckFatal,
-     localRates, servicesEvent, localInstruction, localInstruction, localStatusOff, localRefreshAll},
+    {coprocessorStatusPoll, coprocessorReadTree, MpegOpReadObject, MpegOpReadAddInfo,
+     coprocessorReadTsCheckCommon, coprocessorReadTsCheckFatal, coprocessorRates, servicesEvent,
+     coprocessorInstruction, coprocessorStatusOn, coprocessorStatusOff, coprocessorRefreshAll},
+    {localStatusPoll, localReadTree, MpegLocalReadObject, MpegLocalReadAddInfo, localReadTsCheckCommon,
+     localReadTsCheckFatal, localRates, servicesEvent, localInstruction, localInstruction, localStatusOff,
+     localRefreshAll},
 };
 
 // Kind-3 packet: the word, then 18 values; shorter packets are ignored.
@@ -398,6 +391,8 @@ uint32_t MpegOnLinkData(tMpegCore *engine, const uint8_t *packet, uint16_t lengt
     if (!packet || length < 2)
         return X_ERR_OK;
     switch (read16(packet)) {
+    case MPEGCPU_PACKET_SECTION:
+        return MpegOnSectionData(engine, packet, length);
     case MPEGCPU_PACKET_STATUS:
         onStatusPacket(engine, packet, length);
         return X_ERR_OK;

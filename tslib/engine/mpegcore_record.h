@@ -91,6 +91,8 @@ struct tMpegCore
     std::atomic<uint8_t> eventsOn; // parameter byte 4, read by every thread
     // Set by the engine thread when it leaves for good; waiting calls then answer 9996.
     std::atomic<uint8_t> threadEnded;
+    // Set by the quit command: the section thread stops waiting for acknowledgements.
+    std::atomic<uint8_t> quitting;
 };
 
 // ---- Record, queues and posting (mpegcore.cpp) ---------------------------------------------------
@@ -154,5 +156,16 @@ void MpegBuildStartFrame(const uint8_t *params, uint8_t *frame);
 uint32_t MpegOnLinkData(tMpegCore *engine, const uint8_t *packet, uint16_t length);
 // Refresh of tree and TS-check blocks with the events switch off (events switch off at the end).
 uint32_t MpegQuietRefresh(tMpegCore *engine);
+// ---- Node reads and section data (mpegcore_reads.cpp) ------------------------------------------
+
+uint32_t MpegOpReadObject(tMpegCore *engine, uint32_t objectId);
+uint32_t MpegOpReadAddInfo(tMpegCore *engine, uint32_t objectId);
+uint32_t MpegLocalReadObject(tMpegCore *engine, uint32_t objectId);
+uint32_t MpegLocalReadAddInfo(tMpegCore *engine, uint32_t objectId);
+// The section filter for kind-1 packets, on the engine thread.
+uint32_t MpegOnSectionData(tMpegCore *engine, const uint8_t *packet, uint16_t length);
+// The merge of one section record into its node, on the section thread.
+uint32_t MpegSectsMerge(tMpegCore *engine, const uint8_t *record, uint16_t size);
+
 // Puts the result into the reply queue when a caller still waits for it.
 void MpegReply(tMpegCore *engine, int32_t result);

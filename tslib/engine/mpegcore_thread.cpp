@@ -213,6 +213,7 @@ uint32_t execute(tMpegCore *engine, const tMpegMsg &message, tAfter *after)
         break;
     }
     case MPEG_CMD_QUIT:
+        engine->quitting = 1;
         if (engine->state.load() == MPEG_STATE_IDLE) {
             exitSequence(engine, X_ERR_OK);
             *after = AFTER_EXIT;
@@ -349,6 +350,8 @@ uint32_t sectionThread(void *context)
         }
         if (message.code == MPEG_CMD_STOP)
             result = MpegCorePost(engine->commands, MPEG_CMD_STOP_COMPLETED, nullptr, 0);
+        else if (message.code == MPEG_CMD_SECTION_DATA)
+            result = MpegSectsMerge(engine, static_cast<const uint8_t *>(message.payload), message.size);
         SysFreeIfSet(message.payload);
         if (result == X_ERR_OK)
             continue;
