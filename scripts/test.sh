@@ -23,3 +23,11 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DOSTR
 cmake --build "$fuzz" -j "$(jobs_count)" --target ostrel_fuzzers
 cd "$fuzz"
 ctest --output-on-failure -j "$(jobs_count)" -L fuzz
+
+# ThreadSanitizer over the transport-stream engine's tests, in a build folder of its own.
+tsan="$here/build-test-tsan"
+cmake -S "$here" -B "$tsan" -DCMAKE_BUILD_TYPE=Debug -DOSTREL_TESTS=ON -DOSTREL_TSAN=ON
+cmake --build "$tsan" -j "$(jobs_count)" --target test_tslib_engine
+cd "$tsan"
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
+    ctest --output-on-failure -j "$(jobs_count)" -R '^Engine'

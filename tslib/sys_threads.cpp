@@ -143,12 +143,12 @@ uint32_t SysSemPost(tSysSemaphore *semaphore)
 {
     if (!semaphore)
         return 0;
-    {
-        std::lock_guard<std::mutex> hold(semaphore->mutex);
-        if (semaphore->count >= semaphore->maximum)
-            return 0;
-        ++semaphore->count;
-    }
+    // Notified under the lock: a waiter that takes the count may close the semaphore at once, so
+    // the poster must not touch it after unlocking.
+    std::lock_guard<std::mutex> hold(semaphore->mutex);
+    if (semaphore->count >= semaphore->maximum)
+        return 0;
+    ++semaphore->count;
     semaphore->available.notify_one();
     return 1;
 }

@@ -1,0 +1,110 @@
+#include "engine_fixture.h"
+
+// The wrapped Sys functions (by their mangled names, which the linker sees): the real ones unless
+// a test armed a failure.
+extern "C" {
+void *__real__Z9SysCallocjj(uint32_t count, uint32_t size);
+tSysQueue *__real__Z14SysQueueCreatejj(uint32_t capacity, uint32_t elementSize);
+tSysThread *__real__Z15SysThreadCreatejjPKcPFjPvES1_(uint32_t stackSize, uint32_t priorityIndex,
+                                                     const char *name, tSysThreadRoutine routine,
+                                                     void *context);
+tSysSemaphore *__real__Z12SysSemCreatev(void);
+}
+
+namespace EngineFixture {
+
+tFailure g_failCalloc;
+tFailure g_failQueue;
+tFailure g_failThread;
+tFailure g_failSemaphore;
+
+namespace {
+
+// True when this call is the one to fail.
+bool failNow(tFailure &failure)
+{
+    int skip = failure.skip.load();
+    while (skip >= 0) {
+        if (failure.skip.compare_exchange_weak(skip, skip - 1))
+            return skip == 0;
+    }
+    return false;
+}
+
+void onEvent(tMpegCore *engine, uint32_t code, uint32_t a, void *, uint32_t, int32_t result, void *)
+{
+    recorder().add(engine, {CALL_EVENT, code, result, a, 0, {}, false});
+}
+
+void onDone(tMpegCore *engine, uint32_t code, void *, uint32_t, int32_t result)
+{
+    recorder().add(engine, {CALL_DONE, code, result, 0, 0, {}, false});
+}
+
+void onStatus(tMpegCore *engine, uint32_t, uint32_t *word, uint32_t, uint32_t size, uint32_t *values)
+{
+    recorder().add(engine, {CALL_STATUS, *word, static_cast<int32_t>(size), 0, 0,
+                            std::vector<uint32_t>(values, values + 18), false});
+}
+
+} // namespace
+
+Recorder &recorder()
+{
+    static Recorder instance;
+    return instance;
+}
+
+tMpegCore *makeEngine(uint32_t backend, uint32_t *result)
+{
+    const tMpegCoreParams params{backend, onEvent, onDone, nullptr, onStatus, 7};
+    uint32_t code = 1;
+    tMpegCore *engine = MpegCoreCreate(&params, &code);
+    if (result)
+        *result = code;
+    return engine;
+}
+
+void destroyEngine(tMpegCore *engine)
+{
+    EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+}
+
+std::vector<uint8_t> params()
+{
+    std::vector<uint8_t> block(MPEG_PARAMS_SIZE, 0);
+    block[MPEG_PARAM_EVENTS] = 1;
+    return block;
+}
+
+} // namespace EngineFixture
+
+using namespace EngineFixture;
+
+extern "C" {
+
+void *__wrap__Z9SysCallocjj(uint32_t count, uint32_t size)
+{
+    return failNow(g_failCalloc) ? nullptr : __real__Z9SysCallocjj(count, size);
+}
+
+tSysQueue *__wrap__Z14SysQueueCreatejj(uint32_t capacity, uint32_t elementSize)
+{
+    return failNow(g_failQueue) ? nullptr : __real__Z14SysQueueCreatejj(capacity, elementSize);
+}
+
+tSysThread *__wrap__Z15SysThreadCreatejjPKcPFjPvES1_(uint32_t stackSize, uint32_t priorityIndex,
+                                                     const char *name, tSysThreadRoutine routine,
+                                                     void *context)
+{
+    return failNow(g_failThread)
+               ? nullptr
+               : __real__Z15SysThreadCreatejjPKcPFjPvES1_(stackSize, priorityIndex, name, routine, context);
+}
+
+tSysSemaphore *__wrap__Z12SysSemCreatev(void)
+{
+    return failNow(g_failSemaphore) ? nullptr : __real__Z12SysSemCreatev();
+}
+
+} // extern "C"

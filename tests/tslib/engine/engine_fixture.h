@@ -1,0 +1,175 @@
+// What the engine tests share: a recorder of every callback in the order it came, with bounded
+// waits; engines made over the recorder's callbacks; parameter blocks; and switches that make the
+// next allocation, queue, semaphore or thread start fail (the test executable wraps those Sys
+// functions).
+#pragma once
+
+#include "mpegcore.h"
+#include "mpegcpu_standin.h"
+#include "sys.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace EngineFixture {
+
+// Long enough for a loaded machine under sanitizers; a hung engine fails the test after it.
+const uint32_t kDeadlineMs = 10000;
+
+enum tCallKind
+{
+    CALL_EVENT,
+    CALL_DONE,
+    CALL_STATUS,
+};
+
+struct tCall
+{
+    tCallKind kind;
+    uint32_t code; // event code, command code, or the status word
+    int32_t result;
+    uint32_t a;
+    uint32_t tick;
+    std::vector<uint32_t> values; // status values
+    bool onEngineThread;          // reserved for the caller's checks
+};
+
+inline bool operator==(const tCall &left, const tCall &right)
+{
+    return left.kind == right.kind && left.code == right.code && left.result == right.result;
+}
+
+// Calls are kept in arrival order. A hook runs on the calling engine thread before the call is
+// recorded, outside the recorder's lock, so it may block or call the engine.
+class Recorder
+{
+public:
+    std::function<void(tMpegCore *, const tCall &)> hook;
+
+    void add(tMpegCore *engine, tCall call)
+    {
+        call.tick = SysTicks();
+        if (hook)
+            hook(engine, call);
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_calls.push_back(call);
+        }
+        m_changed.notify_all();
+    }
+
+    std::vector<tCall> calls()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_calls;
+    }
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_calls.clear();
+    }
+
+    size_t count(tCallKind kind, uint32_t code)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        size_t found = 0;
+        for (const tCall &call : m_calls)
+            found += call.kind == kind && call.code == code;
+        return found;
+    }
+
+    // True once the number of such calls reaches at least n, false at the deadline.
+    bool waitFor(tCallKind kind, uint32_t code, size_t n = 1, uint32_t deadlineMs = kDeadlineMs)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_changed.wait_for(hold, std::chrono::milliseconds(deadlineMs), [&] {
+            size_t found = 0;
+            for (const tCall &call : m_calls)
+                found += call.kind == kind && call.code == code;
+            return found >= n;
+        });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<tCall> m_calls;
+};
+
+Recorder &recorder();
+
+tMpegCore *makeEngine(uint32_t backend, uint32_t *result = nullptr);
+// Destroys and checks that the link was closed.
+void destroyEngine(tMpegCore *engine);
+
+// A parameter block with the events switch on.
+std::vector<uint8_t> params();
+
+// Switches for the next call of a wrapped Sys function: skip this many calls, then fail one.
+struct tFailure
+{
+    std::atomic<int> skip{-1}; // -1: off
+};
+extern tFailure g_failCalloc;
+extern tFailure g_failQueue;
+extern tFailure g_failThread;
+extern tFailure g_failSemaphore;
+
+// A gate that blocks the threads that reach it until it opens, or until the deadline passes.
+class Gate
+{
+public:
+    void wait()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        ++m_waiting;
+        m_changed.notify_all();
+        m_changed.wait_for(hold, std::chrono::milliseconds(kDeadlineMs), [this] { return m_open; });
+    }
+    bool waitUntilBlocked()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_changed.wait_for(hold, std::chrono::milliseconds(kDeadlineMs),
+                                  [this] { return m_waiting > 0; });
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    int m_waiting = 0;
+};
+
+// Every test starts with the default stand-in and an empty recorder.
+class EngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StandInReset();
+        recorder().clear();
+        recorder().hook = nullptr;
+    }
+    void TearDown() override
+    {
+        recorder().hook = nullptr;
+        EXPECT_EQ(StandInOpenLinks(), 0);
+    }
+};
+
+} // namespace EngineFixture

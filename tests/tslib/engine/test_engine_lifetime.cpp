@@ -1,0 +1,201 @@
+// Engine lifetimes: creation failures, destroy in every phase of the thread, waiting calls once
+// the thread has ended, and the link's set-up and close failures.
+#include "engine_fixture.h"
+
+#include <future>
+#include <thread>
+
+using namespace EngineFixture;
+
+namespace {
+
+class EngineLifetime : public EngineTest
+{
+protected:
+    void TearDown() override
+    {
+        g_failCalloc.skip = -1;
+        g_failQueue.skip = -1;
+        g_failThread.skip = -1;
+        g_failSemaphore.skip = -1;
+        EngineTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(EngineLifetime, ACreateThatFailsAnswersItsCodeAndLeavesNothingBehind)
+{
+    const struct
+    {
+        const char *name;
+        tFailure *failure;
+        int skip;
+        uint32_t expected;
+    } rows[] = {
+        {"record", &g_failCalloc, 0, X_ERR_MEMORY_ALLOC},
+        {"a semaphore", &g_failSemaphore, 3, X_ERR_MEMORY_ALLOC},
+        {"reply queue", &g_failQueue, 0, X_ERR_QUEUECREATE},
+        {"command queue", &g_failQueue, 1, X_ERR_QUEUECREATE},
+        {"section queue", &g_failQueue, 2, X_ERR_QUEUECREATE},
+        {"engine thread", &g_failThread, 0, X_ERR_RUNTHREAD},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.failure->skip = row.skip;
+        uint32_t code = 0;
+        EXPECT_EQ(makeEngine(MPEG_BACKEND_COPROCESSOR, &code), nullptr);
+        EXPECT_EQ(code, row.expected);
+        EXPECT_EQ(row.failure->skip.load(), -1); // the armed call was made
+        EXPECT_EQ(StandInOpenLinks(), 0);
+        EXPECT_EQ(recorder().calls().size(), 0u);
+    }
+    const tMpegCoreParams badBackend{2, nullptr, nullptr, nullptr, nullptr, 0};
+    uint32_t code = 0;
+    EXPECT_EQ(MpegCoreCreate(&badBackend, &code), nullptr);
+    EXPECT_EQ(code, uint32_t{X_ERR_INVALID_INPUT_PARAMETERS});
+    EXPECT_EQ(MpegCoreCreate(nullptr, &code), nullptr);
+}
+
+TEST_F(EngineLifetime, ASectionThreadThatCannotStartEndsTheEngineThreadCleanly)
+{
+    g_failThread.skip = 1;
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_LOCAL);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_ENDING));
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_STARTED), 0u);
+    EXPECT_EQ(recorder().calls().front().result, int32_t{X_ERR_RUNTHREAD});
+    EXPECT_EQ(MpegCoreRefreshAllWait(engine), uint32_t{X_ERR_INVALID_COMMAND});
+    destroyEngine(engine);
+}
+
+TEST_F(EngineLifetime, CreateAndDestroyInATightLoopOnBothBackends)
+{
+    for (int i = 0; i < 100; ++i) {
+        tMpegCore *engine = makeEngine(i % 2 ? MPEG_BACKEND_LOCAL : MPEG_BACKEND_COPROCESSOR);
+        ASSERT_NE(engine, nullptr);
+        if (i % 3 == 0) {
+            EXPECT_EQ(MpegCorePing(engine), 0u);
+        }
+        ASSERT_EQ(MpegCoreDestroy(engine), 0u) << i;
+    }
+    // Every thread reported its start before its end, and every ping was answered before the end.
+    const std::vector<tCall> calls = recorder().calls();
+    int started = 0, ended = 0;
+    for (const tCall &call : calls) {
+        if (call.kind != CALL_EVENT)
+            continue;
+        if (call.code == MPEG_EVENT_STARTED) {
+            EXPECT_EQ(started++, ended);
+        }
+        if (call.code == MPEG_EVENT_ENDING) {
+            EXPECT_EQ(started, ++ended);
+        }
+    }
+    EXPECT_EQ(ended, 100);
+    EXPECT_EQ(recorder().count(CALL_DONE, MPEG_CMD_PING), 34u);
+}
+
+TEST_F(EngineLifetime, QuitWhileIdleEndsTheThreadWithoutADoneCallbackAndDestroyStillWorks)
+{
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(MpegCoreRequestQuit(engine), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_ENDING));
+    EXPECT_EQ(MpegCoreWaitThreadEnd(engine, kDeadlineMs), 0u);
+    EXPECT_EQ(recorder().count(CALL_DONE, MPEG_CMD_QUIT), 0u);
+    // Waiting calls answer at once now; posts are still taken, and destroy drains them.
+    EXPECT_EQ(MpegCoreRefreshAllWait(engine), uint32_t{X_ERR_INVALID_COMMAND});
+    EXPECT_EQ(MpegCoreCallInThread(
+                  engine, [](uint32_t) { return 1; }, 0),
+              uint32_t{X_ERR_INVALID_COMMAND});
+    EXPECT_EQ(MpegCoreSendCommand3(engine, 9), 0u);
+    destroyEngine(engine);
+    EXPECT_EQ(MpegCoreDestroy(engine), uint32_t{X_ERR_INVALID_HANDLER});
+}
+
+TEST_F(EngineLifetime, ACallWaitingWhenTheThreadEndsIsAnsweredWith9996)
+{
+    Gate gate;
+    recorder().hook = [&gate](tMpegCore *, const tCall &call) {
+        if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_PING)
+            gate.wait();
+    };
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_LOCAL);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(MpegCorePing(engine), 0u);
+    ASSERT_TRUE(gate.waitUntilBlocked());
+    ASSERT_EQ(MpegCoreRequestQuit(engine), 0u);
+    // Posted behind the quit, so the thread never executes it.
+    auto waiting = std::async(std::launch::async, [engine] { return MpegCoreRefreshAllWait(engine); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    gate.open();
+    ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), uint32_t{X_ERR_INVALID_COMMAND});
+    recorder().hook = nullptr;
+    destroyEngine(engine);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_REFRESHED_WAIT), 0u);
+}
+
+TEST_F(EngineLifetime, DestroyFromAnotherThreadWhileTheEngineCallsBackWaitsForTheThread)
+{
+    std::atomic<int> insideCallbacks{0};
+    std::atomic<int> afterDestroy{0};
+    std::atomic<bool> destroyed{false};
+    recorder().hook = [&](tMpegCore *, const tCall &) {
+        ++insideCallbacks;
+        SysSleep(1);
+        if (destroyed.load())
+            ++afterDestroy;
+        --insideCallbacks;
+    };
+    for (int i = 0; i < 20; ++i) {
+        tMpegCore *engine = makeEngine(MPEG_BACKEND_LOCAL);
+        ASSERT_NE(engine, nullptr);
+        for (int p = 0; p < 20; ++p)
+            ASSERT_EQ(MpegCorePing(engine), 0u);
+        std::thread destroyer([engine, &destroyed] {
+            EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+            destroyed = true;
+        });
+        destroyer.join();
+        EXPECT_EQ(insideCallbacks.load(), 0);
+        destroyed = false;
+    }
+    EXPECT_EQ(afterDestroy.load(), 0); // 10018 and every callback came before destroy returned
+    recorder().hook = nullptr;
+}
+
+TEST_F(EngineLifetime, ALinkThatRefusesToCloseKeepsTheEngineForALaterDestroy)
+{
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    StandInSetCloseResult(MPEGCPU_ERR_TIMEOUT);
+    EXPECT_EQ(MpegCoreDestroy(engine), uint32_t{X_ERR_DSPCLOSE});
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_ENDING), 1u);
+    EXPECT_EQ(StandInOpenLinks(), 1);
+    StandInSetCloseResult(MPEGCPU_ERR_OK);
+    EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+}
+
+TEST_F(EngineLifetime, ALinkSetUpFailureIsReportedAndTheEngineStillEnds)
+{
+    for (bool stream : {true, false}) {
+        SCOPED_TRACE(stream ? "stream" : "event callback");
+        StandInReset();
+        recorder().clear();
+        if (stream) {
+            StandInSetStreamResult(MPEGCPU_ERR_NOT_OPENED);
+        } else {
+            StandInSetCallbackResult(MPEGCPU_ERR_NOT_OPENED);
+        }
+        tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+        ASSERT_NE(engine, nullptr);
+        ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_FAILURE));
+        EXPECT_EQ(recorder().calls().front().result, int32_t{X_ERR_INVALID_COMMAND});
+        EXPECT_EQ(MpegCorePing(engine), 0u);
+        ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_PING));
+        EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_STARTED), 0u);
+        destroyEngine(engine);
+    }
+}

@@ -1,0 +1,382 @@
+// The engine on its co-processor backend over the scripted link: start frames and their answers,
+// the failed state, stop and the stop poll, periodic status, link events, command-queue overflow
+// from the data-ready callback, and packets too short for their kind.
+#include "engine_fixture.h"
+
+#include <iterator>
+#include <thread>
+
+using namespace EngineFixture;
+
+namespace {
+
+class EngineLink : public EngineTest
+{
+};
+
+tMpegCore *startedEngine(std::vector<uint8_t> block = params())
+{
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    EXPECT_NE(engine, nullptr);
+    if (engine) {
+        EXPECT_EQ(MpegCoreStart(engine, block.data()), 0u);
+    }
+    return engine;
+}
+
+// A status packet: kind 3, the word, 18 values counting up from first.
+tStandInBytes statusPacket(uint32_t word, uint32_t first, size_t size = MPEGCPU_STATUS_PACKET_SIZE)
+{
+    tStandInBytes packet{MPEGCPU_PACKET_STATUS, 0};
+    for (int i = 0; i < 4; ++i)
+        packet.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    for (uint32_t v = 0; v < 18; ++v)
+        for (int i = 0; i < 4; ++i)
+            packet.push_back(static_cast<uint8_t>((first + v) >> (8 * i)));
+    packet.resize(size);
+    return packet;
+}
+
+// Answers every frame as the default co-processor does, except starts and commands, whose
+// responses are cut to the given sizes.
+tStandInResponder cutResponses(size_t startSize, size_t commandSize)
+{
+    return [startSize, commandSize](const tStandInFrame &frame, tStandInBytes &response) {
+        const uint32_t code = StandInDefaultAnswer(frame, response);
+        if (frame.kind == MPEGCPU_FRAME_START)
+            response.resize(startSize);
+        if (frame.kind == MPEGCPU_FRAME_COMMAND)
+            response.resize(commandSize);
+        return code;
+    };
+}
+
+} // namespace
+
+TEST_F(EngineLink, TheStartFrameCarriesTheParameterBlockInItsPlaces)
+{
+    std::vector<uint8_t> block(MPEG_PARAMS_SIZE);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(0x80 + i);
+    tMpegCore *engine = startedEngine(block);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(MpegCoreCallInThread(
+                  engine, [](uint32_t) { return 0; }, 0),
+              0u); // the poll is through
+    const std::vector<tStandInFrame> frames = StandInFrames();
+    ASSERT_FALSE(frames.empty());
+    const tStandInBytes &frame = frames[0].bytes;
+    ASSERT_EQ(frame.size(), MPEGCPU_START_FRAME_SIZE);
+    EXPECT_EQ(frame[0], 1);
+    EXPECT_EQ(frame[1], 0);
+    // Options A and B set, input mode 0x85 & 7 = 5.
+    EXPECT_EQ(frame[2], 0x01 | 0x02 | 5 << 2);
+    EXPECT_EQ(frame[3], 0);
+    EXPECT_EQ(tStandInBytes(frame.begin() + 4, frame.begin() + 6),
+              tStandInBytes(block.begin() + 6, block.begin() + 8));
+    EXPECT_EQ(frame[6], 0);
+    EXPECT_EQ(frame[7], 0);
+    EXPECT_EQ(tStandInBytes(frame.begin() + 8, frame.begin() + 10),
+              tStandInBytes(block.begin(), block.begin() + 2));
+    EXPECT_EQ(tStandInBytes(frame.begin() + 10, frame.end()), tStandInBytes(block.begin() + 8, block.end()));
+    EXPECT_EQ(StandInPrepares(), 1u);
+    // After the start the engine polls the status.
+    EXPECT_EQ(frames[1].kind, MPEGCPU_FRAME_COMMAND);
+    EXPECT_EQ(frames[1].code, MPEGCPU_CMD_STATUS_POLL);
+    destroyEngine(engine);
+
+    const struct
+    {
+        uint8_t optionA, optionB, inputMode, expected;
+    } options[] = {{0, 0, 0, 0x00}, {7, 0, 0, 0x01}, {0, 1, 0, 0x02}, {0, 0, 1, 0x04}, {0, 0, 0xFF, 0x1C}};
+    // Refused starts still show their frames and leave the engine idle, so it ends at once.
+    for (const auto &row : options) {
+        StandInReset();
+        StandInSetResponder([](const tStandInFrame &, tStandInBytes &response) {
+            response = StandInStatusResponse(MPEGCPU_STATUS_RUNNING);
+            return uint32_t{MPEGCPU_ERR_OK};
+        });
+        std::vector<uint8_t> small = params();
+        small[MPEG_PARAM_OPTION_A] = row.optionA;
+        small[MPEG_PARAM_OPTION_B] = row.optionB;
+        small[MPEG_PARAM_INPUT_MODE] = row.inputMode;
+        tMpegCore *next = makeEngine(MPEG_BACKEND_COPROCESSOR);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(MpegCoreStart(next, small.data()), uint32_t{X_ERR_START_REFUSED});
+        EXPECT_EQ(StandInFrames().at(0).bytes[2], row.expected);
+        destroyEngine(next);
+    }
+}
+
+TEST_F(EngineLink, AStartLogsItselfAndItsOptionFlagsInTheirOrder)
+{
+    std::vector<uint8_t> block = params();
+    block[MPEG_PARAM_START_OPTIONS] = 0x81; // bits 7 and 0: codes 66 and 68
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(MpegCoreAddLog(engine, 100), 0u);
+    ASSERT_EQ(MpegCoreStart(engine, block.data()), 0u);
+    ASSERT_EQ(MpegCoreCallInThread(
+                  engine, [](uint32_t) { return 0; }, 0),
+              0u); // the start is through
+    const tMpegLog *log = MpegCoreGetLog(engine);
+    ASSERT_EQ(log->count, 3u); // the entry before the start is gone
+    EXPECT_EQ(log->entries[0].code, 54u);
+    EXPECT_EQ(log->entries[1].code, 66u);
+    EXPECT_EQ(log->entries[2].code, 68u);
+    destroyEngine(engine);
+}
+
+TEST_F(EngineLink, StartAnswersThatDoNotAcceptItLeaveTheEngineIdle)
+{
+    struct tRow
+    {
+        const char *name;
+        tStandInResponder responder;
+        uint32_t expected;
+        bool failed;
+    };
+    const tRow rows[] = {
+        {"refused by status bit 0",
+         [](const tStandInFrame &frame, tStandInBytes &response) {
+             StandInDefaultAnswer(frame, response);
+             if (frame.kind == MPEGCPU_FRAME_START)
+                 response = StandInStatusResponse(MPEGCPU_STATUS_RUNNING);
+             return uint32_t{MPEGCPU_ERR_OK};
+         },
+         X_ERR_START_REFUSED, false},
+        {"4 bytes cannot carry the status word", cutResponses(4, 6), X_ERR_INVALID_COMMAND, false},
+        {"5 bytes", cutResponses(5, 6), X_ERR_INVALID_COMMAND, false},
+        {"no bytes", cutResponses(0, 6), X_ERR_INVALID_COMMAND, false},
+        {"a link code fails the engine",
+         [](const tStandInFrame &, tStandInBytes &) { return uint32_t{MPEGCPU_ERR_TIMEOUT}; },
+         X_ERR_INVALID_COMMAND, true},
+    };
+    for (const tRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInReset();
+        StandInSetResponder(row.responder);
+        tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+        ASSERT_NE(engine, nullptr);
+        const std::vector<uint8_t> block = params();
+        EXPECT_EQ(MpegCoreStart(engine, block.data()), row.expected);
+        // The thread stays in its loop; a second start is sent again unless the engine failed.
+        EXPECT_EQ(MpegCoreStart(engine, block.data()),
+                  row.failed ? uint32_t{X_ERR_INVALID_COMMAND} : row.expected);
+        EXPECT_EQ(StandInCount(MPEGCPU_FRAME_START, 0), row.failed ? 1u : 2u);
+        EXPECT_EQ(MpegCoreStop(engine), row.failed ? uint32_t{X_ERR_INVALID_COMMAND} : 0u);
+        destroyEngine(engine);
+    }
+}
+
+TEST_F(EngineLink, AShortCommandAnswerFailsTheCommandButNotTheEngine)
+{
+    StandInSetResponder(cutResponses(6, 5));
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(MpegCorePollStatus(engine), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_FAILURE));
+    EXPECT_EQ(recorder().count(CALL_DONE, MPEG_CMD_POLL_STATUS), 1u);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_STATUS), 0u);
+    const std::vector<uint8_t> block = params();
+    EXPECT_EQ(MpegCoreStart(engine, block.data()), 0u); // not failed: the start is sent and accepted
+    destroyEngine(engine);
+}
+
+TEST_F(EngineLink, StartOnARunningEngineOnlyRequestsAStopAndStopWhenIdlePostsNothing)
+{
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(MpegCoreStop(engine), 0u);
+    ASSERT_EQ(MpegCoreCallInThread(
+                  engine, [](uint32_t) { return 0; }, 0),
+              0u);
+    EXPECT_TRUE(StandInFrames().empty());
+
+    const std::vector<uint8_t> block = params();
+    ASSERT_EQ(MpegCoreStart(engine, block.data()), 0u);
+    EXPECT_EQ(MpegCoreStart(engine, block.data()), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_STOPPED));
+    // The engine is idle once the completion's done callback came.
+    ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_STOP_COMPLETED));
+    EXPECT_EQ(StandInCount(MPEGCPU_FRAME_START, 0), 1u);
+    EXPECT_EQ(StandInCount(MPEGCPU_FRAME_COMMAND, MPEGCPU_CMD_STOP), 1u);
+    EXPECT_EQ(MpegCoreStart(engine, block.data()), 0u);
+    EXPECT_EQ(StandInCount(MPEGCPU_FRAME_START, 0), 2u);
+    destroyEngine(engine);
+}
+
+TEST_F(EngineLink, AStopCompletesAtTheStopPollAfter3000MsWithReadsAndLogEntries)
+{
+    tMpegCore *engine = startedEngine();
+    ASSERT_NE(engine, nullptr);
+    const uint32_t before = SysTicks();
+    ASSERT_EQ(MpegCoreStop(engine), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_STOPPED));
+    const uint32_t waited = SysTicks() - before;
+    EXPECT_GE(waited, 2990u);
+    EXPECT_LT(waited, 7000u);
+    ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_STOP_COMPLETED));
+    // Completion reads the tree and then the fatal block, and logs the end.
+    const std::vector<tStandInFrame> frames = StandInFrames();
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[frames.size() - 2].code, MPEGCPU_QUERY_TREE);
+    EXPECT_EQ(frames.back().code, MPEGCPU_QUERY_TSCHECK_FATAL);
+    const tMpegLog *log = MpegCoreGetLog(engine);
+    EXPECT_EQ(log->entries[log->count - 1].code, 55u);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_ERROR_END), 0u);
+    destroyEngine(engine);
+}
+
+TEST_F(EngineLink, PeriodicStatusComesAboutOncePerSecondAlsoWhileCommandsArrive)
+{
+    tMpegCore *engine = startedEngine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(MpegCoreStatusOn(engine, 0xABCD), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_STATUS, 0xABCD, 2));
+    // A busy phase: commands one after the other for a second and a half.
+    const uint32_t busyStart = SysTicks();
+    while (SysTicks() - busyStart < 1500)
+        ASSERT_EQ(MpegCoreCallInThread(
+                      engine, [](uint32_t) { return 0; }, 0),
+                  0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_STATUS, 0xABCD, 4));
+    ASSERT_EQ(MpegCoreStatusOff(engine), 0u);
+    ASSERT_EQ(MpegCoreCallInThread(
+                  engine, [](uint32_t) { return 0; }, 0),
+              0u);
+    std::vector<tCall> reports;
+    for (const tCall &call : recorder().calls())
+        if (call.kind == CALL_STATUS)
+            reports.push_back(call);
+    ASSERT_GE(reports.size(), 4u);
+    for (size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_GE(reports[i].tick - reports[i - 1].tick, 990u) << i;
+        EXPECT_LT(reports[i].tick - reports[i - 1].tick, 3000u) << i;
+    }
+    std::vector<uint32_t> noValue(18, 2147483647u);
+    noValue[15] = 2147483646u;
+    EXPECT_EQ(reports[0].values, noValue);
+    EXPECT_EQ(reports[0].result, 72);
+    const size_t count = reports.size();
+    SysSleep(1200);
+    EXPECT_EQ(recorder().count(CALL_STATUS, 0xABCD), count); // off means off
+    EXPECT_EQ(StandInCount(MPEGCPU_FRAME_COMMAND, MPEGCPU_CMD_STATUS_ON), 1u);
+    EXPECT_EQ(StandInFrames().at(2).parameter, 0xABCDu);
+    destroyEngine(engine);
+}
+
+TEST_F(EngineLink, ALinkEventFailsTheEngineOnceAndHaltsTheLink)
+{
+    tMpegCore *engine = startedEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(StandInRaiseEvent(0x55), 0);
+    ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_LINK_EVENT));
+    EXPECT_EQ(StandInRaiseEvent(0x56), 0);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_FAILURE));
+    ASSERT_EQ(MpegCoreCallInThread(
+                  engine, [](uint32_t) { return 0; }, 0),
+              0u);
+    EXPECT_EQ(recorder().count(CALL_DONE, MPEG_CMD_LINK_EVENT), 1u);
+    EXPECT_EQ(StandInHalts(), 1u);
+    const size_t sent = StandInFrames().size();
+    const std::vector<uint8_t> block = params();
+    EXPECT_EQ(MpegCoreStart(engine, block.data()), uint32_t{X_ERR_INVALID_COMMAND});
+    EXPECT_EQ(MpegCoreStop(engine), uint32_t{X_ERR_INVALID_COMMAND});
+    ASSERT_EQ(MpegCorePollStatus(engine), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_POLL_STATUS));
+    EXPECT_EQ(StandInFrames().size(), sent); // a failed engine sends nothing
+    destroyEngine(engine);
+}
+
+TEST_F(EngineLink, DataReadyOnAFullQueueIsReportedOnceAsOverflow)
+{
+    Gate gate;
+    recorder().hook = [&gate](tMpegCore *, const tCall &call) {
+        if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_PING)
+            gate.wait();
+    };
+    tMpegCore *engine = startedEngine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(MpegCorePing(engine), 0u);
+    ASSERT_TRUE(gate.waitUntilBlocked());
+    for (int i = 0; i < 640; ++i)
+        ASSERT_EQ(MpegCoreReadServices(engine), 0u);
+    EXPECT_EQ(StandInPush(statusPacket(1, 0)), int32_t{X_ERR_CMDQUEUEOVERFLOW});
+    EXPECT_EQ(StandInPush(statusPacket(1, 0)), 1); // the overflow flag: not posted again
+    gate.open();
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_FAILURE));
+    ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_READ_SERVICES, 640));
+    ASSERT_EQ(MpegCoreCallInThread(
+                  engine, [](uint32_t) { return 0; }, 0),
+              0u);
+    size_t overflows = 0;
+    for (const tCall &call : recorder().calls())
+        overflows += call.kind == CALL_EVENT && call.code == MPEG_EVENT_FAILURE &&
+                     call.result == int32_t{X_ERR_CMDQUEUEOVERFLOW};
+    EXPECT_EQ(overflows, 1u);
+    // The failure stops the analysis.
+    EXPECT_EQ(StandInCount(MPEGCPU_FRAME_COMMAND, MPEGCPU_CMD_STOP), 1u);
+    recorder().hook = nullptr;
+    destroyEngine(engine);
+}
+
+TEST_F(EngineLink, StatusPacketsReachTheStatusCallbackAndShortPacketsAreIgnored)
+{
+    tMpegCore *engine = startedEngine();
+    ASSERT_NE(engine, nullptr);
+    const tStandInBytes packets[] = {
+        {},
+        {MPEGCPU_PACKET_STATUS},
+        statusPacket(0x11, 100, MPEGCPU_STATUS_PACKET_SIZE - 1),
+        {4, 0, 1, 2, 3, 4, 5, 6},
+        statusPacket(0x22, 200),
+        statusPacket(0x33, 300, 200), // longer than needed: the first 78 bytes count
+    };
+    for (const tStandInBytes &packet : packets)
+        EXPECT_EQ(StandInPush(packet), 0);
+    ASSERT_TRUE(recorder().waitFor(CALL_STATUS, 0x33));
+    ASSERT_EQ(MpegCoreCallInThread(
+                  engine, [](uint32_t) { return 0; }, 0),
+              0u);
+    EXPECT_EQ(StandInReads(), std::size(packets));
+    std::vector<tCall> reports;
+    for (const tCall &call : recorder().calls())
+        if (call.kind == CALL_STATUS)
+            reports.push_back(call);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].code, 0x22u);
+    EXPECT_EQ(reports[0].values[0], 200u);
+    EXPECT_EQ(reports[0].values[17], 217u);
+    EXPECT_EQ(reports[1].code, 0x33u);
+    destroyEngine(engine);
+
+    // In input mode 1 the first nine values mean no value.
+    StandInReset();
+    recorder().clear();
+    std::vector<uint8_t> block = params();
+    block[MPEG_PARAM_INPUT_MODE] = 1;
+    engine = startedEngine(block);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(StandInPush(statusPacket(0x44, 400)), 0);
+    ASSERT_TRUE(recorder().waitFor(CALL_STATUS, 0x44));
+    for (const tCall &call : recorder().calls())
+        if (call.kind == CALL_STATUS) {
+            EXPECT_EQ(call.values[8], 2147483647u);
+            EXPECT_EQ(call.values[9], 409u);
+        }
+    destroyEngine(engine);
+}
+
+TEST_F(EngineLink, DataReadyWhileNotRunningPostsNothing)
+{
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_STARTED));
+    EXPECT_EQ(StandInPush(statusPacket(1, 0)), 0);
+    ASSERT_EQ(MpegCoreCallInThread(
+                  engine, [](uint32_t) { return 0; }, 0),
+              0u);
+    EXPECT_EQ(StandInReads(), 0u);
+    destroyEngine(engine);
+}

@@ -1,0 +1,182 @@
+// Node reads and the section data path over the scripted link: object data blocks, additional
+// information read once, sections merged in section-number order, replaced in place or grown,
+// EIT-other repeats dropped before queueing, and section records too short to read.
+#include "engine_fixture.h"
+
+#include "mpegcore_record.h"
+#include "mpegtree.h"
+
+using namespace EngineFixture;
+
+namespace {
+
+class EngineSections : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        StandInSetResponder(answer);
+        // Section events wait for their acknowledgement; the test gives it from the callback.
+        recorder().hook = [](tMpegCore *engine, const tCall &call) {
+            if (call.kind == CALL_EVENT &&
+                (call.code == MPEG_EVENT_SECTION_REPLACING || call.code == MPEG_EVENT_SECTION_MERGED))
+                MpegCoreAckEvent(engine);
+        };
+    }
+
+    // PID 0x0000 with a PAT of two sections and an unlisted table 0x05; PID 0x0012 with an EIT
+    // present/following of another stream.
+    static uint32_t answer(const tStandInFrame &frame, tStandInBytes &response)
+    {
+        if (frame.kind != MPEGCPU_FRAME_QUERY)
+            return StandInDefaultAnswer(frame, response);
+        tStandInBytes payload;
+        switch (frame.code) {
+        case MPEGCPU_QUERY_TREE:
+            payload = {2, 0, 0x00, 0x00, 2, 0, 0x00, 0, 2, 0, 0x05, 0, 1, 0, 0x12, 0x00, 1, 0, 0x4F, 0, 1, 0};
+            break;
+        case MPEGCPU_QUERY_OBJECT:
+            payload = MpegIdPid(frame.parameter) == 0x0012 ? tStandInBytes{1, 2, 3}
+                                                           : tStandInBytes{1, 2, 3, 4, 5, 6, 7};
+            break;
+        case MPEGCPU_QUERY_ADDINFO:
+            payload = {9, 8, 7, 6, 5, 4, 3, 2};
+            break;
+        default:
+            return StandInDefaultAnswer(frame, response);
+        }
+        response = StandInQueryResponse(MPEGCPU_STATUS_RUNNING, 0, 0, payload);
+        return MPEGCPU_ERR_OK;
+    }
+};
+
+// A kind-1 packet: the object id, two bytes, then a section of the given number, version and size.
+tStandInBytes sectionPacket(uint32_t id, uint8_t number, uint8_t version, size_t size)
+{
+    tStandInBytes packet{MPEGCPU_PACKET_SECTION, 0};
+    for (int i = 0; i < 4; ++i)
+        packet.push_back(static_cast<uint8_t>(id >> (8 * i)));
+    packet.push_back(0);
+    packet.push_back(0);
+    tStandInBytes section(size, 0xAA);
+    section[0] = 0x00;
+    section[1] = 0x80;
+    section[5] = version;
+    section[6] = number;
+    packet.insert(packet.end(), section.begin(), section.end());
+    return packet;
+}
+
+tMpegCore *runningEngine()
+{
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    const std::vector<uint8_t> block = params();
+    EXPECT_EQ(MpegCoreStart(engine, block.data()), 0u);
+    return engine;
+}
+
+uint32_t sync(tMpegCore *engine)
+{
+    return MpegCoreCallInThread(
+        engine, [](uint32_t) { return 0; }, 0);
+}
+
+} // namespace
+
+TEST_F(EngineSections, AnUnknownIdReadsTheTreeThenSectionsAreKeptInNumberOrder)
+{
+    tMpegCore *engine = runningEngine();
+    ASSERT_NE(engine, nullptr);
+    const uint32_t pat = MpegObjectId(0x0000, 0, 0, 0);
+    EXPECT_EQ(StandInPush(sectionPacket(pat, 1, 0, 20)), 0);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED, 1));
+    EXPECT_EQ(StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_TREE), 1u);
+    EXPECT_EQ(StandInPush(sectionPacket(pat, 0, 0, 30)), 0);
+    EXPECT_EQ(StandInPush(sectionPacket(pat, 1, 1, 12)), 0); // shorter: in place
+    EXPECT_EQ(StandInPush(sectionPacket(pat, 0, 1, 40)), 0); // longer: grown
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED, 4));
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_SECTION_REPLACING), 2u);
+    ASSERT_EQ(sync(engine), 0u);
+    const tMpegInfo &node = engine->tree.records[0].objects[0].subItems[0];
+    ASSERT_EQ(node.sectionCount, 2);
+    EXPECT_EQ(node.sections[0].number, 0);
+    EXPECT_EQ(node.sections[0].size, 40);
+    EXPECT_EQ(node.sections[1].number, 1);
+    EXPECT_EQ(node.sections[1].size, 12);
+    EXPECT_EQ(node.sections[1].bytes[5], 1);
+    EXPECT_EQ(node.addInfoRead, 1);
+    // Additional information is asked for once per node.
+    EXPECT_EQ(StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_ADDINFO), 1u);
+    destroyEngine(engine);
+}
+
+TEST_F(EngineSections, RepeatedEitOtherSectionsAreDroppedBeforeQueueing)
+{
+    tMpegCore *engine = runningEngine();
+    ASSERT_NE(engine, nullptr);
+    const uint32_t eit = MpegObjectId(0x0012, 0, 0, 0);
+    EXPECT_EQ(StandInPush(sectionPacket(eit, 3, 5, 20)), 0);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED, 1));
+    EXPECT_EQ(StandInPush(sectionPacket(eit, 3, 5, 20)), 0);
+    EXPECT_EQ(StandInPush(sectionPacket(eit, 3, 6, 20)), 0);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED, 2));
+    ASSERT_EQ(sync(engine), 0u);
+    SysSleep(100);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_SECTION_MERGED), 2u);
+    destroyEngine(engine);
+}
+
+TEST_F(EngineSections, ShortSectionRecordsAreRefusedWithoutReadingPastThem)
+{
+    tMpegCore *engine = runningEngine();
+    ASSERT_NE(engine, nullptr);
+    tStandInBytes packet = sectionPacket(MpegObjectId(0, 0, 0, 0), 0, 0, 7);
+    packet.pop_back();
+    EXPECT_EQ(StandInPush(packet), 0);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_FAILURE));
+    ASSERT_EQ(sync(engine), 0u);
+    bool refused = false;
+    for (const tCall &call : recorder().calls())
+        refused = refused ||
+                  (call.code == MPEG_EVENT_FAILURE && call.result == int32_t{X_ERR_INVALID_INPUT_PARAMETERS});
+    EXPECT_TRUE(refused);
+    destroyEngine(engine);
+}
+
+TEST_F(EngineSections, ObjectReadsStoreTheTypesDataLengthOrRefuse)
+{
+    tMpegCore *engine = runningEngine();
+    ASSERT_NE(engine, nullptr);
+    const struct
+    {
+        uint32_t id;
+        uint32_t expected;
+    } rows[] = {
+        {MpegObjectId(0x0000, 0, 0, 0), 0},                     // PAT section: 6 of 7 bytes kept
+        {MpegObjectId(0x0000, 0, 1, 0), X_ERR_GETCHECK_SIZE},   // an unlisted table has no data
+        {MpegObjectId(0x0012, 0, 0, 0), X_ERR_ERROR_DATA_SIZE}, // 3 bytes for a type of 8
+        {MpegObjectId(0x0100, 0, 0, 0), X_ERR_INVALID_OID},
+    };
+    // The tree first.
+    static uint32_t readId = 0;
+    static tMpegCore *current = nullptr;
+    current = engine;
+    ASSERT_EQ(MpegCoreCallInThread(
+                  engine, [](uint32_t) { return static_cast<int32_t>(MpegOpReadTree(current, 1)); }, 0),
+              0u);
+    for (const auto &row : rows) {
+        readId = row.id;
+        EXPECT_EQ(
+            MpegCoreCallInThread(
+                engine, [](uint32_t) { return static_cast<int32_t>(MpegOpReadObject(current, readId)); }, 0),
+            row.expected)
+            << row.id;
+    }
+    const tMpegInfo &node = engine->tree.records[0].objects[0].subItems[0];
+    ASSERT_NE(node.data, nullptr);
+    EXPECT_EQ(node.data[5], 6);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_OBJECT_READ), 1u);
+    EXPECT_EQ(StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_OBJECT), 4u); // refusals come after the query
+    destroyEngine(engine);
+}

@@ -1,0 +1,72 @@
+// The engine over the product's link placeholder: a co-processor engine starts and fails at its
+// first link request; a local engine never uses the link.
+#include "mpegcore.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::mutex g_lock;
+std::vector<uint32_t> g_events;
+std::vector<std::pair<uint32_t, int32_t>> g_dones;
+
+void onEvent(tMpegCore *, uint32_t code, uint32_t, void *, uint32_t, int32_t, void *)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_events.push_back(code);
+}
+
+void onDone(tMpegCore *, uint32_t code, void *, uint32_t, int32_t result)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_dones.emplace_back(code, result);
+}
+
+} // namespace
+
+TEST(EnginePlaceholder, ACoProcessorEngineStartsThenFailsAtItsFirstLinkRequest)
+{
+    g_events.clear();
+    g_dones.clear();
+    const tMpegCoreParams params{MPEG_BACKEND_COPROCESSOR, onEvent, onDone, nullptr, nullptr, 0};
+    uint32_t code = 1;
+    tMpegCore *engine = MpegCoreCreate(&params, &code);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(code, 0u);
+    uint8_t block[MPEG_PARAMS_SIZE] = {};
+    EXPECT_EQ(MpegCoreStart(engine, block), uint32_t{X_ERR_INVALID_COMMAND});
+    EXPECT_EQ(MpegCoreStart(engine, block), uint32_t{X_ERR_INVALID_COMMAND}); // refused: failed
+    EXPECT_EQ(MpegCoreStop(engine), uint32_t{X_ERR_INVALID_COMMAND});
+    EXPECT_EQ(MpegCorePollStatus(engine), 0u);
+    EXPECT_EQ(MpegCoreRefreshAllWait(engine), uint32_t{X_ERR_INVALID_COMMAND});
+    EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+    std::lock_guard<std::mutex> hold(g_lock);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events.front(), uint32_t{MPEG_EVENT_STARTED});
+    EXPECT_EQ(g_events.back(), uint32_t{MPEG_EVENT_ENDING});
+    const std::vector<std::pair<uint32_t, int32_t>> expected{{MPEG_CMD_START, 0},
+                                                             {MPEG_CMD_POLL_STATUS, X_ERR_INVALID_COMMAND}};
+    EXPECT_EQ(g_dones, expected);
+}
+
+TEST(EnginePlaceholder, ALocalEngineAnswersWithoutTheLink)
+{
+    g_events.clear();
+    g_dones.clear();
+    const tMpegCoreParams params{MPEG_BACKEND_LOCAL, onEvent, onDone, nullptr, nullptr, 0};
+    tMpegCore *engine = MpegCoreCreate(&params, nullptr);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(MpegCorePing(engine), 0u);
+    EXPECT_EQ(MpegCoreRefreshAllWait(engine), 0u);
+    EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+    std::lock_guard<std::mutex> hold(g_lock);
+    const std::vector<uint32_t> expected{MPEG_EVENT_STARTED, MPEG_EVENT_PING, MPEG_EVENT_REFRESHED_WAIT,
+                                         MPEG_EVENT_ENDING};
+    EXPECT_EQ(g_events, expected);
+}

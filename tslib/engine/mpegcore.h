@@ -1,0 +1,260 @@
+// Transport-stream analysis engine: one engine per analysed stream, running on a co-processor
+// backend (over the link of mpegcpu.h) or on a local backend that answers from the engine's own
+// data. Callers post commands that the engine thread "mpeg-core" executes one at a time; calls
+// that need a result wait for its reply. Results reach the caller through the callbacks given at
+// creation and through the readers, which copy data out. Every function answers 0 or an X_ERR_*
+// code. It is not thread-safe to destroy an engine while other threads still call it.
+#pragma once
+
+#include <cstdint>
+
+struct tMpegCore;
+struct tMpegInfo;
+
+// Engine result codes; MpegCoreErrorName names those that have a name.
+enum
+{
+    X_ERR_OK = 0,
+    X_ERR_PROGRAM_PIDS_FULL = 9948,
+    X_ERR_ON_ENGINE_THREAD = 9949,
+    X_ERR_SNAPSHOT_LOAD = 9950,
+    X_ERR_SNAPSHOT_SAVE = 9951,
+    X_ERR_NOT_LOCAL = 9952,
+    X_ERR_USER_LOG_CODE = 9953,
+    X_ERR_LOG_FULL = 9954,
+    X_ERR_SET_BAUDRATE = 9955,
+    X_ERR_EMPTY_ANSWER = 9956,
+    X_ERR_SET_CHECKMAP = 9957,
+    X_ERR_TIME_SETTINGS = 9958,
+    X_ERR_INVALID_FIND = 9959,
+    X_ERR_PIDNOTFOUND = 9960,
+    X_ERR_MEMORY_ALLOC = 9961,
+    X_ERR_GETCHECK_SIZE = 9962,
+    X_ERR_INVALID_ADDINFO_LENGTH = 9963,
+    X_ERR_INTFSEMAFORE = 9964,
+    X_ERR_THREADNONSTOP = 9965,
+    X_ERR_SMAPHORE2 = 9966,
+    X_ERR_SMAPHORE1 = 9967,
+    X_ERR_QUEUECREATE = 9968,
+    X_ERR_DSPCLOSE = 9969,
+    X_ERR_DSPOPEN = 9970,
+    X_TS_STOPANALYZE = 9971,
+    X_ERR_RUNTHREAD = 9972,
+    X_ERR_CMDQUEUEOVERFLOW = 9973,
+    X_ERR_INVALID_SECTIONINDEX = 9974,
+    X_ERR_DSP = 9975,
+    X_ERR_TS_FATALCHANGE = 9976,
+    X_ERR_WAIT_READTREE = 9977,
+    X_ERR_UNKNOWN_OID = 9978,
+    X_ERR_ERROR_DATA_SIZE = 9979,
+    X_ERR_INVALID_OID = 9980,
+    X_ERR_ERROR_FIND_PID = 9981,
+    X_ERR_INVALID_OBJ_ID = 9982,
+    X_ERR_INVALID_TYPE_ID = 9983,
+    X_ERR_INVALID_PID_ID = 9984,
+    X_ERR_TSCHECK_FATALERR_SIZE = 9985,
+    X_ERR_TSCHECK_COMMON_SIZE = 9986,
+    X_TSERR_TREE_PRG_CHANGE = 9987,
+    X_TSERR_TREE_OBJ_NUM_LOWER = 9988,
+    X_TSERR_TREE_OBJ_CHNG_TYPE = 9989,
+    X_ERR_TREE_CHANGE_PID = 9990,
+    X_ERR_TREE_CHANGE_PID_TYPE = 9991,
+    X_TSERR_INVALID_TREE_PID_LOSS = 9992,
+    X_TSERR_INVALID_TREE_PID_NUM = 9993,
+    X_ERR_INVALID_TREE_LENGTH = 9994,
+    X_ERR_START_REFUSED = 9995,
+    X_ERR_INVALID_COMMAND = 9996,
+    X_TSERR_INVALID_STRUCT = 9997,
+    X_ERR_INVALID_INPUT_PARAMETERS = 9998,
+    X_ERR_INVALID_HANDLER = 9999,
+};
+
+enum
+{
+    MPEG_BACKEND_COPROCESSOR = 0,
+    MPEG_BACKEND_LOCAL = 1,
+};
+
+// Engine states.
+enum
+{
+    MPEG_STATE_IDLE = 0,
+    MPEG_STATE_RUNNING = 1,
+    MPEG_STATE_FAILED = 2,
+    MPEG_STATE_LINK_EVENT = 3,
+    MPEG_STATE_QUITTING = 4,
+    MPEG_STATE_READY_TO_QUIT = 5,
+    MPEG_STATE_ERROR = 6,
+};
+
+// Command codes of the command queue.
+enum
+{
+    MPEG_CMD_STOP = 0,
+    MPEG_CMD_QUIT = 1,
+    MPEG_CMD_POLL_STATUS = 2,
+    MPEG_CMD_READ_TREE = 3,
+    MPEG_CMD_READ_OBJECT = 4,
+    MPEG_CMD_READ_OBJECT_WAIT = 5,
+    MPEG_CMD_READ_ADDINFO = 6,
+    MPEG_CMD_READ_ADDINFO_WAIT = 7,
+    MPEG_CMD_READ_TSCHECK_COMMON = 8,
+    MPEG_CMD_READ_TSCHECK_FATAL = 9,
+    MPEG_CMD_LINK_DATA = 10,
+    MPEG_CMD_START = 11,
+    MPEG_CMD_STATUS_ON = 12,
+    MPEG_CMD_STATUS_OFF = 13,
+    MPEG_CMD_READ_RATES = 14,
+    MPEG_CMD_READ_SERVICES = 15,
+    MPEG_CMD_SEND_COMMAND3 = 16,
+    MPEG_CMD_REFRESH_ALL = 17,
+    MPEG_CMD_PING = 18,
+    MPEG_CMD_REFRESH_ALL_WAIT = 19,
+    MPEG_CMD_CALL_IN_THREAD = 20,
+    MPEG_CMD_SAVE_SNAPSHOT = 21,
+    MPEG_CMD_LOAD_SNAPSHOT = 22,
+    MPEG_CMD_SECTION_DATA = 23,
+    MPEG_CMD_STOP_COMPLETED = 24,
+    MPEG_CMD_LINK_EVENT = 25,
+};
+
+// Event codes of the event callback (4 to 37 are error notifications).
+enum
+{
+    MPEG_EVENT_TREE_CHANGE = 0,
+    MPEG_EVENT_FAILURE = 1,
+    MPEG_EVENT_NEW_OBJECT = 2,
+    MPEG_EVENT_ERROR_END = 3,
+    MPEG_EVENT_FATAL_END = 28,
+    MPEG_EVENT_PID_CHANGED = 10000,
+    MPEG_EVENT_PID_ADDED = 10001,
+    MPEG_EVENT_FIRST_TREE = 10002,
+    MPEG_EVENT_STATUS = 10003,
+    MPEG_EVENT_OBJECT_READ = 10004,
+    MPEG_EVENT_TSCHECK_COMMON = 10005,
+    MPEG_EVENT_TSCHECK_FATAL = 10006,
+    MPEG_EVENT_SECTION_REPLACING = 10007,
+    MPEG_EVENT_SECTION_MERGED = 10008,
+    MPEG_EVENT_ADDINFO_READ = 10009,
+    MPEG_EVENT_RATES = 10010,
+    MPEG_EVENT_SERVICES = 10011,
+    MPEG_EVENT_PING = 10012,
+    MPEG_EVENT_STOPPED = 10013,
+    MPEG_EVENT_ENDED = 10014,
+    MPEG_EVENT_REFRESHED = 10015,
+    MPEG_EVENT_REFRESHED_WAIT = 10016,
+    MPEG_EVENT_STARTED = 10017,
+    MPEG_EVENT_ENDING = 10018,
+};
+
+typedef void (*tMpegEventCallback)(tMpegCore *engine, uint32_t code, uint32_t a, void *b, uint32_t userWord,
+                                   int32_t result, void *c);
+typedef void (*tMpegDoneCallback)(tMpegCore *engine, uint32_t code, void *payload, uint32_t userWord,
+                                  int32_t result);
+// Asked about a new object (reason 0) or an error on an object (reason 1); answering 0 with the
+// flag set makes the engine read the object's data at once.
+typedef int32_t (*tMpegObjectCallback)(tMpegCore *engine, uint32_t *objectId, uint32_t userWord,
+                                       uint32_t reason, uint8_t *readNow, tMpegInfo *info);
+// (engine, 0, word, user word, 72, 18 values).
+typedef void (*tMpegStatusCallback)(tMpegCore *engine, uint32_t zero, uint32_t *word, uint32_t userWord,
+                                    uint32_t size, uint32_t *values);
+typedef int32_t (*tMpegThreadFunction)(uint32_t argument);
+
+struct tMpegCoreCallbacks
+{
+    tMpegEventCallback event;
+    tMpegDoneCallback done;
+    tMpegObjectCallback object;
+    tMpegStatusCallback status;
+};
+
+// Given to MpegCoreCreate; any callback may be null.
+struct tMpegCoreParams
+{
+    uint32_t backend;
+    tMpegEventCallback event;
+    tMpegDoneCallback done;
+    tMpegObjectCallback object;
+    tMpegStatusCallback status;
+    uint32_t userWord;
+};
+
+// The analysis parameter block, 74 packed bytes.
+constexpr uint32_t MPEG_PARAMS_SIZE = 74;
+enum
+{
+    MPEG_PARAM_START_WORD = 0,     // u16
+    MPEG_PARAM_OPTION_A = 2,       // u8
+    MPEG_PARAM_OPTION_B = 3,       // u8
+    MPEG_PARAM_EVENTS = 4,         // u8, nonzero lets the engine report
+    MPEG_PARAM_INPUT_MODE = 5,     // u8, 3 bits
+    MPEG_PARAM_START_OPTIONS = 14, // u16, the low byte holds the flags logged at start
+    MPEG_PARAM_ERROR_MASK = 70,    // u32
+};
+
+// Event log: 10,000 entries; the last one is {time, 74, value of the entry that did not fit}.
+constexpr uint32_t MPEG_LOG_CAPACITY = 10000;
+constexpr uint32_t MPEG_LOG_FULL_CODE = 74;
+constexpr uint32_t MPEG_LOG_FIRST_USER_CODE = 79;
+
+struct tMpegLogEntry
+{
+    uint32_t time; // UTC seconds since 1970
+    uint32_t code;
+    uint32_t value;
+};
+
+struct tMpegLog
+{
+    uint32_t count;
+    tMpegLogEntry entries[MPEG_LOG_CAPACITY];
+};
+
+// ---- Creation and destruction -------------------------------------------------------------------
+
+tMpegCore *MpegCoreCreate(const tMpegCoreParams *params, uint32_t *result);
+tMpegCore *MpegCoreAlloc(const tMpegCoreCallbacks *callbacks, uint32_t userWord, uint32_t *result);
+// Ends the engine thread and releases the engine: 0, 9999 for a handle that is not live, 9973 when
+// the quit command finds the queue of a running thread full, 9969 when the link refuses to close
+// (the engine then stays allocated and a later destroy tries again).
+uint32_t MpegCoreDestroy(tMpegCore *engine);
+uint32_t MpegCoreFree(tMpegCore *engine);
+// 0 once the engine thread has ended, 9965 when the time-out passes first.
+uint32_t MpegCoreWaitThreadEnd(tMpegCore *engine, uint32_t timeoutMs);
+
+// ---- Commands -----------------------------------------------------------------------------------
+
+uint32_t MpegCoreStop(tMpegCore *engine);
+uint32_t MpegCoreRequestQuit(tMpegCore *engine);
+uint32_t MpegCorePollStatus(tMpegCore *engine);
+uint32_t MpegCoreReadTree(tMpegCore *engine);
+uint32_t MpegCoreReadObject(tMpegCore *engine, uint32_t objectId);
+uint32_t MpegCoreReadObjectWait(tMpegCore *engine, uint32_t objectId);
+uint32_t MpegCoreReadAddInfo(tMpegCore *engine, uint32_t objectId);
+uint32_t MpegCoreReadAddInfoWait(tMpegCore *engine, uint32_t objectId);
+uint32_t MpegCoreReadTsCheckCommon(tMpegCore *engine);
+uint32_t MpegCoreReadTsCheckFatal(tMpegCore *engine);
+uint32_t MpegCoreStart(tMpegCore *engine, const uint8_t *params);
+uint32_t MpegCoreStatusOn(tMpegCore *engine, uint32_t word);
+uint32_t MpegCoreStatusOff(tMpegCore *engine);
+uint32_t MpegCoreReadRates(tMpegCore *engine);
+uint32_t MpegCoreReadServices(tMpegCore *engine);
+uint32_t MpegCoreSendCommand3(tMpegCore *engine, uint32_t word);
+uint32_t MpegCoreRefreshAll(tMpegCore *engine);
+uint32_t MpegCorePing(tMpegCore *engine);
+uint32_t MpegCoreRefreshAllWait(tMpegCore *engine);
+// The engine thread calls function(argument); answers its result.
+uint32_t MpegCoreCallInThread(tMpegCore *engine, tMpegThreadFunction function, uint32_t argument);
+
+// ---- Readers ------------------------------------------------------------------------------------
+
+// The log inside the engine, not a copy; consistent only while no analysis runs.
+const tMpegLog *MpegCoreGetLog(tMpegCore *engine);
+// Copies parameter bytes 2-73 (72 bytes).
+uint32_t MpegCoreGetParams(tMpegCore *engine, uint8_t *destination);
+uint32_t MpegCoreAckEvent(tMpegCore *engine);
+// Adds {time, code, 0}; codes below 79 belong to the engine (9953).
+uint32_t MpegCoreAddLog(tMpegCore *engine, uint32_t code);
+
+// "UNKNOWN_ERROR" for codes without a name.
+const char *MpegCoreErrorName(int32_t code);

@@ -1,0 +1,241 @@
+// Reads of node data over the link (object data blocks, additional information), their local
+// answers, and the section data path: the filter on the engine thread and the merge into the PID
+// tree on the section thread.
+#include "mpegcore_record.h"
+
+#include "mpegcpu.h"
+#include "si_memory.h"
+
+#include <cstring>
+
+namespace {
+
+// Section bytes 1 (section_syntax_indicator), 5 (version) and 6 (section_number) are read.
+constexpr uint16_t kSectionMinimum = 7;
+// Kind, object id and two bytes before the section.
+constexpr uint16_t kSectionPacketHeader = 8;
+constexpr uint32_t kEitOtherBacklog = 128;
+
+uint16_t sectionKey(const uint8_t *section)
+{
+    return section[1] & 0x80 ? section[6] : 0;
+}
+
+int32_t compareSection(const void *collection, int32_t index, const void *key)
+{
+    const tMpegSection *sections = static_cast<const tMpegSection *>(collection);
+    return static_cast<int32_t>(*static_cast<const uint16_t *>(key)) - sections[index].number;
+}
+
+int32_t findSection(const tMpegInfo *info, uint16_t key, int32_t *hint)
+{
+    return SysSearch(info->sections, info->sectionCount, &key, compareSection, hint);
+}
+
+bool reportsSections(tMpegCore *engine)
+{
+    return engine->eventsOn.load() && engine->state.load() == MPEG_STATE_RUNNING && engine->callbacks.event;
+}
+
+// A section event that waits for MpegCoreAckEvent, except once the engine is quitting.
+void handshake(tMpegCore *engine, uint32_t code, void *record, int32_t result, uint16_t key)
+{
+    SysSemWait(engine->eventHandshake, SYS_WAIT_INFINITE);
+    uintptr_t number = key;
+    MpegSendEvent(engine, code, 0, record, result, reinterpret_cast<void *>(number));
+    while (SysSemWait(engine->eventHandshake, 100) != 1)
+        if (engine->quitting.load())
+            break;
+    SysSemPost(engine->eventHandshake);
+}
+
+} // namespace
+
+uint32_t MpegOpReadObject(tMpegCore *engine, uint32_t objectId)
+{
+    uint8_t *payload = nullptr;
+    uint16_t size = 0;
+    uint32_t result = MpegLinkQuery(engine, MPEGCPU_QUERY_OBJECT, objectId, &payload, &size);
+    if (result != X_ERR_OK || !payload) {
+        SysFreeIfSet(payload);
+        return result;
+    }
+    int32_t record = -1;
+    tMpegInfo *info = MpegFindInfo(engine, &objectId, &record, &result);
+    if (info) {
+        const uint32_t length = MpegTypeDataSize(info->type);
+        if (MpegRecPid(engine->tree.records[record]) != MpegIdPid(objectId))
+            result = X_ERR_ERROR_FIND_PID;
+        else if (length == 0)
+            result = X_ERR_GETCHECK_SIZE;
+        else if (size < length)
+            result = X_ERR_ERROR_DATA_SIZE;
+        else if (!MpegTreeLock(engine))
+            result = X_ERR_INTFSEMAFORE;
+        else {
+            if (!info->data)
+                info->data = static_cast<uint8_t *>(SysAlloc(length));
+            if (!info->data) {
+                result = X_ERR_MEMORY_ALLOC;
+            } else {
+                std::memcpy(info->data, payload, length);
+                if ((engine->params[MPEG_PARAM_INPUT_MODE] & 7) == 1 && info->type == 31) {
+                    const float rate = 4.0e6f;
+                    std::memcpy(info->data + 6, &rate, 4);
+                    std::memset(info->data + 10, 0xFF, 4);
+                }
+            }
+            MpegTreeUnlock(engine);
+            if (result == X_ERR_OK)
+                MpegSendEvent(engine, MPEG_EVENT_OBJECT_READ, static_cast<uint32_t>(record), &objectId, 0,
+                              info);
+        }
+    } else if (result == X_ERR_INVALID_OID && record < 0) {
+        result = X_ERR_INVALID_OID;
+    }
+    SysFreeIfSet(payload);
+    return result;
+}
+
+uint32_t MpegOpReadAddInfo(tMpegCore *engine, uint32_t objectId)
+{
+    tMpegInfo *info = MpegFindInfo(engine, &objectId, nullptr, nullptr);
+    if (!info)
+        return X_ERR_INVALID_INPUT_PARAMETERS;
+    if (info->addInfoRead)
+        return X_ERR_OK;
+    uint8_t *payload = nullptr;
+    uint16_t size = 0;
+    uint32_t result = MpegLinkQuery(engine, MPEGCPU_QUERY_ADDINFO, objectId, &payload, &size);
+    if (result == X_ERR_OK && payload) {
+        if (size < 8) {
+            result = X_ERR_INVALID_ADDINFO_LENGTH;
+        } else if (!MpegTreeLock(engine)) {
+            result = X_ERR_INTFSEMAFORE;
+        } else {
+            std::memcpy(info->addInfo, payload, 8);
+            info->addInfoRead = 1;
+            MpegTreeUnlock(engine);
+            MpegSendEvent(engine, MPEG_EVENT_ADDINFO_READ, 0, &objectId, 0, info);
+        }
+    }
+    SysFreeIfSet(payload);
+    return result;
+}
+
+uint32_t MpegLocalReadObject(tMpegCore *engine, uint32_t objectId)
+{
+    uint32_t result = X_ERR_OK;
+    tMpegInfo *info = MpegFindInfo(engine, &objectId, nullptr, &result);
+    if (info && info->type != 0)
+        MpegSendEvent(engine, MPEG_EVENT_OBJECT_READ, 65535, &objectId, 0, info);
+    return result;
+}
+
+uint32_t MpegLocalReadAddInfo(tMpegCore *engine, uint32_t objectId)
+{
+    uint32_t result = X_ERR_OK;
+    tMpegInfo *info = MpegFindInfo(engine, &objectId, nullptr, &result);
+    if (info)
+        MpegSendEvent(engine, MPEG_EVENT_ADDINFO_READ, 0, &objectId, static_cast<int32_t>(result), info);
+    return result;
+}
+
+uint32_t MpegOnSectionData(tMpegCore *engine, const uint8_t *packet, uint16_t length)
+{
+    if (!packet || length < kSectionPacketHeader + kSectionMinimum)
+        return X_ERR_INVALID_INPUT_PARAMETERS;
+    uint32_t objectId;
+    std::memcpy(&objectId, packet + 2, 4);
+    const uint8_t *section = packet + kSectionPacketHeader;
+    uint32_t result = X_ERR_OK;
+    tMpegInfo *info = MpegFindInfo(engine, &objectId, nullptr, &result);
+    if (!info) {
+        result = MpegOpReadTree(engine, 1);
+        if (result == X_ERR_OK)
+            result = MpegOpReadAddInfo(engine, objectId);
+        if (result != X_ERR_OK)
+            return result;
+        return MpegCorePost(engine->sections, MPEG_CMD_SECTION_DATA, packet + 2,
+                            static_cast<uint16_t>(length - 2));
+    }
+    result = MpegOpReadAddInfo(engine, objectId);
+    if (result != X_ERR_OK)
+        return result;
+    if (info->type == 17 || info->type == 18) {
+        if (SysQueueCount(engine->sections) > kEitOtherBacklog)
+            return X_ERR_OK;
+        const int32_t stored = findSection(info, sectionKey(section), nullptr);
+        if (stored >= 0 && info->sections[stored].size >= kSectionMinimum &&
+            info->sections[stored].bytes[5] == section[5])
+            return X_ERR_OK;
+    }
+    return MpegCorePost(engine->sections, MPEG_CMD_SECTION_DATA, packet + 2,
+                        static_cast<uint16_t>(length - 2));
+}
+
+uint32_t MpegSectsMerge(tMpegCore *engine, const uint8_t *record, uint16_t size)
+{
+    if (!engine || !record)
+        return X_ERR_INVALID_INPUT_PARAMETERS;
+    if (size < 6 + kSectionMinimum)
+        return X_ERR_INVALID_INPUT_PARAMETERS;
+    uint32_t objectId;
+    std::memcpy(&objectId, record, 4);
+    const uint8_t *section = record + 6;
+    const uint16_t length = static_cast<uint16_t>(size - 6);
+    const uint16_t key = sectionKey(section);
+    void *recordPointer = const_cast<uint8_t *>(record);
+
+    if (!MpegTreeLock(engine))
+        return X_ERR_INTFSEMAFORE;
+    tMpegInfo *info = MpegFindInfo(engine, &objectId, nullptr, nullptr);
+    const bool stored = info && findSection(info, key, nullptr) >= 0;
+    MpegTreeUnlock(engine);
+    if (stored && reportsSections(engine))
+        handshake(engine, MPEG_EVENT_SECTION_REPLACING, recordPointer, 0, key);
+
+    if (!MpegTreeLock(engine))
+        return X_ERR_INTFSEMAFORE;
+    uint32_t result = X_ERR_OK;
+    info = MpegFindInfo(engine, &objectId, nullptr, nullptr);
+    if (!info) {
+        result = X_ERR_INVALID_OID;
+    } else {
+        int32_t hint = -1;
+        int32_t index = findSection(info, key, &hint);
+        if (index < 0) {
+            void *grown = SiRealloc(info->sections, (info->sectionCount + 1u) * sizeof(tMpegSection));
+            if (!grown) {
+                result = X_ERR_MEMORY_ALLOC;
+            } else {
+                info->sections = static_cast<tMpegSection *>(grown);
+                index = hint + 1;
+                if (info->sectionCount == 0 || (hint == 0 && info->sections[0].number > key))
+                    index = 0;
+                std::memmove(info->sections + index + 1, info->sections + index,
+                             (info->sectionCount - index) * sizeof(tMpegSection));
+                info->sections[index] = {key, 0, nullptr};
+                ++info->sectionCount;
+            }
+        }
+        if (result == X_ERR_OK) {
+            tMpegSection &entry = info->sections[index];
+            if (length > entry.size || !entry.bytes) {
+                void *bytes = SiRealloc(entry.bytes, length);
+                if (!bytes)
+                    result = X_ERR_MEMORY_ALLOC;
+                else
+                    entry.bytes = static_cast<uint8_t *>(bytes);
+            }
+            if (result == X_ERR_OK) {
+                std::memcpy(entry.bytes, section, length);
+                entry.size = length;
+            }
+        }
+    }
+    MpegTreeUnlock(engine);
+    if (reportsSections(engine))
+        handshake(engine, MPEG_EVENT_SECTION_MERGED, recordPointer, static_cast<int32_t>(result), key);
+    return result;
+}

@@ -1,0 +1,171 @@
+// The engine record and the functions its files share. Callers see the engine only through
+// mpegcore.h; this header is for the engine's own files.
+//
+// Ownership of the fields: the engine thread owns everything not marked otherwise. Fields that
+// callers' threads, the section thread or the link's callbacks also touch are atomics; the PID
+// tree, the TS-check blocks, the parameter block and the event log change only under the tree
+// lock.
+#pragma once
+
+#include "mpegcore.h"
+#include "mpegtree.h"
+#include "sys.h"
+
+#include <atomic>
+#include <cstdint>
+
+// Element of the command and section queues; the receiver frees the payload after the command.
+struct tMpegMsg
+{
+    uint32_t code;
+    void *payload; // Sys heap copy, null when there is none
+    uint16_t size;
+};
+
+constexpr uint32_t MPEG_COMMAND_QUEUE_SIZE = 640;
+constexpr uint32_t MPEG_SECTION_QUEUE_SIZE = 256;
+constexpr uint32_t MPEG_POST_TIMEOUT_MS = 100;
+constexpr uint32_t MPEG_STOP_POLL_MS = 3000;
+constexpr uint32_t MPEG_PERIODIC_STATUS_MS = 1000;
+constexpr uint32_t MPEG_TREE_WINDOW_MS = 3000;
+constexpr uint32_t MPEG_TICK_OFF = 0xFFFFFFFFu;
+constexpr uint32_t MPEG_TSCHECK_COMMON_SIZE = 56;
+constexpr uint32_t MPEG_TSCHECK_FATAL_SIZE = 20;
+
+// Values of the overflow flag.
+enum
+{
+    MPEG_OVERFLOW_NONE = 0,
+    MPEG_OVERFLOW_FLAGGED = 1,
+    MPEG_OVERFLOW_REPORTED = 2,
+};
+
+struct tMpegCore
+{
+    uint32_t snapshotWord;
+    std::atomic<uint32_t> status; // the co-processor's status word from the last response
+    tMpegTree tree;
+    uint8_t tsCheckCommon[MPEG_TSCHECK_COMMON_SIZE];
+    uint8_t tsCheckFatal[MPEG_TSCHECK_FATAL_SIZE];
+    uint8_t params[MPEG_PARAMS_SIZE];
+    uint32_t userWord;
+    tMpegCoreCallbacks callbacks;
+    int32_t lastTreeRead;
+    uint32_t startTick;
+
+    tSysQueue *commands;
+    tSysQueue *replies;
+    tSysQueue *sections;
+
+    std::atomic<uint32_t> state;
+    uint32_t backend;
+
+    tSysThread *coreThread;    // the creator's handle, closed by destroy
+    tSysThread *sectionThread; // the engine thread's handle
+    tSysThread *delayThread;   // the engine thread's, null while none waits
+    // The engine thread's identity, published by the thread itself before its first callback.
+    std::atomic<tSysThread *> coreIdentity;
+
+    tSysSemaphore *coreAlive;     // held for the engine thread from before it starts to its last touch
+    tSysSemaphore *sectionsAlive; // the same for the section thread
+    tSysSemaphore *delayAlive;
+    tSysSemaphore *treeLock;
+    tSysSemaphore *delayCancel;
+    tSysSemaphore *replyCall; // one waiting call in flight
+    tSysSemaphore *eventHandshake;
+
+    uint32_t linkOpen;
+    tMpegLog log;
+
+    uint8_t replyPending;
+    uint32_t waitTimeout; // base wait of the command queue while the stop poll is off
+    uint32_t stopPollTick;
+    uint8_t periodicOn;
+    uint32_t periodicWord;
+    uint32_t periodicTick;
+    std::atomic<uint8_t> periodicSuppressed;
+
+    std::atomic<uint32_t> overflow;
+    std::atomic<uint8_t> stopRequested;
+    std::atomic<uint8_t> failureHandled;
+    std::atomic<uint8_t> eventsOn; // parameter byte 4, read by every thread
+    // Set by the engine thread when it leaves for good; waiting calls then answer 9996.
+    std::atomic<uint8_t> threadEnded;
+    // Set by the quit command: the section thread stops waiting for acknowledgements.
+    std::atomic<uint8_t> quitting;
+};
+
+// ---- Record, queues and posting (mpegcore.cpp) ---------------------------------------------------
+
+// 9998 for a null queue; 9961 when the payload cannot be copied; 9973 when no slot frees within
+// 100 ms (the copy is then freed).
+uint32_t MpegCorePost(tSysQueue *queue, uint32_t code, const void *payload, uint16_t size);
+uint32_t MpegCoreQueuesCreate(tMpegCore *engine);
+void MpegCoreQueuesDrain(tMpegCore *engine);
+bool MpegOnEngineThread(const tMpegCore *engine);
+// Moves the state unless a link failure already decided it: failed is final and a pending link
+// event only gives way to failed.
+void MpegSetState(tMpegCore *engine, uint32_t state);
+void MpegSendEvent(tMpegCore *engine, uint32_t code, uint32_t a, void *b, int32_t result, void *c);
+bool MpegTreeLock(tMpegCore *engine);
+void MpegTreeUnlock(tMpegCore *engine);
+
+// ---- Event log (mpegcore_log.cpp) ----------------------------------------------------------------
+
+// Takes the tree lock: never call it while holding the lock.
+uint32_t MpegLogAdd(tMpegCore *engine, uint32_t code, uint32_t value);
+void MpegLogReset(tMpegCore *engine);
+
+// ---- Threads (mpegcore_thread.cpp) ---------------------------------------------------------------
+
+uint32_t MpegCoreThread(void *context);
+int32_t MpegOnLinkDataReady(uint32_t word, void *context);
+int32_t MpegOnLinkEvent(uint32_t eventWord, void *context);
+
+// ---- Backends and link requests (mpegcore_backend.cpp) -------------------------------------------
+
+struct tMpegBackendOps
+{
+    uint32_t (*statusPoll)(tMpegCore *engine, uint32_t *status);
+    uint32_t (*readTree)(tMpegCore *engine, uint8_t forced);
+    uint32_t (*readObject)(tMpegCore *engine, uint32_t objectId);
+    uint32_t (*readAddInfo)(tMpegCore *engine, uint32_t objectId);
+    uint32_t (*readTsCheckCommon)(tMpegCore *engine);
+    uint32_t (*readTsCheckFatal)(tMpegCore *engine);
+    uint32_t (*rates)(tMpegCore *engine);
+    uint32_t (*services)(tMpegCore *engine);
+    uint32_t (*instruction)(tMpegCore *engine, const uint32_t *word);
+    uint32_t (*statusOn)(tMpegCore *engine, const uint32_t *word);
+    uint32_t (*statusOff)(tMpegCore *engine);
+    uint32_t (*refreshAll)(tMpegCore *engine);
+};
+
+const tMpegBackendOps &MpegBackend(const tMpegCore *engine);
+// A link command; the response's status word replaces the engine's copy. A successful stop request
+// arms the stop poll. 0 on the local backend without sending.
+// A query: 0 with the payload (a Sys heap copy the caller frees, null when empty), 9956 for an
+// answer that holds nothing but its header, 9996 when the link failed.
+uint32_t MpegLinkQuery(tMpegCore *engine, uint16_t code, uint32_t parameter, uint8_t **payload,
+                       uint16_t *payloadSize);
+uint32_t MpegLinkCommand(tMpegCore *engine, uint16_t code, uint32_t parameter);
+// Builds the start frame from the parameter block and sends it; the successful start replies 0 to
+// the waiting caller itself.
+uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status);
+void MpegBuildStartFrame(const uint8_t *params, uint8_t *frame);
+// The data-stream dispatcher (command 10).
+uint32_t MpegOnLinkData(tMpegCore *engine, const uint8_t *packet, uint16_t length);
+// Refresh of tree and TS-check blocks with the events switch off (events switch off at the end).
+uint32_t MpegQuietRefresh(tMpegCore *engine);
+// ---- Node reads and section data (mpegcore_reads.cpp) ------------------------------------------
+
+uint32_t MpegOpReadObject(tMpegCore *engine, uint32_t objectId);
+uint32_t MpegOpReadAddInfo(tMpegCore *engine, uint32_t objectId);
+uint32_t MpegLocalReadObject(tMpegCore *engine, uint32_t objectId);
+uint32_t MpegLocalReadAddInfo(tMpegCore *engine, uint32_t objectId);
+// The section filter for kind-1 packets, on the engine thread.
+uint32_t MpegOnSectionData(tMpegCore *engine, const uint8_t *packet, uint16_t length);
+// The merge of one section record into its node, on the section thread.
+uint32_t MpegSectsMerge(tMpegCore *engine, const uint8_t *record, uint16_t size);
+
+// Puts the result into the reply queue when a caller still waits for it.
+void MpegReply(tMpegCore *engine, int32_t result);
