@@ -32,113 +32,210 @@ const QString deviceIdFile = QStringLiteral("/______ID.INI");
 const QString snapshotSourceKey = QStringLiteral("Source");
 
 namespace {
-// QT_TRANSLATE_NOOP marks the texts for the catalogues without translating them here.
-#define CT(text) QT_TRANSLATE_NOOP("Ostrel::Constants", text)
-const char *const kDeviceInfo[] = {CT("localization/sn"), CT("hardware/hw"),       CT("firmware/cpu-fw"),
-                                   CT("firmware/apu-fw"), CT("firmware/cpu-boot"), CT("firmware/apu-boot"),
-                                   CT("hardware/mac")};
-const char *const kStyleNames[] = {CT("DarkGreen"), CT("DarkBlue"), CT("LightCyan")};
+// QT_TRANSLATE_NOOP marks the texts for the catalogues without translating them here; written out
+// in full, since lupdate does not expand macros.
+const char *const kDeviceInfo[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "localization/sn"),
+                                   QT_TRANSLATE_NOOP("Ostrel::Constants", "hardware/hw"),
+                                   QT_TRANSLATE_NOOP("Ostrel::Constants", "firmware/cpu-fw"),
+                                   QT_TRANSLATE_NOOP("Ostrel::Constants", "firmware/apu-fw"),
+                                   QT_TRANSLATE_NOOP("Ostrel::Constants", "firmware/cpu-boot"),
+                                   QT_TRANSLATE_NOOP("Ostrel::Constants", "firmware/apu-boot"),
+                                   QT_TRANSLATE_NOOP("Ostrel::Constants", "hardware/mac")};
+const char *const kStyleNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "DarkGreen"),
+                                   QT_TRANSLATE_NOOP("Ostrel::Constants", "DarkBlue"),
+                                   QT_TRANSLATE_NOOP("Ostrel::Constants", "LightCyan")};
 const char *const kStyleSheets[] = {":/styles/darkGreen.qss", ":/styles/darkBlue.qss",
                                     ":/styles/lightCyan.qss"};
-const char *const kLanguageNames[] = {CT("English"), CT("Russian")};
+const char *const kLanguageNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "English"),
+                                      QT_TRANSLATE_NOOP("Ostrel::Constants", "Russian")};
 const char *const kTranslationFiles[] = {":/translations/qx410sync_en.qm", ":/translations/qx410sync_ru.qm"};
 const char *const kQtTranslationFiles[] = {":/translations/qtbase_en.qm", ":/translations/qtbase_ru.qm"};
-const char *const kSectionNames[] = {CT("Channel plans"),     CT("Satellite tables"),
-                                     CT("Satellite LNB"),     CT("Channel limits"),
-                                     CT("Channel Logs"),      CT("Snapshots"),
-                                     CT("RF statistic"),      CT("IPTV statistic"),
-                                     CT("Transport streams"), CT("MPEG analysis results")};
-const char *const kTvSystemColumns[] = {CT("Video frequency"),
-                                        CT("Central frequency"),
-                                        CT("Low frequency"),
-                                        CT("High frequency"),
-                                        CT("Audio offset"),
-                                        CT("Audio frequency"),
-                                        CT("Bandwidth"),
-                                        CT("Video bandwidth"),
-                                        CT("Standart"),
-                                        CT("System"),
-                                        CT("Id"),
-                                        CT("Name")};
-const char *const kLevelUnitNames[] = {CT("dBuV"), CT("dBmV"), CT("dBm")};
-const char *const kChannelTypeNames[] = {CT("Analog"),  CT("Pilot"), CT("FM radio"),
-                                         CT("Digital"), CT("DVB-C"), CT("J.83-B"),
-                                         CT("J.83-C"),  CT("DVB-T"), CT("DVB-T2")};
+const char *const kSectionNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Channel plans"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "Satellite tables"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "Satellite LNB"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "Channel limits"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "Channel Logs"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "Snapshots"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "RF statistic"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "IPTV statistic"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "Transport streams"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "MPEG analysis results")};
+const char *const kTvSystemColumns[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Video frequency"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "Central frequency"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "Low frequency"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "High frequency"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "Audio offset"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "Audio frequency"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "Bandwidth"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "Video bandwidth"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "Standart"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "System"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "Id"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "Name")};
+const char *const kLevelUnitNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "dBuV"),
+                                       QT_TRANSLATE_NOOP("Ostrel::Constants", "dBmV"),
+                                       QT_TRANSLATE_NOOP("Ostrel::Constants", "dBm")};
+const char *const kChannelTypeNames[] = {
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "Analog"),   QT_TRANSLATE_NOOP("Ostrel::Constants", "Pilot"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "FM radio"), QT_TRANSLATE_NOOP("Ostrel::Constants", "Digital"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "DVB-C"),    QT_TRANSLATE_NOOP("Ostrel::Constants", "J.83-B"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "J.83-C"),   QT_TRANSLATE_NOOP("Ostrel::Constants", "DVB-T"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "DVB-T2")};
 const char *const kStandardNames[] = {"B", "G", "H", "D", "K", "I", "M", "N"};
-const char *const kColorSystemNames[] = {CT("Auto"), CT("PAL"), CT("SECAM"), CT("NTSC")};
-const char *const kAudioNames[] = {CT("Mono"), CT("NICAM"), CT("Stereo")};
-const char *const kSnrMethodNames[] = {CT("Off"), CT("Inband"), CT("Outband")};
+const char *const kColorSystemNames[] = {
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "Auto"), QT_TRANSLATE_NOOP("Ostrel::Constants", "PAL"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "SECAM"), QT_TRANSLATE_NOOP("Ostrel::Constants", "NTSC")};
+const char *const kAudioNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Mono"),
+                                   QT_TRANSLATE_NOOP("Ostrel::Constants", "NICAM"),
+                                   QT_TRANSLATE_NOOP("Ostrel::Constants", "Stereo")};
+const char *const kSnrMethodNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Off"),
+                                       QT_TRANSLATE_NOOP("Ostrel::Constants", "Inband"),
+                                       QT_TRANSLATE_NOOP("Ostrel::Constants", "Outband")};
 const char *const kQamNames[] = {"QAM64", "QAM128", "QAM256"};
-const char *const kLimitColumns[] = {CT("Minimum"), CT("Maximum")};
-const char *const kGeneralLimitNames[] = {CT("All channels maximal level difference, dB"),
-                                          CT("Analog to digital channels level difference, dB"),
-                                          CT("Adjacent channels level difference, dB")};
-const char *const kAnalogLimitNames[] = {CT("Video level, %1"), CT("Video/Audio#1 difference value, dB"),
-                                         CT("Video/Audio#2 difference value, dB"),
-                                         CT("Video/Audio-NICAM difference value, dB"), CT("SNR, dB")};
-const char *const kPilotLimitNames[] = {CT("Level, %1"), CT("SNR, dB")};
-const char *const kFmLimitNames[] = {CT("Level, %1")};
-const char *const kDigitalLimitNames[] = {CT("Power, %1"), CT("SNR, dB")};
-const char *const kDvbcLimitNames[] = {CT("Power, %1"), CT("MER/QAM64, dB"), CT("MER/QAM128, dB"),
-                                       CT("MER/QAM256, dB"), CT("preBER")};
-const char *const kDvbtLimitNames[] = {CT("Power, %1"),     CT("MER/QPSK, dB"), CT("MER/QAM16, dB"),
-                                       CT("MER/QAM64, dB"), CT("CBER"),         CT("VBER")};
-const char *const kDvbt2LimitNames[] = {CT("Power, %1"),     CT("MER/QPSK, dB"),   CT("MER/QAM16, dB"),
-                                        CT("MER/QAM64, dB"), CT("MER/QAM256, dB"), CT("CBER"),
-                                        CT("LBER")};
+const char *const kLimitColumns[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Minimum"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "Maximum")};
+const char *const kGeneralLimitNames[] = {
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "All channels maximal level difference, dB"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "Analog to digital channels level difference, dB"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "Adjacent channels level difference, dB")};
+const char *const kAnalogLimitNames[] = {
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "Video level, %1"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "Video/Audio#1 difference value, dB"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "Video/Audio#2 difference value, dB"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "Video/Audio-NICAM difference value, dB"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "SNR, dB")};
+const char *const kPilotLimitNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Level, %1"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "SNR, dB")};
+const char *const kFmLimitNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Level, %1")};
+const char *const kDigitalLimitNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Power, %1"),
+                                          QT_TRANSLATE_NOOP("Ostrel::Constants", "SNR, dB")};
+const char *const kDvbcLimitNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Power, %1"),
+                                       QT_TRANSLATE_NOOP("Ostrel::Constants", "MER/QAM64, dB"),
+                                       QT_TRANSLATE_NOOP("Ostrel::Constants", "MER/QAM128, dB"),
+                                       QT_TRANSLATE_NOOP("Ostrel::Constants", "MER/QAM256, dB"),
+                                       QT_TRANSLATE_NOOP("Ostrel::Constants", "preBER")};
+const char *const kDvbtLimitNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Power, %1"),
+                                       QT_TRANSLATE_NOOP("Ostrel::Constants", "MER/QPSK, dB"),
+                                       QT_TRANSLATE_NOOP("Ostrel::Constants", "MER/QAM16, dB"),
+                                       QT_TRANSLATE_NOOP("Ostrel::Constants", "MER/QAM64, dB"),
+                                       QT_TRANSLATE_NOOP("Ostrel::Constants", "CBER"),
+                                       QT_TRANSLATE_NOOP("Ostrel::Constants", "VBER")};
+const char *const kDvbt2LimitNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Power, %1"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "MER/QPSK, dB"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "MER/QAM16, dB"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "MER/QAM64, dB"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "MER/QAM256, dB"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "CBER"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "LBER")};
 const char *const kParameterValueColumns[] = {"Parameter", "Value"};
-const char *const kSatelliteRows[] = {CT("Name"), CT("Orbital position"), CT("Range"),
-                                      CT("Transponders count"), CT("Modification date")};
-const char *const kTransponderColumns[] = {CT("Frequency"), CT("Polarization"), CT("Symbol rate"),
-                                           CT("FEC"),       CT("Modulation"),   CT("Standart")};
+const char *const kSatelliteRows[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Name"),
+                                      QT_TRANSLATE_NOOP("Ostrel::Constants", "Orbital position"),
+                                      QT_TRANSLATE_NOOP("Ostrel::Constants", "Range"),
+                                      QT_TRANSLATE_NOOP("Ostrel::Constants", "Transponders count"),
+                                      QT_TRANSLATE_NOOP("Ostrel::Constants", "Modification date")};
+const char *const kTransponderColumns[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Frequency"),
+                                           QT_TRANSLATE_NOOP("Ostrel::Constants", "Polarization"),
+                                           QT_TRANSLATE_NOOP("Ostrel::Constants", "Symbol rate"),
+                                           QT_TRANSLATE_NOOP("Ostrel::Constants", "FEC"),
+                                           QT_TRANSLATE_NOOP("Ostrel::Constants", "Modulation"),
+                                           QT_TRANSLATE_NOOP("Ostrel::Constants", "Standart")};
 const char *const kBandNames[] = {"C", "Ku", "Ka", "L", "S"};
-const char *const kPolarizationNames[] = {CT("V"), CT("H"), CT("L"), CT("R")};
-const char *const kFecNamesDvbs[] = {CT("Auto"), "1/2", "2/3", "3/4", "5/6", "7/8"};
-const char *const kFecNamesQpsk[] = {CT("Auto"), "1/4", "1/3", "2/5", "1/2", "3/5",
-                                     "2/3",      "3/4", "4/5", "5/6", "8/9", "9/10"};
-const char *const kFecNames8psk[] = {CT("Auto"), "3/5", "2/3", "3/4", "5/6", "8/9", "9/10"};
-const char *const kFecNames16apsk[] = {CT("Auto"), "2/3", "3/4", "4/5", "5/6", "8/9", "9/10"};
-const char *const kFecNames32apsk[] = {CT("Auto"), "3/4", "4/5", "5/6", "8/9", "9/10"};
+const char *const kPolarizationNames[] = {
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "V"), QT_TRANSLATE_NOOP("Ostrel::Constants", "H"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "L"), QT_TRANSLATE_NOOP("Ostrel::Constants", "R")};
+const char *const kFecNamesDvbs[] = {
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "Auto"), "1/2", "2/3", "3/4", "5/6", "7/8"};
+const char *const kFecNamesQpsk[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Auto"),
+                                     "1/4",
+                                     "1/3",
+                                     "2/5",
+                                     "1/2",
+                                     "3/5",
+                                     "2/3",
+                                     "3/4",
+                                     "4/5",
+                                     "5/6",
+                                     "8/9",
+                                     "9/10"};
+const char *const kFecNames8psk[] = {
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "Auto"), "3/5", "2/3", "3/4", "5/6", "8/9", "9/10"};
+const char *const kFecNames16apsk[] = {
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "Auto"), "2/3", "3/4", "4/5", "5/6", "8/9", "9/10"};
+const char *const kFecNames32apsk[] = {
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "Auto"), "3/4", "4/5", "5/6", "8/9", "9/10"};
 const char *const kModulationNames[] = {"QPSK", "8PSK", "16APSK", "32APSK"};
-const char *const kSatStandardNames[] = {CT("<Unknown>"), CT("DVB-S"), CT("DVB-S2")};
-const char *const kTransponderRows[] = {CT("Frequency"), CT("Polarization"), CT("Symbol rate"),
-                                        CT("Standart"),  CT("Modulation"),   CT("FEC"),
-                                        CT("PLS"),       CT("DLNB IF")};
-const char *const kLnbProfileColumns[] = {CT("LNB type"), CT("Satellite")};
-const char *const kValueColumn[] = {CT("Value")};
-const char *const kLnbRows[] = {CT("Name"),
-                                CT("Type"),
-                                CT("Heterodyne selecting"),
-                                CT("Polarization selecting"),
-                                CT("Swith order"),
-                                CT("DiSEqC 1.0 switch input"),
-                                CT("DiSEqC 1.1 switch input"),
-                                CT("Tone burst switch input"),
-                                CT("Slot number"),
-                                CT("Slot 1"),
-                                CT("Slot 2"),
-                                CT("Slot 3"),
-                                CT("Slot 4"),
-                                CT("Slot 5"),
-                                CT("Slot 6"),
-                                CT("Slot 7"),
-                                CT("Slot 8")};
+const char *const kSatStandardNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "<Unknown>"),
+                                         QT_TRANSLATE_NOOP("Ostrel::Constants", "DVB-S"),
+                                         QT_TRANSLATE_NOOP("Ostrel::Constants", "DVB-S2")};
+const char *const kTransponderRows[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Frequency"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "Polarization"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "Symbol rate"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "Standart"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "Modulation"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "FEC"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "PLS"),
+                                        QT_TRANSLATE_NOOP("Ostrel::Constants", "DLNB IF")};
+const char *const kLnbProfileColumns[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB type"),
+                                          QT_TRANSLATE_NOOP("Ostrel::Constants", "Satellite")};
+const char *const kValueColumn[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Value")};
+const char *const kLnbRows[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Name"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Type"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Heterodyne selecting"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Polarization selecting"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Swith order"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "DiSEqC 1.0 switch input"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "DiSEqC 1.1 switch input"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Tone burst switch input"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Slot number"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Slot 1"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Slot 2"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Slot 3"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Slot 4"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Slot 5"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Slot 6"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Slot 7"),
+                                QT_TRANSLATE_NOOP("Ostrel::Constants", "Slot 8")};
 const char *const kLnbPresetNames[] = {"LO_10750MHz", "LO_5150MHz", "Universal", "Universal SCR"};
-const char *const kLnbTypeNames[] = {CT("LNB with 1 LO"), CT("LNB with 2 LO"), CT("LNB with 3 LO"),
-                                     CT("LNB with 4 LO"), CT("SCR LNB"),       CT("DLNB")};
-const char *const kHeterodyneSelectingNames[] = {CT("Manual"), CT("0/22 kHz"), CT("DiSEqC")};
-const char *const kLoNames[] = {CT("1st LO"), CT("2nd LO"), CT("3rd LO"), CT("4th LO")};
-const char *const kPolarizationSelectingNames[] = {CT("Without control"), CT("13/18 V"), CT("DiSEqC")};
-const char *const kSwitchOrderNames[] = {CT("No"), CT("LNB->TB->1.1->1.0"), CT("LNB->TB->1.0->1.1")};
-const char *const kDiseqc10InputNames[] = {CT("No"), CT("LNB 1"), CT("LNB 2"), CT("LNB 3"), CT("LNB 4")};
+const char *const kLnbTypeNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB with 1 LO"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB with 2 LO"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB with 3 LO"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB with 4 LO"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "SCR LNB"),
+                                     QT_TRANSLATE_NOOP("Ostrel::Constants", "DLNB")};
+const char *const kHeterodyneSelectingNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Manual"),
+                                                 QT_TRANSLATE_NOOP("Ostrel::Constants", "0/22 kHz"),
+                                                 QT_TRANSLATE_NOOP("Ostrel::Constants", "DiSEqC")};
+const char *const kLoNames[] = {
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "1st LO"), QT_TRANSLATE_NOOP("Ostrel::Constants", "2nd LO"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "3rd LO"), QT_TRANSLATE_NOOP("Ostrel::Constants", "4th LO")};
+const char *const kPolarizationSelectingNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "Without control"),
+                                                   QT_TRANSLATE_NOOP("Ostrel::Constants", "13/18 V"),
+                                                   QT_TRANSLATE_NOOP("Ostrel::Constants", "DiSEqC")};
+const char *const kSwitchOrderNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "No"),
+                                         QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB->TB->1.1->1.0"),
+                                         QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB->TB->1.0->1.1")};
+const char *const kDiseqc10InputNames[] = {
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "No"), QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 1"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 2"), QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 3"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 4")};
 const char *const kDiseqc11InputNames[] = {
-    CT("No"),     CT("LNB 1"),  CT("LNB 2"),  CT("LNB 3"),  CT("LNB 4"),  CT("LNB 5"),
-    CT("LNB 6"),  CT("LNB 7"),  CT("LNB 8"),  CT("LNB 9"),  CT("LNB 10"), CT("LNB 11"),
-    CT("LNB 12"), CT("LNB 13"), CT("LNB 14"), CT("LNB 15"), CT("LNB 16")};
-const char *const kToneBurstInputNames[] = {CT("No"), CT("LNB A"), CT("LNB B")};
-const char *const kLoRows[] = {CT("LO frequency"), CT("Band minimal frequency"), CT("Band maximal frequency"),
-                               CT("Polarization"), CT("LO selecting")};
-#undef CT
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "No"),     QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 1"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 2"),  QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 3"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 4"),  QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 5"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 6"),  QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 7"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 8"),  QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 9"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 10"), QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 11"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 12"), QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 13"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 14"), QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 15"),
+    QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB 16")};
+const char *const kToneBurstInputNames[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "No"),
+                                            QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB A"),
+                                            QT_TRANSLATE_NOOP("Ostrel::Constants", "LNB B")};
+const char *const kLoRows[] = {QT_TRANSLATE_NOOP("Ostrel::Constants", "LO frequency"),
+                               QT_TRANSLATE_NOOP("Ostrel::Constants", "Band minimal frequency"),
+                               QT_TRANSLATE_NOOP("Ostrel::Constants", "Band maximal frequency"),
+                               QT_TRANSLATE_NOOP("Ostrel::Constants", "Polarization"),
+                               QT_TRANSLATE_NOOP("Ostrel::Constants", "LO selecting")};
 } // namespace
 
 const QStringList deviceInfoKeys = {QStringLiteral("localization/sn"),   QStringLiteral("hardware/hw"),

@@ -9,7 +9,7 @@ RUN_PACKAGES=(
 
 TEST_PACKAGES=(
     googletest libgtest-dev libgmock-dev
-    xvfb xauth
+    xvfb xauth fonts-dejavu-core
     fusefat fuse3 dosfstools mtools locales
     tshark ffmpeg
     clang libclang-rt-14-dev

@@ -23,27 +23,954 @@
         <source>Russian</source>
         <translation>Russian</translation>
     </message>
+    <message>
+        <source>localization/sn</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>hardware/hw</source>
+        <translation>Hardware version</translation>
+    </message>
+    <message>
+        <source>firmware/cpu-fw</source>
+        <translation>CPU firmware version</translation>
+    </message>
+    <message>
+        <source>firmware/apu-fw</source>
+        <translation>APU firmware version</translation>
+    </message>
+    <message>
+        <source>firmware/cpu-boot</source>
+        <translation>CPU bootloader version</translation>
+    </message>
+    <message>
+        <source>firmware/apu-boot</source>
+        <translation>APU bootloader version</translation>
+    </message>
+    <message>
+        <source>hardware/mac</source>
+        <translation>MAC address</translation>
+    </message>
+    <message>
+        <source>Channel plans</source>
+        <translation>Channel plans</translation>
+    </message>
+    <message>
+        <source>Satellite tables</source>
+        <translation>Satellites</translation>
+    </message>
+    <message>
+        <source>Satellite LNB</source>
+        <translation>LNB profiles</translation>
+    </message>
+    <message>
+        <source>Channel limits</source>
+        <translation>Limit plans</translation>
+    </message>
+    <message>
+        <source>Channel Logs</source>
+        <translation>Channel Logs</translation>
+    </message>
+    <message>
+        <source>Snapshots</source>
+        <translation>Snapshots</translation>
+    </message>
+    <message>
+        <source>RF statistic</source>
+        <translation>RF statistics</translation>
+    </message>
+    <message>
+        <source>IPTV statistic</source>
+        <translation>IPTV statistics</translation>
+    </message>
+    <message>
+        <source>Transport streams</source>
+        <translation>Transport streams</translation>
+    </message>
+    <message>
+        <source>MPEG analysis results</source>
+        <translation>MPEG analysis results</translation>
+    </message>
+    <message>
+        <source>Video frequency</source>
+        <translation>Video frequency</translation>
+    </message>
+    <message>
+        <source>Central frequency</source>
+        <translation>Central frequency</translation>
+    </message>
+    <message>
+        <source>Low frequency</source>
+        <translation>Low frequency</translation>
+    </message>
+    <message>
+        <source>High frequency</source>
+        <translation>High frequency</translation>
+    </message>
+    <message>
+        <source>Audio offset</source>
+        <translation>Audio offset</translation>
+    </message>
+    <message>
+        <source>Audio frequency</source>
+        <translation>Audio frequency</translation>
+    </message>
+    <message>
+        <source>Bandwidth</source>
+        <translation>Bandwidth</translation>
+    </message>
+    <message>
+        <source>Video bandwidth</source>
+        <translation>Video bandwidth</translation>
+    </message>
+    <message>
+        <source>Standart</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Id</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>dBuV</source>
+        <translation>dBuV</translation>
+    </message>
+    <message>
+        <source>dBmV</source>
+        <translation>dBmV</translation>
+    </message>
+    <message>
+        <source>dBm</source>
+        <translation>dBm</translation>
+    </message>
+    <message>
+        <source>Analog</source>
+        <translation>Analog</translation>
+    </message>
+    <message>
+        <source>Pilot</source>
+        <translation>Pilot</translation>
+    </message>
+    <message>
+        <source>FM radio</source>
+        <translation>FM radio</translation>
+    </message>
+    <message>
+        <source>Digital</source>
+        <translation>Digital</translation>
+    </message>
+    <message>
+        <source>DVB-C</source>
+        <translation>DVB-C</translation>
+    </message>
+    <message>
+        <source>J.83-B</source>
+        <translation>J.83-B</translation>
+    </message>
+    <message>
+        <source>J.83-C</source>
+        <translation>J.83-C</translation>
+    </message>
+    <message>
+        <source>DVB-T</source>
+        <translation>DVB-T</translation>
+    </message>
+    <message>
+        <source>DVB-T2</source>
+        <translation>DVB-T2</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>PAL</source>
+        <translation>PAL</translation>
+    </message>
+    <message>
+        <source>SECAM</source>
+        <translation>SECAM</translation>
+    </message>
+    <message>
+        <source>NTSC</source>
+        <translation>NTSC</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>NICAM</source>
+        <translation>NICAM</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Inband</source>
+        <translation>Inband</translation>
+    </message>
+    <message>
+        <source>Outband</source>
+        <translation>Outband</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>All channels maximal level difference, dB</source>
+        <translation>All channels level difference, dB</translation>
+    </message>
+    <message>
+        <source>Analog to digital channels level difference, dB</source>
+        <translation>Analog-to-Digital channels level difference, dB</translation>
+    </message>
+    <message>
+        <source>Adjacent channels level difference, dB</source>
+        <translation>Adjacent channels level difference, dB</translation>
+    </message>
+    <message>
+        <source>Video level, %1</source>
+        <translation>Video level, %1</translation>
+    </message>
+    <message>
+        <source>Video/Audio#1 difference value, dB</source>
+        <translation>Video-to-Audio-1 difference, dB</translation>
+    </message>
+    <message>
+        <source>Video/Audio#2 difference value, dB</source>
+        <translation>Video-to-Audio-2 difference, dB</translation>
+    </message>
+    <message>
+        <source>Video/Audio-NICAM difference value, dB</source>
+        <translation>Video-to-NICAM difference, dB</translation>
+    </message>
+    <message>
+        <source>SNR, dB</source>
+        <translation>SNR, dB</translation>
+    </message>
+    <message>
+        <source>Level, %1</source>
+        <translation>Level, %1</translation>
+    </message>
+    <message>
+        <source>Power, %1</source>
+        <translation>Power, %1</translation>
+    </message>
+    <message>
+        <source>MER/QAM64, dB</source>
+        <translation>MER/QAM64, dB</translation>
+    </message>
+    <message>
+        <source>MER/QAM128, dB</source>
+        <translation>MER/QAM128, dB</translation>
+    </message>
+    <message>
+        <source>MER/QAM256, dB</source>
+        <translation>MER/QAM256, dB</translation>
+    </message>
+    <message>
+        <source>preBER</source>
+        <translation>preBER</translation>
+    </message>
+    <message>
+        <source>MER/QPSK, dB</source>
+        <translation>MER/QPSK, dB</translation>
+    </message>
+    <message>
+        <source>MER/QAM16, dB</source>
+        <translation>MER/QAM16, dB</translation>
+    </message>
+    <message>
+        <source>CBER</source>
+        <translation>CBER</translation>
+    </message>
+    <message>
+        <source>VBER</source>
+        <translation>VBER</translation>
+    </message>
+    <message>
+        <source>LBER</source>
+        <translation>LBER</translation>
+    </message>
+    <message>
+        <source>Orbital position</source>
+        <translation>Orbital position</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Range</translation>
+    </message>
+    <message>
+        <source>Transponders count</source>
+        <translation>Transponders number</translation>
+    </message>
+    <message>
+        <source>Modification date</source>
+        <translation>Modification date</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Polarization</source>
+        <translation>Polarization</translation>
+    </message>
+    <message>
+        <source>Symbol rate</source>
+        <translation>Symbol rate</translation>
+    </message>
+    <message>
+        <source>FEC</source>
+        <translation>FEC</translation>
+    </message>
+    <message>
+        <source>Modulation</source>
+        <translation>Modulation</translation>
+    </message>
+    <message>
+        <source>V</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>H</translation>
+    </message>
+    <message>
+        <source>L</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>&lt;Unknown&gt;</source>
+        <translation>&lt;unknown&gt;</translation>
+    </message>
+    <message>
+        <source>DVB-S</source>
+        <translation>DVB-S</translation>
+    </message>
+    <message>
+        <source>DVB-S2</source>
+        <translation>DVB-S2</translation>
+    </message>
+    <message>
+        <source>PLS</source>
+        <translation>PLS</translation>
+    </message>
+    <message>
+        <source>DLNB IF</source>
+        <translation>DLNB IF</translation>
+    </message>
+    <message>
+        <source>LNB type</source>
+        <translation>LNB type</translation>
+    </message>
+    <message>
+        <source>Satellite</source>
+        <translation>Satellite</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Heterodyne selecting</source>
+        <translation>Heterodyne selecting</translation>
+    </message>
+    <message>
+        <source>Polarization selecting</source>
+        <translation>Polarization selecting</translation>
+    </message>
+    <message>
+        <source>Swith order</source>
+        <translation>Switch order</translation>
+    </message>
+    <message>
+        <source>DiSEqC 1.0 switch input</source>
+        <translation>DiSEqC 1.0 switch input</translation>
+    </message>
+    <message>
+        <source>DiSEqC 1.1 switch input</source>
+        <translation>DiSEqC 1.1 switch input</translation>
+    </message>
+    <message>
+        <source>Tone burst switch input</source>
+        <translation>Tone burst switch input</translation>
+    </message>
+    <message>
+        <source>Slot number</source>
+        <translation>Slot number</translation>
+    </message>
+    <message>
+        <source>Slot 1</source>
+        <translation>Slot 1</translation>
+    </message>
+    <message>
+        <source>Slot 2</source>
+        <translation>Slot 2</translation>
+    </message>
+    <message>
+        <source>Slot 3</source>
+        <translation>Slot 3</translation>
+    </message>
+    <message>
+        <source>Slot 4</source>
+        <translation>Slot 4</translation>
+    </message>
+    <message>
+        <source>Slot 5</source>
+        <translation>Slot 5</translation>
+    </message>
+    <message>
+        <source>Slot 6</source>
+        <translation>Slot 6</translation>
+    </message>
+    <message>
+        <source>Slot 7</source>
+        <translation>Slot 7</translation>
+    </message>
+    <message>
+        <source>Slot 8</source>
+        <translation>Slot 8</translation>
+    </message>
+    <message>
+        <source>LNB with 1 LO</source>
+        <translation>LNB with 1 LO</translation>
+    </message>
+    <message>
+        <source>LNB with 2 LO</source>
+        <translation>LNB with 2 LO</translation>
+    </message>
+    <message>
+        <source>LNB with 3 LO</source>
+        <translation>LNB with 3 LO</translation>
+    </message>
+    <message>
+        <source>LNB with 4 LO</source>
+        <translation>LNB with 4 LO</translation>
+    </message>
+    <message>
+        <source>SCR LNB</source>
+        <translation>SCR LNB</translation>
+    </message>
+    <message>
+        <source>DLNB</source>
+        <translation>DLNB</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>0/22 kHz</source>
+        <translation>0/22 kHz</translation>
+    </message>
+    <message>
+        <source>DiSEqC</source>
+        <translation>DiSEqC</translation>
+    </message>
+    <message>
+        <source>1st LO</source>
+        <translation>1st LO</translation>
+    </message>
+    <message>
+        <source>2nd LO</source>
+        <translation>2nd LO</translation>
+    </message>
+    <message>
+        <source>3rd LO</source>
+        <translation>3rd LO</translation>
+    </message>
+    <message>
+        <source>4th LO</source>
+        <translation>4th LO</translation>
+    </message>
+    <message>
+        <source>Without control</source>
+        <translation>Without control</translation>
+    </message>
+    <message>
+        <source>13/18 V</source>
+        <translation>13/18 V</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>LNB-&gt;TB-&gt;1.1-&gt;1.0</source>
+        <translation>LNB-&gt;TB-&gt;1.1-&gt;1.0</translation>
+    </message>
+    <message>
+        <source>LNB-&gt;TB-&gt;1.0-&gt;1.1</source>
+        <translation>LNB-&gt;TB-&gt;1.0-&gt;1.1</translation>
+    </message>
+    <message>
+        <source>LNB 1</source>
+        <translation>LNB 1</translation>
+    </message>
+    <message>
+        <source>LNB 2</source>
+        <translation>LNB 2</translation>
+    </message>
+    <message>
+        <source>LNB 3</source>
+        <translation>LNB 3</translation>
+    </message>
+    <message>
+        <source>LNB 4</source>
+        <translation>LNB 4</translation>
+    </message>
+    <message>
+        <source>LNB 5</source>
+        <translation>LNB 5</translation>
+    </message>
+    <message>
+        <source>LNB 6</source>
+        <translation>LNB 6</translation>
+    </message>
+    <message>
+        <source>LNB 7</source>
+        <translation>LNB 7</translation>
+    </message>
+    <message>
+        <source>LNB 8</source>
+        <translation>LNB 8</translation>
+    </message>
+    <message>
+        <source>LNB 9</source>
+        <translation>LNB 9</translation>
+    </message>
+    <message>
+        <source>LNB 10</source>
+        <translation>LNB 10</translation>
+    </message>
+    <message>
+        <source>LNB 11</source>
+        <translation>LNB 11</translation>
+    </message>
+    <message>
+        <source>LNB 12</source>
+        <translation>LNB 12</translation>
+    </message>
+    <message>
+        <source>LNB 13</source>
+        <translation>LNB 13</translation>
+    </message>
+    <message>
+        <source>LNB 14</source>
+        <translation>LNB 14</translation>
+    </message>
+    <message>
+        <source>LNB 15</source>
+        <translation>LNB 15</translation>
+    </message>
+    <message>
+        <source>LNB 16</source>
+        <translation>LNB 16</translation>
+    </message>
+    <message>
+        <source>LNB A</source>
+        <translation>LNB A</translation>
+    </message>
+    <message>
+        <source>LNB B</source>
+        <translation>LNB B</translation>
+    </message>
+    <message>
+        <source>LO frequency</source>
+        <translation>LO frequency</translation>
+    </message>
+    <message>
+        <source>Band minimal frequency</source>
+        <translation>Band minimal frequency</translation>
+    </message>
+    <message>
+        <source>Band maximal frequency</source>
+        <translation>Band maximal frequency</translation>
+    </message>
+    <message>
+        <source>LO selecting</source>
+        <translation>LO selecting</translation>
+    </message>
+    <message>
+        <source>V/H or R/L</source>
+        <translation>V/H or R/L</translation>
+    </message>
+    <message>
+        <source>V (13 V)</source>
+        <translation>V (13 V)</translation>
+    </message>
+    <message>
+        <source>H (18 V)</source>
+        <translation>H (18 V)</translation>
+    </message>
+    <message>
+        <source>L (18 V)</source>
+        <translation>L (18 V)</translation>
+    </message>
+    <message>
+        <source>R (13 V)</source>
+        <translation>R (13 V)</translation>
+    </message>
+    <message>
+        <source>Low (DiSEqC)</source>
+        <translation>Low (DiSEqC)</translation>
+    </message>
+    <message>
+        <source>High (DiSEqC)</source>
+        <translation>High (DiSEqC)</translation>
+    </message>
+    <message>
+        <source>Low (0 kHz)</source>
+        <translation>Low (0 kHz)</translation>
+    </message>
+    <message>
+        <source>High (22 kHz)</source>
+        <translation>High (22 kHz)</translation>
+    </message>
+    <message>
+        <source>Satellite 1</source>
+        <translation>Satellite 1</translation>
+    </message>
 </context>
 <context>
-    <name>Ostrel::Views::MessageBox</name>
+    <name>Ostrel::Models::ChPlanFile</name>
     <message>
-        <source>Replace</source>
-        <translation>Replace</translation>
-    </message>
-    <message>
-        <source>Save both</source>
-        <translation>Save both</translation>
-    </message>
-    <message>
-        <source>Skip</source>
-        <translation>Skip</translation>
+        <source>Channel Plan 1</source>
+        <translation>Channel Plan 1</translation>
     </message>
 </context>
 <context>
-    <name>Ostrel::Views::WaitWindow</name>
+    <name>Ostrel::Models::ChPlanModel</name>
     <message>
-        <source>In progress...</source>
-        <translation>Moving files...</translation>
+        <source>Channel</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>FM</source>
+        <translation>FM</translation>
+    </message>
+    <message>
+        <source>ch</source>
+        <translation>ch</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::ChannelModel</name>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Standart</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Color system</source>
+        <translation>Color system</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Audio-2 offset</source>
+        <translation>Audio-2 offset</translation>
+    </message>
+    <message>
+        <source>Bandwidth</source>
+        <translation>Bandwidth</translation>
+    </message>
+    <message>
+        <source>SNR method</source>
+        <translation>SNR method</translation>
+    </message>
+    <message>
+        <source>Noise bandwidth</source>
+        <translation>Noise bandwidth</translation>
+    </message>
+    <message>
+        <source>Noise offset</source>
+        <translation>Noise offset</translation>
+    </message>
+    <message>
+        <source>Constellation</source>
+        <translation>Constellation</translation>
+    </message>
+    <message>
+        <source>Symbol rate</source>
+        <translation>Symbol rate</translation>
+    </message>
+    <message>
+        <source> FM</source>
+        <translation> FM</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::DeviceList</name>
+    <message>
+        <source>&lt;unknown&gt;</source>
+        <translation>&lt;unknown&gt;</translation>
+    </message>
+    <message>
+        <source>Drive %1</source>
+        <translation>Drive %1</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::File</name>
+    <message>
+        <source>File size: %1 bytes
+Modified: %2</source>
+        <comment>file tooltip</comment>
+        <translation>File size: %1 bytes
+Modified: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::LmPlanFile</name>
+    <message>
+        <source>Limit Plan 1</source>
+        <translation>Limit Plan 1</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::LmPlanModel</name>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::LnbFile</name>
+    <message>
+        <source>New LNB</source>
+        <translation>New LNB</translation>
+    </message>
+    <message>
+        <source>The oscillator bands of LNB %1 do not fit the IF range of 950 to 2150 MHz.</source>
+        <translation>The oscillator bands of LNB %1 do not fit the IF range of 950 to 2150 MHz.</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>The file could not be written.</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::SatelliteModel</name>
+    <message>
+        <source>W</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+    <message>
+        <source>&lt;Unknown&gt;</source>
+        <translation>&lt;unknown&gt;</translation>
+    </message>
+    <message>
+        <source>%1 MHz</source>
+        <translation>%1 MHz</translation>
+    </message>
+    <message>
+        <source>%1 kSps</source>
+        <translation>%1 kSps</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::Section</name>
+    <message>
+        <source>Reading section: %1</source>
+        <comment>operation description</comment>
+        <translation>Reading files: %1</translation>
+    </message>
+    <message>
+        <source>Copying %1 to %2</source>
+        <comment>operation description</comment>
+        <translation>Copying from %1 to %2</translation>
+    </message>
+    <message>
+        <source>Moving %1 to %2</source>
+        <comment>operation description</comment>
+        <translation>Moving from %1 to %2</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::Storage</name>
+    <message>
+        <source>Downloading results:</source>
+        <comment>operation description</comment>
+        <translation>Downloading results:</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::AboutDeviceDialog</name>
+    <message>
+        <source>About device</source>
+        <translation>About device</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::AboutDialog</name>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>https://www.example.com/</source>
+        <translation>https://www.example.com/</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::FileListView</name>
+    <message>
+        <source>Uninitialized device</source>
+        <translation>Drive is not initialized</translation>
+    </message>
+    <message>
+        <source>Try to initialize?</source>
+        <translation>Initialize drive?</translation>
+    </message>
+    <message>
+        <source>Can&apos;t initialize device</source>
+        <translation>Failed to initialize drive</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::FileView</name>
+    <message>
+        <source>Reload file [%1]</source>
+        <comment>button tooltip</comment>
+        <translation>Discard changes [%1]</translation>
+    </message>
+    <message>
+        <source>Can&apos;t save</source>
+        <comment>dialog title</comment>
+        <translation>Failed to save file</translation>
+    </message>
+    <message>
+        <source>Device for this file was disconnected.&lt;br&gt;Changes won&apos;t save.</source>
+        <comment>dialog message</comment>
+        <translation>Device was disconnected.&lt;br&gt;Changes won&apos;t save.</translation>
+    </message>
+    <message>
+        <source>Save?</source>
+        <comment>dialog message</comment>
+        <translation>Save changes?</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>dialog title</comment>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>File &quot;%1&quot; wasn&apos;t save.</source>
+        <comment>dialog message</comment>
+        <translation>Failed to save file &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>File &quot;%1&quot; was successfully saved.</source>
+        <translation>File &quot;%1&quot; saved</translation>
+    </message>
+    <message>
+        <source>Reload?</source>
+        <comment>dialog title</comment>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>Discard all changes and reload file?</source>
+        <comment>dialog message</comment>
+        <translation>Discard changes?</translation>
+    </message>
+    <message>
+        <source>Can&apos;t reload</source>
+        <comment>dialog title</comment>
+        <translation>Failed to discard changes</translation>
+    </message>
+    <message>
+        <source>Device for this file was disconnected.</source>
+        <comment>dialog message</comment>
+        <translation>Device was disconnected.</translation>
+    </message>
+    <message>
+        <source>File &quot;%1&quot; wasn&apos;t save.
+Check entered values</source>
+        <translation>File &quot;%1&quot; wasn&apos;t saved. Check entered data</translation>
+    </message>
+    <message>
+        <source>Save file [%1]</source>
+        <comment>button tooltip</comment>
+        <translation>Save file [%1]</translation>
+    </message>
+    <message>
+        <source>File was modified</source>
+        <comment>dialog title</comment>
+        <translation>File was modified</translation>
     </message>
 </context>
 <context>
@@ -73,7 +1000,7 @@
     <message>
         <source>There are(is) %1 results on device %2.&lt;br/&gt;Download them?</source>
         <comment>dialog message</comment>
-        <translation>%1 measurement results files found on %2.&lt;br/&gt;Move them to "My Computer"?</translation>
+        <translation>%1 measurement results files found on %2.&lt;br/&gt;Move them to &quot;My Computer&quot;?</translation>
     </message>
     <message>
         <source>Initialize device</source>
@@ -168,7 +1095,7 @@
     <message>
         <source>Do you really want to download all results&lt;br/&gt;from devices %1?</source>
         <comment>dialog message</comment>
-        <translation>Move all the measurement results files &lt;br/&gt;from %1 to "My Computer"?</translation>
+        <translation>Move all the measurement results files &lt;br/&gt;from %1 to &quot;My Computer&quot;?</translation>
     </message>
     <message>
         <source>Remove files</source>
@@ -223,98 +1150,121 @@
     <message>
         <source>Copy to My PC</source>
         <comment>contextmenu item</comment>
-        <translation>Copy to "My Computer"</translation>
+        <translation>Copy to &quot;My Computer&quot;</translation>
     </message>
     <message>
         <source>Move to My PC</source>
         <comment>contextmenu item</comment>
-        <translation>Move to "My Computer"</translation>
+        <translation>Move to &quot;My Computer&quot;</translation>
     </message>
     <message>
         <source>Download all results</source>
         <comment>contextmenu item</comment>
         <translation>Move all the measurement results files</translation>
     </message>
+    <message>
+        <source>Create new file [Ctrl+N]</source>
+        <translation>Create new file [Ctrl+N]</translation>
+    </message>
+    <message>
+        <source>Delete selected file(s) [Del]</source>
+        <translation>Delete selected file(s) [Del]</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>About Qt</source>
+        <translation>About Qt</translation>
+    </message>
+    <message>
+        <source>Close file</source>
+        <translation>Close file</translation>
+    </message>
+    <message>
+        <source>Next file</source>
+        <translation>Next file</translation>
+    </message>
+    <message>
+        <source>Previous file</source>
+        <translation>Previous file</translation>
+    </message>
+    <message>
+        <source>Close current file</source>
+        <translation>Close current file</translation>
+    </message>
+    <message>
+        <source>Some files have unsaved changes. Save?</source>
+        <comment>dialog message</comment>
+        <translation>Some files have unsaved changes. Save?</translation>
+    </message>
+    <message>
+        <source>Some files could not be saved.</source>
+        <comment>dialog message</comment>
+        <translation>Some files could not be saved.</translation>
+    </message>
+    <message>
+        <source>Device %1 connected</source>
+        <comment>notifyMessage</comment>
+        <translation>Device %1 connected</translation>
+    </message>
+    <message>
+        <source>Device %1 disconnected</source>
+        <comment>notifyMessage</comment>
+        <translation>Device %1 disconnected</translation>
+    </message>
+    <message>
+        <source>Copy to ...</source>
+        <comment>contextmenu item</comment>
+        <translation>Copy to ...</translation>
+    </message>
+    <message>
+        <source>Move to ...</source>
+        <comment>contextmenu item</comment>
+        <translation>Move to ...</translation>
+    </message>
+    <message>
+        <source>Initialize device</source>
+        <comment>contextmenu item</comment>
+        <translation>Initialize device</translation>
+    </message>
+    <message>
+        <source>About device</source>
+        <comment>contextmenu item</comment>
+        <translation>About device</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <comment>dialog title</comment>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>%1&lt;br/&gt;&lt;br/&gt;Replace&lt;br/&gt;%2&lt;br/&gt;with&lt;br/&gt;%3 ?</source>
+        <comment>dialog message</comment>
+        <translation>%1&lt;br/&gt;&lt;br/&gt;Replace&lt;br/&gt;%2&lt;br/&gt;with&lt;br/&gt;%3 ?</translation>
+    </message>
 </context>
 <context>
-    <name>Ostrel::Views::FileView</name>
+    <name>Ostrel::Views::MessageBox</name>
     <message>
-        <source>Reload file [%1]</source>
-        <comment>button tooltip</comment>
-        <translation>Discard changes [%1]</translation>
+        <source>Replace</source>
+        <translation>Replace</translation>
     </message>
     <message>
-        <source>Can't save</source>
-        <comment>dialog title</comment>
-        <translation>Failed to save file</translation>
+        <source>Save both</source>
+        <translation>Save both</translation>
     </message>
     <message>
-        <source>Device for this file was disconnected.&lt;br&gt;Changes won't save.</source>
-        <comment>dialog message</comment>
-        <translation>Device was disconnected.&lt;br&gt;Changes won't save.</translation>
-    </message>
-    <message>
-        <source>Save?</source>
-        <comment>dialog message</comment>
-        <translation>Save changes?</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <comment>dialog title</comment>
-        <translation> </translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation> </translation>
-    </message>
-    <message>
-        <source>File "%1" wasn't save.</source>
-        <comment>dialog message</comment>
-        <translation>Failed to save file "%1"</translation>
-    </message>
-    <message>
-        <source>File "%1" was successfully saved.</source>
-        <translation>File "%1" saved</translation>
-    </message>
-    <message>
-        <source>Reload?</source>
-        <comment>dialog title</comment>
-        <translation> </translation>
-    </message>
-    <message>
-        <source>Discard all changes and reload file?</source>
-        <comment>dialog message</comment>
-        <translation>Discard changes?</translation>
-    </message>
-    <message>
-        <source>Can't reload</source>
-        <comment>dialog title</comment>
-        <translation>Failed to discard changes</translation>
-    </message>
-    <message>
-        <source>Device for this file was disconnected.</source>
-        <comment>dialog message</comment>
-        <translation>Device was disconnected.</translation>
-    </message>
-    <message>
-        <source>File "%1" wasn't save.
-Check entered values</source>
-        <translation>File "%1" wasn't saved. Check entered data</translation>
+        <source>Skip</source>
+        <translation>Skip</translation>
     </message>
 </context>
 <context>
-    <name>Ostrel::Views::FileListView</name>
+    <name>Ostrel::Views::WaitWindow</name>
     <message>
-        <source>Uninitialized device</source>
-        <translation>Drive is not initialized</translation>
-    </message>
-    <message>
-        <source>Try to initialize?</source>
-        <translation>Initialize drive?</translation>
-    </message>
-    <message>
-        <source>Can't initialize device</source>
-        <translation>Failed to initialize drive</translation>
+        <source>In progress...</source>
+        <translation>Moving files...</translation>
     </message>
 </context>
 </TS>

@@ -23,6 +23,1228 @@
         <source>Russian</source>
         <translation>Русский</translation>
     </message>
+    <message>
+        <source>localization/sn</source>
+        <translation>Серийный номер</translation>
+    </message>
+    <message>
+        <source>hardware/hw</source>
+        <translation>Версия аппаратной части</translation>
+    </message>
+    <message>
+        <source>firmware/cpu-fw</source>
+        <translation>Версия прошивки CPU</translation>
+    </message>
+    <message>
+        <source>firmware/apu-fw</source>
+        <translation>Версия прошивки APU</translation>
+    </message>
+    <message>
+        <source>firmware/cpu-boot</source>
+        <translation>Версия загрузчика CPU</translation>
+    </message>
+    <message>
+        <source>firmware/apu-boot</source>
+        <translation>Версия загрузчика APU</translation>
+    </message>
+    <message>
+        <source>hardware/mac</source>
+        <translation>MAC-адрес</translation>
+    </message>
+    <message>
+        <source>Channel plans</source>
+        <translation>Частотные планы</translation>
+    </message>
+    <message>
+        <source>Satellite tables</source>
+        <translation>Спутники</translation>
+    </message>
+    <message>
+        <source>Satellite LNB</source>
+        <translation>Профили LNB</translation>
+    </message>
+    <message>
+        <source>Channel limits</source>
+        <translation>Планы допусков</translation>
+    </message>
+    <message>
+        <source>Channel Logs</source>
+        <translation>Журналы каналов</translation>
+    </message>
+    <message>
+        <source>Snapshots</source>
+        <translation>Снимки экрана</translation>
+    </message>
+    <message>
+        <source>RF statistic</source>
+        <translation>Статистика RF</translation>
+    </message>
+    <message>
+        <source>IPTV statistic</source>
+        <translation>Статистика IPTV</translation>
+    </message>
+    <message>
+        <source>Transport streams</source>
+        <translation>Транспортные потоки</translation>
+    </message>
+    <message>
+        <source>MPEG analysis results</source>
+        <translation>Результаты анализа MPEG</translation>
+    </message>
+    <message>
+        <source>Video frequency</source>
+        <translation>Частота видео</translation>
+    </message>
+    <message>
+        <source>Central frequency</source>
+        <translation>Центральная частота</translation>
+    </message>
+    <message>
+        <source>Low frequency</source>
+        <translation>Нижняя частота</translation>
+    </message>
+    <message>
+        <source>High frequency</source>
+        <translation>Верхняя частота</translation>
+    </message>
+    <message>
+        <source>Audio offset</source>
+        <translation>Смещение звука</translation>
+    </message>
+    <message>
+        <source>Audio frequency</source>
+        <translation>Частота звука</translation>
+    </message>
+    <message>
+        <source>Bandwidth</source>
+        <translation>Полоса</translation>
+    </message>
+    <message>
+        <source>Video bandwidth</source>
+        <translation>Полоса видео</translation>
+    </message>
+    <message>
+        <source>Standart</source>
+        <translation>Стандарт</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Система</translation>
+    </message>
+    <message>
+        <source>Id</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Название</translation>
+    </message>
+    <message>
+        <source>dBuV</source>
+        <translation>дБмкВ</translation>
+    </message>
+    <message>
+        <source>dBmV</source>
+        <translation>дБмВ</translation>
+    </message>
+    <message>
+        <source>dBm</source>
+        <translation>дБм</translation>
+    </message>
+    <message>
+        <source>Analog</source>
+        <translation>Аналоговый</translation>
+    </message>
+    <message>
+        <source>Pilot</source>
+        <translation>Пилот-сигнал</translation>
+    </message>
+    <message>
+        <source>FM radio</source>
+        <translation>FM-радио</translation>
+    </message>
+    <message>
+        <source>Digital</source>
+        <translation>Цифровой</translation>
+    </message>
+    <message>
+        <source>DVB-C</source>
+        <translation>DVB-C</translation>
+    </message>
+    <message>
+        <source>J.83-B</source>
+        <translation>J.83-B</translation>
+    </message>
+    <message>
+        <source>J.83-C</source>
+        <translation>J.83-C</translation>
+    </message>
+    <message>
+        <source>DVB-T</source>
+        <translation>DVB-T</translation>
+    </message>
+    <message>
+        <source>DVB-T2</source>
+        <translation>DVB-T2</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Авто</translation>
+    </message>
+    <message>
+        <source>PAL</source>
+        <translation>PAL</translation>
+    </message>
+    <message>
+        <source>SECAM</source>
+        <translation>SECAM</translation>
+    </message>
+    <message>
+        <source>NTSC</source>
+        <translation>NTSC</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Моно</translation>
+    </message>
+    <message>
+        <source>NICAM</source>
+        <translation>NICAM</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Стерео</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Выкл.</translation>
+    </message>
+    <message>
+        <source>Inband</source>
+        <translation>В полосе</translation>
+    </message>
+    <message>
+        <source>Outband</source>
+        <translation>Вне полосы</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Минимум</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Максимум</translation>
+    </message>
+    <message>
+        <source>All channels maximal level difference, dB</source>
+        <translation>Максимальная разница уровней всех каналов, дБ</translation>
+    </message>
+    <message>
+        <source>Analog to digital channels level difference, dB</source>
+        <translation>Разница уровней аналоговых и цифровых каналов, дБ</translation>
+    </message>
+    <message>
+        <source>Adjacent channels level difference, dB</source>
+        <translation>Разница уровней соседних каналов, дБ</translation>
+    </message>
+    <message>
+        <source>Video level, %1</source>
+        <translation>Уровень видео, %1</translation>
+    </message>
+    <message>
+        <source>Video/Audio#1 difference value, dB</source>
+        <translation>Разница видео/звук 1, дБ</translation>
+    </message>
+    <message>
+        <source>Video/Audio#2 difference value, dB</source>
+        <translation>Разница видео/звук 2, дБ</translation>
+    </message>
+    <message>
+        <source>Video/Audio-NICAM difference value, dB</source>
+        <translation>Разница видео/NICAM, дБ</translation>
+    </message>
+    <message>
+        <source>SNR, dB</source>
+        <translation>ОСШ, дБ</translation>
+    </message>
+    <message>
+        <source>Level, %1</source>
+        <translation>Уровень, %1</translation>
+    </message>
+    <message>
+        <source>Power, %1</source>
+        <translation>Мощность, %1</translation>
+    </message>
+    <message>
+        <source>MER/QAM64, dB</source>
+        <translation>MER/QAM64, дБ</translation>
+    </message>
+    <message>
+        <source>MER/QAM128, dB</source>
+        <translation>MER/QAM128, дБ</translation>
+    </message>
+    <message>
+        <source>MER/QAM256, dB</source>
+        <translation>MER/QAM256, дБ</translation>
+    </message>
+    <message>
+        <source>preBER</source>
+        <translation>preBER</translation>
+    </message>
+    <message>
+        <source>MER/QPSK, dB</source>
+        <translation>MER/QPSK, дБ</translation>
+    </message>
+    <message>
+        <source>MER/QAM16, dB</source>
+        <translation>MER/QAM16, дБ</translation>
+    </message>
+    <message>
+        <source>CBER</source>
+        <translation>CBER</translation>
+    </message>
+    <message>
+        <source>VBER</source>
+        <translation>VBER</translation>
+    </message>
+    <message>
+        <source>LBER</source>
+        <translation>LBER</translation>
+    </message>
+    <message>
+        <source>Orbital position</source>
+        <translation>Орбитальная позиция</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Диапазон</translation>
+    </message>
+    <message>
+        <source>Transponders count</source>
+        <translation>Число транспондеров</translation>
+    </message>
+    <message>
+        <source>Modification date</source>
+        <translation>Дата изменения</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>Частота</translation>
+    </message>
+    <message>
+        <source>Polarization</source>
+        <translation>Поляризация</translation>
+    </message>
+    <message>
+        <source>Symbol rate</source>
+        <translation>Символьная скорость</translation>
+    </message>
+    <message>
+        <source>FEC</source>
+        <translation>FEC</translation>
+    </message>
+    <message>
+        <source>Modulation</source>
+        <translation>Модуляция</translation>
+    </message>
+    <message>
+        <source>V</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>H</translation>
+    </message>
+    <message>
+        <source>L</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>&lt;Unknown&gt;</source>
+        <translation>&lt;неизвестно&gt;</translation>
+    </message>
+    <message>
+        <source>DVB-S</source>
+        <translation>DVB-S</translation>
+    </message>
+    <message>
+        <source>DVB-S2</source>
+        <translation>DVB-S2</translation>
+    </message>
+    <message>
+        <source>PLS</source>
+        <translation>PLS</translation>
+    </message>
+    <message>
+        <source>DLNB IF</source>
+        <translation>ПЧ DLNB</translation>
+    </message>
+    <message>
+        <source>LNB type</source>
+        <translation>Тип LNB</translation>
+    </message>
+    <message>
+        <source>Satellite</source>
+        <translation>Спутник</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Значение</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Heterodyne selecting</source>
+        <translation>Выбор гетеродина</translation>
+    </message>
+    <message>
+        <source>Polarization selecting</source>
+        <translation>Выбор поляризации</translation>
+    </message>
+    <message>
+        <source>Swith order</source>
+        <translation>Порядок переключения</translation>
+    </message>
+    <message>
+        <source>DiSEqC 1.0 switch input</source>
+        <translation>Вход переключателя DiSEqC 1.0</translation>
+    </message>
+    <message>
+        <source>DiSEqC 1.1 switch input</source>
+        <translation>Вход переключателя DiSEqC 1.1</translation>
+    </message>
+    <message>
+        <source>Tone burst switch input</source>
+        <translation>Вход переключателя Tone burst</translation>
+    </message>
+    <message>
+        <source>Slot number</source>
+        <translation>Номер слота</translation>
+    </message>
+    <message>
+        <source>Slot 1</source>
+        <translation>Слот 1</translation>
+    </message>
+    <message>
+        <source>Slot 2</source>
+        <translation>Слот 2</translation>
+    </message>
+    <message>
+        <source>Slot 3</source>
+        <translation>Слот 3</translation>
+    </message>
+    <message>
+        <source>Slot 4</source>
+        <translation>Слот 4</translation>
+    </message>
+    <message>
+        <source>Slot 5</source>
+        <translation>Слот 5</translation>
+    </message>
+    <message>
+        <source>Slot 6</source>
+        <translation>Слот 6</translation>
+    </message>
+    <message>
+        <source>Slot 7</source>
+        <translation>Слот 7</translation>
+    </message>
+    <message>
+        <source>Slot 8</source>
+        <translation>Слот 8</translation>
+    </message>
+    <message>
+        <source>LNB with 1 LO</source>
+        <translation>LNB с 1 гетеродином</translation>
+    </message>
+    <message>
+        <source>LNB with 2 LO</source>
+        <translation>LNB с 2 гетеродинами</translation>
+    </message>
+    <message>
+        <source>LNB with 3 LO</source>
+        <translation>LNB с 3 гетеродинами</translation>
+    </message>
+    <message>
+        <source>LNB with 4 LO</source>
+        <translation>LNB с 4 гетеродинами</translation>
+    </message>
+    <message>
+        <source>SCR LNB</source>
+        <translation>SCR LNB</translation>
+    </message>
+    <message>
+        <source>DLNB</source>
+        <translation>DLNB</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Вручную</translation>
+    </message>
+    <message>
+        <source>0/22 kHz</source>
+        <translation>0/22 кГц</translation>
+    </message>
+    <message>
+        <source>DiSEqC</source>
+        <translation>DiSEqC</translation>
+    </message>
+    <message>
+        <source>1st LO</source>
+        <translation>1-й гетеродин</translation>
+    </message>
+    <message>
+        <source>2nd LO</source>
+        <translation>2-й гетеродин</translation>
+    </message>
+    <message>
+        <source>3rd LO</source>
+        <translation>3-й гетеродин</translation>
+    </message>
+    <message>
+        <source>4th LO</source>
+        <translation>4-й гетеродин</translation>
+    </message>
+    <message>
+        <source>Without control</source>
+        <translation>Без управления</translation>
+    </message>
+    <message>
+        <source>13/18 V</source>
+        <translation>13/18 В</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>LNB-&gt;TB-&gt;1.1-&gt;1.0</source>
+        <translation>LNB-&gt;TB-&gt;1.1-&gt;1.0</translation>
+    </message>
+    <message>
+        <source>LNB-&gt;TB-&gt;1.0-&gt;1.1</source>
+        <translation>LNB-&gt;TB-&gt;1.0-&gt;1.1</translation>
+    </message>
+    <message>
+        <source>LNB 1</source>
+        <translation>LNB 1</translation>
+    </message>
+    <message>
+        <source>LNB 2</source>
+        <translation>LNB 2</translation>
+    </message>
+    <message>
+        <source>LNB 3</source>
+        <translation>LNB 3</translation>
+    </message>
+    <message>
+        <source>LNB 4</source>
+        <translation>LNB 4</translation>
+    </message>
+    <message>
+        <source>LNB 5</source>
+        <translation>LNB 5</translation>
+    </message>
+    <message>
+        <source>LNB 6</source>
+        <translation>LNB 6</translation>
+    </message>
+    <message>
+        <source>LNB 7</source>
+        <translation>LNB 7</translation>
+    </message>
+    <message>
+        <source>LNB 8</source>
+        <translation>LNB 8</translation>
+    </message>
+    <message>
+        <source>LNB 9</source>
+        <translation>LNB 9</translation>
+    </message>
+    <message>
+        <source>LNB 10</source>
+        <translation>LNB 10</translation>
+    </message>
+    <message>
+        <source>LNB 11</source>
+        <translation>LNB 11</translation>
+    </message>
+    <message>
+        <source>LNB 12</source>
+        <translation>LNB 12</translation>
+    </message>
+    <message>
+        <source>LNB 13</source>
+        <translation>LNB 13</translation>
+    </message>
+    <message>
+        <source>LNB 14</source>
+        <translation>LNB 14</translation>
+    </message>
+    <message>
+        <source>LNB 15</source>
+        <translation>LNB 15</translation>
+    </message>
+    <message>
+        <source>LNB 16</source>
+        <translation>LNB 16</translation>
+    </message>
+    <message>
+        <source>LNB A</source>
+        <translation>LNB A</translation>
+    </message>
+    <message>
+        <source>LNB B</source>
+        <translation>LNB B</translation>
+    </message>
+    <message>
+        <source>LO frequency</source>
+        <translation>Частота гетеродина</translation>
+    </message>
+    <message>
+        <source>Band minimal frequency</source>
+        <translation>Нижняя частота диапазона</translation>
+    </message>
+    <message>
+        <source>Band maximal frequency</source>
+        <translation>Верхняя частота диапазона</translation>
+    </message>
+    <message>
+        <source>LO selecting</source>
+        <translation>Выбор гетеродина</translation>
+    </message>
+    <message>
+        <source>V/H or R/L</source>
+        <translation>V/H или R/L</translation>
+    </message>
+    <message>
+        <source>V (13 V)</source>
+        <translation>V (13 В)</translation>
+    </message>
+    <message>
+        <source>H (18 V)</source>
+        <translation>H (18 В)</translation>
+    </message>
+    <message>
+        <source>L (18 V)</source>
+        <translation>L (18 В)</translation>
+    </message>
+    <message>
+        <source>R (13 V)</source>
+        <translation>R (13 В)</translation>
+    </message>
+    <message>
+        <source>Low (DiSEqC)</source>
+        <translation>Нижний (DiSEqC)</translation>
+    </message>
+    <message>
+        <source>High (DiSEqC)</source>
+        <translation>Верхний (DiSEqC)</translation>
+    </message>
+    <message>
+        <source>Low (0 kHz)</source>
+        <translation>Нижний (0 кГц)</translation>
+    </message>
+    <message>
+        <source>High (22 kHz)</source>
+        <translation>Верхний (22 кГц)</translation>
+    </message>
+    <message>
+        <source>Satellite 1</source>
+        <translation>Спутник 1</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::ChPlanFile</name>
+    <message>
+        <source>Channel Plan 1</source>
+        <translation>Частотный план 1</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::ChPlanModel</name>
+    <message>
+        <source>Channel</source>
+        <translation>Канал</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Название</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>Частота</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>FM</source>
+        <translation>FM</translation>
+    </message>
+    <message>
+        <source>ch</source>
+        <translation>к</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::ChannelModel</name>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>Номер</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>Частота</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Название</translation>
+    </message>
+    <message>
+        <source>Standart</source>
+        <translation>Стандарт</translation>
+    </message>
+    <message>
+        <source>Color system</source>
+        <translation>Система цветности</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Звук</translation>
+    </message>
+    <message>
+        <source>Audio-2 offset</source>
+        <translation>Смещение звука 2</translation>
+    </message>
+    <message>
+        <source>Bandwidth</source>
+        <translation>Полоса</translation>
+    </message>
+    <message>
+        <source>SNR method</source>
+        <translation>Метод измерения ОСШ</translation>
+    </message>
+    <message>
+        <source>Noise bandwidth</source>
+        <translation>Полоса шума</translation>
+    </message>
+    <message>
+        <source>Noise offset</source>
+        <translation>Смещение шума</translation>
+    </message>
+    <message>
+        <source>Constellation</source>
+        <translation>Созвездие</translation>
+    </message>
+    <message>
+        <source>Symbol rate</source>
+        <translation>Символьная скорость</translation>
+    </message>
+    <message>
+        <source> FM</source>
+        <translation> FM</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::DeviceList</name>
+    <message>
+        <source>&lt;unknown&gt;</source>
+        <translation>&lt;неизвестно&gt;</translation>
+    </message>
+    <message>
+        <source>Drive %1</source>
+        <translation>Диск %1</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::File</name>
+    <message>
+        <source>File size: %1 bytes
+Modified: %2</source>
+        <comment>file tooltip</comment>
+        <translation>Размер файла: %1 байт
+Изменён: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::LmPlanFile</name>
+    <message>
+        <source>Limit Plan 1</source>
+        <translation>План допусков 1</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::LmPlanModel</name>
+    <message>
+        <source>Off</source>
+        <translation>Выкл.</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::LnbFile</name>
+    <message>
+        <source>New LNB</source>
+        <translation>Новый LNB</translation>
+    </message>
+    <message>
+        <source>The oscillator bands of LNB %1 do not fit the IF range of 950 to 2150 MHz.</source>
+        <translation>Диапазоны гетеродинов LNB %1 не укладываются в диапазон ПЧ от 950 до 2150 МГц.</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>Не удалось записать файл.</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::SatelliteModel</name>
+    <message>
+        <source>W</source>
+        <translation>з.д.</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>в.д.</translation>
+    </message>
+    <message>
+        <source>&lt;Unknown&gt;</source>
+        <translation>&lt;неизвестно&gt;</translation>
+    </message>
+    <message>
+        <source>%1 MHz</source>
+        <translation>%1 МГц</translation>
+    </message>
+    <message>
+        <source>%1 kSps</source>
+        <translation>%1 кСимв/с</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Выкл.</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::Section</name>
+    <message>
+        <source>Reading section: %1</source>
+        <comment>operation description</comment>
+        <translation>Чтение файлов: %1</translation>
+    </message>
+    <message>
+        <source>Copying %1 to %2</source>
+        <comment>operation description</comment>
+        <translation>Копирование из %1 в %2</translation>
+    </message>
+    <message>
+        <source>Moving %1 to %2</source>
+        <comment>operation description</comment>
+        <translation>Перемещение из %1 в %2</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Models::Storage</name>
+    <message>
+        <source>Downloading results:</source>
+        <comment>operation description</comment>
+        <translation>Перенос результатов:</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::AboutDeviceDialog</name>
+    <message>
+        <source>About device</source>
+        <translation>О приборе</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::AboutDialog</name>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Версия:</translation>
+    </message>
+    <message>
+        <source>https://www.example.com/</source>
+        <translation>https://www.example.com/</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::FileListView</name>
+    <message>
+        <source>Uninitialized device</source>
+        <translation>Диск не инициализирован</translation>
+    </message>
+    <message>
+        <source>Try to initialize?</source>
+        <translation>Инициализировать диск?</translation>
+    </message>
+    <message>
+        <source>Can&apos;t initialize device</source>
+        <translation>Не удалось инициализировать диск</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::FileView</name>
+    <message>
+        <source>Save file [%1]</source>
+        <comment>button tooltip</comment>
+        <translation>Сохранить файл [%1]</translation>
+    </message>
+    <message>
+        <source>Reload file [%1]</source>
+        <comment>button tooltip</comment>
+        <translation>Отменить изменения [%1]</translation>
+    </message>
+    <message>
+        <source>Can&apos;t save</source>
+        <comment>dialog title</comment>
+        <translation>Не удалось сохранить файл</translation>
+    </message>
+    <message>
+        <source>Device for this file was disconnected.&lt;br&gt;Changes won&apos;t save.</source>
+        <comment>dialog message</comment>
+        <translation>Прибор отключён.&lt;br&gt;Изменения не будут сохранены.</translation>
+    </message>
+    <message>
+        <source>File was modified</source>
+        <comment>dialog title</comment>
+        <translation>Файл изменён</translation>
+    </message>
+    <message>
+        <source>Save?</source>
+        <comment>dialog message</comment>
+        <translation>Сохранить изменения?</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>dialog title</comment>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>File &quot;%1&quot; wasn&apos;t save.</source>
+        <comment>dialog message</comment>
+        <translation>Не удалось сохранить файл «%1»</translation>
+    </message>
+    <message>
+        <source>File &quot;%1&quot; was successfully saved.</source>
+        <translation>Файл «%1» сохранён</translation>
+    </message>
+    <message>
+        <source>Reload?</source>
+        <comment>dialog title</comment>
+        <translation>Отменить изменения</translation>
+    </message>
+    <message>
+        <source>Discard all changes and reload file?</source>
+        <comment>dialog message</comment>
+        <translation>Отменить все изменения и перечитать файл?</translation>
+    </message>
+    <message>
+        <source>Can&apos;t reload</source>
+        <comment>dialog title</comment>
+        <translation>Не удалось отменить изменения</translation>
+    </message>
+    <message>
+        <source>Device for this file was disconnected.</source>
+        <comment>dialog message</comment>
+        <translation>Прибор отключён.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>File &quot;%1&quot; wasn&apos;t save.
+Check entered values</source>
+        <translation>Файл «%1» не сохранён.
+Проверьте введённые значения</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::MainWindow</name>
+    <message>
+        <source>Devices</source>
+        <translation>Внешние устройства</translation>
+    </message>
+    <message>
+        <source>Create new file [Ctrl+N]</source>
+        <translation>Создать файл [Ctrl+N]</translation>
+    </message>
+    <message>
+        <source>Delete selected file(s) [Del]</source>
+        <translation>Удалить выбранные файлы [Del]</translation>
+    </message>
+    <message>
+        <source>My PC</source>
+        <translation>Мой компьютер</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>About Qt</source>
+        <translation>О Qt</translation>
+    </message>
+    <message>
+        <source>Close file</source>
+        <translation>Закрыть файл</translation>
+    </message>
+    <message>
+        <source>Next file</source>
+        <translation>Следующий файл</translation>
+    </message>
+    <message>
+        <source>Previous file</source>
+        <translation>Предыдущий файл</translation>
+    </message>
+    <message>
+        <source>Close current file</source>
+        <translation>Закрыть текущий файл</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <comment>dialog title</comment>
+        <translation>Выйти из программы?</translation>
+    </message>
+    <message>
+        <source>Some files have unsaved changes. Save?</source>
+        <comment>dialog message</comment>
+        <translation>В некоторых файлах есть несохранённые изменения. Сохранить?</translation>
+    </message>
+    <message>
+        <source>Some files could not be saved.</source>
+        <comment>dialog message</comment>
+        <translation>Некоторые файлы не удалось сохранить.</translation>
+    </message>
+    <message>
+        <source>Device %1 connected</source>
+        <comment>notifyMessage</comment>
+        <translation>Прибор %1 подключён</translation>
+    </message>
+    <message>
+        <source>Found results</source>
+        <comment>dialog title</comment>
+        <translation>Результаты измерений</translation>
+    </message>
+    <message>
+        <source>There are(is) %1 results on device %2.&lt;br/&gt;Download them?</source>
+        <comment>dialog message</comment>
+        <translation>Файлов результатов измерений на %2: %1.&lt;br/&gt;Перенести их в «Мой компьютер»?</translation>
+    </message>
+    <message>
+        <source>Device %1 disconnected</source>
+        <comment>notifyMessage</comment>
+        <translation>Прибор %1 отключён</translation>
+    </message>
+    <message>
+        <source>Initialize device</source>
+        <comment>dialog title</comment>
+        <translation>Инициализация диска</translation>
+    </message>
+    <message>
+        <source>Successfull!</source>
+        <comment>dialog message</comment>
+        <translation>Диск готов к работе</translation>
+    </message>
+    <message>
+        <source>Failed!</source>
+        <comment>dialog message</comment>
+        <translation>Не удалось инициализировать диск</translation>
+    </message>
+    <message>
+        <source>Copy to ...</source>
+        <comment>contextmenu item</comment>
+        <translation>Копировать в ...</translation>
+    </message>
+    <message>
+        <source>Move to ...</source>
+        <comment>contextmenu item</comment>
+        <translation>Переместить в ...</translation>
+    </message>
+    <message>
+        <source>Copy to My PC</source>
+        <comment>contextmenu item</comment>
+        <translation>Копировать в «Мой компьютер»</translation>
+    </message>
+    <message>
+        <source>Move to My PC</source>
+        <comment>contextmenu item</comment>
+        <translation>Переместить в «Мой компьютер»</translation>
+    </message>
+    <message>
+        <source>Initialize device</source>
+        <comment>contextmenu item</comment>
+        <translation>Инициализировать диск</translation>
+    </message>
+    <message>
+        <source>Download all results</source>
+        <comment>contextmenu item</comment>
+        <translation>Перенести все файлы результатов измерений</translation>
+    </message>
+    <message>
+        <source>About device</source>
+        <comment>contextmenu item</comment>
+        <translation>О приборе</translation>
+    </message>
+    <message>
+        <source>Remove file(s)</source>
+        <comment>contextmenu item</comment>
+        <translation>Удалить файлы</translation>
+    </message>
+    <message>
+        <source>Show in folder</source>
+        <comment>contextmenu item</comment>
+        <translation>Открыть папку с файлом</translation>
+    </message>
+    <message>
+        <source>Clear section(s)</source>
+        <comment>contextmenu item</comment>
+        <translation>Удалить все файлы</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <comment>dialog title</comment>
+        <translation>Перемещение файлов</translation>
+    </message>
+    <message>
+        <source>Do you really want to move selected items?</source>
+        <comment>dialog message</comment>
+        <translation>Переместить выбранные файлы?</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <comment>dialog title</comment>
+        <translation>Копирование файлов</translation>
+    </message>
+    <message>
+        <source>Do you really want to copy selected items?</source>
+        <comment>dialog message</comment>
+        <translation>Копировать выбранные файлы?</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <comment>notifyMessage</comment>
+        <translation>Действие отменено</translation>
+    </message>
+    <message>
+        <source>Moving</source>
+        <comment>operation description</comment>
+        <translation>Перемещение файлов...</translation>
+    </message>
+    <message>
+        <source>Copying</source>
+        <comment>operation description</comment>
+        <translation>Копирование файлов...</translation>
+    </message>
+    <message>
+        <source>%1&lt;br/&gt;&lt;br/&gt;Replace&lt;br/&gt;%2&lt;br/&gt;with&lt;br/&gt;%3 ?</source>
+        <comment>dialog message</comment>
+        <translation>%1&lt;br/&gt;&lt;br/&gt;Заменить&lt;br/&gt;%2&lt;br/&gt;на&lt;br/&gt;%3 ?</translation>
+    </message>
+    <message>
+        <source>File already exist</source>
+        <comment>dialog title</comment>
+        <translation>Файл уже существует</translation>
+    </message>
+    <message>
+        <source>%1 files was moved</source>
+        <comment>notifyMessage</comment>
+        <translation>Перемещено файлов: %1</translation>
+    </message>
+    <message>
+        <source>%1 files was copied</source>
+        <comment>notifyMessage</comment>
+        <translation>Скопировано файлов: %1</translation>
+    </message>
+    <message>
+        <source>Not moved: %1</source>
+        <comment>notifyMessage</comment>
+        <translation>Не перемещены: %1</translation>
+    </message>
+    <message>
+        <source>Not copied: %1</source>
+        <comment>notifyMessage</comment>
+        <translation>Не скопированы: %1</translation>
+    </message>
+    <message>
+        <source>Copied, but not deleted from the source: %1</source>
+        <comment>notifyMessage</comment>
+        <translation>Скопированы, но не удалены из источника: %1</translation>
+    </message>
+    <message>
+        <source>%1 files was downloaded</source>
+        <comment>notifyMessage</comment>
+        <translation>Перенесено файлов: %1</translation>
+    </message>
+    <message>
+        <source>Left on the device: %1</source>
+        <comment>notifyMessage</comment>
+        <translation>Оставлены на приборе: %1</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <comment>dialog title</comment>
+        <translation>Перенос файлов результатов измерений</translation>
+    </message>
+    <message>
+        <source>Do you really want to download all results&lt;br/&gt;from devices %1?</source>
+        <comment>dialog message</comment>
+        <translation>Перенести все файлы результатов измерений&lt;br/&gt;из %1 в «Мой компьютер»?</translation>
+    </message>
+    <message>
+        <source>Remove files</source>
+        <comment>dialog title</comment>
+        <translation>Удаление файлов</translation>
+    </message>
+    <message>
+        <source>Do you really want to remove selected file(s)?</source>
+        <comment>dialog message</comment>
+        <translation>Удалить выбранные файлы?</translation>
+    </message>
+    <message>
+        <source>%1 file(s) was successfully removed</source>
+        <comment>notifyMessage</comment>
+        <translation>Удалено файлов: %1</translation>
+    </message>
+    <message>
+        <source>No files was removed</source>
+        <comment>notifyMessage</comment>
+        <translation>Ни один файл не удалён</translation>
+    </message>
+    <message>
+        <source>Clear sections</source>
+        <comment>dialog title</comment>
+        <translation>Удаление всех файлов</translation>
+    </message>
+    <message>
+        <source>Do you really want to clear selected section(s)?</source>
+        <comment>dialog message</comment>
+        <translation>Удалить все файлы выбранных типов?</translation>
+    </message>
+    <message>
+        <source>%1 files was removed</source>
+        <comment>notifyMessage</comment>
+        <translation>Удалено файлов: %1</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::MessageBox</name>

@@ -3,6 +3,7 @@
 #include "ui_messagebox.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
@@ -95,6 +96,25 @@ void MessageBox::closeEvent(QCloseEvent *event)
     // before they return (a timer firing in the same pass) and free it there.
     if (!m_onStack)
         deleteLater();
+}
+
+void MessageBox::showEvent(QShowEvent *event)
+{
+    // Only now are the sheet and the font applied, and the word-wrapped message's height known.
+    fitToText();
+    QDialog::showEvent(event);
+}
+
+void MessageBox::fitToText()
+{
+    ensurePolished();
+    layout()->activate();
+    const int needed = heightForWidth(width());
+    if (needed > 0) {
+        setMinimumHeight(needed);
+        if (height() < needed)
+            resize(width(), needed);
+    }
 }
 
 int MessageBox::showMessage(QWidget *parent, int type, const QString &title, const QString &text,

@@ -74,8 +74,11 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Grows the box to the height its message needs at the box's width.
+    void fitToText();
     static int showMessage(QWidget *parent, int type, const QString &title, const QString &text,
                            QDialogButtonBox::StandardButtons buttons);
 

@@ -182,7 +182,9 @@ TEST(AboutDialog, ShowsNameAndVersionOpensItsLinksAndGoesWhenClosed)
     EXPECT_EQ(dialog->findChild<QLabel *>("programName")->text(), QStringLiteral("Name"));
     EXPECT_EQ(dialog->findChild<QLabel *>("programVersion")->text(), QStringLiteral("1.2"));
     EXPECT_EQ(dialog->findChild<QLabel *>("label")->text(), QStringLiteral("Version:"));
-    EXPECT_NE(dialog->findChild<QLabel *>("picture"), nullptr);
+    ASSERT_NE(dialog->findChild<QLabel *>("picture"), nullptr);
+    const QPixmap banner = dialog->findChild<QLabel *>("picture")->pixmap(Qt::ReturnByValue);
+    EXPECT_EQ(banner.size(), QSize(600, 350)) << "the about box shows no banner";
     EXPECT_EQ(dialog->findChild<QDialogButtonBox *>("buttonBox")->standardButtons(), QDialogButtonBox::Ok);
 
     QTextBrowser web, mail; // record the addresses handed to the desktop services

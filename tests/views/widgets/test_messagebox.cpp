@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
@@ -176,4 +178,44 @@ TEST(MessageBox, ButtonClickIsRememberedAndABoxOnTheHeapDeletesItselfWhenClosed)
     EXPECT_FALSE(box->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box.isNull());
+}
+
+TEST(MessageBox, GrowsToShowItsWholeTextUnderEverySheetAndFontSize)
+{
+    const QString texts[] = {
+        QStringLiteral("The first line of the message<br>and its second line"),
+        QStringLiteral("Channels.csv<br/><br/>Replace<br/>Mon Mar 2 10:15:00 2026<br/>with<br/>"
+                       "Tue Mar 3 11:20:00 2026 ?"),
+    };
+    const char *sheets[] = {":/styles/darkGreen.qss", ":/styles/darkBlue.qss", ":/styles/lightCyan.qss"};
+    const QFont originalFont = QApplication::font();
+    for (const char *sheetPath : sheets) {
+        QFile sheet(QString::fromLatin1(sheetPath));
+        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly)) << sheetPath;
+        qApp->setStyleSheet(QString::fromLatin1(sheet.readAll()));
+        for (int points : {12, 18}) {
+            QFont font = originalFont;
+            font.setPointSize(points);
+            QApplication::setFont(font);
+            for (const QString &text : texts) {
+                const std::string where =
+                    QStringLiteral("%1 at %2 pt: %3").arg(sheetPath).arg(points).arg(text).toStdString();
+                // As the program shows it: modal, through the static functions.
+                TestSupport::whenModalShown([&where](QWidget *modal) {
+                    auto *box = qobject_cast<MessageBox *>(modal);
+                    ASSERT_NE(box, nullptr);
+                    const QLabel *message = box->messageLabel();
+                    EXPECT_GE(message->height(), message->heightForWidth(message->width())) << where;
+                    EXPECT_TRUE(box->rect().contains(message->geometry())) << where;
+                    EXPECT_TRUE(box->rect().contains(box->buttonBox()->geometry())) << where;
+                    EXPECT_LE(message->geometry().bottom(), box->buttonBox()->geometry().top()) << where;
+                    box->buttonBox()->button(QDialogButtonBox::Yes)->click();
+                });
+                MessageBox::question(nullptr, "File already exist", text,
+                                     QDialogButtonBox::Yes | QDialogButtonBox::No);
+            }
+        }
+    }
+    QApplication::setFont(originalFont);
+    qApp->setStyleSheet(QString());
 }

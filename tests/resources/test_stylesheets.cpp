@@ -1,0 +1,397 @@
+#include "appearance.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <vector>
+
+using namespace Ostrel::App;
+
+namespace {
+
+struct Sheet
+{
+    const char *path;
+    const char *accent;
+    const char *iconSet; // the glyph set of the tool-button images
+};
+
+const Sheet kSheets[] = {{":/styles/darkGreen.qss", "#00a651", "light"},
+                         {":/styles/darkBlue.qss", "#0088ad", "light"},
+                         {":/styles/lightCyan.qss", "#5087ff", "dark"}};
+
+// The tool-button image rules, in the order the sheets give them.
+const std::pair<const char *, const char *> kImageRules[] = {
+    {"QToolButton#actionConfiguration", "Customize-02"},
+    {"QToolButton#actionCloseCurrentFile", "Window-Delete"},
+    {"QToolButton#actionPreviousFile", "Arrowhead-Left-01"},
+    {"QToolButton#actionNextFile", "Arrowhead-Right-01"},
+    {"QToolButton#actionAbout", "Help"},
+    {"QToolButton#butDevicesGoUp, QToolButton#butLocalStorageGoUp", "Arrowhead-Up"},
+    {"QToolButton#butAddLocal, QToolButton#butAddDevices", "Document-Add-02"},
+    {"QToolButton#butRemoveLocal, QToolButton#butRemoveDevices", "Document-Delete-02"},
+    {"QToolButton#actionSave", "Save"},
+    {"QToolButton#actionReload", "Command-Reset"},
+    {"QToolButton#actionAddChannel, QToolButton#actionAddTp, QToolButton#actionAddLnb", "Add-New"},
+    {"QToolButton#actionRemoveChannel, QToolButton#actionRemoveTp, QToolButton#actionRemoveLnb", "Minus"},
+    {"QToolButton#actionRemoveAllChannels", "Delete"},
+    {"QToolButton#actionInfo", "Dialog-Box-About"},
+    {"QToolButton#actionEdit", "Data-Edit"},
+    {"QToolButton#actionChangeLnbType", "Dish-Antenna"},
+    {"QToolButton#actionChangeSatellite", "Satellite"},
+    {"QToolButton#actionZoomIn", "Zoom-In"},
+    {"QToolButton#actionZoomOut", "Zoom-Out"},
+    {"QToolButton#csvExportAction", "CSV-Export"},
+};
+
+// The selectors of the class rules 1 to 63, in order.
+const char *const kClassRules[] = {
+    "QWidget, QFrame",
+    "QTableView",
+    "QTableView::item:hover:!selected",
+    "QTableView QTableCornerButton::section, QHeaderView::section",
+    "QTableView QHeaderView::section:checked",
+    "QMainWindow::separator",
+    "QMainWindow::separator:hover",
+    "QToolButton",
+    "QToolButton:hover",
+    "QToolButton:pressed",
+    "QToolButton:disabled",
+    "QLabel",
+    "QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled",
+    "QLineEdit, QComboBox, QAbstractSpinBox",
+    "QTabWidget::pane",
+    "QTabBar::tab, QToolBox::tab",
+    "QTabBar::tab:hover, QToolBox::tab:hover",
+    "QTabBar::tab:selected, QToolBox::tab:selected",
+    "QTabBar::close-button:selected",
+    "QTabBar::close-button:!selected",
+    "QScrollBar:vertical, QScrollBar:horizontal",
+    "QScrollBar:hover",
+    "QScrollBar::handle:vertical, QScrollBar::handle:horizontal",
+    "QScrollBar::handle:hover",
+    "QScrollBar::add-line:vertical, QScrollBar::add-line:horizontal",
+    "QScrollBar::sub-line:vertical, QScrollBar::sub-line:horizontal",
+    "QProgressBar",
+    "QProgressBar::chunk",
+    "QToolBar",
+    "QToolBar#FileViewToolBar",
+    "QStatusBar",
+    "QWidget#_popup QLabel",
+    "QMenu::item:selected",
+    "QCheckBox, QRadioButton",
+    "QCheckBox::indicator:unchecked",
+    "QCheckBox::indicator:checked",
+    "QRadioButton::indicator:unchecked",
+    "QRadioButton::indicator:checked",
+    "QDockWidget",
+    "QDockWidget QWidget",
+    "QDockWidget QLabel",
+    "QDockWidget QLineEdit",
+    "QDockWidget QTableView",
+    "QDockWidget QTableView::item:hover:!selected",
+    "QDockWidget QToolButton",
+    "QDockWidget::title",
+    "QLabel#dialogTitle",
+    "QLabel#dialogWarningTitle",
+    "QLabel#dialogCriticalTitle",
+    "QPushButton#website, QPushButton#email",
+    "QMessageBox QLabel",
+    "QDialog",
+    "QDialog QWidget",
+    "QDialog QGroupBox",
+    "QDialog QGroupBox::title",
+    "QDialog QPushButton",
+    "QDialog QPushButton:hover, QDialog QPushButton:default",
+    "QDialog QPushButton:pressed",
+    "QDialog QLabel",
+    "QPushButton",
+    "QPushButton:hover, QPushButton:default",
+    "QPushButton:pressed",
+    "QWidget:disabled",
+};
+
+QByteArray resourceBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Rule
+{
+    QString selector;                                      // selectors joined by ", "
+    std::vector<std::pair<QString, QString>> declarations; // property, value
+};
+
+// A sheet as its rules; blanks inside a selector list and around declarations do not matter.
+std::vector<Rule> parseSheet(const QString &text)
+{
+    QString body = text;
+    body.remove(
+        QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    std::vector<Rule> rules;
+    for (const QString &block : body.split(QLatin1Char('}'), Qt::SkipEmptyParts)) {
+        const int open = block.indexOf(QLatin1Char('{'));
+        if (open < 0)
+            continue;
+        Rule rule;
+        QStringList selectors = block.left(open).split(QLatin1Char(','));
+        for (QString &selector : selectors)
+            selector = selector.simplified();
+        rule.selector = selectors.join(QStringLiteral(", "));
+        for (const QString &declaration : block.mid(open + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int colon = declaration.indexOf(QLatin1Char(':'));
+            if (colon < 0)
+                continue;
+            rule.declarations.emplace_back(declaration.left(colon).trimmed(),
+                                           declaration.mid(colon + 1).simplified());
+        }
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
+QString value(const Rule &rule, const char *property)
+{
+    for (const auto &declaration : rule.declarations)
+        if (declaration.first == QLatin1String(property))
+            return declaration.second;
+    return QString();
+}
+
+QImage grabbed(QWidget &widget)
+{
+    widget.show();
+    QCoreApplication::processEvents();
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels within a small distance of the colour.
+int pixelsNear(const QImage &image, QColor colour, int tolerance = 24)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - colour.red()) <= tolerance &&
+                qAbs(pixel.green() - colour.green()) <= tolerance &&
+                qAbs(pixel.blue() - colour.blue()) <= tolerance)
+                ++count;
+        }
+    return count;
+}
+
+class StyleSheets : public ::testing::Test
+{
+protected:
+    void TearDown() override { qApp->setStyleSheet(QString()); }
+};
+
+} // namespace
+
+TEST_F(StyleSheets, FollowTheRuleTableInOrderAsAsciiWithCrLf)
+{
+    for (const Sheet &sheet : kSheets) {
+        SCOPED_TRACE(sheet.path);
+        const QByteArray bytes = resourceBytes(QString::fromLatin1(sheet.path));
+        ASSERT_FALSE(bytes.isEmpty());
+        for (int i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            ASSERT_TRUE(c >= 0 && c != '\0') << "non-ASCII byte at " << i;
+            if (c == '\n') {
+                ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare line feed at " << i;
+            }
+            if (c == '\r') {
+                ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "bare carriage return at " << i;
+            }
+        }
+
+        const std::vector<Rule> rules = parseSheet(QString::fromLatin1(bytes));
+        ASSERT_EQ(rules.size(), std::size(kImageRules) + std::size(kClassRules));
+        for (size_t i = 0; i < std::size(kImageRules); ++i) {
+            EXPECT_EQ(rules[i].selector, QLatin1String(kImageRules[i].first)) << "image rule " << i + 1;
+            ASSERT_EQ(rules[i].declarations.size(), 1u) << kImageRules[i].first;
+            EXPECT_EQ(value(rules[i], "image"),
+                      QStringLiteral("url(:/icons/%1/%2.png)").arg(sheet.iconSet, kImageRules[i].second));
+        }
+        for (size_t i = 0; i < std::size(kClassRules); ++i)
+            EXPECT_EQ(rules[std::size(kImageRules) + i].selector, QLatin1String(kClassRules[i]))
+                << "rule " << i + 1;
+
+        // The accent is the only colour of the sheet's own; no other sheet's accent shows.
+        const QString text = QString::fromLatin1(bytes);
+        EXPECT_GE(text.count(QLatin1String(sheet.accent)), 30);
+        for (const Sheet &other : kSheets) {
+            if (&other != &sheet) {
+                EXPECT_FALSE(text.contains(QLatin1String(other.accent))) << other.accent;
+            }
+        }
+    }
+}
+
+TEST_F(StyleSheets, DarkSheetsDifferOnlyInAccentAndDialogFrame)
+{
+    const QString green = QString::fromLatin1(resourceBytes(":/styles/darkGreen.qss"));
+    QString blue = QString::fromLatin1(resourceBytes(":/styles/darkBlue.qss"));
+    blue.replace(QLatin1String("#0088ad"), QLatin1String("#00a651"));
+    const std::vector<Rule> greenRules = parseSheet(green);
+    const std::vector<Rule> blueRules = parseSheet(blue);
+    ASSERT_EQ(greenRules.size(), blueRules.size());
+    for (size_t i = 0; i < greenRules.size(); ++i) {
+        if (greenRules[i].selector == QLatin1String("QDialog"))
+            continue;
+        EXPECT_EQ(greenRules[i].declarations, blueRules[i].declarations)
+            << greenRules[i].selector.toStdString();
+    }
+}
+
+TEST_F(StyleSheets, KeyDeclarationsOfEachSheet)
+{
+    struct Case
+    {
+        int sheet;
+        const char *selector;
+        const char *property;
+        const char *expected;
+    };
+    const Case cases[] = {
+        // Dialog frames: 2 px in dark green only.
+        {0, "QDialog", "border", "2px solid #595959"},
+        {1, "QDialog", "border", "1px solid #595959"},
+        {2, "QDialog", "border", "1px solid #333333"},
+        // The selected tab's close button is dark, the others light, in every sheet.
+        {0, "QTabBar::close-button:selected", "image", "url(:/icons/dark/Delete.png)"},
+        {2, "QTabBar::close-button:selected", "image", "url(:/icons/dark/Delete.png)"},
+        {0, "QTabBar::close-button:!selected", "image", "url(:/icons/light/Delete.png)"},
+        {2, "QTabBar::close-button:!selected", "image", "url(:/icons/light/Delete.png)"},
+        // No scroll-bar arrows.
+        {1, "QScrollBar::add-line:vertical, QScrollBar::add-line:horizontal", "height", "0px"},
+        {1, "QScrollBar::sub-line:vertical, QScrollBar::sub-line:horizontal", "width", "0px"},
+        {1, "QScrollBar::handle:vertical, QScrollBar::handle:horizontal", "background",
+         "qlineargradient(x1: 0, y1: 0, x2: 1, y2: 1, stop: 0 #0088ad, stop: 0.5 #0088ad, stop: 1 #0088ad)"},
+        // Light cyan's own values.
+        {2, "QWidget, QFrame", "color", "#222222"},
+        {2, "QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled", "background", "#eeeeee"},
+        {2, "QCheckBox::indicator:checked", "border", "1px solid #5087ff"},
+        {2, "QWidget:disabled", "color", "#888888"},
+        {0, "QWidget:disabled", "color", "#666666"},
+        {2, "QDockWidget QLineEdit", "background", "#dddddd"},
+        {0, "QDockWidget QLineEdit", "padding", "5px"},
+    };
+    for (const Case &c : cases) {
+        const std::vector<Rule> rules = parseSheet(QString::fromLatin1(resourceBytes(kSheets[c.sheet].path)));
+        const auto rule = std::find_if(rules.begin(), rules.end(), [&](const Rule &r) {
+            return r.selector == QLatin1String(c.selector);
+        });
+        ASSERT_NE(rule, rules.end()) << c.selector;
+        EXPECT_EQ(value(*rule, c.property), QLatin1String(c.expected))
+            << kSheets[c.sheet].path << " " << c.selector << " " << c.property;
+    }
+    // Light cyan's dock line edit has exactly its two declarations.
+    const std::vector<Rule> light = parseSheet(QString::fromLatin1(resourceBytes(kSheets[2].path)));
+    for (const Rule &rule : light) {
+        if (rule.selector == QLatin1String("QDockWidget QLineEdit")) {
+            EXPECT_EQ(rule.declarations.size(), 2u);
+        }
+    }
+}
+
+TEST_F(StyleSheets, EveryNamedToolButtonShowsItsPictureAndOthersOnlyTheFrame)
+{
+    for (unsigned style = 0; style < 3; ++style) {
+        SCOPED_TRACE(kSheets[style].path);
+        setApplicationStyle(style);
+        QToolButton plain;
+        plain.setFixedSize(48, 48);
+        const QImage frame = grabbed(plain);
+        for (const auto &imageRule : kImageRules) {
+            for (QString selector : QString::fromLatin1(imageRule.first).split(QStringLiteral(", "))) {
+                QToolButton button;
+                button.setObjectName(selector.remove(QStringLiteral("QToolButton#")));
+                button.setFixedSize(48, 48);
+                EXPECT_NE(grabbed(button), frame) << selector.toStdString() << " shows no picture";
+            }
+        }
+    }
+}
+
+TEST_F(StyleSheets, SwitchingTheStyleRepaintsOpenWidgetsWithTheNewPictures)
+{
+    setApplicationStyle(0);
+    QToolButton open;
+    open.setObjectName(QStringLiteral("actionSave"));
+    open.setFixedSize(48, 48);
+    const QImage darkGreen = grabbed(open);
+    setApplicationStyle(2);
+    const QImage lightCyan = grabbed(open);
+    EXPECT_NE(lightCyan, darkGreen);
+    QToolButton fresh;
+    fresh.setObjectName(QStringLiteral("actionSave"));
+    fresh.setFixedSize(48, 48);
+    EXPECT_EQ(grabbed(fresh), lightCyan);
+    EXPECT_GT(pixelsNear(lightCyan, QColor(0x22, 0x22, 0x22)), 20) << "light cyan shows the dark glyph";
+    EXPECT_GT(pixelsNear(darkGreen, QColor(0xc0, 0xc0, 0xc0)), 20) << "dark green shows the light glyph";
+}
+
+TEST_F(StyleSheets, SelectedTabCloseButtonIsDarkAndTheOthersLight)
+{
+    for (unsigned style = 0; style < 3; ++style) {
+        SCOPED_TRACE(kSheets[style].path);
+        setApplicationStyle(style);
+        QTabBar bar;
+        bar.setTabsClosable(true);
+        bar.addTab(QStringLiteral("first"));
+        bar.addTab(QStringLiteral("second"));
+        bar.setCurrentIndex(0);
+        grabbed(bar);
+        QWidget *selected = bar.tabButton(0, QTabBar::RightSide);
+        QWidget *other = bar.tabButton(1, QTabBar::RightSide);
+        ASSERT_NE(selected, nullptr);
+        ASSERT_NE(other, nullptr);
+        const QImage selectedImage = selected->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage otherImage = other->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(pixelsNear(selectedImage, QColor(0x22, 0x22, 0x22), 12), 5);
+        EXPECT_GT(pixelsNear(otherImage, QColor(0xc0, 0xc0, 0xc0), 12), 5);
+        EXPECT_EQ(pixelsNear(selectedImage, QColor(0xc0, 0xc0, 0xc0), 12), 0);
+    }
+}
+
+TEST_F(StyleSheets, DisabledEditTakesItsOwnLookWithTheGeneralDisabledTextColour)
+{
+    struct Case
+    {
+        unsigned style;
+        QColor background;
+        QColor text;
+    };
+    // Dark sheets: rule 13 would give #888888, the later general rule gives #666666.
+    const Case cases[] = {{0, QColor(0x22, 0x22, 0x22), QColor(0x66, 0x66, 0x66)},
+                          {1, QColor(0x22, 0x22, 0x22), QColor(0x66, 0x66, 0x66)},
+                          {2, QColor(0xee, 0xee, 0xee), QColor(0x88, 0x88, 0x88)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(kSheets[c.style].path);
+        setApplicationStyle(c.style);
+        QLineEdit edit(QStringLiteral("MMMMMMMM"));
+        QFont font = edit.font();
+        font.setPointSize(20);
+        font.setBold(true);
+        edit.setFont(font);
+        edit.setFixedSize(240, 48);
+        edit.setEnabled(false);
+        const QImage image = grabbed(edit);
+        EXPECT_EQ(image.pixelColor(image.width() - 12, image.height() / 2), c.background);
+        EXPECT_GT(pixelsNear(image, c.text, 6), 30);
+        EXPECT_EQ(pixelsNear(image,
+                             QColor(0x88, 0x88, 0x88) == c.text ? QColor(0x66, 0x66, 0x66)
+                                                                : QColor(0x88, 0x88, 0x88),
+                             6),
+                  0);
+    }
+}
