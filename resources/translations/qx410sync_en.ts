@@ -883,6 +883,42 @@ Modified: %2</translation>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::AddTransponderDialog</name>
+    <message>
+        <source>Add new transponder</source>
+        <comment>window title</comment>
+        <translation>Add new transponder</translation>
+    </message>
+    <message>
+        <source>Add new transponder</source>
+        <comment>dialog title</comment>
+        <translation>Add new transponder</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::ChPlanParameterDelegate</name>
+    <message>
+        <source>6 MHz</source>
+        <translation>6 MHz</translation>
+    </message>
+    <message>
+        <source>7 MHz</source>
+        <translation>7 MHz</translation>
+    </message>
+    <message>
+        <source>8 MHz</source>
+        <translation>8 MHz</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::EditTransponderDialog</name>
+    <message>
+        <source>Edit transponder</source>
+        <comment>dialog title</comment>
+        <translation>Transponder parameters</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::FileListView</name>
     <message>
         <source>Uninitialized device</source>
@@ -971,6 +1007,34 @@ Check entered values</source>
         <source>File was modified</source>
         <comment>dialog title</comment>
         <translation>File was modified</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::FrequencySpinBox</name>
+    <message>
+        <source> MHz</source>
+        <translation> MHz</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::LmPlanParameterDelegate</name>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::LnbCfgDelegate</name>
+    <message>
+        <source> MHz</source>
+        <translation> MHz</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::LnbCfgLoDelegate</name>
+    <message>
+        <source> MHz</source>
+        <translation> MHz</translation>
     </message>
 </context>
 <context>
@@ -1244,6 +1308,16 @@ Check entered values</source>
         <comment>dialog message</comment>
         <translation>%1&lt;br/&gt;&lt;br/&gt;Replace&lt;br/&gt;%2&lt;br/&gt;with&lt;br/&gt;%3 ?</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <comment>file time and its storage</comment>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Downloading results:</source>
+        <comment>operation description</comment>
+        <translation>Downloading results:</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::MessageBox</name>
@@ -1261,10 +1335,86 @@ Check entered values</source>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::NameValidator</name>
+    <message>
+        <source>A name cannot begin with a blank.</source>
+        <comment>editor tooltip</comment>
+        <translation>A name cannot begin with a blank.</translation>
+    </message>
+    <message>
+        <source>A name cannot begin with a quote mark.</source>
+        <comment>editor tooltip</comment>
+        <translation>A name cannot begin with a quote mark.</translation>
+    </message>
+    <message>
+        <source>A name cannot hold &quot;%1&quot;.</source>
+        <comment>editor tooltip</comment>
+        <translation>A name cannot hold &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not in the analyser&apos;s character set.</source>
+        <comment>editor tooltip</comment>
+        <translation>&quot;%1&quot; is not in the analyser&apos;s character set.</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::OrbPosWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>°E</source>
+        <translation>°E</translation>
+    </message>
+    <message>
+        <source>°W</source>
+        <translation>°W</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::PlsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Gold</source>
+        <translation>Gold</translation>
+    </message>
+    <message>
+        <source>Root</source>
+        <translation>Root</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::SymbolRateSpinBox</name>
+    <message>
+        <source> MSps</source>
+        <translation> MSps</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::TpParameterDelegate</name>
+    <message>
+        <source> MHz</source>
+        <translation> MHz</translation>
+    </message>
+    <message>
+        <source> kSps</source>
+        <translation> kSps</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::WaitWindow</name>
     <message>
         <source>In progress...</source>
         <translation>Moving files...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>button</comment>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

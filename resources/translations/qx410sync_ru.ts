@@ -883,6 +883,42 @@ Modified: %2</source>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::AddTransponderDialog</name>
+    <message>
+        <source>Add new transponder</source>
+        <comment>window title</comment>
+        <translation>Новый транспондер</translation>
+    </message>
+    <message>
+        <source>Add new transponder</source>
+        <comment>dialog title</comment>
+        <translation>Новый транспондер</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::ChPlanParameterDelegate</name>
+    <message>
+        <source>6 MHz</source>
+        <translation>6 МГц</translation>
+    </message>
+    <message>
+        <source>7 MHz</source>
+        <translation>7 МГц</translation>
+    </message>
+    <message>
+        <source>8 MHz</source>
+        <translation>8 МГц</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::EditTransponderDialog</name>
+    <message>
+        <source>Edit transponder</source>
+        <comment>dialog title</comment>
+        <translation>Параметры транспондера</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::FileListView</name>
     <message>
         <source>Uninitialized device</source>
@@ -972,6 +1008,34 @@ Modified: %2</source>
 Check entered values</source>
         <translation>Файл «%1» не сохранён.
 Проверьте введённые значения</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::FrequencySpinBox</name>
+    <message>
+        <source> MHz</source>
+        <translation> МГц</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::LmPlanParameterDelegate</name>
+    <message>
+        <source>Off</source>
+        <translation>Выкл.</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::LnbCfgDelegate</name>
+    <message>
+        <source> MHz</source>
+        <translation> МГц</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::LnbCfgLoDelegate</name>
+    <message>
+        <source> MHz</source>
+        <translation> МГц</translation>
     </message>
 </context>
 <context>
@@ -1245,6 +1309,16 @@ Check entered values</source>
         <comment>notifyMessage</comment>
         <translation>Удалено файлов: %1</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <comment>file time and its storage</comment>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Downloading results:</source>
+        <comment>operation description</comment>
+        <translation>Загрузка результатов:</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::MessageBox</name>
@@ -1262,10 +1336,86 @@ Check entered values</source>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::NameValidator</name>
+    <message>
+        <source>A name cannot begin with a blank.</source>
+        <comment>editor tooltip</comment>
+        <translation>Имя не может начинаться с пробела.</translation>
+    </message>
+    <message>
+        <source>A name cannot begin with a quote mark.</source>
+        <comment>editor tooltip</comment>
+        <translation>Имя не может начинаться с кавычки.</translation>
+    </message>
+    <message>
+        <source>A name cannot hold &quot;%1&quot;.</source>
+        <comment>editor tooltip</comment>
+        <translation>Имя не может содержать «%1».</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not in the analyser&apos;s character set.</source>
+        <comment>editor tooltip</comment>
+        <translation>Символа «%1» нет в кодировке анализатора.</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::OrbPosWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
+    <message>
+        <source>°E</source>
+        <translation>°в.д.</translation>
+    </message>
+    <message>
+        <source>°W</source>
+        <translation>°з.д.</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::PlsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
+    <message>
+        <source>Gold</source>
+        <translation>Gold</translation>
+    </message>
+    <message>
+        <source>Root</source>
+        <translation>Root</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::SymbolRateSpinBox</name>
+    <message>
+        <source> MSps</source>
+        <translation> Мсим/с</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::TpParameterDelegate</name>
+    <message>
+        <source> MHz</source>
+        <translation> МГц</translation>
+    </message>
+    <message>
+        <source> kSps</source>
+        <translation> ксим/с</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::WaitWindow</name>
     <message>
         <source>In progress...</source>
         <translation>Перемещение файлов...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>button</comment>
+        <translation>Отмена</translation>
     </message>
 </context>
 </TS>
