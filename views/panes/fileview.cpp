@@ -125,8 +125,10 @@ bool FileView::reload()
     if (!m_file)
         return false;
     m_file->reopen();
+    // The view rebuilds also when the file can no longer be read, so that it lets go of the models
+    // that closing the file freed.
     setFile(m_file);
-    return true;
+    return m_file->isOpened();
 }
 
 void FileView::defaultFocus() {}
@@ -190,9 +192,13 @@ void FileView::politeDiscardChanges()
                              tr("Discard all changes and reload file?", "dialog message"),
                              QDialogButtonBox::Yes | QDialogButtonBox::No) != QMessageBox::Yes)
         return;
-    if (m_connected)
-        reload();
-    else
+    if (m_connected) {
+        if (!reload())
+            MessageBox::critical(this, tr("Can't reload", "dialog title"),
+                                 tr("File \"%1\" can't be read.", "dialog message")
+                                     .arg(escapeRichText(m_file->displayName())),
+                                 QDialogButtonBox::Ok);
+    } else
         MessageBox::critical(this, tr("Can't reload", "dialog title"),
                              tr("Device for this file was disconnected.", "dialog message"),
                              QDialogButtonBox::Ok);

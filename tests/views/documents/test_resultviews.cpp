@@ -84,16 +84,6 @@ QSize pictureSize(SnapView *view)
     return view->findChild<QLabel *>(QStringLiteral("picture"))->pixmap(Qt::ReturnByValue).size();
 }
 
-QStringList toolButtonNames(QWidget *view)
-{
-    QStringList names;
-    for (QAction *action : view->findChild<QToolBar *>(QStringLiteral("FileViewToolBar"))->actions())
-        if (auto *widgetAction = qobject_cast<QWidgetAction *>(action))
-            if (QWidget *button = widgetAction->defaultWidget())
-                names.append(button->objectName());
-    return names;
-}
-
 bool wheel(QObject *target, QPoint angle, Qt::KeyboardModifiers modifiers)
 {
     QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), angle, Qt::NoButton, modifiers,
@@ -111,7 +101,7 @@ TEST(SnapView, OffersOnlyTheZoomButtonsAndShowsThePictureAtItsOwnSizeFirst)
     SnapDesk desk;
     SnapView *view = desk.openSnapshot();
     ASSERT_TRUE(view);
-    EXPECT_EQ(toolButtonNames(view), QStringList({"actionZoomIn", "actionZoomOut"}));
+    EXPECT_EQ(ViewFixtures::toolButtonNames(view), QStringList({"actionZoomIn", "actionZoomOut"}));
     EXPECT_EQ(scaleText(view), QStringLiteral("100 %"));
     EXPECT_EQ(pictureSize(view), QSize(80, 40));
     EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("sourceLabel"))->text(),
@@ -329,7 +319,7 @@ TEST(CsvFileView, ShowsTheCp1251PageAsTextAndOffersOnlyTheDefaultApplication)
     ASSERT_FALSE(file->isCorrupted());
     CsvFileView *view = desk.open<CsvFileView>(file);
     ASSERT_TRUE(view);
-    EXPECT_EQ(toolButtonNames(view), QStringList({"csvExportAction"}));
+    EXPECT_EQ(ViewFixtures::toolButtonNames(view), QStringList({"csvExportAction"}));
     const QString shown = view->findChild<QPlainTextEdit *>(QStringLiteral("text"))->toPlainText();
     const QByteArray bytes = desk.store.read(QStringLiteral("RFSTAT"), file->title());
     ASSERT_FALSE(bytes.isEmpty());

@@ -11,6 +11,8 @@
 #include "tree/section.h"
 
 #include <QTabWidget>
+#include <QToolBar>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,28 @@ struct PlanChannel
     uint32_t hz;
     const char *name;
 };
+
+// The command of the tool button of that name on any tool bar of the view; null when none.
+inline QAction *toolAction(QWidget *view, const QString &name)
+{
+    for (QToolBar *bar : view->findChildren<QToolBar *>())
+        for (QAction *action : bar->actions())
+            if (auto *widgetAction = qobject_cast<QWidgetAction *>(action))
+                if (widgetAction->defaultWidget() && widgetAction->defaultWidget()->objectName() == name)
+                    return action;
+    return nullptr;
+}
+
+// The tool buttons of the view's own tool bar, in their order.
+inline QStringList toolButtonNames(Ostrel::Views::FileView *view)
+{
+    QStringList names;
+    for (QAction *action : view->toolBar()->actions())
+        if (auto *widgetAction = qobject_cast<QWidgetAction *>(action))
+            if (QWidget *button = widgetAction->defaultWidget())
+                names.append(button->objectName());
+    return names;
+}
 
 struct Desk
 {
