@@ -45,9 +45,12 @@ FileView::FileView(QWidget *parent)
 
 FileView::~FileView()
 {
-    // A closed tab drops whatever was not saved.
-    if (m_file)
+    // A closed tab drops whatever was not saved. Editors that write as they lose the focus while
+    // the children go must not reach this half-destroyed view through the file's signals.
+    if (m_file) {
+        disconnect(m_file, nullptr, this, nullptr);
         m_file->close();
+    }
 }
 
 QTabWidget *FileView::tabWidget() const

@@ -7,9 +7,12 @@
 #include "panes/fileview.h"
 
 #include "channels/chplan.h"
+#include "channels/lmplan.h"
 #include "store/filestore.h"
 #include "tree/section.h"
 
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -49,6 +52,29 @@ inline QStringList toolButtonNames(Ostrel::Views::FileView *view)
     return names;
 }
 
+// A cell editor that writes only when the view asks it to (as a name editor does when it closes):
+// a line edit over the shown value, written back as a number where it reads as one.
+class CommitOnCloseDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return new QLineEdit(parent);
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QLineEdit *>(editor)->setText(index.data().toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const QString text = static_cast<QLineEdit *>(editor)->text();
+        bool number = false;
+        const int value = text.toInt(&number);
+        model->setData(index, number ? QVariant(value) : QVariant(text), Qt::EditRole);
+    }
+};
+
 struct Desk
 {
     DocumentFixtures::TvSystemSetting tvSystem{0};
@@ -56,6 +82,12 @@ struct Desk
     QTabWidget tabs;
 
     Desk() { tabs.resize(900, 600); }
+    // Views go before their shown tab area, as tabs that the main window closes do.
+    ~Desk()
+    {
+        while (tabs.count() > 0)
+            delete tabs.widget(0);
+    }
 
     // The file of the id in its section, listed afresh.
     Ostrel::Models::File *listed(int type, uint32_t id) const
@@ -99,6 +131,17 @@ struct Desk
         uint32_t id = 0;
         EXPECT_EQ(ChPlanSave(plan, store.storage()->drive(), &id), CHPLAN_OK);
         ChPlanFree(plan);
+        return id;
+    }
+
+    // A limit plan with the library's default limits; its id.
+    uint32_t saveLimitPlan(const char *name) const
+    {
+        tLmPlan *plan = LmPlanNewDefault(nullptr);
+        LmPlanSetName(plan, name);
+        uint32_t id = 0;
+        EXPECT_EQ(LmPlanSave(plan, store.storage()->drive(), &id), LMPLAN_OK);
+        LmPlanFree(plan);
         return id;
     }
 };
