@@ -68,7 +68,7 @@ void ChPlanView::setFile(Models::File *file)
         ui->leName->setText(m_model ? file->readTitle() : QString());
     }
     ui->leName->setEnabled(m_model != nullptr);
-    setTableModel(ui->tableView, m_model);
+    setViewModel(ui->tableView, m_model);
     if (m_model)
         ui->tableView->selectRow(0);
     ui->tableView->horizontalHeader()->resizeSections(QHeaderView::Stretch);

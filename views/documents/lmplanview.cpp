@@ -50,7 +50,7 @@ void LmPlanView::setFile(Models::File *file)
     }
     ui->leName->setEnabled(readable);
     for (int i = 0; i < m_tables.size(); ++i) {
-        setTableModel(m_tables.at(i), readable ? plan->model(i) : nullptr);
+        setViewModel(m_tables.at(i), readable ? plan->model(i) : nullptr);
         m_tables.at(i)->resizeColumnsToContents();
     }
     on_toolBox_currentChanged(0);

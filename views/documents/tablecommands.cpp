@@ -63,7 +63,7 @@ void popUpCellMenu(QWidget *parent, QAbstractItemView *view, const QPoint &pos,
     menu->popup(view->viewport()->mapToGlobal(pos));
 }
 
-void setTableModel(QAbstractItemView *view, QAbstractItemModel *model)
+void setViewModel(QAbstractItemView *view, QAbstractItemModel *model)
 {
     QItemSelectionModel *previous = view->selectionModel();
     view->setModel(model);

@@ -46,7 +46,7 @@ void popUpCellMenu(QWidget *parent, QAbstractItemView *view, const QPoint &pos,
                    const QList<MenuEntry> &entries);
 
 // Puts the model (or none) under the view and drops the selection model of the previous one.
-void setTableModel(QAbstractItemView *view, QAbstractItemModel *model);
+void setViewModel(QAbstractItemView *view, QAbstractItemModel *model);
 
 // Every cell editor open in the view writes its value through its delegate and is closed.
 void commitAndCloseEditors(QAbstractItemView *view);
