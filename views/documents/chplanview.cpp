@@ -4,6 +4,7 @@
 
 #include "dialogs/tableviewdialog.h"
 #include "documents/tablecommands.h"
+#include "editors/namevalidator.h"
 
 #include "documents/chplanfile.h"
 #include "documents/chplanmodel.h"
@@ -22,6 +23,7 @@ namespace Views {
 ChPlanView::ChPlanView(QWidget *parent) : FileView(parent), ui(new Ui::ChPlanView)
 {
     ui->setupUi(this);
+    NameValidator::attach(ui->leName);
     m_actionAddChannel = addToolButton(QStringLiteral("actionAddChannel"), tr("Add new channels [Ctrl+N]"));
     m_actionRemoveChannel =
         addToolButton(QStringLiteral("actionRemoveChannel"), tr("Remove selected channels [Del]"));
@@ -213,8 +215,9 @@ void ChPlanView::on_tableView_clicked(QModelIndex)
 void ChPlanView::on_leName_textChanged(QString arg1)
 {
     // Against the plan's own name, so that typing the stored name back restores it.
-    if (m_model && arg1 != file()->readTitle())
-        file()->setName(arg1);
+    const QString name = NameValidator::storable(arg1);
+    if (m_model && name != file()->readTitle())
+        file()->setName(name);
 }
 
 void ChPlanView::on_tableView_customContextMenuRequested(QPoint pos)

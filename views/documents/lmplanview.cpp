@@ -3,6 +3,8 @@
 #include "ui_lmplanview.h"
 
 #include "documents/tablecommands.h"
+#include "editors/namevalidator.h"
+#include "editors/parameterdelegates.h"
 
 #include "documents/lmplanfile.h"
 #include "documents/lmplanmodel.h"
@@ -19,8 +21,12 @@ LmPlanView::LmPlanView(QWidget *parent) : FileView(parent), ui(new Ui::LmPlanVie
     ui->setupUi(this);
     m_tables = {ui->tableView0, ui->tableView1, ui->tableView2, ui->tableView3,
                 ui->tableView4, ui->tableView5, ui->tableView6, ui->tableView7};
-    for (QTableView *table : m_tables)
+    for (QTableView *table : m_tables) {
         table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        table->setItemDelegateForColumn(0, new LmPlanParameterDelegate(table, 0));
+        table->setItemDelegateForColumn(1, new LmPlanParameterDelegate(table, 1));
+    }
+    NameValidator::attach(ui->leName);
     ui->toolBox->setCurrentIndex(0);
     ui->verticalLayout->insertWidget(0, toolBar());
     connect(this, &FileView::beforeSave, this, &LmPlanView::closeAllEditors, Qt::DirectConnection);
@@ -81,8 +87,9 @@ void LmPlanView::defaultFocus()
 void LmPlanView::on_leName_textChanged(QString arg1)
 {
     // Against the plan's own name, so that typing the stored name back restores it.
-    if (file() && file()->isOpened() && arg1 != file()->readTitle())
-        file()->setName(arg1);
+    const QString name = NameValidator::storable(arg1);
+    if (file() && file()->isOpened() && name != file()->readTitle())
+        file()->setName(name);
 }
 
 } // namespace Views

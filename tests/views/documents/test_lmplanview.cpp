@@ -71,6 +71,13 @@ TEST(LmPlanView, OpensOnTheCommonPageWithItsFirstEditableCellCurrentAndFocused)
     EXPECT_TRUE(desk.table(0)->hasFocus() || desk.table(0)->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(desk.tabText(desk.view), QStringLiteral(" Limits A"));
     EXPECT_FALSE(desk.file->isModified());
+
+    // The cell editor the current cell opened writes nothing when it closes unchanged.
+    TestSupport::BoxScript answers;
+    EXPECT_TRUE(desk.view->politeSaveChanges());
+    EXPECT_EQ(answers.count(), 0);
+    EXPECT_FALSE(desk.table(0)->indexWidget(desk.table(0)->currentIndex()));
+    EXPECT_FALSE(desk.file->isModified());
 }
 
 TEST(LmPlanView, APageTakesTheFocusAndItsFirstEditableCell)
@@ -100,10 +107,11 @@ TEST(LmPlanView, AnOpenEditorIsWrittenAndClosedBeforeTheSaveAndReloadQuestions)
         LimitDesk desk;
         desk.toolBox()->setCurrentIndex(1);
         QTableView *table = desk.table(1);
-        ViewFixtures::CommitOnCloseDelegate delegate;
-        table->setItemDelegate(&delegate);
         int value = 0;
         const QModelIndex cell = desk.editableCell(1, &value);
+        ViewFixtures::CommitOnCloseDelegate delegate;
+        QAbstractItemDelegate *own = table->itemDelegateForColumn(cell.column());
+        table->setItemDelegateForColumn(cell.column(), &delegate);
         table->closePersistentEditor(cell);
         table->setCurrentIndex(cell);
         table->edit(cell);
@@ -126,8 +134,26 @@ TEST(LmPlanView, AnOpenEditorIsWrittenAndClosedBeforeTheSaveAndReloadQuestions)
             desk.file->open();
             EXPECT_EQ(desk.file->model(1)->firstEditableIndex().data().toInt(), value);
         }
-        table->setItemDelegate(nullptr);
+        table->setItemDelegateForColumn(cell.column(), own);
     }
+}
+
+TEST(LmPlanView, TabWalksTheEditableCellsOfThePage)
+{
+    LimitDesk desk;
+    desk.toolBox()->setCurrentIndex(1);
+    QTableView *table = desk.table(1);
+    Models::LmPlanModel *model = desk.file->model(1);
+    QModelIndex expected = model->firstEditableIndex();
+    for (int step = 0; step < 4; ++step) {
+        ASSERT_EQ(table->currentIndex(), expected) << step;
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+        expected = model->nextEditableIndex(expected);
+    }
+    EXPECT_EQ(table->currentIndex(), expected);
+    EXPECT_FALSE(desk.file->isModified());
 }
 
 TEST(LmPlanView, TheNameEditWritesThePlanNameAndTypingTheStoredNameBackUndoesIt)
