@@ -72,7 +72,7 @@ void ChPlanView::setFile(Models::File *file)
     ui->leName->setEnabled(m_model != nullptr);
     setViewModel(ui->tableView, m_model);
     if (m_model)
-        ui->tableView->selectRow(0);
+        selectWholeRow(ui->tableView, 0);
     ui->tableView->horizontalHeader()->resizeSections(QHeaderView::Stretch);
     connect(ui->tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ChPlanView::channelListSelectionChanged);
@@ -167,7 +167,7 @@ void ChPlanView::removeChannel()
 void ChPlanView::onChannelRemoved(uint channelIdx)
 {
     const int count = channelCount();
-    ui->tableView->selectRow(int(channelIdx) < count ? int(channelIdx) : count - 1);
+    selectWholeRow(ui->tableView, int(channelIdx) < count ? int(channelIdx) : count - 1);
     m_actionRemoveAllChannels->setEnabled(hasSeveralChannels());
     m_actionRemoveChannel->setEnabled(hasSeveralChannels());
 }
@@ -197,7 +197,7 @@ void ChPlanView::showInfo()
 
 void ChPlanView::selectChannel(uint channelIdx)
 {
-    ui->tableView->selectRow(int(channelIdx));
+    selectWholeRow(ui->tableView, int(channelIdx));
     m_actionRemoveAllChannels->setEnabled(hasSeveralChannels());
 }
 

@@ -72,6 +72,15 @@ void setViewModel(QAbstractItemView *view, QAbstractItemModel *model)
         delete previous;
 }
 
+void selectWholeRow(QAbstractItemView *view, int row)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model || row < 0 || row >= model->rowCount(view->rootIndex()))
+        return;
+    view->selectionModel()->setCurrentIndex(model->index(row, 0, view->rootIndex()),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void commitAndCloseEditors(QAbstractItemView *view)
 {
     const QAbstractItemModel *model = view->model();

@@ -48,6 +48,9 @@ void popUpCellMenu(QWidget *parent, QAbstractItemView *view, const QPoint &pos,
 // Puts the model (or none) under the view and drops the selection model of the previous one.
 void setViewModel(QAbstractItemView *view, QAbstractItemModel *model);
 
+// Makes the row current and its only selection, whatever the view's layout; nothing outside the rows.
+void selectWholeRow(QAbstractItemView *view, int row);
+
 // Every cell editor open in the view writes its value through its delegate and is closed.
 void commitAndCloseEditors(QAbstractItemView *view);
 

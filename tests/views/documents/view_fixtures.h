@@ -8,6 +8,7 @@
 
 #include "channels/chplan.h"
 #include "channels/lmplan.h"
+#include "satellites/satellite.h"
 #include "store/filestore.h"
 #include "tree/section.h"
 
@@ -131,6 +132,20 @@ struct Desk
         uint32_t id = 0;
         EXPECT_EQ(ChPlanSave(plan, store.storage()->drive(), &id), CHPLAN_OK);
         ChPlanFree(plan);
+        return id;
+    }
+
+    // A satellite with transponders from 10700 MHz up, 2 MHz apart; its id.
+    uint32_t saveSatellite(const char *name, uint32_t tenthsEast, int transponders) const
+    {
+        tSatellite *sat = SatCreate(SAT_MAX_TRANSPONDERS, nullptr);
+        SatSetName(sat, name);
+        SatSetOrbPos(sat, tenthsEast);
+        for (int i = 0; i < transponders; ++i)
+            EXPECT_GE(SatAddTp(sat, 0, 10700u + uint32_t(i) * 2u, nullptr), 0) << i;
+        uint32_t id = 0;
+        EXPECT_EQ(SatSave(sat, store.storage()->drive(), &id), SAT_ERR_OK);
+        SatFree(sat);
         return id;
     }
 
