@@ -11,6 +11,7 @@ namespace Views {
 namespace {
 const char kCompositeEditor[] = "ostrelCompositeEditor";
 const char kClosed[] = "ostrelEditorClosed";
+const char kFilled[] = "ostrelEditorFilled";
 
 // The composite editor that widget belongs to, or null.
 QWidget *compositeOf(QObject *object)
@@ -49,6 +50,13 @@ CustomDelegate::Filling::Filling(const CustomDelegate *delegate)
 CustomDelegate::Filling::~Filling()
 {
     m_delegate->m_filling = m_was;
+}
+
+bool CustomDelegate::showsAlready(QWidget *editor, bool same) const
+{
+    const bool filled = editor->property(kFilled).toBool();
+    editor->setProperty(kFilled, true);
+    return filled && same;
 }
 
 void CustomDelegate::watchComposite(QWidget *editor) const

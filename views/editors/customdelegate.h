@@ -41,6 +41,10 @@ protected:
         bool m_was;
     };
 
+    // For setEditorData: the view fills an open editor again whenever its cell changes, also with
+    // the echo of the editor's own commit. True when editor was filled before and shows the stored
+    // value already (same), so that what the user is typing stays as it is.
+    bool showsAlready(QWidget *editor, bool same) const;
     // Commits and closes editor when the focus leaves all of its widgets.
     void watchComposite(QWidget *editor) const;
     // Commits editor and closes it, once.

@@ -59,31 +59,6 @@ QSpinBox *frequencyBox(QWidget *parent, const QModelIndex &index, const QString 
     return spin;
 }
 
-// What both delegates fill: the list's entry, the spin box's value (and the LNB name's text).
-void fillEditor(QWidget *editor, const QModelIndex &index, void (*select)(QComboBox *, int))
-{
-    const QVariant kind = index.data(Models::DelegateRole);
-    if (!kind.isValid())
-        return;
-    const QVariant value = index.data(Qt::EditRole);
-    switch (kind.toInt()) {
-    case TextKind:
-        if (auto *edit = qobject_cast<QLineEdit *>(editor))
-            edit->setText(value.toString());
-        break;
-    case ChoiceKind:
-        if (auto *combo = qobject_cast<QComboBox *>(editor))
-            select(combo, value.toInt());
-        break;
-    case FrequencyKind:
-        if (auto *spin = qobject_cast<QSpinBox *>(editor))
-            spin->setValue(value.toInt());
-        break;
-    default:
-        break;
-    }
-}
-
 // The editor's value for the model; invalid when there is nothing to write.
 QVariant editorValue(QWidget *editor, const QModelIndex &index)
 {
@@ -108,6 +83,31 @@ QVariant editorValue(QWidget *editor, const QModelIndex &index)
         break;
     }
     return QVariant();
+}
+
+// What both delegates fill: the list's entry, the spin box's value (and the LNB name's text).
+void fillEditor(QWidget *editor, const QModelIndex &index, void (*select)(QComboBox *, int))
+{
+    const QVariant kind = index.data(Models::DelegateRole);
+    if (!kind.isValid())
+        return;
+    const QVariant value = index.data(Qt::EditRole);
+    switch (kind.toInt()) {
+    case TextKind:
+        if (auto *edit = qobject_cast<QLineEdit *>(editor))
+            edit->setText(value.toString());
+        break;
+    case ChoiceKind:
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            select(combo, value.toInt());
+        break;
+    case FrequencyKind:
+        if (auto *spin = qobject_cast<QSpinBox *>(editor))
+            spin->setValue(value.toInt());
+        break;
+    default:
+        break;
+    }
 }
 
 void writeEditorValue(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index)
@@ -167,7 +167,8 @@ QWidget *LnbCfgDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
 void LnbCfgDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     const Filling filling(this);
-    fillEditor(editor, index, &CustomDelegate::selectData);
+    if (!showsAlready(editor, editorValue(editor, index) == index.data(Qt::EditRole)))
+        fillEditor(editor, index, &CustomDelegate::selectData);
 }
 
 void LnbCfgDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -223,7 +224,8 @@ QWidget *LnbCfgLoDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
 void LnbCfgLoDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     const Filling filling(this);
-    fillEditor(editor, index, &CustomDelegate::selectData);
+    if (!showsAlready(editor, editorValue(editor, index) == index.data(Qt::EditRole)))
+        fillEditor(editor, index, &CustomDelegate::selectData);
 }
 
 void LnbCfgLoDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,

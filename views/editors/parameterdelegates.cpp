@@ -49,6 +49,31 @@ QString berText(int exponent)
     return QStringLiteral("1E-%1").arg(exponent, 2, 10, QLatin1Char('0'));
 }
 
+// The channel editor shows the cell's stored value.
+bool showsChannelValue(QWidget *editor, int kind, const QVariant &stored)
+{
+    switch (kind) {
+    case ChoiceKind: {
+        auto *combo = qobject_cast<QComboBox *>(editor);
+        return combo && combo->currentIndex() >= 0 && combo->currentData().toInt() == stored.toInt();
+    }
+    case TextKind: {
+        auto *edit = qobject_cast<QLineEdit *>(editor);
+        return edit && NameValidator::storable(edit->text()) == stored.toString();
+    }
+    case FrequencyKind: {
+        auto *spin = qobject_cast<FrequencySpinBox *>(editor);
+        return spin && spin->frequency() == signedHertz(stored);
+    }
+    case SymbolRateKind: {
+        auto *spin = qobject_cast<SymbolRateSpinBox *>(editor);
+        return spin && spin->symbolRate() == stored.toUInt();
+    }
+    default:
+        return false;
+    }
+}
+
 const Constants::NameTable *channelOptions(int row)
 {
     using Row = Models::ChannelModel::Row;
@@ -119,6 +144,8 @@ void LmPlanParameterDelegate::setEditorData(QWidget *editor, const QModelIndex &
         if (ber == nullptr)
             return;
         const int value = index.data(Models::BerValueRole).toInt();
+        if (showsAlready(ber, ber->value() == value))
+            return;
         const bool off = value == kLimitOff;
         ber->setValue(off ? (column == 0 ? ber->minimum() : ber->maximum()) : value);
         ber->setOff(off);
@@ -128,6 +155,8 @@ void LmPlanParameterDelegate::setEditorData(QWidget *editor, const QModelIndex &
     if (onOff == nullptr)
         return;
     const int value = index.data(Qt::DisplayRole).toInt();
+    if (showsAlready(onOff, onOff->value().toInt() == value))
+        return;
     const bool off = value == kLimitOff;
     onOff->setValue(off ? (column == 0 ? onOff->minimum() : onOff->maximum()) : value);
     onOff->setOff(off);
@@ -227,6 +256,8 @@ void ChPlanParameterDelegate::setEditorData(QWidget *editor, const QModelIndex &
         return;
     const Filling filling(this);
     const QVariant value = index.data(Qt::EditRole);
+    if (showsAlready(editor, showsChannelValue(editor, kind.toInt(), value)))
+        return;
     switch (kind.toInt()) {
     case ChoiceKind:
         if (auto *combo = qobject_cast<QComboBox *>(editor))
@@ -334,6 +365,13 @@ void SatParameterDelegate::setEditorData(QWidget *editor, const QModelIndex &ind
 {
     const Filling filling(this);
     const QVariant value = index.data(Qt::EditRole);
+    bool same = false;
+    if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        same = NameValidator::storable(edit->text()) == value.toString();
+    else if (auto *position = qobject_cast<OrbPosWidget *>(editor))
+        same = std::round(position->value() * 10.0) == value.toDouble();
+    if (showsAlready(editor, same))
+        return;
     switch (index.data(Models::DelegateRole).toInt()) {
     case TextKind:
         if (auto *edit = qobject_cast<QLineEdit *>(editor))

@@ -88,6 +88,8 @@ void TpParameterDelegate::setEditorData(QWidget *editor, const QModelIndex &inde
 {
     const Filling filling(this);
     const QVariant value = index.data(Qt::EditRole);
+    if (showsAlready(editor, editorValue(editor, index) == value))
+        return;
     switch (index.data(Models::DelegateRole).toInt()) {
     case ChoiceKind:
         if (auto *combo = qobject_cast<QComboBox *>(editor))
@@ -120,41 +122,39 @@ void TpParameterDelegate::setEditorData(QWidget *editor, const QModelIndex &inde
     }
 }
 
-void TpParameterDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
-                                       const QModelIndex &index) const
+QVariant TpParameterDelegate::editorValue(QWidget *editor, const QModelIndex &index) const
 {
-    QVariant value;
     switch (index.data(Models::DelegateRole).toInt()) {
     case ChoiceKind:
         // A combo without a current entry shows a value it does not offer: that value stays.
         if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->currentIndex() >= 0)
-            value = combo->currentData(Qt::UserRole);
-        else
-            return;
+            return combo->currentData(Qt::UserRole);
         break;
     case FrequencyKind:
     case SymbolRateKind:
         if (auto *spin = qobject_cast<QSpinBox *>(editor))
-            value = spin->value();
-        else
-            return;
+            return spin->value();
         break;
     case PlsKind:
         if (auto *pls = qobject_cast<PlsWidget *>(editor))
-            value = pls->value();
-        else
-            return;
+            return pls->value();
         break;
     case IfKind:
         if (auto *onOff = qobject_cast<OnOffSpinBox *>(editor))
-            value = onOff->value();
-        else
-            return;
+            return onOff->value();
         break;
     default:
-        return;
+        break;
     }
-    writeIfChanged(model, index, value, index.data(Qt::EditRole));
+    return QVariant();
+}
+
+void TpParameterDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                       const QModelIndex &index) const
+{
+    const QVariant value = editorValue(editor, index);
+    if (value.isValid())
+        writeIfChanged(model, index, value, index.data(Qt::EditRole));
 }
 
 } // namespace Views

@@ -25,6 +25,9 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 private:
+    // What the editor holds, as the model takes it; invalid when there is nothing to write.
+    QVariant editorValue(QWidget *editor, const QModelIndex &index) const;
+
     Models::TpModel *tpModel;
 };
 

@@ -289,6 +289,20 @@ TEST(TpParameterDelegate, APlsCodeTypedReachesTheModelWhenTheFocusLeavesOrGoldEn
     EXPECT_EQ(rowWithId(tp, TpPls).data(Qt::EditRole).toInt(), PlsRootToGold(5));
 }
 
+TEST(TpParameterDelegate, TheViewsRefillAfterACommitKeepsTheValueSwitchedOff)
+{
+    TwoTransponders doc;
+    TpModel *tp = doc.satellite->createTpModel(0);
+    TpParameterDelegate delegate(tp);
+    TableWindow window(tp, &delegate);
+    auto *onOff = window.edit<OnOffSpinBox>(rowWithId(tp, TpDlnbIf));
+    ASSERT_NE(onOff, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(rowWithId(tp, TpDlnbIf).data(Qt::EditRole).toUInt(), 4294967295u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(rowWithId(tp, TpDlnbIf).data(Qt::EditRole).toUInt(), 1200u);
+}
+
 TEST(TpParameterDelegate, AFrequencyTurnedReachesTheModelOnlyWhenTheEditorCloses)
 {
     TwoTransponders doc;
@@ -381,6 +395,20 @@ TEST(ChPlanParameterDelegate, ATypeChosenIsWrittenAtOnceAndTheTableShowsItsRows)
     EXPECT_EQ(channel->channelType(), CH_TYPE_DVBT);
     EXPECT_FALSE(rowWithId(&proxy, ChannelModel::StandardRow).isValid());
     EXPECT_TRUE(rowWithId(&proxy, ChannelModel::BandwidthRow).isValid());
+}
+
+TEST(ChPlanParameterDelegate, AFrequencyTypedDigitByDigitArrivesWhole)
+{
+    EveryChannelType doc;
+    ChannelModel *channel = doc.plan->createChannelModel(uint(doc.indexOfType(CH_TYPE_ANALOG)));
+    ChPlanParameterDelegate delegate(channel);
+    TableWindow window(channel, &delegate);
+    auto *spin = window.edit<FrequencySpinBox>(channel->index(ChannelModel::FrequencyRow, 0));
+    ASSERT_NE(spin, nullptr);
+    spin->selectAll();
+    // Every acceptable step is written at once; the echo must not reformat what is being typed.
+    QTest::keyClicks(spin, QStringLiteral("200.5"));
+    EXPECT_EQ(channel->index(ChannelModel::FrequencyRow, 0).data(Qt::EditRole).toUInt(), 200500000u);
 }
 
 TEST(ChPlanParameterDelegate, ANegativeNoiseOffsetOpensAsItIsAndSurvivesSaveAndReload)

@@ -1,0 +1,327 @@
+// Screenshots of the cell editors over the real document models, each open in a table cell:
+// run under a display server (Xvfb) with a private HOME; writes one PNG per picture into the
+// folder given as the first argument. Not a test: the pictures are for people to look at.
+
+#include "editors/lnbdelegates.h"
+#include "editors/onoffeditors.h"
+#include "editors/parameterdelegates.h"
+#include "editors/plswidget.h"
+#include "editors/tpparameterdelegate.h"
+
+#include "documents/channelmodel.h"
+#include "documents/chplanfile.h"
+#include "documents/lmplanfile.h"
+#include "documents/lmplanmodel.h"
+#include "documents/lnbfile.h"
+#include "documents/lnbmodels.h"
+#include "documents/satfile.h"
+#include "documents/satmodel.h"
+#include "documents/tpmodels.h"
+#include "tree/section.h"
+#include "tree/storage.h"
+#include "tree/treemodel.h"
+
+#include "channels/chplan.h"
+#include "satellites/satellite.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Ostrel::Models;
+using namespace Ostrel::Views;
+
+namespace {
+
+QString g_out;
+
+void pause(int ms = 150)
+{
+    QTest::qWait(ms);
+}
+
+// A window with a caption and a table over model, delegate on column 0 (and 1 when asked).
+struct Shot
+{
+    QWidget window;
+    QTableView *table = new QTableView(&window);
+
+    Shot(const QString &caption, QAbstractItemModel *model, QAbstractItemDelegate *delegate,
+         bool both = false)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        auto *label = new QLabel(caption, &window);
+        label->setObjectName(QStringLiteral("dialogTitle"));
+        layout->addWidget(label);
+        layout->addWidget(table);
+        table->setModel(model);
+        table->setItemDelegateForColumn(0, delegate);
+        if (both)
+            table->setItemDelegateForColumn(1, delegate);
+        table->setEditTriggers(QAbstractItemView::AllEditTriggers);
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->setColumnWidth(0, 300);
+        window.setWindowTitle(caption);
+        window.resize(560, 420);
+        window.move(20, 20);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        QTest::qWaitForWindowActive(&window, 3000);
+    }
+    QWidget *edit(const QModelIndex &index)
+    {
+        table->setCurrentIndex(index);
+        pause(50);
+        QWidget *w = QApplication::focusWidget();
+        while (w && w->parentWidget() != table->viewport())
+            w = w->parentWidget();
+        if (w == nullptr) {
+            table->openPersistentEditor(index);
+            w = table->indexWidget(index);
+        }
+        return w;
+    }
+    // The window and whatever popup or tip lies over or below it, from the screen.
+    void grab(const char *name, int extraHeight = 0)
+    {
+        pause();
+        const QRect frame = window.frameGeometry();
+        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(
+            0, frame.x(), frame.y(), frame.width(), frame.height() + extraHeight);
+        const QString path = g_out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+        std::printf("%s %s\n", qPrintable(path), picture.save(path) ? "written" : "FAILED");
+    }
+};
+
+QModelIndex rowWithId(const QAbstractItemModel *model, int id)
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(IdRole).toInt() == id)
+            return model->index(row, 0);
+    }
+    return QModelIndex();
+}
+
+template <typename T>
+T *part(QWidget *editor, const char *name = nullptr)
+{
+    return name ? editor->findChild<T *>(QLatin1String(name)) : editor->findChild<T *>();
+}
+
+Section *section(Storage &storage, int type)
+{
+    Section *s = storage.section(type);
+    if (s->hasUnloadedChildren())
+        s->loadChildren();
+    return s;
+}
+
+void transponderShots(Storage &storage)
+{
+    auto *file = qobject_cast<SatFile *>(section(storage, SatelliteTableType)->createNewFile());
+    SatelliteModel *satellite = file->model();
+    satellite->beginRefresh();
+    while (SatTpCount(file->satellite()) > 0)
+        SatDeleteTp(file->satellite(), 0);
+    SatAddTpText(file->satellite(), "11229,v,27500,23,s2,8psk,pls,262141,if,1200", nullptr);
+    satellite->endRefresh();
+    satellite->setDlnb(true);
+    TpModel *tp = satellite->createTpModel(0);
+    TpParameterDelegate delegate(tp);
+    {
+        Shot shot(QStringLiteral("Transponder: frequency"), tp, &delegate);
+        shot.edit(rowWithId(tp, TpFrequency));
+        shot.grab("tp-frequency");
+    }
+    {
+        Shot shot(QStringLiteral("Transponder: PLS on"), tp, &delegate);
+        shot.edit(rowWithId(tp, TpPls));
+        shot.grab("tp-pls-on");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        shot.grab("tp-pls-off");
+    }
+    {
+        Shot shot(QStringLiteral("Transponder: DLNB IF on"), tp, &delegate);
+        QWidget *editor = shot.edit(rowWithId(tp, TpDlnbIf));
+        shot.grab("tp-dlnbif-on");
+        if (editor)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        shot.grab("tp-dlnbif-off");
+    }
+    {
+        Shot shot(QStringLiteral("Transponder: standard"), tp, &delegate);
+        QWidget *editor = shot.edit(rowWithId(tp, TpStandard));
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            combo->showPopup();
+        shot.grab("tp-standard-list", 80);
+    }
+    delete file;
+}
+
+void channelShots(Storage &storage)
+{
+    auto *file = qobject_cast<ChPlanFile *>(section(storage, ChannelPlanType)->createNewFile());
+    ChPlanModel *plan = file->model();
+    ChPlanAddNew(file->plan(), CH_TYPE_FM, 100000000, nullptr);
+    ChPlanAddNew(file->plan(), CH_TYPE_J83A, 346000000, nullptr);
+    ChPlanAddNew(file->plan(), CH_TYPE_SINGLE, 200000000, nullptr);
+    for (int i = 0; plan->channelCount(ChPlanModel::TvChannels) < CHPLAN_MAX_TV; ++i)
+        ChPlanAddNew(file->plan(), CH_TYPE_DVBT, 474000000 + 2000000 * uint(i), nullptr);
+    plan->refresh();
+    auto indexOf = [plan](int type) {
+        for (int i = 0; i < plan->rowCount(); ++i) {
+            if (plan->channelType(uint(i)) == type)
+                return uint(i);
+        }
+        return 0u;
+    };
+    auto show = [&](uint channelIdx, int row, const char *caption, const char *name, bool popup,
+                    const QString &typed = QString()) {
+        ChannelModel *channel = plan->createChannelModel(channelIdx);
+        RemoveInvisibleProxy proxy;
+        proxy.setSourceModel(channel);
+        ChPlanParameterDelegate delegate(channel);
+        Shot shot(QLatin1String(caption), &proxy, &delegate);
+        QWidget *editor = shot.edit(rowWithId(&proxy, row));
+        if (popup) {
+            if (auto *combo = qobject_cast<QComboBox *>(editor))
+                combo->showPopup();
+        }
+        if (!typed.isEmpty()) {
+            if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+                line->selectAll();
+                QTest::keyClicks(line, typed);
+            }
+        }
+        shot.grab(name, popup ? 200 : 0);
+    };
+    show(indexOf(CH_TYPE_ANALOG), ChannelModel::FrequencyRow, "Channel: frequency", "ch-frequency", false);
+    show(indexOf(CH_TYPE_SINGLE), ChannelModel::NoiseOffsetRow, "Pilot: noise offset", "ch-noise-offset",
+         false);
+    show(indexOf(CH_TYPE_J83A), ChannelModel::SymbolRateRow, "DVB-C: symbol rate", "ch-symbol-rate", false);
+    show(indexOf(CH_TYPE_FM), ChannelModel::TypeRow, "FM channel in a plan full of TV channels: type",
+         "ch-type-disabled", true);
+    show(indexOf(CH_TYPE_ANALOG), ChannelModel::NameRow, "Channel: name, typed \"Sport#\"", "ch-name-refused",
+         false, QStringLiteral("Sport#"));
+    delete file;
+}
+
+void limitShots(Storage &storage)
+{
+    auto *file = qobject_cast<LmPlanFile *>(section(storage, LimitPlanType)->createNewFile());
+    LmPlanParameterDelegate minimum(nullptr, 0);
+    LmPlanModel *analog = file->model(AnalogLimits);
+    QModelIndex level;
+    for (int row = 0; row < analog->rowCount() && !level.isValid(); ++row) {
+        if (analog->index(row, 0).data().isValid() && !analog->index(row, 0).data(BerValueRole).isValid())
+            level = analog->index(row, 0);
+    }
+    analog->setData(level, 60);
+    {
+        Shot shot(QStringLiteral("Limit: level on"), analog, &minimum, true);
+        shot.edit(level);
+        shot.grab("lm-level-on");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        shot.grab("lm-level-off");
+    }
+    for (int limitClass = 0; limitClass < LimitClassCount; ++limitClass) {
+        LmPlanModel *model = file->model(limitClass);
+        for (int cell = 0; cell < model->rowCount() * 2; ++cell) {
+            const QModelIndex ber = model->index(cell / 2, cell % 2);
+            if (!ber.data(BerValueRole).isValid())
+                continue;
+            Shot shot(QStringLiteral("Limit: BER off"), model, &minimum, true);
+            QWidget *editor = shot.edit(ber);
+            shot.grab("lm-ber-off");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            if (auto *combo = part<QComboBox>(editor))
+                combo->showPopup();
+            shot.grab("lm-ber-on", 200);
+            delete file;
+            return;
+        }
+    }
+    delete file;
+}
+
+void satelliteAndLnbShots(Storage &storage)
+{
+    auto *sat = qobject_cast<SatFile *>(section(storage, SatelliteTableType)->createNewFile());
+    sat->model()->setOrbitalPosition(3590);
+    SatParameterDelegate satDelegate;
+    {
+        Shot shot(QStringLiteral("Satellite: orbital position 3590"), sat->model(), &satDelegate);
+        shot.edit(sat->model()->index(1, 0));
+        shot.grab("sat-position");
+    }
+    delete sat;
+
+    auto *lnbFile = qobject_cast<LnbFile *>(section(storage, SatelliteLnbType)->createNewFile());
+    LnbCfgModel *lnb = lnbFile->model()->lnbCfg(0);
+    lnb->setData(lnb->index(1, 0), 0);
+    lnb->setData(lnb->index(3, 0), 0);
+    LnbCfgLoModel *lo = lnb->loModel(0);
+    LnbCfgLoDelegate loDelegate(lo);
+    {
+        Shot shot(QStringLiteral("Oscillator: polarization without control"), lo, &loDelegate);
+        QWidget *editor = shot.edit(lo->index(3, 0));
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            combo->showPopup();
+        shot.grab("lo-polarization-disabled", 120);
+    }
+    RemoveInvisibleProxy proxy;
+    proxy.setSourceModel(lnb);
+    LnbCfgDelegate lnbDelegate;
+    {
+        Shot shot(QStringLiteral("LNB: type"), &proxy, &lnbDelegate);
+        QWidget *editor = shot.edit(rowWithId(&proxy, 1));
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            combo->showPopup();
+        shot.grab("lnb-type", 160);
+    }
+    delete lnbFile;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(g_out);
+    // A second argument "plain" leaves the style sheet out (Qt's own look).
+    QFile sheet(QStringLiteral(":/styles/darkGreen.qss"));
+    const bool plain = argc > 2 && qstrcmp(argv[2], "plain") == 0;
+    if (!plain && sheet.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromLatin1(sheet.readAll()));
+    QSettings().setValue(QStringLiteral("common/TvSystem"), 1);
+
+    QTemporaryDir root;
+    Storage storage(nullptr, root.path() + QLatin1Char('/'), AnalyserStorage);
+    if (storage.hasUnloadedChildren())
+        storage.loadChildren();
+    transponderShots(storage);
+    channelShots(storage);
+    limitShots(storage);
+    satelliteAndLnbShots(storage);
+    QSettings().remove(QStringLiteral("common/TvSystem"));
+    return 0;
+}
