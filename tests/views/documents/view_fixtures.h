@@ -149,6 +149,9 @@ struct Desk
         return id;
     }
 
+    // An LNB profile of lnbs LNBs made as a new document and stored; its id.
+    uint32_t saveLnbProfile(const QString &name, int lnbs) const;
+
     // A limit plan with the library's default limits; its id.
     uint32_t saveLimitPlan(const char *name) const
     {
