@@ -45,9 +45,12 @@ FileView::FileView(QWidget *parent)
 
 FileView::~FileView()
 {
-    // A closed tab drops whatever was not saved.
-    if (m_file)
+    // A closed tab drops whatever was not saved. Editors that write as they lose the focus while
+    // the children go must not reach this half-destroyed view through the file's signals.
+    if (m_file) {
+        disconnect(m_file, nullptr, this, nullptr);
         m_file->close();
+    }
 }
 
 QTabWidget *FileView::tabWidget() const
@@ -125,8 +128,10 @@ bool FileView::reload()
     if (!m_file)
         return false;
     m_file->reopen();
+    // The view rebuilds also when the file can no longer be read, so that it lets go of the models
+    // that closing the file freed.
     setFile(m_file);
-    return true;
+    return m_file->isOpened();
 }
 
 void FileView::defaultFocus() {}
@@ -190,9 +195,13 @@ void FileView::politeDiscardChanges()
                              tr("Discard all changes and reload file?", "dialog message"),
                              QDialogButtonBox::Yes | QDialogButtonBox::No) != QMessageBox::Yes)
         return;
-    if (m_connected)
-        reload();
-    else
+    if (m_connected) {
+        if (!reload())
+            MessageBox::critical(this, tr("Can't reload", "dialog title"),
+                                 tr("File \"%1\" can't be read.", "dialog message")
+                                     .arg(escapeRichText(m_file->displayName())),
+                                 QDialogButtonBox::Ok);
+    } else
         MessageBox::critical(this, tr("Can't reload", "dialog title"),
                              tr("Device for this file was disconnected.", "dialog message"),
                              QDialogButtonBox::Ok);

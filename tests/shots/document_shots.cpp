@@ -1,0 +1,226 @@
+// Screenshots of the document views, each over a real document written by the format library
+// into a temporary store: run under a display server (Xvfb) with a private HOME; writes one PNG per
+// view into the folder given as the first argument. Not a test: the pictures are for people.
+
+#include "documents/chplanview.h"
+#include "documents/csvfileview.h"
+#include "documents/lmplanview.h"
+#include "documents/lnbview.h"
+#include "documents/satview.h"
+#include "documents/snapview.h"
+
+#include "documents/lnbfile.h"
+#include "documents/lnbmodels.h"
+#include "documents/satmodel.h"
+#include "tree/section.h"
+#include "tree/storage.h"
+
+#include "base/hostcallbacks.h"
+#include "base/levelunit.h"
+#include "channels/chplan.h"
+#include "channels/lmplan.h"
+#include "pages/rfstat.h"
+#include "satellites/satellite.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCodec>
+#include <QToolBox>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace Ostrel;
+
+namespace {
+
+QByteArray cp1251(const QString &text)
+{
+    return QTextCodec::codecForName("CP1251")->fromUnicode(text);
+}
+
+uint32_t g_settings[5];
+
+int supplySettings(int index, uint32_t *value)
+{
+    *value = g_settings[index];
+    return 1;
+}
+
+int russian()
+{
+    return 1;
+}
+
+Models::File *fileOf(Models::Storage &storage, int type, uint32_t id)
+{
+    Models::Section *section = storage.section(type);
+    section->reloadChildren();
+    if (section->hasUnloadedChildren())
+        section->loadChildren();
+    for (int i = 0; i < section->childCount(); ++i)
+        if (section->file(i)->fileIdx() == id)
+            return section->file(i);
+    return nullptr;
+}
+
+template <class View>
+View *show(QTabWidget &tabs, Models::File *file)
+{
+    file->open();
+    auto *view = new View(&tabs);
+    tabs.addTab(view, file->readTitle());
+    tabs.setCurrentWidget(view);
+    view->setFile(file);
+    QObject::connect(file, &Models::File::modificationStateChanged, view, &Views::FileView::updateState);
+    return view;
+}
+
+void grab(QTabWidget &tabs, const QString &folder, const char *name)
+{
+    QTest::qWait(200);
+    const QString path = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+    std::printf("%s %s\n", qPrintable(path), tabs.grab().save(path) ? "written" : "FAILED");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("OSTREL"));
+    QApplication::setApplicationName(QStringLiteral("QX410 Syncronization Tool"));
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QSettings().setValue(QStringLiteral("common/TvSystem"), 0);
+    QSettings().setValue(QStringLiteral("GUI/snapshotScale"), 1.0);
+
+    QTemporaryDir root;
+    Models::Storage storage(nullptr, root.path() + QLatin1Char('/'), Models::AnalyserStorage);
+    storage.loadChildren();
+    tFmDrive *drive = storage.drive();
+
+    tChPlan *plan = ChPlanNew(CHPLAN_MAX_CHANNELS, nullptr);
+    ChPlanSetName(plan, cp1251(QStringLiteral("Город сеть")).constData());
+    ChPlanSetChName(plan, uint32_t(ChPlanAddNew(plan, CH_TYPE_ANALOG, 49750000, nullptr)), "1 ch");
+    ChPlanSetChName(plan, uint32_t(ChPlanAddNew(plan, CH_TYPE_FM, 100000000, nullptr)), "Radio 100");
+    for (int i = 0; i < 6; ++i)
+        ChPlanSetChName(
+            plan, uint32_t(ChPlanAddNew(plan, CH_TYPE_DVBT, 474000000u + uint32_t(i) * 8000000u, nullptr)),
+            QByteArray::number(21 + i).append(" ch").constData());
+    ChPlanSetChName(plan, uint32_t(ChPlanAddNew(plan, CH_TYPE_J83A, 306000000, nullptr)), "QAM 306");
+    uint32_t planId = 0;
+    ChPlanSave(plan, drive, &planId);
+    ChPlanFree(plan);
+
+    tLmPlan *limits = LmPlanNewDefault(nullptr);
+    LmPlanSetName(limits, "Head end");
+    uint32_t limitsId = 0;
+    LmPlanSave(limits, drive, &limitsId);
+    LmPlanFree(limits);
+
+    tSatellite *sat = SatCreate(SAT_MAX_TRANSPONDERS, nullptr);
+    SatSetName(sat, "Hot Bird");
+    SatSetOrbPos(sat, 130);
+    for (uint32_t mhz : {10719u, 10758u, 10815u, 11034u, 11137u, 11200u, 11393u, 12111u})
+        SatAddTp(sat, 0, mhz, nullptr);
+    uint32_t satId = 0;
+    SatSave(sat, drive, &satId);
+    SatFree(sat);
+
+    uint32_t lnbId = 0;
+    {
+        auto *made =
+            qobject_cast<Models::LnbFile *>(storage.section(Models::SatelliteLnbType)->createNewFile());
+        made->setName(QStringLiteral("Roof dish"));
+        made->model()->addLnb();
+        made->commit();
+        lnbId = made->fileIdx();
+    }
+
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(QColor(20, 40, 90));
+    for (int x = 0; x < 320; x += 40)
+        for (int y = 0; y < 240; y += 40)
+            if ((x / 40 + y / 40) % 2 == 0)
+                image.setPixelColor(x + 20, y + 20, Qt::yellow);
+    image.setText(QStringLiteral("Source"), QStringLiteral("<b>DVB-T CH 21</b> spectrum"));
+    QDir().mkpath(root.path() + QStringLiteral("/QX410MEM/SNAPSHOT"));
+    image.save(root.path() + QStringLiteral("/QX410MEM/SNAPSHOT/SNAP0001.PNG"), "PNG");
+
+    g_settings[DEV_SETTING_DECIMAL] = 0;
+    g_settings[DEV_SETTING_DELIMITER] = 1;
+    g_settings[DEV_SETTING_DATE_FORMAT] = 2;
+    g_settings[DEV_SETTING_TIME_FORMAT] = 0;
+    DevSettingSetSource(supplySettings);
+    FmSetHostCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, russian, nullptr);
+    tRfStatPage *page = RfStatCreate(4, nullptr);
+    tRfStatHeader header{};
+    std::strncpy(header.name, cp1251(QStringLiteral("Канал 21 ночь")).constData(), sizeof header.name - 1);
+    std::strcpy(header.device, "QX-410");
+    std::strcpy(header.deviceInfo, "SN 1234");
+    std::strcpy(header.channelName, "CH 21");
+    header.time = 1600000000;
+    header.interval = 10;
+    header.duration = 20;
+    header.channelType = RFSTAT_DVBC;
+    header.streamId = RFSTAT_STREAM_NONE;
+    header.referenceLevel = RFSTAT_REFERENCE_AUTO;
+    RfStatSetHeader(page, &header);
+    for (uint32_t i = 0; i < 3; ++i) {
+        tRfStatRecord record{};
+        record.time = 1600000000 + 10 * i;
+        record.snr[0] = record.snr[1] = record.snr[2] = 350;
+        record.level[0] = record.level[1] = record.level[2] = 612;
+        RfStatAddRecord(page, &record);
+    }
+    uint32_t pageId = 0;
+    RfStatSave(page, drive, LEVEL_UNIT_DBUV, &pageId);
+    RfStatFree(page);
+
+    QTabWidget tabs;
+    tabs.resize(900, 560);
+    tabs.show();
+    QTest::qWaitForWindowExposed(&tabs);
+
+    show<Views::ChPlanView>(tabs, fileOf(storage, Models::ChannelPlanType, planId));
+    grab(tabs, folder, "channel_plan");
+
+    auto *limitView = show<Views::LmPlanView>(tabs, fileOf(storage, Models::LimitPlanType, limitsId));
+    limitView->findChild<QToolBox *>(QStringLiteral("toolBox"))->setCurrentIndex(4);
+    grab(tabs, folder, "limit_plan");
+
+    show<Views::SatView>(tabs, fileOf(storage, Models::SatelliteTableType, satId));
+    grab(tabs, folder, "satellite");
+
+    auto *lnbView = show<Views::LnbView>(tabs, fileOf(storage, Models::SatelliteLnbType, lnbId));
+    grab(tabs, folder, "lnb_profile");
+    lnbView->cfgView(0)->findChild<QToolBox *>(QStringLiteral("heterodynsView"))->setCurrentIndex(1);
+    grab(tabs, folder, "lnb_profile_satellite");
+
+    Models::Section *snaps = storage.section(Models::SnapshotType);
+    snaps->reloadChildren();
+    if (snaps->hasUnloadedChildren())
+        snaps->loadChildren();
+    if (snaps->childCount() > 0) {
+        auto *view = show<Views::SnapView>(tabs, snaps->file(0));
+        view->zoomIn();
+        view->zoomIn();
+        grab(tabs, folder, "snapshot_zoomed");
+    }
+
+    show<Views::CsvFileView>(tabs, fileOf(storage, Models::RfStatisticType, pageId));
+    grab(tabs, folder, "csv_page");
+
+    while (tabs.count() > 0)
+        delete tabs.widget(0);
+    FmSetHostCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    DevSettingSetSource(nullptr);
+    return 0;
+}

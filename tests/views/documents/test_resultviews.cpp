@@ -1,0 +1,351 @@
+#include "view_fixtures.h"
+
+#include "documents/csvfileview.h"
+#include "documents/snapview.h"
+
+#include "base/hostcallbacks.h"
+#include "base/levelunit.h"
+#include "pages/rfstat.h"
+#include "settingskeys.h"
+#include "tree/resultfiles.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSettings>
+#include <QTextBrowser>
+#include <QWidgetAction>
+#include <QTextCodec>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using namespace Ostrel;
+using Views::CsvFileView;
+using Views::SnapView;
+
+namespace {
+
+QByteArray png(int width, int height, const QString &source = QString())
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    if (!source.isNull())
+        image.setText(QStringLiteral("Source"), source);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The stored snapshot scale for one test, removed afterwards; an invalid value removes it.
+struct ScaleSetting
+{
+    explicit ScaleSetting(const QVariant &value)
+    {
+        if (value.isValid())
+            QSettings().setValue(Settings::snapshotScaleKey, value);
+        else
+            QSettings().remove(Settings::snapshotScaleKey);
+    }
+    ~ScaleSetting() { QSettings().remove(Settings::snapshotScaleKey); }
+};
+
+struct SnapDesk : ViewFixtures::Desk
+{
+    SnapView *openSnapshot(const QString &source = QStringLiteral("DVB-T CH 21"), int width = 80,
+                           int height = 40)
+    {
+        store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), png(width, height, source));
+        Models::Section *section = store.section(Models::SnapshotType);
+        return section->childCount() == 1 ? open<SnapView>(section->file(0)) : nullptr;
+    }
+};
+
+QString scaleText(SnapView *view)
+{
+    return view->findChild<QLineEdit *>(QStringLiteral("scale"))->text();
+}
+
+QSize pictureSize(SnapView *view)
+{
+    return view->findChild<QLabel *>(QStringLiteral("picture"))->pixmap(Qt::ReturnByValue).size();
+}
+
+bool wheel(QObject *target, QPoint angle, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    event.ignore();
+    QCoreApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+} // namespace
+
+TEST(SnapView, OffersOnlyTheZoomButtonsAndShowsThePictureAtItsOwnSizeFirst)
+{
+    ScaleSetting scale{QVariant()};
+    SnapDesk desk;
+    SnapView *view = desk.openSnapshot();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(ViewFixtures::toolButtonNames(view), QStringList({"actionZoomIn", "actionZoomOut"}));
+    EXPECT_EQ(scaleText(view), QStringLiteral("100 %"));
+    EXPECT_EQ(pictureSize(view), QSize(80, 40));
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("sourceLabel"))->text(),
+              QStringLiteral("DVB-T CH 21"));
+    EXPECT_EQ(desk.tabText(view), QStringLiteral(" SNAP0001.PNG"));
+}
+
+TEST(SnapView, ZoomStepsByQuartersBetweenAQuarterAndThreeAndStoresEachStep)
+{
+    struct Case
+    {
+        int steps; // positive: in, negative: out
+        const char *text;
+        int width;
+    };
+    const Case cases[] = {{1, "125 %", 100}, {3, "175 %", 140}, {8, "300 %", 240}, {9, "300 %", 240},
+                          {-1, "75 %", 60},  {-3, "25 %", 20},  {-4, "25 %", 20}};
+    for (const Case &c : cases) {
+        ScaleSetting scale{QVariant()};
+        SnapDesk desk;
+        SnapView *view = desk.openSnapshot();
+        ASSERT_TRUE(view);
+        for (int i = 0; i < std::abs(c.steps); ++i)
+            c.steps > 0 ? view->zoomIn() : view->zoomOut();
+        EXPECT_EQ(scaleText(view), QLatin1String(c.text)) << c.steps;
+        EXPECT_EQ(pictureSize(view), QSize(c.width, c.width / 2)) << c.steps;
+        EXPECT_DOUBLE_EQ(QSettings().value(Settings::snapshotScaleKey).toDouble(), view->scale()) << c.steps;
+    }
+}
+
+TEST(SnapView, TheNextSnapshotOpensAtTheLastScaleWhichIsStoredAsAPlainNumber)
+{
+    ScaleSetting scale{QVariant()};
+    {
+        SnapDesk desk;
+        SnapView *view = desk.openSnapshot();
+        ASSERT_TRUE(view);
+        for (int i = 0; i < 3; ++i)
+            view->zoomIn();
+    }
+    QSettings settings;
+    settings.sync();
+    QFile ini(settings.fileName());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("snapshotScale=1.75"));
+
+    SnapDesk desk;
+    SnapView *view = desk.openSnapshot();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(scaleText(view), QStringLiteral("175 %"));
+    EXPECT_EQ(pictureSize(view), QSize(140, 70));
+}
+
+TEST(SnapView, AStoredScaleIsPutOnTheZoomGridAndAnUnreadableOneMeansOne)
+{
+    const struct
+    {
+        QVariant stored;
+        const char *text;
+    } cases[] = {
+        {QVariant(), "100 %"},
+        {QVariant(0.0), "25 %"},
+        {QVariant(-2.0), "25 %"},
+        {QVariant(std::numeric_limits<double>::quiet_NaN()), "100 %"},
+        {QVariant(std::numeric_limits<double>::infinity()), "100 %"},
+        {QVariant(1e12), "300 %"},
+        {QVariant(QStringLiteral("large")), "100 %"},
+        {QVariant(QStringLiteral("1.5")), "150 %"},
+        {QVariant(1.3), "125 %"},
+        {QVariant(1.4), "150 %"},
+        {QVariant(float(2.25)), "225 %"},
+    };
+    for (const auto &c : cases) {
+        ScaleSetting scale{c.stored};
+        SnapDesk desk;
+        SnapView *view = desk.openSnapshot();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(scaleText(view), QLatin1String(c.text)) << c.stored.toString().toStdString();
+    }
+}
+
+TEST(SnapView, OnlyAVerticalCtrlWheelZoomsAndSmallTurnsAddUpToNotches)
+{
+    struct Case
+    {
+        const char *name;
+        QList<QPoint> turns;
+        Qt::KeyboardModifiers modifiers;
+        const char *text;
+        bool swallowed;
+    };
+    const Case cases[] = {
+        {"notch up", {QPoint(0, 120)}, Qt::ControlModifier, "125 %", true},
+        {"notch down", {QPoint(0, -120)}, Qt::ControlModifier, "75 %", true},
+        {"two notches at once", {QPoint(0, 240)}, Qt::ControlModifier, "150 %", true},
+        {"scroll end", {QPoint(0, 0)}, Qt::ControlModifier, "100 %", true},
+        {"sideways", {QPoint(120, 0)}, Qt::ControlModifier, "100 %", true},
+        {"touchpad thirds",
+         {QPoint(0, 40), QPoint(0, 40), QPoint(0, 40)},
+         Qt::ControlModifier,
+         "125 %",
+         true},
+        {"half a notch", {QPoint(0, 60)}, Qt::ControlModifier, "100 %", true},
+        {"half up then half down", {QPoint(0, 60), QPoint(0, -60)}, Qt::ControlModifier, "100 %", true},
+        {"with Shift", {QPoint(0, 120)}, Qt::ControlModifier | Qt::ShiftModifier, "100 %", false},
+        {"without Ctrl", {QPoint(0, 120)}, Qt::NoModifier, "100 %", false},
+    };
+    for (const Case &c : cases) {
+        ScaleSetting scale{QVariant()};
+        SnapDesk desk;
+        SnapView *view = desk.openSnapshot();
+        ASSERT_TRUE(view);
+        auto *area = view->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+        // Over the picture the viewport gets the wheel first.
+        for (const QPoint &turn : c.turns) {
+            QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), turn, Qt::NoButton, c.modifiers,
+                              Qt::NoScrollPhase, false);
+            EXPECT_EQ(view->eventFilter(area->viewport(), &event), c.swallowed) << c.name;
+        }
+        EXPECT_EQ(scaleText(view), QLatin1String(c.text)) << c.name;
+    }
+}
+
+TEST(SnapView, CtrlWheelReachesTheViewThroughTheScrollAreaAndItsViewportAndIsSwallowedAtTheLimit)
+{
+    ScaleSetting scale{QVariant(3.0)};
+    SnapDesk desk;
+    SnapView *view = desk.openSnapshot();
+    ASSERT_TRUE(view);
+    auto *area = view->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    EXPECT_TRUE(wheel(area->viewport(), QPoint(0, 120), Qt::ControlModifier));
+    EXPECT_EQ(scaleText(view), QStringLiteral("300 %"));
+    wheel(area->viewport(), QPoint(0, -120), Qt::ControlModifier);
+    EXPECT_EQ(scaleText(view), QStringLiteral("275 %"));
+    wheel(area, QPoint(0, -120), Qt::ControlModifier);
+    EXPECT_EQ(scaleText(view), QStringLiteral("250 %"));
+}
+
+TEST(SnapView, TheCaptionIsPlainTextAndEmptyWithoutASourceText)
+{
+    {
+        SnapDesk desk;
+        SnapView *view = desk.openSnapshot(QStringLiteral("<b>CH 21</b> <img src=x> & more"));
+        ASSERT_TRUE(view);
+        auto *caption = view->findChild<QLabel *>(QStringLiteral("sourceLabel"));
+        EXPECT_EQ(caption->textFormat(), Qt::PlainText);
+        EXPECT_EQ(caption->text(), QStringLiteral("<b>CH 21</b> <img src=x> & more"));
+    }
+    SnapDesk desk;
+    SnapView *view = desk.openSnapshot(QString());
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->findChild<QLabel *>(QStringLiteral("sourceLabel"))->text().isEmpty());
+}
+
+namespace {
+
+int russian()
+{
+    return 1;
+}
+
+uint32_t g_pageSettings[5];
+
+int supplyPageSettings(int index, uint32_t *value)
+{
+    *value = g_pageSettings[index];
+    return 1;
+}
+
+// An RF statistics page the library writes in Russian, with a Cyrillic name.
+uint32_t saveRussianRfPage(const ViewFixtures::Desk &desk, const QString &name)
+{
+    g_pageSettings[DEV_SETTING_DECIMAL] = 0;
+    g_pageSettings[DEV_SETTING_DELIMITER] = 1;
+    g_pageSettings[DEV_SETTING_DATE_FORMAT] = 2;
+    g_pageSettings[DEV_SETTING_TIME_FORMAT] = 0;
+    DevSettingSetSource(supplyPageSettings);
+    FmSetHostCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, russian, nullptr);
+    tRfStatPage *page = RfStatCreate(4, nullptr);
+    tRfStatHeader header{};
+    const QByteArray encoded = QTextCodec::codecForName("CP1251")->fromUnicode(name);
+    std::strncpy(header.name, encoded.constData(), sizeof header.name - 1);
+    std::strcpy(header.device, "QX-410");
+    std::strcpy(header.deviceInfo, "SN 1234");
+    std::strcpy(header.channelName, "CH 21");
+    header.time = 1600000000;
+    header.interval = 10;
+    header.duration = 10;
+    header.channelType = RFSTAT_DVBC;
+    header.streamId = RFSTAT_STREAM_NONE;
+    header.referenceLevel = RFSTAT_REFERENCE_AUTO;
+    EXPECT_EQ(RfStatSetHeader(page, &header), RFSTAT_OK);
+    tRfStatRecord record{};
+    record.time = 1600000000;
+    record.snr[0] = record.snr[1] = record.snr[2] = 350;
+    record.level[0] = record.level[1] = record.level[2] = 612;
+    EXPECT_EQ(RfStatAddRecord(page, &record), RFSTAT_OK);
+    uint32_t id = 0;
+    EXPECT_EQ(RfStatSave(page, desk.store.storage()->drive(), LEVEL_UNIT_DBUV, &id), RFSTAT_OK);
+    RfStatFree(page);
+    FmSetHostCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    DevSettingSetSource(nullptr);
+    return id;
+}
+
+} // namespace
+
+TEST(CsvFileView, ShowsTheCp1251PageAsTextAndOffersOnlyTheDefaultApplication)
+{
+    ViewFixtures::Desk desk;
+    const QString name = QStringLiteral("Канал 21 ночь");
+    const uint32_t id = saveRussianRfPage(desk, name);
+    Models::File *file = desk.listed(Models::RfStatisticType, id);
+    ASSERT_TRUE(file);
+    ASSERT_FALSE(file->isCorrupted());
+    CsvFileView *view = desk.open<CsvFileView>(file);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(ViewFixtures::toolButtonNames(view), QStringList({"csvExportAction"}));
+    const QString shown = view->findChild<QPlainTextEdit *>(QStringLiteral("text"))->toPlainText();
+    const QByteArray bytes = desk.store.read(QStringLiteral("RFSTAT"), file->title());
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_TRUE(shown.contains(name));
+    // The text edit keeps line feeds only.
+    EXPECT_EQ(shown, QTextCodec::codecForName("CP1251")->toUnicode(bytes).replace(QLatin1String("\r\n"),
+                                                                                  QLatin1String("\n")));
+    EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter));
+    EXPECT_TRUE(view->findChild<QPlainTextEdit *>(QStringLiteral("text"))->isReadOnly());
+}
+
+TEST(CsvFileView, OpensTheFileInTheDefaultApplicationByItsReducedPath)
+{
+    ViewFixtures::Desk desk;
+    const uint32_t id = saveRussianRfPage(desk, QStringLiteral("Page"));
+    Models::File *file = desk.listed(Models::RfStatisticType, id);
+    ASSERT_TRUE(file);
+    CsvFileView *view = desk.open<CsvFileView>(file);
+    ASSERT_TRUE(file->fullPath().contains(QLatin1String("/./")));
+
+    QTextBrowser opened; // records the address handed to the desktop services; nothing is started
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "setSource");
+    view->findChild<QToolButton *>(QStringLiteral("csvExportAction"))->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    const QString expected = desk.store.path(QStringLiteral("RFSTAT"), file->title());
+    EXPECT_EQ(opened.source(), QUrl::fromLocalFile(expected));
+    EXPECT_FALSE(opened.source().toLocalFile().contains(QLatin1String("/./")));
+}

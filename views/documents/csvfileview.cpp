@@ -1,0 +1,55 @@
+#include "documents/csvfileview.h"
+
+#include "ui_csvfileview.h"
+
+#include "tree/resultfiles.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QTextCodec>
+#include <QToolBar>
+#include <QUrl>
+
+namespace Ostrel {
+namespace Views {
+
+CsvFileView::CsvFileView(QWidget *parent) : FileView(parent), ui(new Ui::CsvFileView)
+{
+    ui->setupUi(this);
+    toolBar()->removeAction(reloadAction());
+    toolBar()->removeAction(saveAction());
+    m_actionOpen = addToolButton(QStringLiteral("csvExportAction"), tr("Open with default app"));
+    connect(m_actionOpen, &QAction::triggered, this, &CsvFileView::openFileWithApp);
+    ui->verticalLayout->insertWidget(0, toolBar());
+}
+
+CsvFileView::~CsvFileView()
+{
+    delete ui;
+}
+
+Models::CsvFile *CsvFileView::csvFile() const
+{
+    return qobject_cast<Models::CsvFile *>(file());
+}
+
+void CsvFileView::setFile(Models::File *file)
+{
+    FileView::setFile(file);
+    Models::CsvFile *csv = csvFile();
+    ui->text->setPlainText(csv ? QTextCodec::codecForName("CP1251")->toUnicode(csv->content()) : QString());
+}
+
+void CsvFileView::openFileWithApp()
+{
+    if (!file())
+        return;
+    QString path = file()->fullPath();
+    // The store's relative paths begin with "./"; "/././" needs more than one pass.
+    while (path.contains(QLatin1String("/./")))
+        path.replace(QLatin1String("/./"), QLatin1String("/"));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace Views
+} // namespace Ostrel

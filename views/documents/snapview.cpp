@@ -1,0 +1,135 @@
+#include "documents/snapview.h"
+
+#include "ui_snapview.h"
+
+#include "settingskeys.h"
+#include "tree/resultfiles.h"
+
+#include <QAction>
+#include <QSettings>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace Ostrel {
+namespace Views {
+
+namespace {
+constexpr double minimumScale = 0.25;
+constexpr double maximumScale = 3.0;
+constexpr double scaleStep = 0.25;
+// One notch of a mouse wheel, in eighths of a degree.
+constexpr int wheelNotch = 120;
+} // namespace
+
+SnapView::SnapView(QWidget *parent) : FileView(parent), ui(new Ui::SnapView)
+{
+    ui->setupUi(this);
+    m_scale = snappedScale(QSettings().value(Settings::snapshotScaleKey));
+
+    toolBar()->removeAction(reloadAction());
+    toolBar()->removeAction(saveAction());
+    m_actionZoomIn = addToolButton(QStringLiteral("actionZoomIn"), tr("Zoom In [Ctrl+WheelUp]"));
+    m_actionZoomOut = addToolButton(QStringLiteral("actionZoomOut"), tr("Zoom Out [Ctrl+WheelDown]"));
+    connect(m_actionZoomIn, &QAction::triggered, this, &SnapView::zoomIn);
+    connect(m_actionZoomOut, &QAction::triggered, this, &SnapView::zoomOut);
+    ui->verticalLayout->insertWidget(0, toolBar());
+
+    // The viewport gets the wheel first when the pointer is over the picture.
+    ui->scrollArea->installEventFilter(this);
+    ui->scrollArea->viewport()->installEventFilter(this);
+    showScale();
+}
+
+SnapView::~SnapView()
+{
+    delete ui;
+}
+
+double SnapView::snappedScale(const QVariant &stored)
+{
+    bool ok = false;
+    const double value = stored.toDouble(&ok);
+    if (!stored.isValid() || !ok || !std::isfinite(value))
+        return 1.0;
+    const double bounded = qBound(minimumScale, value, maximumScale);
+    return std::round(bounded / scaleStep) * scaleStep;
+}
+
+Models::SnapFile *SnapView::snapFile() const
+{
+    return qobject_cast<Models::SnapFile *>(file());
+}
+
+void SnapView::setFile(Models::File *file)
+{
+    FileView::setFile(file);
+    updateView();
+}
+
+void SnapView::showScale()
+{
+    ui->scale->setText(QStringLiteral("%1 %").arg(int(m_scale * 100.0)));
+}
+
+void SnapView::updateView()
+{
+    QSettings().setValue(Settings::snapshotScaleKey, m_scale);
+    showScale();
+    Models::SnapFile *snap = snapFile();
+    m_picture = snap ? snap->pixmap() : QPixmap();
+    if (m_picture.isNull()) {
+        ui->picture->clear();
+    } else {
+        ui->picture->setPixmap(m_picture.scaled(int(m_picture.width() * m_scale),
+                                                int(m_picture.height() * m_scale), Qt::KeepAspectRatio,
+                                                Qt::FastTransformation));
+    }
+    ui->sourceLabel->setText(snap ? snap->source() : QString());
+}
+
+void SnapView::zoomIn()
+{
+    if (m_scale >= maximumScale)
+        return;
+    m_scale = qMin(maximumScale, m_scale + scaleStep);
+    updateView();
+}
+
+void SnapView::zoomOut()
+{
+    if (m_scale <= minimumScale)
+        return;
+    m_scale = qMax(minimumScale, m_scale - scaleStep);
+    updateView();
+}
+
+bool SnapView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Wheel)
+        return FileView::eventFilter(watched, event);
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    if (wheel->modifiers() != Qt::ControlModifier)
+        return FileView::eventFilter(watched, event);
+    wheel->accept();
+    const int delta = wheel->angleDelta().y();
+    if (delta == 0)
+        return true;
+    // A turn the other way starts counting afresh.
+    if ((delta > 0) != (m_pendingWheel > 0))
+        m_pendingWheel = 0;
+    m_pendingWheel += delta;
+    while (m_pendingWheel >= wheelNotch) {
+        m_pendingWheel -= wheelNotch;
+        zoomIn();
+    }
+    while (m_pendingWheel <= -wheelNotch) {
+        m_pendingWheel += wheelNotch;
+        zoomOut();
+    }
+    return true;
+}
+
+} // namespace Views
+} // namespace Ostrel
