@@ -911,6 +911,69 @@ Modified: %2</translation>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::ChPlanView</name>
+    <message>
+        <source>Channel Plan name:</source>
+        <translation>Channel plan name:</translation>
+    </message>
+    <message>
+        <source>Add new channels [Ctrl+N]</source>
+        <translation>Add channel [Ctrl+N]</translation>
+    </message>
+    <message>
+        <source>Remove selected channels [Del]</source>
+        <translation>Delete selected channels [Del]</translation>
+    </message>
+    <message>
+        <source>Remove all channels [Ctrl+X]</source>
+        <translation>Delete all channels [Ctrl+X]</translation>
+    </message>
+    <message>
+        <source>Information about channels [Ctrl+I]</source>
+        <translation>Channel plan information [Ctrl+I]</translation>
+    </message>
+    <message>
+        <source>Edit current channel [Enter]</source>
+        <translation>Edit selected channel [Enter]</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <comment>window title</comment>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>Can&apos;t create new channel</source>
+        <translation>Failed to add channel</translation>
+    </message>
+    <message>
+        <source>Channel type</source>
+        <translation>Channel type</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Channels number</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add channel</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit channel</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete channel</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::CsvFileView</name>
+    <message>
+        <source>Open with default app</source>
+        <translation>Open in default application</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::EditTransponderDialog</name>
     <message>
         <source>Edit transponder</source>
@@ -1008,6 +1071,11 @@ Check entered values</source>
         <comment>dialog title</comment>
         <translation>File was modified</translation>
     </message>
+    <message>
+        <source>File &quot;%1&quot; can&apos;t be read.</source>
+        <comment>dialog message</comment>
+        <translation>File &quot;%1&quot; can&apos;t be read.</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::FrequencySpinBox</name>
@@ -1024,6 +1092,45 @@ Check entered values</source>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::LmPlanView</name>
+    <message>
+        <source>Channel limit name:</source>
+        <translation>Limit plan name:</translation>
+    </message>
+    <message>
+        <source>Common</source>
+        <translation>Common</translation>
+    </message>
+    <message>
+        <source>Analog channels</source>
+        <translation>Analog channels</translation>
+    </message>
+    <message>
+        <source>Pilot-signals</source>
+        <translation>Pilot-signals</translation>
+    </message>
+    <message>
+        <source>FM radio</source>
+        <translation>FM radio</translation>
+    </message>
+    <message>
+        <source>Digital channels</source>
+        <translation>Digital channels</translation>
+    </message>
+    <message>
+        <source>DVB-C/J.83 channels</source>
+        <translation>DVB-C/J.83 channels</translation>
+    </message>
+    <message>
+        <source>DVB-T channels</source>
+        <translation>DVB-T channels</translation>
+    </message>
+    <message>
+        <source>DVB-T2 channels</source>
+        <translation>DVB-T2 channels</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::LnbCfgDelegate</name>
     <message>
         <source> MHz</source>
@@ -1035,6 +1142,101 @@ Check entered values</source>
     <message>
         <source> MHz</source>
         <translation> MHz</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::LnbCfgView</name>
+    <message>
+        <source>Common</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>Satellite</source>
+        <translation>Satellite</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Satellite name:</translation>
+    </message>
+    <message>
+        <source>Orbital position:</source>
+        <translation>Orbital position:</translation>
+    </message>
+    <message>
+        <source>Change LNB type</source>
+        <translation>Select LNB profile type</translation>
+    </message>
+    <message>
+        <source>Change satellite</source>
+        <translation>Select satellite</translation>
+    </message>
+    <message>
+        <source>Show main satellite settings</source>
+        <translation>Satellite information</translation>
+    </message>
+    <message>
+        <source>Add new transponder</source>
+        <translation>Add new transponder</translation>
+    </message>
+    <message>
+        <source>Remove transponder</source>
+        <translation>Remove selected transponder</translation>
+    </message>
+    <message>
+        <source>Edit transponder</source>
+        <translation>Edit selected transponder</translation>
+    </message>
+    <message>
+        <source>Select LNB type:</source>
+        <translation>Select LNB profile</translation>
+    </message>
+    <message>
+        <source>Select satellite:</source>
+        <translation>Select satellite</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <comment>dialog title</comment>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>Can&apos;t create new transponder</source>
+        <comment>dialog message</comment>
+        <translation>Failed to add new transponder</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <comment>contextmenu item</comment>
+        <translation>Add transponder</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <comment>contextmenu item</comment>
+        <translation>Edit transponder</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <comment>contextmenu item</comment>
+        <translation>Delete transponder</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::LnbView</name>
+    <message>
+        <source>Name:</source>
+        <translation>LNB profile name:</translation>
+    </message>
+    <message>
+        <source>Add new LNB</source>
+        <translation>Add new LNB</translation>
+    </message>
+    <message>
+        <source>Remove last LNB</source>
+        <translation>Remove last LNB</translation>
+    </message>
+    <message>
+        <source>LNB</source>
+        <translation>LNB</translation>
     </message>
 </context>
 <context>
@@ -1385,6 +1587,74 @@ Check entered values</source>
     <message>
         <source>Root</source>
         <translation>Root</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::SatView</name>
+    <message>
+        <source>Name:</source>
+        <translation>Satellite name:</translation>
+    </message>
+    <message>
+        <source>Orbital position:</source>
+        <translation>Orbital position:</translation>
+    </message>
+    <message>
+        <source>Satellite information [Ctrl+I]</source>
+        <translation>Satellite information [Ctrl+I]</translation>
+    </message>
+    <message>
+        <source>Add new transponder [Ctrl+N]</source>
+        <translation>Add new transponder [Ctrl+N]</translation>
+    </message>
+    <message>
+        <source>Remove current transponder [Del]</source>
+        <translation>Remove selected transponder [Del]</translation>
+    </message>
+    <message>
+        <source>Edit current transponder [Enter]</source>
+        <translation>Edit selected transponder [Enter]</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <comment>dialog title</comment>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>Can&apos;t create new transponder</source>
+        <comment>dialog message</comment>
+        <translation>Failed to add new transponder</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add transponder</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit transponder</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete transponder</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::SnapView</name>
+    <message>
+        <source>Scale:</source>
+        <translation>Scale:</translation>
+    </message>
+    <message>
+        <source>100 %</source>
+        <translation>100 %</translation>
+    </message>
+    <message>
+        <source>Zoom In [Ctrl+WheelUp]</source>
+        <translation>Zoom In [Ctrl+WheelUp]</translation>
+    </message>
+    <message>
+        <source>Zoom Out [Ctrl+WheelDown]</source>
+        <translation>Zoom Out [Ctrl+WheelDown]</translation>
     </message>
 </context>
 <context>

@@ -911,6 +911,69 @@ Modified: %2</source>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::ChPlanView</name>
+    <message>
+        <source>Channel Plan name:</source>
+        <translation>Имя частотного плана:</translation>
+    </message>
+    <message>
+        <source>Add new channels [Ctrl+N]</source>
+        <translation>Добавить каналы [Ctrl+N]</translation>
+    </message>
+    <message>
+        <source>Remove selected channels [Del]</source>
+        <translation>Удалить выбранные каналы [Del]</translation>
+    </message>
+    <message>
+        <source>Remove all channels [Ctrl+X]</source>
+        <translation>Удалить все каналы [Ctrl+X]</translation>
+    </message>
+    <message>
+        <source>Information about channels [Ctrl+I]</source>
+        <translation>Сведения о частотном плане [Ctrl+I]</translation>
+    </message>
+    <message>
+        <source>Edit current channel [Enter]</source>
+        <translation>Изменить выбранный канал [Enter]</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <comment>window title</comment>
+        <translation>Ошибка операции</translation>
+    </message>
+    <message>
+        <source>Can&apos;t create new channel</source>
+        <translation>Не удалось добавить канал</translation>
+    </message>
+    <message>
+        <source>Channel type</source>
+        <translation>Тип канала</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Число каналов</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Добавить канал</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Изменить канал</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить канал</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::CsvFileView</name>
+    <message>
+        <source>Open with default app</source>
+        <translation>Открыть в программе по умолчанию</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::EditTransponderDialog</name>
     <message>
         <source>Edit transponder</source>
@@ -1009,6 +1072,11 @@ Check entered values</source>
         <translation>Файл «%1» не сохранён.
 Проверьте введённые значения</translation>
     </message>
+    <message>
+        <source>File &quot;%1&quot; can&apos;t be read.</source>
+        <comment>dialog message</comment>
+        <translation>Не удаётся прочитать файл «%1».</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::FrequencySpinBox</name>
@@ -1025,6 +1093,45 @@ Check entered values</source>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::LmPlanView</name>
+    <message>
+        <source>Channel limit name:</source>
+        <translation>Имя плана допусков:</translation>
+    </message>
+    <message>
+        <source>Common</source>
+        <translation>Общие</translation>
+    </message>
+    <message>
+        <source>Analog channels</source>
+        <translation>Аналоговые каналы</translation>
+    </message>
+    <message>
+        <source>Pilot-signals</source>
+        <translation>Пилот-сигналы</translation>
+    </message>
+    <message>
+        <source>FM radio</source>
+        <translation>FM-радио</translation>
+    </message>
+    <message>
+        <source>Digital channels</source>
+        <translation>Цифровые каналы</translation>
+    </message>
+    <message>
+        <source>DVB-C/J.83 channels</source>
+        <translation>Каналы DVB-C/J.83</translation>
+    </message>
+    <message>
+        <source>DVB-T channels</source>
+        <translation>Каналы DVB-T</translation>
+    </message>
+    <message>
+        <source>DVB-T2 channels</source>
+        <translation>Каналы DVB-T2</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::LnbCfgDelegate</name>
     <message>
         <source> MHz</source>
@@ -1036,6 +1143,101 @@ Check entered values</source>
     <message>
         <source> MHz</source>
         <translation> МГц</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::LnbCfgView</name>
+    <message>
+        <source>Common</source>
+        <translation>Профиль</translation>
+    </message>
+    <message>
+        <source>Satellite</source>
+        <translation>Спутник</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Имя спутника:</translation>
+    </message>
+    <message>
+        <source>Orbital position:</source>
+        <translation>Орбитальная позиция:</translation>
+    </message>
+    <message>
+        <source>Change LNB type</source>
+        <translation>Выбрать тип LNB</translation>
+    </message>
+    <message>
+        <source>Change satellite</source>
+        <translation>Выбрать спутник</translation>
+    </message>
+    <message>
+        <source>Show main satellite settings</source>
+        <translation>Сведения о спутнике</translation>
+    </message>
+    <message>
+        <source>Add new transponder</source>
+        <translation>Добавить транспондер</translation>
+    </message>
+    <message>
+        <source>Remove transponder</source>
+        <translation>Удалить выбранный транспондер</translation>
+    </message>
+    <message>
+        <source>Edit transponder</source>
+        <translation>Изменить выбранный транспондер</translation>
+    </message>
+    <message>
+        <source>Select LNB type:</source>
+        <translation>Выберите тип LNB:</translation>
+    </message>
+    <message>
+        <source>Select satellite:</source>
+        <translation>Выберите спутник:</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <comment>dialog title</comment>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Can&apos;t create new transponder</source>
+        <comment>dialog message</comment>
+        <translation>Не удалось добавить транспондер</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <comment>contextmenu item</comment>
+        <translation>Добавить транспондер</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <comment>contextmenu item</comment>
+        <translation>Изменить транспондер</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <comment>contextmenu item</comment>
+        <translation>Удалить транспондер</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::LnbView</name>
+    <message>
+        <source>Name:</source>
+        <translation>Имя профиля LNB:</translation>
+    </message>
+    <message>
+        <source>Add new LNB</source>
+        <translation>Добавить LNB</translation>
+    </message>
+    <message>
+        <source>Remove last LNB</source>
+        <translation>Удалить последний LNB</translation>
+    </message>
+    <message>
+        <source>LNB</source>
+        <translation>LNB</translation>
     </message>
 </context>
 <context>
@@ -1386,6 +1588,74 @@ Check entered values</source>
     <message>
         <source>Root</source>
         <translation>Root</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::SatView</name>
+    <message>
+        <source>Name:</source>
+        <translation>Имя спутника:</translation>
+    </message>
+    <message>
+        <source>Orbital position:</source>
+        <translation>Орбитальная позиция:</translation>
+    </message>
+    <message>
+        <source>Satellite information [Ctrl+I]</source>
+        <translation>Сведения о спутнике [Ctrl+I]</translation>
+    </message>
+    <message>
+        <source>Add new transponder [Ctrl+N]</source>
+        <translation>Добавить транспондер [Ctrl+N]</translation>
+    </message>
+    <message>
+        <source>Remove current transponder [Del]</source>
+        <translation>Удалить выбранный транспондер [Del]</translation>
+    </message>
+    <message>
+        <source>Edit current transponder [Enter]</source>
+        <translation>Изменить выбранный транспондер [Enter]</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <comment>dialog title</comment>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Can&apos;t create new transponder</source>
+        <comment>dialog message</comment>
+        <translation>Не удалось добавить транспондер</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Добавить транспондер</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Изменить транспондер</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить транспондер</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::SnapView</name>
+    <message>
+        <source>Scale:</source>
+        <translation>Масштаб:</translation>
+    </message>
+    <message>
+        <source>100 %</source>
+        <translation>100 %</translation>
+    </message>
+    <message>
+        <source>Zoom In [Ctrl+WheelUp]</source>
+        <translation>Увеличить [Ctrl+колесо вверх]</translation>
+    </message>
+    <message>
+        <source>Zoom Out [Ctrl+WheelDown]</source>
+        <translation>Уменьшить [Ctrl+колесо вниз]</translation>
     </message>
 </context>
 <context>
