@@ -1651,11 +1651,11 @@ Check entered values</source>
     </message>
     <message>
         <source>Zoom In [Ctrl+WheelUp]</source>
-        <translation>Увеличить [Ctrl+колесо вверх]</translation>
+        <translation>Увеличить [Ctrl+WheelUp]</translation>
     </message>
     <message>
         <source>Zoom Out [Ctrl+WheelDown]</source>
-        <translation>Уменьшить [Ctrl+колесо вниз]</translation>
+        <translation>Уменьшить [Ctrl+WheelDown]</translation>
     </message>
 </context>
 <context>
