@@ -1,9 +1,9 @@
 #include "appearance.h"
 
 #include "constants.h"
+#include "widgets/applicationstyle.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFont>
 #include <QLocale>
 #include <QTranslator>
@@ -50,16 +50,7 @@ bool setApplicationLanguage(unsigned index)
 
 bool setApplicationStyle(unsigned index)
 {
-    QByteArray bytes;
-    QFile sheet(Constants::styleSheets.text(int(styleIndexOrDefault(index))));
-    if (sheet.open(QIODevice::ReadOnly))
-        bytes = sheet.readAll();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        application->setStyleSheet(QString::fromLatin1(bytes));
-    return true;
+    return Views::setApplicationStyle(styleIndexOrDefault(index));
 }
 
 bool setApplicationFontSize(int pointSize)

@@ -2,6 +2,8 @@
 // run under a display server (Xvfb) with a private HOME; writes one PNG per picture into the
 // folder given as the first argument. Not a test: the pictures are for people to look at.
 
+#include "dialogs/channeldialogs.h"
+#include "dialogs/configurationdialog.h"
 #include "dialogs/transponderdialogs.h"
 #include "editors/lnbdelegates.h"
 #include "editors/onoffeditors.h"
@@ -33,6 +35,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
@@ -334,6 +337,36 @@ void transponderDialogShots(Storage &storage)
     delete file;
 }
 
+void channelDialogShots(Storage &storage)
+{
+    auto *file = qobject_cast<ChPlanFile *>(section(storage, ChannelPlanType)->createNewFile());
+    ChPlanAddNew(file->plan(), CH_TYPE_DVBT, 474000000, nullptr);
+    file->model()->refresh();
+    auto *edit = new EditChannelDialog(file, 1);
+    grabDialog(edit, "dialog-edit-channel");
+    edit->reject();
+    auto *single = new AddChannelDialog(file, 0);
+    grabDialog(single, "dialog-add-channel-single");
+    single->reject();
+    auto *several = new AddChannelDialog(file, 0);
+    several->findChild<QRadioButton *>(QStringLiteral("rbSeveral"))->setChecked(true);
+    several->findChild<QComboBox *>(QStringLiteral("numberTo"))->setCurrentIndex(7);
+    several->findChild<QCheckBox *>(QStringLiteral("gaps"))->setChecked(true);
+    grabDialog(several, "dialog-add-channel-several");
+    several->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete file;
+}
+
+void configurationDialogShot()
+{
+    auto *dialog = new ConfigurationDialog;
+    dialog->loadSettings();
+    grabDialog(dialog, "dialog-configuration");
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -358,6 +391,8 @@ int main(int argc, char **argv)
     limitShots(storage);
     satelliteAndLnbShots(storage);
     transponderDialogShots(storage);
+    channelDialogShots(storage);
+    configurationDialogShot();
     QSettings().remove(QStringLiteral("common/TvSystem"));
     return 0;
 }

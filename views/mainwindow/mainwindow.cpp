@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "dialogs/aboutdialog.h"
+#include "dialogs/configurationdialog.h"
 #include "panes/fileview.h"
 #include "widgets/messagebox.h"
 #include "widgets/popupwidget.h"
@@ -93,8 +94,6 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
     ui->actionAboutQt->setVisible(false);
     for (QAction *action : {ui->actionCloseCurrentFile, ui->actionNextFile, ui->actionPreviousFile})
         action->setEnabled(false);
-    // The settings dialog is not there yet.
-    ui->actionConfiguration->setEnabled(false);
 
     setActionShortcut(ui->actionCloseCurrentFile, tr("Close current file"),
                       QKeySequence(Qt::CTRL + Qt::Key_W));
@@ -229,7 +228,17 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::on_actionConfiguration_triggered()
 {
-    // Opens the settings dialog once it exists; its action stays disabled until then.
+    auto *dialog = new ConfigurationDialog(this);
+    connect(dialog, &ConfigurationDialog::levelUnitsChanged, this, &MainWindow::levelUnitsChanged);
+    // Before a restart, the same question as on closing; the window stays open, so a failed or
+    // cancelled restart keeps this instance as it was.
+    dialog->setRestartGuard([this] {
+        QCloseEvent event;
+        closeEvent(&event);
+        return event.isAccepted();
+    });
+    dialog->loadSettings();
+    dialog->show();
 }
 
 void MainWindow::on_actionAbout_triggered()
