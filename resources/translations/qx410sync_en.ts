@@ -883,6 +883,54 @@ Modified: %2</translation>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::AddChannelDialog</name>
+    <message>
+        <source>Add new channel</source>
+        <comment>dialog title</comment>
+        <translation>New channel</translation>
+    </message>
+    <message>
+        <source>Single channel</source>
+        <comment>radio button</comment>
+        <translation>Single channel</translation>
+    </message>
+    <message>
+        <source>Several channels</source>
+        <comment>radio button</comment>
+        <translation>Channels group</translation>
+    </message>
+    <message>
+        <source>Channel from</source>
+        <comment>field label</comment>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>Channel to</source>
+        <comment>field label</comment>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Channels count</source>
+        <comment>field label</comment>
+        <translation>Channels number</translation>
+    </message>
+    <message>
+        <source>Gaps between channels</source>
+        <comment>check box</comment>
+        <translation>Through one</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>dialog title</comment>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 requested channels could not be added.</source>
+        <comment>dialog message</comment>
+        <translation>%1 of the %2 requested channels could not be added.</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::AddTransponderDialog</name>
     <message>
         <source>Add new transponder</source>
@@ -967,10 +1015,81 @@ Modified: %2</translation>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::ConfigurationDialog</name>
+    <message>
+        <source>Configuration</source>
+        <comment>window title</comment>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <comment>dialog title</comment>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Tv system</source>
+        <comment>field label</comment>
+        <translation>TV channel template</translation>
+    </message>
+    <message>
+        <source>Level units</source>
+        <comment>field label</comment>
+        <translation>Level units</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <comment>field label</comment>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <comment>field label</comment>
+        <translation>Style</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <comment>field label</comment>
+        <translation>Font size</translation>
+    </message>
+    <message>
+        <source>Changes will be applyed after restart</source>
+        <comment>dialog title</comment>
+        <translation>Changes will be applied on restart</translation>
+    </message>
+    <message>
+        <source>Restart program now (unsaved file changes will be lost) ?</source>
+        <comment>dialog message</comment>
+        <translation>Restart program (unsaved files changes will be lost)?</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>dialog title</comment>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>The program could not be started again. Start it again yourself to apply the changes.</source>
+        <comment>dialog message</comment>
+        <translation>The program could not be started again. Start it again yourself to apply the changes.</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::CsvFileView</name>
     <message>
         <source>Open with default app</source>
         <translation>Open in default application</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::EditChannelDialog</name>
+    <message>
+        <source>Edit channel</source>
+        <comment>window title</comment>
+        <translation>Edit channel</translation>
+    </message>
+    <message>
+        <source>Edit channel</source>
+        <comment>dialog title</comment>
+        <translation>Edit channel</translation>
     </message>
 </context>
 <context>

@@ -883,6 +883,54 @@ Modified: %2</source>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::AddChannelDialog</name>
+    <message>
+        <source>Add new channel</source>
+        <comment>dialog title</comment>
+        <translation>Новый канал</translation>
+    </message>
+    <message>
+        <source>Single channel</source>
+        <comment>radio button</comment>
+        <translation>Один канал</translation>
+    </message>
+    <message>
+        <source>Several channels</source>
+        <comment>radio button</comment>
+        <translation>Группа каналов</translation>
+    </message>
+    <message>
+        <source>Channel from</source>
+        <comment>field label</comment>
+        <translation>С канала</translation>
+    </message>
+    <message>
+        <source>Channel to</source>
+        <comment>field label</comment>
+        <translation>По канал</translation>
+    </message>
+    <message>
+        <source>Channels count</source>
+        <comment>field label</comment>
+        <translation>Количество каналов</translation>
+    </message>
+    <message>
+        <source>Gaps between channels</source>
+        <comment>check box</comment>
+        <translation>Через один</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>dialog title</comment>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 requested channels could not be added.</source>
+        <comment>dialog message</comment>
+        <translation>Не удалось добавить %1 из %2 запрошенных каналов.</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::AddTransponderDialog</name>
     <message>
         <source>Add new transponder</source>
@@ -967,10 +1015,81 @@ Modified: %2</source>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::ConfigurationDialog</name>
+    <message>
+        <source>Configuration</source>
+        <comment>window title</comment>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <comment>dialog title</comment>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Tv system</source>
+        <comment>field label</comment>
+        <translation>Шаблон ТВ-каналов</translation>
+    </message>
+    <message>
+        <source>Level units</source>
+        <comment>field label</comment>
+        <translation>Единицы уровня</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <comment>field label</comment>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <comment>field label</comment>
+        <translation>Стиль</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <comment>field label</comment>
+        <translation>Размер шрифта</translation>
+    </message>
+    <message>
+        <source>Changes will be applyed after restart</source>
+        <comment>dialog title</comment>
+        <translation>Изменения вступят в силу после перезапуска</translation>
+    </message>
+    <message>
+        <source>Restart program now (unsaved file changes will be lost) ?</source>
+        <comment>dialog message</comment>
+        <translation>Перезапустить программу сейчас (несохранённые изменения файлов будут потеряны)?</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>dialog title</comment>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>The program could not be started again. Start it again yourself to apply the changes.</source>
+        <comment>dialog message</comment>
+        <translation>Не удалось запустить программу заново. Запустите её сами, чтобы применить изменения.</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::CsvFileView</name>
     <message>
         <source>Open with default app</source>
         <translation>Открыть в программе по умолчанию</translation>
+    </message>
+</context>
+<context>
+    <name>Ostrel::Views::EditChannelDialog</name>
+    <message>
+        <source>Edit channel</source>
+        <comment>window title</comment>
+        <translation>Редактирование канала</translation>
+    </message>
+    <message>
+        <source>Edit channel</source>
+        <comment>dialog title</comment>
+        <translation>Редактирование канала</translation>
     </message>
 </context>
 <context>
