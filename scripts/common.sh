@@ -14,6 +14,10 @@ TEST_PACKAGES=(
     tshark ffmpeg
 )
 
+FUZZ_PACKAGES=(
+    clang libclang-rt-14-dev
+)
+
 # install_packages NAME...: apt-get only what is missing, with one 'apt-get update' first.
 install_packages() {
     local missing=()

@@ -138,6 +138,13 @@ IniDict *IniLoad(tIniLineReader reader, void *context, const char *const *filter
 // outputs are 257-byte texts.
 int IniParseLine(const char *line, int commentMode, char *section, char *key, char *value);
 
+// 1 when the text holds nothing but white space (a value that reads back empty); also for null.
+int IniTextIsBlank(const char *text);
+
+// Removes the white space at the end of text, in place, and answers it: a value cut to a record's
+// field must not end in a blank, which the reader of the written file would strip.
+char *IniTrimEnd(char *text);
+
 // Lower-cased and stripped copies into a 257-byte text (at most 256 characters); answer out.
 char *IniLower(const char *text, char *out);
 char *IniStrip(const char *text, char *out);

@@ -306,6 +306,7 @@ bool readSatellite(const IniDict *dict, int k, bool headerOnly, tSatellite *sat)
 {
     const char *name = valueOf(dict, "satellite", k, "0");
     SatSetName(sat, name != nullptr ? name : "");
+    IniTrimEnd(sat->name);
     uint32_t position = 0;
     if (!readNumber(valueOf(dict, "satellite", k, "1"), 3600, &position) ||
         SatSetOrbPos(sat, position) != SAT_ERR_OK) {
@@ -351,6 +352,18 @@ int LnbProfileToDict(const tLnbProfile *profile, IniDict **dict)
     }
     if (profile == nullptr || dict == nullptr) {
         return CFG_ERR_BAD_INPUT_PARAMETERS;
+    }
+    // The reader refuses a profile or an LNB without a name: such a profile is not written.
+    char profileName[LNB_NAME_SIZE];
+    LnbProfileGetName(profile, profileName, sizeof profileName);
+    bool named = !IniTextIsBlank(profileName);
+    for (uint32_t i = 0; named && i < profile->count; ++i) {
+        char lnbName[LNB_NAME_SIZE + 1] = {};
+        std::strncpy(lnbName, profile->records[i].name, LNB_NAME_SIZE);
+        named = !IniTextIsBlank(lnbName);
+    }
+    if (!named) {
+        return CFG_ERR_FORMAT_ERROR;
     }
     int wanted = 4 + 16 * int(profile->count);
     for (uint32_t i = 0; i < profile->count && i < profile->capacity; ++i) {
@@ -420,6 +433,7 @@ tLnbProfile *LnbProfileFromDict(const IniDict *dict, int headerOnly, uint32_t sa
             result = CFG_ERR_FORMAT_ERROR;
         } else {
             LnbProfileSetName(profile, name);
+            IniTrimEnd(profile->name);
         }
     }
     for (uint32_t k = 1; result == CFG_ERR_OK && k <= count; ++k) {
@@ -434,6 +448,7 @@ tLnbProfile *LnbProfileFromDict(const IniDict *dict, int headerOnly, uint32_t sa
             break;
         }
         LnbCfgSetName(lnb, name);
+        IniTrimEnd(lnb->name);
         if (!headerOnly && !readLnbSettings(dict, int(k), lnb)) {
             result = CFG_ERR_FORMAT_ERROR;
         }
