@@ -178,6 +178,23 @@ bool isOutsideSections(const IniDict *dict, const tIniEntry &entry, char *part)
     return findEntry(dict, part) < 0;
 }
 
+// Index of the first CR or LF among the length characters of text; length when there is none.
+size_t lineBreakAt(const char *text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            return i;
+        }
+    }
+    return length;
+}
+
+// Characters after the break at index that belong to it: the LF of a CR LF pair.
+size_t breakLength(const char *text, size_t length, size_t index)
+{
+    return text[index] == '\r' && index + 1 < length && text[index + 1] == '\n' ? 1 : 0;
+}
+
 bool filterHasSection(const char *const *filter, const char *section)
 {
     const size_t length = std::strlen(section);
@@ -247,9 +264,14 @@ void IniFreeDict(IniDict *dict)
     IniDictFree(dict);
 }
 
+int IniValueStorable(const char *value)
+{
+    return value == nullptr || (value[0] != INI_SECTION_MARK && std::strpbrk(value, "\r\n") == nullptr) ? 1 : 0;
+}
+
 int IniDictSet(IniDict *dict, const char *key, const char *value)
 {
-    if (dict == nullptr || key == nullptr) {
+    if (dict == nullptr || key == nullptr || !IniValueStorable(value)) {
         return -1;
     }
     const int found = findEntry(dict, key);
@@ -701,8 +723,9 @@ IniDict *IniLoad(tIniLineReader reader, void *context, const char *const *filter
     // Section, ':' and key: two texts and the colon, never cut before the filter sees it.
     char fullKey[2 * INI_TEXT_SIZE];
     int last = 0; // where the next physical line goes: over the '\' of a continued line
-    // A line break inside what the reader gave (a lone LF in a CR LF or CR file, which the writer
-    // would write as a line break) ends the line there; the rest waits here for the next turn.
+    // A line break inside what the reader gave (a lone LF or CR that the file's own separator did
+    // not end the line at, which a writer would not give back) ends the line there; the rest waits
+    // here for the next turn.
     char pending[INI_TEXT_SIZE] = {};
     size_t pendingLength = 0;
 
@@ -711,14 +734,19 @@ IniDict *IniLoad(tIniLineReader reader, void *context, const char *const *filter
         line[last] = '\0';
         size_t read = 0;
         if (pendingLength > 0) {
-            const char *lf = static_cast<const char *>(std::memchr(pending, '\n', pendingLength));
-            size_t take = lf != nullptr ? size_t(lf - pending) + 1 : pendingLength;
+            const size_t lf = lineBreakAt(pending, pendingLength);
+            size_t take = lf < pendingLength ? lf + 1 : pendingLength;
+            size_t skip = lf < pendingLength ? breakLength(pending, pendingLength, lf) : 0;
+            if (lf < pendingLength) {
+                pending[lf] = '\n';
+            }
             if (take > size_t(room - 1)) {
                 take = size_t(room - 1);
+                skip = 0;
             }
             std::memcpy(line + last, pending, take);
-            std::memmove(pending, pending + take, pendingLength - take);
-            pendingLength -= take;
+            std::memmove(pending, pending + take + skip, pendingLength - take - skip);
+            pendingLength -= take + skip;
             read = take;
         } else {
             if (reader(line + last, room, context) == nullptr) {
@@ -726,11 +754,13 @@ IniDict *IniLoad(tIniLineReader reader, void *context, const char *const *filter
             }
             // Bound the answer by the room, whatever the reader wrote.
             read = strnlen(line + last, size_t(room - 1));
-            const char *lf = static_cast<const char *>(std::memchr(line + last, '\n', read));
-            if (lf != nullptr && size_t(lf - (line + last)) + 1 < read) {
-                const size_t kept = size_t(lf - (line + last)) + 1;
-                pendingLength = read - kept;
-                std::memcpy(pending, line + last + kept, pendingLength);
+            const size_t lf = lineBreakAt(line + last, read);
+            if (lf + 1 < read) {
+                const size_t skip = breakLength(line + last, read, lf);
+                line[last + lf] = '\n';
+                const size_t kept = lf + 1;
+                pendingLength = read - kept - skip;
+                std::memcpy(pending, line + last + kept + skip, pendingLength);
                 read = kept;
             }
         }

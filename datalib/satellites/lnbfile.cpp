@@ -356,11 +356,11 @@ int LnbProfileToDict(const tLnbProfile *profile, IniDict **dict)
     // The reader refuses a profile or an LNB without a name: such a profile is not written.
     char profileName[LNB_NAME_SIZE];
     LnbProfileGetName(profile, profileName, sizeof profileName);
-    bool named = !IniTextIsBlank(profileName);
+    bool named = !IniTextIsBlank(profileName) && IniValueStorable(profileName);
     for (uint32_t i = 0; named && i < profile->count; ++i) {
         char lnbName[LNB_NAME_SIZE + 1] = {};
         std::strncpy(lnbName, profile->records[i].name, LNB_NAME_SIZE);
-        named = !IniTextIsBlank(lnbName);
+        named = !IniTextIsBlank(lnbName) && IniValueStorable(lnbName);
     }
     if (!named) {
         return CFG_ERR_FORMAT_ERROR;

@@ -488,7 +488,7 @@ int SatToDict(const tSatellite *sat, IniDict **out)
     // The reader refuses a table without a name: such a table is not written (the file stays).
     char name[SAT_NAME_SIZE + 1];
     copyOut(name, SAT_NAME_SIZE, sat->name);
-    if (IniTextIsBlank(name)) {
+    if (IniTextIsBlank(name) || !IniValueStorable(name)) {
         return SAT_ERR_FORMAT_ERROR;
     }
     IniDict *dict = IniDictNew(int(sat->count) + 7);
