@@ -345,18 +345,19 @@ int SatTpParse(const char *text, tTransponder *row)
     setSystem(*row, uint32_t(system));
     if (system == SAT_SYS_UNKNOWN) {
         // The line of an unknown system carries frequency, polarisation and symbol rate alone: what
-        // a failed step left of the other fields is dropped, and a symbol rate that no line can
-        // hold gives way to the default, so that the row reads back as it was read.
+        // a failed step left of the other fields is dropped, and a symbol rate too long for the
+        // line's first part gives way to the default, so that the row reads back as it was read.
         row->fec = 0;
         row->ifFreq = -1;
         row->isi = -1;
         row->pls = 0;
         setModulation(*row, 0);
-        if (!SatSymbolRateValid(SAT_SYS_UNKNOWN, 0, row->symbolRate)) {
-            row->symbolRate = kDefaultSymbolRate;
-        }
     }
     SatTpNormalise(row, 0);
+    char written[64];
+    if (system == SAT_SYS_UNKNOWN && SatTpFormat(row, written, sizeof written) == 0) {
+        row->symbolRate = kDefaultSymbolRate;
+    }
     return SAT_ERR_OK;
 }
 

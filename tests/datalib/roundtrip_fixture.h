@@ -27,6 +27,13 @@ inline std::vector<uint8_t> fileBytes(tFmDrive *drive, uint32_t id)
     return bytes;
 }
 
+// The file as text, for comparisons that show a diff.
+inline std::string fileText(tFmDrive *drive, uint32_t id)
+{
+    const std::vector<uint8_t> bytes = fileBytes(drive, id);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // The seed of a test's random cases: OSTREL_ROUNDTRIP_SEED when set, else one from the clock.
 inline uint32_t seed()
 {

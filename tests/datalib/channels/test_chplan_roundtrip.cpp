@@ -63,7 +63,7 @@ protected:
         EXPECT_EQ(ChPlanCrc(back.get()), ChPlanCrc(plan));
         uint32_t second = 0;
         ASSERT_EQ(ChPlanSave(back.get(), &drive, &second), CHPLAN_OK);
-        EXPECT_EQ(fileBytes(&drive, first), fileBytes(&drive, second));
+        EXPECT_EQ(fileText(&drive, first), fileText(&drive, second));
         ChPlanDeleteFile(&drive, first);
         ChPlanDeleteFile(&drive, second);
         ++trips;

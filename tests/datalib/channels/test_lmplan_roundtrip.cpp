@@ -41,7 +41,7 @@ protected:
         EXPECT_EQ(LmPlanCrc(back.get()), LmPlanCrc(plan));
         uint32_t second = 0;
         ASSERT_EQ(LmPlanSave(back.get(), &drive, &second), LMPLAN_OK);
-        EXPECT_EQ(fileBytes(&drive, first), fileBytes(&drive, second));
+        EXPECT_EQ(fileText(&drive, first), fileText(&drive, second));
         LmPlanDeleteFile(&drive, first);
         LmPlanDeleteFile(&drive, second);
     }

@@ -51,7 +51,7 @@ protected:
         EXPECT_EQ(std::memcmp(&back->date, &sat->date, sizeof sat->date), 0);
         uint32_t second = 0;
         EXPECT_EQ(SatSave(back.get(), &drive, &second), SAT_ERR_OK);
-        EXPECT_EQ(fileBytes(&drive, first), fileBytes(&drive, second));
+        EXPECT_EQ(fileText(&drive, first), fileText(&drive, second));
         SatDeleteFile(&drive, first);
         SatDeleteFile(&drive, second);
         return back;
