@@ -151,8 +151,20 @@ struct PageSettings
         *value = kSettings[index];
         return 1;
     }
-    PageSettings() { DevSettingSetSource(supply); }
-    ~PageSettings() { DevSettingSetSource(nullptr); }
+    // A source the caller installed is kept (the unit tests supply their own).
+    PageSettings()
+    {
+        uint32_t value = 0;
+        installed = DevSettingGet(DEV_SETTING_DECIMAL, &value, sizeof value) == 0;
+        if (installed)
+            DevSettingSetSource(supply);
+    }
+    ~PageSettings()
+    {
+        if (installed)
+            DevSettingSetSource(nullptr);
+    }
+    bool installed = false;
 };
 
 // --- INI ----------------------------------------------------------------------------------------
@@ -332,8 +344,14 @@ std::string sameChLog(const tChLogPage *a, const tChLogPage *b)
     for (uint32_t i = 0; i < a->entryCount; ++i) {
         const tChLogEntry &x = a->entries[i];
         const tChLogEntry &y = b->entries[i];
-        if (std::memcmp(&x.record, &y.record, sizeof x.record) != 0)
-            return text("the record of channel %u reads back changed", i);
+        if (std::memcmp(&x.record, &y.record, sizeof x.record) != 0) {
+            const tChLogRecord &r = x.record;
+            const tChLogRecord &q = y.record;
+            return text("the record of channel %u (%04x %04x %04x %04x %04x %04x %02x) reads back as (%04x %04x "
+                        "%04x %04x %04x %04x %02x)",
+                        i, r.flagsLevel, r.snr, r.valueA, r.valueB, r.valueC, r.valueD, r.modulation, q.flagsLevel,
+                        q.snr, q.valueA, q.valueB, q.valueC, q.valueD, q.modulation);
+        }
         if (x.streamCount != y.streamCount)
             return text("channel %u: %u streams read back as %u", i, x.streamCount, y.streamCount);
         for (uint32_t s = 0; s < x.streamCount; ++s) {
@@ -483,6 +501,35 @@ tChPlan *samplePlan()
 
 // --- Checks ---------------------------------------------------------------------------------------
 
+std::string sameChLogPages(const tChLogPage *a, const tChLogPage *b)
+{
+    return sameChLog(a, b);
+}
+
+std::string sameRfStatPages(const tRfStatPage *a, const tRfStatPage *b)
+{
+    std::string difference = sameRfHeader(a->header, b->header);
+    if (!difference.empty())
+        return difference;
+    if (a->count != b->count)
+        return text("%u rows read back as %u", a->count, b->count);
+    for (uint32_t i = 0; i < a->count && difference.empty(); ++i)
+        difference = sameRfRecord(a->records[i], b->records[i]);
+    return difference;
+}
+
+std::string sameIpStatPages(const tIpStatPage *a, const tIpStatPage *b)
+{
+    std::string difference = sameIpHeader(a->header, b->header);
+    if (!difference.empty())
+        return difference;
+    if (a->count != b->count)
+        return text("%u rows read back as %u", a->count, b->count);
+    for (uint32_t i = 0; i < a->count && difference.empty(); ++i)
+        difference = sameIpRecord(a->records[i], b->records[i]);
+    return difference;
+}
+
 std::string checkIni(const uint8_t *data, size_t size)
 {
     const std::string input(reinterpret_cast<const char *>(data), size);
@@ -536,7 +583,7 @@ std::string checkSatLnb(const uint8_t *data, size_t size)
 std::string checkChLog(const uint8_t *data, size_t size)
 {
     PageSettings settings;
-    return fileRoundTrip<tChLogPage, ChLogFree>(FM_KIND_TVLOG, data, size, ChLogLoad, ChLogSave, sameChLog);
+    return fileRoundTrip<tChLogPage, ChLogFree>(FM_KIND_TVLOG, data, size, ChLogLoad, ChLogSave, sameChLogPages);
 }
 
 std::string checkRfStat(const uint8_t *data, size_t size)
@@ -545,16 +592,7 @@ std::string checkRfStat(const uint8_t *data, size_t size)
     return fileRoundTrip<tRfStatPage, RfStatFree>(
         FM_KIND_RFSTAT, data, size, RfStatLoad,
         [](tRfStatPage *page, tFmDrive *drive, uint32_t *id) { return RfStatSave(page, drive, rfUnit(page), id); },
-        [](const tRfStatPage *a, const tRfStatPage *b) {
-            std::string difference = sameRfHeader(a->header, b->header);
-            if (!difference.empty())
-                return difference;
-            if (a->count != b->count)
-                return text("%u rows read back as %u", a->count, b->count);
-            for (uint32_t i = 0; i < a->count && difference.empty(); ++i)
-                difference = sameRfRecord(a->records[i], b->records[i]);
-            return difference;
-        });
+        sameRfStatPages);
 }
 
 std::string checkIpStat(const uint8_t *data, size_t size)
@@ -563,16 +601,7 @@ std::string checkIpStat(const uint8_t *data, size_t size)
     return fileRoundTrip<tIpStatPage, IpStatFree>(
         FM_KIND_IPSTAT, data, size, IpStatLoad,
         [](tIpStatPage *page, tFmDrive *drive, uint32_t *id) { return IpStatSave(page, drive, id); },
-        [](const tIpStatPage *a, const tIpStatPage *b) {
-            std::string difference = sameIpHeader(a->header, b->header);
-            if (!difference.empty())
-                return difference;
-            if (a->count != b->count)
-                return text("%u rows read back as %u", a->count, b->count);
-            for (uint32_t i = 0; i < a->count && difference.empty(); ++i)
-                difference = sameIpRecord(a->records[i], b->records[i]);
-            return difference;
-        });
+        sameIpStatPages);
 }
 
 std::string checkMpegAn(const uint8_t *data, size_t size)

@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <string>
 
+struct tChLogPage;
+struct tRfStatPage;
+struct tIpStatPage;
+
 namespace RoundTrip {
 
 std::string checkIni(const uint8_t *data, size_t size);
@@ -25,6 +29,11 @@ std::string checkChLog(const uint8_t *data, size_t size);
 std::string checkRfStat(const uint8_t *data, size_t size);
 std::string checkIpStat(const uint8_t *data, size_t size);
 std::string checkMpegAn(const uint8_t *data, size_t size);
+
+// The comparisons of the checks, field by field: empty when equal, else the first difference.
+std::string sameChLogPages(const tChLogPage *a, const tChLogPage *b);
+std::string sameRfStatPages(const tRfStatPage *a, const tRfStatPage *b);
+std::string sameIpStatPages(const tIpStatPage *a, const tIpStatPage *b);
 
 void seedsIni(const char *folder);
 void seedsTvPlan(const char *folder);
