@@ -267,3 +267,100 @@ TEST_F(PagesRoundTrip, IptvStatisticsPagesWithValuesAndMissingValues)
         IpStatDelete(&drive, id);
     }
 }
+
+// The bytes 1-255 that page texts do not carry, by position (first, middle, last character): LF
+// anywhere, blanks and tabs at the end, ')' in a device info (it closes the parenthesis), '/' in an
+// RF channel name (it ends the name before the type), and white space at the start of an IPTV or
+// channel-log page name (the RF page name keeps it).
+TEST_F(PagesRoundTrip, TheCharactersThatPageTextsCarry)
+{
+    StatPageTest::Settings settings(0, 1, 0, 0);
+    const auto printed = [](const std::vector<std::vector<int>> &lost) {
+        std::string out;
+        for (const auto &position : lost) {
+            out += "{";
+            for (int c : position)
+                out += std::to_string(c) + " ";
+            out += "}";
+        }
+        return out;
+    };
+    const auto rfText = [&](int field) {
+        return [&, field](const std::string &text) {
+            RfPtr page(RfStatCreate(2, nullptr));
+            tRfStatHeader h{};
+            std::strcpy(h.name, "Feed");
+            std::strcpy(h.device, "QX-410");
+            std::strcpy(h.deviceInfo, "SN 9");
+            std::strcpy(h.channelName, "CH 1");
+            char *target = field == 0 ? h.name : field == 1 ? h.deviceInfo : h.channelName;
+            std::snprintf(target, RFSTAT_TEXT_SIZE, "%s", text.c_str());
+            h.time = 1600000000;
+            h.interval = 10;
+            h.channelType = RFSTAT_DVBT;
+            h.streamId = 0;
+            if (RfStatSetHeader(page.get(), &h) != RFSTAT_OK)
+                return std::string();
+            uint32_t id = 0;
+            if (RfStatSave(page.get(), &drive, LEVEL_UNIT_DBUV, &id) != RFSTAT_OK) {
+                RfStatDelete(&drive, id);
+                return std::string();
+            }
+            RfPtr back(RfStatLoad(&drive, id, nullptr));
+            RfStatDelete(&drive, id);
+            if (!back)
+                return std::string();
+            return std::string(field == 0 ? back->header.name : field == 1 ? back->header.deviceInfo
+                                                                          : back->header.channelName);
+        };
+    };
+    // By position (first, middle, last character): what a save and reload do not give back.
+    EXPECT_EQ(printed(lostCharacters(RFSTAT_TEXT_SIZE - 1, rfText(0))), "{10 }{10 }{9 10 32 }");
+    EXPECT_EQ(printed(lostCharacters(RFSTAT_TEXT_SIZE - 1, rfText(1))), "{10 41 }{10 41 }{10 41 }");
+    EXPECT_EQ(printed(lostCharacters(RFSTAT_TEXT_SIZE - 1, rfText(2))), "{10 47 }{10 47 }{10 47 }");
+    const auto ipText = [&](int field) {
+        return [&, field](const std::string &text) {
+            IpPtr page(IpStatCreate(2, nullptr));
+            tIpStatHeader h{};
+            std::strcpy(h.name, "Head end");
+            std::strcpy(h.device, "QX-410");
+            std::strcpy(h.deviceInfo, "SN 5");
+            std::snprintf(field == 0 ? h.name : h.deviceInfo, IPSTAT_TEXT_SIZE, "%s", text.c_str());
+            h.time = 1600000000;
+            h.interval = 10;
+            if (IpStatSetHeader(page.get(), &h) != IPSTAT_OK)
+                return std::string();
+            uint32_t id = 0;
+            if (IpStatSave(page.get(), &drive, &id) != IPSTAT_OK) {
+                IpStatDelete(&drive, id);
+                return std::string();
+            }
+            IpPtr back(IpStatLoad(&drive, id, nullptr));
+            IpStatDelete(&drive, id);
+            return back ? std::string(field == 0 ? back->header.name : back->header.deviceInfo) : std::string();
+        };
+    };
+    EXPECT_EQ(printed(lostCharacters(IPSTAT_TEXT_SIZE - 1, ipText(0))), "{9 10 11 12 13 32 }{10 }{9 10 32 }");
+    EXPECT_EQ(printed(lostCharacters(IPSTAT_TEXT_SIZE - 1, ipText(1))), "{10 41 }{10 41 }{10 41 }");
+    PlanPtr plan = everyTypePlan();
+    LmPtr limits(LmPlanNew(LMPLAN_NEW_DEFAULTS, nullptr));
+    const auto logText = [&](int field) {
+        return [&, field](const std::string &text) {
+            ChLogPtr page(ChLogCreate(plan.get(), limits.get(), nullptr));
+            if ((field == 0 ? ChLogSetName(page.get(), text.c_str()) : ChLogSetDeviceInfo(page.get(), text.c_str())) !=
+                CHLOG_OK)
+                return std::string();
+            uint32_t id = 0;
+            if (ChLogSave(page.get(), &drive, &id) != CHLOG_OK) {
+                ChLogDelete(&drive, id);
+                return std::string();
+            }
+            int code = -1;
+            ChLogPtr back(ChLogLoad(&drive, id, &code));
+            ChLogDelete(&drive, id);
+            return back && code == CHLOG_OK ? std::string(field == 0 ? back->name : back->deviceInfo) : std::string();
+        };
+    };
+    EXPECT_EQ(printed(lostCharacters(CHLOG_TEXT_SIZE - 1, logText(0))), "{9 10 11 12 13 32 }{10 }{9 10 32 }");
+    EXPECT_EQ(printed(lostCharacters(CHLOG_TEXT_SIZE - 1, logText(1))), "{10 41 }{10 41 }{10 41 }");
+}
