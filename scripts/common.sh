@@ -15,6 +15,10 @@ TEST_PACKAGES=(
     clang libclang-rt-14-dev
 )
 
+FUZZ_PACKAGES=(
+    clang libclang-rt-14-dev
+)
+
 # install_packages NAME...: apt-get only what is missing, with one 'apt-get update' first.
 install_packages() {
     local missing=()

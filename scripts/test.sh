@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test suite with the sanitizers into build-test/ and runs it.
+# Installs what is missing, builds the test suite with the sanitizers into build-test/ and runs it,
+# then builds the libFuzzer targets into build-fuzz/ and runs each for a bounded time.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=common.sh
 . "$here/scripts/common.sh"
 
-install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -16,13 +17,13 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DOSTREL_TESTS=ON -DOSTREL
 cmake --build "$build" -j "$(jobs_count)"
 cd "$build"
 ctest --output-on-failure -j "$(jobs_count)" "$@"
+cd "$here"
 
-# The libFuzzer targets: clang, a build folder of their own, a bounded time each (OSTREL_FUZZ_SECONDS).
-fuzz="$here/build-fuzz"
-CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DOSTREL_FUZZ=ON
-cmake --build "$fuzz" -j "$(jobs_count)" --target ostrel_fuzzers
-cd "$fuzz"
-ctest --output-on-failure -j "$(jobs_count)" -L fuzz
+# The libFuzzer targets, in a build folder of their own, each for a bounded time (scripts/fuzz.sh;
+# OSTREL_FUZZ=0 skips them, OSTREL_FUZZ_BUDGET sets the seconds of the whole run).
+if [ "${OSTREL_FUZZ:-1}" != 0 ]; then
+    bash "$here/scripts/fuzz.sh" "$here/build-fuzz"
+fi
 
 # ThreadSanitizer over the transport-stream engine's tests, in a build folder of its own.
 tsan="$here/build-test-tsan"

@@ -21,6 +21,8 @@ tSiTableLines *LinesOf(void *record)
 }
 
 const uint8_t kTdtTableId = 0x70;
+const uint8_t kRstTableId = 0x71;
+const uint8_t kStTableId = 0x72;
 const uint8_t kTotTableId = 0x73;
 
 } // namespace
@@ -133,7 +135,9 @@ void SiTableFree(void *record)
     const uint16_t sectionLength = tableId == kTdtTableId || tableId == kTotTableId
                                        ? SiTimeHeadSectionLength(*static_cast<const tSiTimeHead *>(record))
                                        : SiSectionLength(*static_cast<const tSiSectionHeader *>(record));
-    if (sectionLength == 0)
+    // An empty slot of a section array reads section_length 0. RST and ST are held alone, and a
+    // stored one of section_length 0 (one 188-byte packet) is no empty slot: it has rendered lines.
+    if (sectionLength == 0 && tableId != kRstTableId && tableId != kStTableId)
         return;
     if (const tSiTableRelease release = SiTableReleaseOf(tableId))
         release(record);

@@ -92,7 +92,8 @@ tSiTableRelease SiTableReleaseOf(uint8_t tableId);
 tSiTableLinesOf SiTableLinesAccessOf(uint8_t tableId);
 
 // Releases a record by its table_id (read from its first byte): nothing for a table_id this library
-// does not hold or a section_length of 0 (read from the head for TDT and TOT); the header stays.
+// does not hold or, but for RST and ST, a section_length of 0 (read from the head for TDT and TOT);
+// the header stays.
 void SiTableFree(void *record);
 
 // The record's next rendered line (level through `level`), or the constant empty text once past the

@@ -94,6 +94,59 @@ const char *const kValuePatterns[] = {"%256[^=] = %256[^;#]", "%256[^=] = %256[^
 const char *const kEmptyValuePatterns[] = {"%256[^=] = %256[;#]", nullptr, "%256[^=] = %256[#]",
                                            "%256[^=] = %256[;]"};
 
+// Whether the line "key = <form>" reads back, in comment mode 0 (the mode of every format module),
+// as that key with that value. A line that the reader would join with the next one (it ends in
+// '\\') does not.
+bool readsBack(const char *key, const char *form, const char *value)
+{
+    char line[INI_TEXT_SIZE * 2];
+    const int length = std::snprintf(line, sizeof line, "%s = %s", key, form);
+    if (length <= 0 || length >= INI_TEXT_SIZE) {
+        return false;
+    }
+    char stripped[INI_TEXT_SIZE];
+    IniStrip(line, stripped);
+    const size_t end = std::strlen(stripped);
+    if (end > 0 && stripped[end - 1] == '\\') {
+        return false;
+    }
+    char section[INI_TEXT_SIZE];
+    char lowerKey[INI_TEXT_SIZE];
+    char readKey[INI_TEXT_SIZE];
+    char readValue[INI_TEXT_SIZE];
+    if (IniParseLine(line, INI_COMMENTS_BOTH, section, readKey, readValue) != INI_LINE_VALUE) {
+        return false;
+    }
+    IniLower(key, lowerKey);
+    return std::strcmp(readKey, lowerKey) == 0 && std::strcmp(readValue, value) == 0;
+}
+
+// The value as the dump writes it: bare when that reads back; else between double quotes, between
+// single quotes, or followed by " ;" (a value ending in '\\' that holds both quote marks), the
+// first of these that reads back; bare when none does (the dialect cannot carry the value).
+void valueForm(const char *key, const char *value, char *out, size_t size)
+{
+    std::snprintf(out, size, "%s", value);
+    if (value[0] == '\0' || readsBack(key, out, value)) {
+        return;
+    }
+    static const char *const kForms[] = {"\"%s\"", "'%s'", "%s ;"};
+    for (const char *form : kForms) {
+        std::snprintf(out, size, form, value);
+        if (readsBack(key, out, value)) {
+            return;
+        }
+    }
+    std::snprintf(out, size, "%s", value);
+}
+
+void writeEntry(const char *key, const tIniEntry &entry, tIniWriter writer, void *context)
+{
+    char form[INI_VALUE_SIZE + 4];
+    valueForm(key, isSectionValue(entry.value) ? "" : entry.value, form, sizeof form);
+    writer(context, "%s = %s\n", key, form);
+}
+
 void writeSection(const IniDict *dict, const char *section, tIniWriter writer, void *context)
 {
     const size_t length = std::strlen(section);
@@ -101,8 +154,7 @@ void writeSection(const IniDict *dict, const char *section, tIniWriter writer, v
     for (int i = 0; i < dict->count; ++i) {
         const tIniEntry &entry = dict->entries[i];
         if (inSection(entry.key, section, length)) {
-            writer(context, "%s = %s\n", entry.key + length + 1,
-                   isSectionValue(entry.value) ? "" : entry.value);
+            writeEntry(entry.key + length + 1, entry, writer, context);
         }
     }
     writer(context, "\n");
@@ -124,6 +176,23 @@ bool isOutsideSections(const IniDict *dict, const tIniEntry &entry, char *part)
     }
     sectionPart(entry, part);
     return findEntry(dict, part) < 0;
+}
+
+// Index of the first CR or LF among the length characters of text; length when there is none.
+size_t lineBreakAt(const char *text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            return i;
+        }
+    }
+    return length;
+}
+
+// Characters after the break at index that belong to it: the LF of a CR LF pair.
+size_t breakLength(const char *text, size_t length, size_t index)
+{
+    return text[index] == '\r' && index + 1 < length && text[index + 1] == '\n' ? 1 : 0;
 }
 
 bool filterHasSection(const char *const *filter, const char *section)
@@ -195,9 +264,14 @@ void IniFreeDict(IniDict *dict)
     IniDictFree(dict);
 }
 
+int IniValueStorable(const char *value)
+{
+    return value == nullptr || (value[0] != INI_SECTION_MARK && std::strpbrk(value, "\r\n") == nullptr) ? 1 : 0;
+}
+
 int IniDictSet(IniDict *dict, const char *key, const char *value)
 {
-    if (dict == nullptr || key == nullptr) {
+    if (dict == nullptr || key == nullptr || !IniValueStorable(value)) {
         return -1;
     }
     const int found = findEntry(dict, key);
@@ -493,20 +567,13 @@ void IniDump(const IniDict *dict, tIniWriter writer, void *context)
     if (dict == nullptr || writer == nullptr) {
         return;
     }
-    if (IniSectionCount(dict) <= 0) {
-        for (int i = 0; i < dict->count; ++i) {
-            const tIniEntry &entry = dict->entries[i];
-            writer(context, "%s = %s\n", entry.key, isSectionValue(entry.value) ? "" : entry.value);
-        }
-        return;
-    }
     char part[INI_KEY_SIZE];
     // Keys outside any section without a "[]" header: above the first header they read back as
     // ":key".
     for (int i = 0; i < dict->count; ++i) {
         const tIniEntry &entry = dict->entries[i];
         if (isOutsideSections(dict, entry, part) && part[0] == '\0') {
-            writer(context, "%s = %s\n", entry.key + 1, isSectionValue(entry.value) ? "" : entry.value);
+            writeEntry(entry.key + 1, entry, writer, context);
         }
     }
     for (int i = 0; i < dict->count; ++i) {
@@ -547,6 +614,31 @@ char *IniLower(const char *text, char *out)
     }
     out[i] = '\0';
     return out;
+}
+
+int IniTextIsBlank(const char *text)
+{
+    if (text == nullptr) {
+        return 1;
+    }
+    for (; *text != '\0'; ++text) {
+        if (!std::isspace(static_cast<unsigned char>(*text))) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+char *IniTrimEnd(char *text)
+{
+    if (text == nullptr) {
+        return text;
+    }
+    size_t length = std::strlen(text);
+    while (length > 0 && std::isspace(static_cast<unsigned char>(text[length - 1]))) {
+        text[--length] = '\0';
+    }
+    return text;
 }
 
 char *IniStrip(const char *text, char *out)
@@ -631,15 +723,47 @@ IniDict *IniLoad(tIniLineReader reader, void *context, const char *const *filter
     // Section, ':' and key: two texts and the colon, never cut before the filter sees it.
     char fullKey[2 * INI_TEXT_SIZE];
     int last = 0; // where the next physical line goes: over the '\' of a continued line
+    // A line break inside what the reader gave (a lone LF or CR that the file's own separator did
+    // not end the line at, which a writer would not give back) ends the line there; the rest waits
+    // here for the next turn.
+    char pending[INI_TEXT_SIZE] = {};
+    size_t pendingLength = 0;
 
     for (;;) {
         const int room = INI_TEXT_SIZE - last;
         line[last] = '\0';
-        if (reader(line + last, room, context) == nullptr) {
-            return dict;
+        size_t read = 0;
+        if (pendingLength > 0) {
+            const size_t lf = lineBreakAt(pending, pendingLength);
+            size_t take = lf < pendingLength ? lf + 1 : pendingLength;
+            size_t skip = lf < pendingLength ? breakLength(pending, pendingLength, lf) : 0;
+            if (lf < pendingLength) {
+                pending[lf] = '\n';
+            }
+            if (take > size_t(room - 1)) {
+                take = size_t(room - 1);
+                skip = 0;
+            }
+            std::memcpy(line + last, pending, take);
+            std::memmove(pending, pending + take + skip, pendingLength - take - skip);
+            pendingLength -= take + skip;
+            read = take;
+        } else {
+            if (reader(line + last, room, context) == nullptr) {
+                return dict;
+            }
+            // Bound the answer by the room, whatever the reader wrote.
+            read = strnlen(line + last, size_t(room - 1));
+            const size_t lf = lineBreakAt(line + last, read);
+            if (lf + 1 < read) {
+                const size_t skip = breakLength(line + last, read, lf);
+                line[last + lf] = '\n';
+                const size_t kept = lf + 1;
+                pendingLength = read - kept - skip;
+                std::memcpy(pending, line + last + kept + skip, pendingLength);
+                read = kept;
+            }
         }
-        // Bound the answer by the room, whatever the reader wrote.
-        const size_t read = strnlen(line + last, size_t(room - 1));
         line[last + read] = '\0';
         if (read == 0) {
             continue;
@@ -665,12 +789,33 @@ IniDict *IniLoad(tIniLineReader reader, void *context, const char *const *filter
         case INI_LINE_COMMENT:
             break;
         case INI_LINE_SECTION:
-            if (filter == nullptr || filterHasSection(filter, section)) {
+            // A section name holding ':' would read as a key, and one longer than a key as another
+            // section: neither comes back from a dump as it was read.
+            if (std::strchr(section, ':') != nullptr || std::strlen(section) >= INI_KEY_SIZE) {
+                stored = -1;
+            } else if (filter == nullptr || filterHasSection(filter, section)) {
                 stored = IniDictSet(dict, section, nullptr);
             }
             break;
         case INI_LINE_VALUE:
             std::snprintf(fullKey, sizeof fullKey, "%s:%s", section, key);
+            // A key cut to its field would merge with others or with its section entry.
+            if (std::strlen(fullKey) >= INI_KEY_SIZE) {
+                stored = -1;
+                break;
+            }
+            // A value that begins with the section mark would be stored as a section.
+            if (value[0] == INI_SECTION_MARK) {
+                stored = -1;
+                break;
+            }
+            // A value cut to its field keeps no blank at its end (the reader strips it).
+            if (std::strlen(value) >= INI_VALUE_SIZE) {
+                value[INI_VALUE_SIZE - 1] = '\0';
+                char cut[INI_TEXT_SIZE];
+                IniStrip(value, cut);
+                std::memcpy(value, cut, std::strlen(cut) + 1);
+            }
             if (filter == nullptr) {
                 stored = IniDictSet(dict, fullKey, value);
             } else if (filterHasKey(filter, fullKey)) {

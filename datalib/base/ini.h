@@ -73,8 +73,8 @@ void IniFreeDict(IniDict *dict);
 // cut to 63 before it is stored or looked up.
 //
 // Replaces the value of an existing key or appends an entry; a null value makes a section entry.
-// Answers 0, or -1 for a null dictionary or key or when the dictionary cannot grow (it then keeps
-// its entries as they were).
+// Answers 0, or -1 for a null dictionary or key, a value that IniValueStorable refuses, or when the
+// dictionary cannot grow (it then keeps its entries as they were).
 int IniDictSet(IniDict *dict, const char *key, const char *value);
 // The stored value; null for a section entry; fallback when the key is absent.
 const char *IniDictGet(const IniDict *dict, const char *key, const char *fallback);
@@ -137,6 +137,17 @@ IniDict *IniLoad(tIniLineReader reader, void *context, const char *const *filter
 // Classifies one line (INI_LINE_*); a section fills section, a value fills key and value. The three
 // outputs are 257-byte texts.
 int IniParseLine(const char *line, int commentMode, char *section, char *key, char *value);
+
+// 1 when a value can be stored and written: it does not begin with the section mark and holds no
+// line break (CR or LF), which a written file would not give back; 1 for null (a section).
+int IniValueStorable(const char *value);
+
+// 1 when the text holds nothing but white space (a value that reads back empty); also for null.
+int IniTextIsBlank(const char *text);
+
+// Removes the white space at the end of text, in place, and answers it: a value cut to a record's
+// field must not end in a blank, which the reader of the written file would strip.
+char *IniTrimEnd(char *text);
 
 // Lower-cased and stripped copies into a 257-byte text (at most 256 characters); answer out.
 char *IniLower(const char *text, char *out);

@@ -337,7 +337,8 @@ int ChPlanNameFromDict(const IniDict *dict, char *buffer, size_t size);
 tChPlan *ChPlanLoad(tFmDrive *drive, uint32_t id, uint32_t selection, uint32_t capacity, int *code);
 // Writes the plan to the file of *id, or with *id 0 to a new TVPLAN file whose id is written back;
 // the file keeps its old content unless the whole new text reached it. On 0 the plan reads as
-// saved. Codes 1, 4, 6, 7, 11 (no file of that id) or 12.
+// saved. Codes 1, 4 (also a name holding a line break or beginning with byte 3, which no file can
+// carry), 5 (no name: the reader would refuse the file), 6, 7, 11 (no file of that id) or 12.
 int ChPlanSave(tChPlan *plan, tFmDrive *drive, uint32_t *id);
 // Only the plan name of the file: 0; 1 for a null buffer or size 0; 2, 3 or 12 as for loading; 5
 // when the name is missing or empty. On every failure but 1 the buffer is emptied.

@@ -179,6 +179,7 @@ int readChannel(const IniDict *dict, const char *section, uint32_t selection, tC
         return CHPLAN_ERR_FORMAT;
     }
     ChStrCopy(record.name, name, sizeof record.name);
+    IniTrimEnd(record.name);
     setType(record, uint32_t(t));
     if (!selected(uint32_t(t), selection)) {
         return CHPLAN_OK;
@@ -321,6 +322,13 @@ IniDict *ChPlanToDict(const tChPlan *plan, int *code)
         setCode(code, CHPLAN_ERR_ARGUMENT);
         return nullptr;
     }
+    char name[CHPLAN_NAME_SIZE];
+    ChStrCopy(name, plan->name, sizeof name);
+    // The reader refuses a plan without a name: such a plan is not written (the file stays).
+    if (IniTextIsBlank(name)) {
+        setCode(code, CHPLAN_ERR_FORMAT);
+        return nullptr;
+    }
     int wanted = 1;
     for (uint32_t i = 0; i < plan->count; ++i) {
         if (!writable(plan->records[i])) {
@@ -334,8 +342,6 @@ IniDict *ChPlanToDict(const tChPlan *plan, int *code)
         setCode(code, CHPLAN_ERR_NO_MEMORY);
         return nullptr;
     }
-    char name[CHPLAN_NAME_SIZE];
-    ChStrCopy(name, plan->name, sizeof name);
     bool failed = IniDictSet(dict, "", nullptr) != 0 || IniDictSet(dict, ":name", name) != 0;
     for (uint32_t i = 0; i < plan->count && !failed; ++i) {
         tSectionWriter out = {dict, {}, false};
@@ -383,6 +389,7 @@ tChPlan *ChPlanFromDict(const IniDict *dict, uint32_t selection, uint32_t capaci
     int result = name == nullptr || name[0] == '\0' ? CHPLAN_ERR_FORMAT : CHPLAN_OK;
     if (result == CHPLAN_OK) {
         ChStrCopy(plan->name, name, sizeof plan->name);
+        IniTrimEnd(plan->name);
     }
     const int sections = IniSectionCount(dict);
     for (int n = 0; n < sections && result == CHPLAN_OK; ++n) {
@@ -434,6 +441,7 @@ int ChPlanNameFromDict(const IniDict *dict, char *buffer, size_t size)
     }
     char stored[CHPLAN_NAME_SIZE];
     ChStrCopy(stored, name, sizeof stored);
+    IniTrimEnd(stored);
     std::snprintf(buffer, size, "%s", stored);
     return CHPLAN_OK;
 }

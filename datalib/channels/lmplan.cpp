@@ -217,6 +217,18 @@ void formatSlot(const tLmPlan *plan, int slot, char *text, size_t size)
     }
 }
 
+// Whether the slot holds what its key can carry and its reader takes back: off, or a value in the
+// slot's range.
+bool slotWritable(const tLmPlan *plan, int slot)
+{
+    const uint8_t byte = plan->limits[slot];
+    if (byte == LM_OFF_BYTE) {
+        return true;
+    }
+    const int value = slotForm(slot) == FORM_SIGNED ? int(int8_t(byte)) : int(byte);
+    return value >= LmSlotMinimum[slot] && value <= LmSlotMaximum[slot];
+}
+
 // The plan's name as a terminated text, whatever the record holds.
 void nameText(const tLmPlan *plan, char *text)
 {
@@ -344,6 +356,7 @@ tLmPlan *LmPlanFromIni(const IniDict *dict, int *code)
         failed = true;
     } else {
         LmPlanSetName(plan, name);
+        IniTrimEnd(plan->name);
     }
     // Every key is read even after a failure.
     for (const tLmKey &entry : kKeys) {
@@ -367,13 +380,23 @@ IniDict *LmPlanToIni(const tLmPlan *plan, int *code)
         setCode(code, LMPLAN_ERR_ARGUMENT);
         return nullptr;
     }
+    // A file that its reader would refuse (no name, a limit outside its range such as a BER exponent
+    // above 12) is not written: the save answers the format code and the file stays.
+    char name[LM_NAME_SIZE];
+    nameText(plan, name);
+    bool writable = !IniTextIsBlank(name);
+    for (const tLmKey &entry : kKeys) {
+        writable = writable && slotWritable(plan, entry.slot);
+    }
+    if (!writable) {
+        setCode(code, LMPLAN_ERR_FORMAT);
+        return nullptr;
+    }
     IniDict *dict = IniDictNew(LM_KEY_COUNT);
     if (dict == nullptr) {
         setCode(code, LMPLAN_ERR_NO_MEMORY);
         return nullptr;
     }
-    char name[LM_NAME_SIZE];
-    nameText(plan, name);
     bool refused = IniSet(dict, "", nullptr) != 0 || IniSet(dict, ":name", name) != 0;
     for (const tLmKey &entry : kKeys) {
         if (refused) {
@@ -402,7 +425,9 @@ int LmPlanNameFromIni(const IniDict *dict, char *buffer, int size)
     if (name == nullptr || name[0] == '\0') {
         return LMPLAN_ERR_FORMAT;
     }
-    std::snprintf(buffer, size_t(size), "%s", name);
+    char stored[LM_NAME_SIZE] = {};
+    std::strncpy(stored, name, LM_NAME_SIZE - 1);
+    std::snprintf(buffer, size_t(size), "%s", IniTrimEnd(stored));
     return LMPLAN_OK;
 }
 

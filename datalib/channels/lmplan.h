@@ -131,7 +131,8 @@ float LmBerValue(int32_t exponent);
 // dictionary. The plan has the checksum of its content and textFlags 480.
 tLmPlan *LmPlanFromIni(const IniDict *dict, int *code);
 // The TVLIM dictionary of a plan: the section with the empty name, ":name" and the limit keys in
-// the file's order. Null with code 1 for a null plan, 4 when an entry is refused.
+// the file's order. Null with code 1 for a null plan, 4 when an entry is refused, 5 when the reader
+// would refuse the file (an empty name, a limit that is neither off nor within its range).
 IniDict *LmPlanToIni(const tLmPlan *plan, int *code);
 // The name of a TVLIM dictionary into buffer (at most size - 1 characters): 0; 1 for a null buffer
 // or size 0; 5 when the name is missing or empty, the buffer then empty.
@@ -143,7 +144,8 @@ int LmPlanNameFromIni(const IniDict *dict, char *buffer, int size);
 tLmPlan *LmPlanLoad(tFmDrive *drive, uint32_t id, int *code);
 // Writes the plan over the file of *id, or with *id 0 as a new TVLIM file whose id is written back;
 // *id changes only when the file was opened. 0 (the checksum then marks the saved state); 1 null
-// plan or id; 4 an entry refused or no memory, the file untouched; 10 no file of the id, or no room
+// plan or id; 4 an entry refused or no memory, the file untouched; 5 a plan that the reader would
+// refuse (an empty name, a limit out of its range), the file untouched; 10 no file of the id, or no room
 // for a new one; 9 drive failure; 7 a write failure with the store's result 5; 6 another failure.
 int LmPlanSave(tLmPlan *plan, tFmDrive *drive, uint32_t *id);
 // Reads only the name of the file into buffer (at most size - 1 characters): 0; 1 null buffer or

@@ -10,6 +10,7 @@
 #include "base/ztime.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -433,7 +434,13 @@ int addChannel(TableReader &reader, int *code)
 
     tChPlan *plan = page->chPlan;
     const uint32_t i = uint32_t(ch);
-    bool ok = planOk(ChPlanSetChName(plan, i, row.name));
+    // The plan keeps 10 characters of the name: cut there, it must not end in a blank or a tab,
+    // which the CSV reader of the written page would drop.
+    char name[CH_NAME_SIZE];
+    std::snprintf(name, sizeof name, "%s", row.name);
+    for (size_t n = std::strlen(name); n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t'); --n)
+        name[n - 1] = '\0';
+    bool ok = planOk(ChPlanSetChName(plan, i, name));
     if (ok && type != CH_TYPE_FM)
         ok = planOk(ChPlanSetSnr(plan, i, int32_t(word >> 4 & 3)));
     if (ok && type == CH_TYPE_ANALOG) {

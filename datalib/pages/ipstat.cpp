@@ -346,8 +346,10 @@ int readRowField(void *context, int index, const char *text, size_t length, uint
     uint64_t value = 0;
     switch (index) {
     case 0:
+        // A row time that does not parse has no text the writer could give it back: the page is
+        // refused (the table is malformed).
         if (length > 0 && !PageTimeParse(text, format.timeCode, format.dateCode, &r.time))
-            r.time = IPSTAT_NONE32;
+            return 1;
         break;
     case 1:
     case 2:
@@ -416,18 +418,30 @@ int IpStatGetRecord(const tIpStatPage *page, uint32_t index, tIpStatRecord *reco
     return StatPageGetRecord(page, index, record);
 }
 
-int IpStatWrite(const tIpStatPage *page, const tPageSink *sink)
+namespace {
+
+// Writes the page with the format fields of flags (version, decimal, delimiter, date and time).
+int writeWithFlags(const tIpStatPage *page, uint32_t flags, const tPageSink *sink)
 {
-    if (!page || !sink)
-        return IPSTAT_ERR_ARGUMENT;
     Writer w{};
-    if (!StatPageDeviceFlags(&w.flags))
-        return IPSTAT_ERR_SETTING;
+    w.flags = flags;
     w.page = page;
     w.format = StatPageFormatOf(w.flags);
 
     const tStatPageBody body = {writeHeader, writeTitles, writeRow, page->records ? page->count : 0};
     return StatPageWrite(&w.records, sink, w.flags, &body, &w);
+}
+
+} // namespace
+
+int IpStatWrite(const tIpStatPage *page, const tPageSink *sink)
+{
+    if (!page || !sink)
+        return IPSTAT_ERR_ARGUMENT;
+    uint32_t flags = 0;
+    if (!StatPageDeviceFlags(&flags))
+        return IPSTAT_ERR_SETTING;
+    return writeWithFlags(page, flags, sink);
 }
 
 int IpStatReadHeader(const tPageSource *source, tIpStatHeader *header, uint32_t *flags)
@@ -439,7 +453,25 @@ int IpStatReadHeader(const tPageSource *source, tIpStatHeader *header, uint32_t 
 
 tIpStatPage *IpStatRead(const tPageSource *source, int *code)
 {
-    return StatPageRead(source, code, IpStatCreate, IpStatReadHeader, &kLayout, readRowField);
+    tIpStatPage *page = StatPageRead(source, code, IpStatCreate, IpStatReadHeader, &kLayout, readRowField);
+    if (!page)
+        return nullptr;
+    // The page as a reload of it gives it: what the file holds beyond what the writer writes (an
+    // ES/SES pair or a delay triple with a value missing, tenths past the first) is dropped here,
+    // written with the file's own format and read again. A page that cannot be written is refused.
+    std::string text;
+    const tPageSink sink = PageStringSink(&text);
+    int result = writeWithFlags(page, page->formatFlags & STATPAGE_FORMAT_MASK, &sink);
+    tIpStatPage *again = nullptr;
+    if (result == IPSTAT_OK) {
+        tPageTextReader reader;
+        const tPageSource normalised = PageTextSource(&reader, text.data(), text.size());
+        again = StatPageRead(&normalised, &result, IpStatCreate, IpStatReadHeader, &kLayout, readRowField);
+    }
+    IpStatFree(page);
+    if (!again && code)
+        *code = IPSTAT_ERR_FORMAT;
+    return again;
 }
 
 int IpStatSave(const tIpStatPage *page, tFmDrive *drive, uint32_t *id)

@@ -669,7 +669,13 @@ void PageCopy(char *destination, size_t size, const char *source)
         return;
     if (!source)
         source = "";
-    const size_t length = strnlen(source, size - 1);
+    size_t length = strnlen(source, size - 1);
+    // A text cut to its field must not end in a blank or a tab, which the reader of a written page
+    // drops: the field would not read back as it was read.
+    if (source[length] != '\0') {
+        while (length > 0 && (source[length - 1] == ' ' || source[length - 1] == '\t'))
+            --length;
+    }
     std::memcpy(destination, source, length);
     destination[length] = '\0';
 }

@@ -241,5 +241,6 @@ int PageCutUnit(char *text, const char *unit);
 // it was there, else 0 with the text unchanged.
 int PageCutDecibels(char *text);
 
-// Copies at most size - 1 characters and a NUL.
+// Copies at most size - 1 characters and a NUL; a text that had to be cut loses the blanks and tabs
+// at the end of what is kept (a written page would not give them back).
 void PageCopy(char *destination, size_t size, const char *source);

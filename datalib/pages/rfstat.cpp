@@ -555,8 +555,10 @@ int readRowField(void *context, int index, const char *text, size_t length, uint
     const Format format = formatOf(flags);
     uint64_t value = 0;
     if (index == 0) {
+        // A row time that does not parse has no text the writer could give it back: the page is
+        // refused (the table is malformed).
         if (length > 0 && !PageTimeParse(text, format.timeCode, format.dateCode, &r.time))
-            r.time = RFSTAT_NONE32;
+            return 1;
     } else if (index <= 2) {
         uint64_t &bits = index == 1 ? r.corrected : r.uncorrected;
         bits = PageScale(ParseNumber(text, format.decimal), 1.0L, RFSTAT_NONE64 - 1, &value) ? value
@@ -657,13 +659,13 @@ void RfStatStreamText(int type, int streamId, char *buffer, size_t size)
         PagePrint(buffer, size, "(ISI = %d)", streamId);
 }
 
-int RfStatWrite(const tRfStatPage *page, int levelUnit, const tPageSink *sink)
+namespace {
+
+// Writes the page with the format fields of flags (version, decimal, delimiter, date and time).
+int writeWithFlags(const tRfStatPage *page, uint32_t flags, int levelUnit, const tPageSink *sink)
 {
-    if (!page || !sink || levelUnit < LEVEL_UNIT_DBUV || levelUnit > LEVEL_UNIT_DBM)
-        return RFSTAT_ERR_ARGUMENT;
     Writer w{};
-    if (!StatPageDeviceFlags(&w.flags))
-        return RFSTAT_ERR_SETTING;
+    w.flags = flags;
     w.page = page;
     w.flags |= uint32_t(levelUnit) << RFSTAT_UNIT_SHIFT |
                uint32_t(page->header.channelType & 15) << RFSTAT_TYPE_SHIFT |
@@ -672,6 +674,18 @@ int RfStatWrite(const tRfStatPage *page, int levelUnit, const tPageSink *sink)
 
     const tStatPageBody body = {writeHeader, writeTitles, writeRow, page->records ? page->count : 0};
     return StatPageWrite(&w.records, sink, w.flags, &body, &w);
+}
+
+} // namespace
+
+int RfStatWrite(const tRfStatPage *page, int levelUnit, const tPageSink *sink)
+{
+    if (!page || !sink || levelUnit < LEVEL_UNIT_DBUV || levelUnit > LEVEL_UNIT_DBM)
+        return RFSTAT_ERR_ARGUMENT;
+    uint32_t flags = 0;
+    if (!StatPageDeviceFlags(&flags))
+        return RFSTAT_ERR_SETTING;
+    return writeWithFlags(page, flags, levelUnit, sink);
 }
 
 int RfStatReadHeader(const tPageSource *source, tRfStatHeader *header, uint32_t *flags)
@@ -692,7 +706,27 @@ int RfStatReadHeader(const tPageSource *source, tRfStatHeader *header, uint32_t 
 
 tRfStatPage *RfStatRead(const tPageSource *source, int *code)
 {
-    return StatPageRead(source, code, RfStatCreate, RfStatReadHeader, &kLayout, readRowField);
+    tRfStatPage *page = StatPageRead(source, code, RfStatCreate, RfStatReadHeader, &kLayout, readRowField);
+    if (!page)
+        return nullptr;
+    // The page as a reload of it gives it: what the file holds beyond what the writer writes (bit
+    // counts past three digits, values of the other types' columns, a triple with one value
+    // missing, levels between the steps of the file's unit) is dropped here, written with the
+    // file's own format and read again. A page that cannot be written is refused.
+    std::string text;
+    const tPageSink sink = PageStringSink(&text);
+    const int unit = int(page->formatFlags >> RFSTAT_UNIT_SHIFT & 7);
+    int result = writeWithFlags(page, page->formatFlags & STATPAGE_FORMAT_MASK, unit, &sink);
+    tRfStatPage *again = nullptr;
+    if (result == RFSTAT_OK) {
+        tPageTextReader reader;
+        const tPageSource normalised = PageTextSource(&reader, text.data(), text.size());
+        again = StatPageRead(&normalised, &result, RfStatCreate, RfStatReadHeader, &kLayout, readRowField);
+    }
+    RfStatFree(page);
+    if (!again && code)
+        *code = RFSTAT_ERR_FORMAT;
+    return again;
 }
 
 int RfStatSave(const tRfStatPage *page, tFmDrive *drive, int levelUnit, uint32_t *id)

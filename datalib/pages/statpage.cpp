@@ -140,11 +140,14 @@ int StatPageReadDevice(const char *value, char *device, size_t deviceSize, char 
     size_t deviceLength = size_t(open - value);
     if (value[deviceLength - 1] == ' ')
         --deviceLength;
+    const size_t infoLength = size_t(close - open - 1);
+    // Each part goes through a buffer of PAGE_TEXT_SIZE: a longer part is no device text.
+    if (deviceLength >= PAGE_TEXT_SIZE || infoLength >= PAGE_TEXT_SIZE)
+        return 1;
     char deviceText[PAGE_TEXT_SIZE];
     std::memcpy(deviceText, value, deviceLength);
     deviceText[deviceLength] = '\0';
     char infoText[PAGE_TEXT_SIZE];
-    const size_t infoLength = size_t(close - open - 1);
     std::memcpy(infoText, open + 1, infoLength);
     infoText[infoLength] = '\0';
     PageCopy(device, deviceSize, deviceText);

@@ -45,6 +45,7 @@ enum
     STATPAGE_DELIMITER_SHIFT = 10, // 3 bits
     STATPAGE_DATE_SHIFT = 13,      // 4 bits
     STATPAGE_TIME_SHIFT = 17,      // 3 bits
+    STATPAGE_FORMAT_MASK = 0xFFFFF, // the version and the four fields above
 };
 
 // The page fields that both kinds take from the format flags.

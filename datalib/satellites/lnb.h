@@ -207,8 +207,10 @@ int32_t LnbIfToRfMhz(const tLnbLo *row, int32_t ifMhz, int *code);
 int LnbRfToIfAnyLo(const tLnbCfg *record, int32_t rfKhz, int32_t *ifKhz, int *row);
 int LnbRfToIfPol(const tLnbCfg *record, int32_t rfKhz, uint32_t pol, int32_t *ifKhz, int *row);
 
-// The SATLNB file as a dictionary. LnbProfileToDict builds it (0; 4 for a refused entry; 6 when a
-// transponder or a field has no written form). LnbProfileFromDict reads a profile with 4 inputs: a
+// The SATLNB file as a dictionary. LnbProfileToDict builds it (0; 4 for a refused entry; 5 when the
+// profile or an LNB has no name or an LNB a count of user bands other than 0, 4 and 8, which the
+// reader would refuse; 6 when a transponder or a field has
+// no written form). LnbProfileFromDict reads a profile with 4 inputs: a
 // full read with satellites of room for at least satCapacity transponders, a header-only read
 // names, satellite names, positions and dates; null with the code on failure.
 int LnbProfileToDict(const tLnbProfile *profile, IniDict **dict);

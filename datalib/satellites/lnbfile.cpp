@@ -287,10 +287,11 @@ bool readLnbSettings(const IniDict *dict, int k, tLnbCfg *lnb)
         !readWord(valueOf(dict, "lnb", k, "11"), kSwitchOrderWords, &order)) {
         return false;
     }
+    // The order first: its "no" clears the inputs, which the file gives as the record held them.
+    LnbCfgSetSwitchOrder(lnb, order);
     LnbCfgSetToneBurstInput(lnb, toneBurst);
     LnbCfgSetDiseqc10Input(lnb, diseqc10);
     LnbCfgSetDiseqc11Input(lnb, diseqc11);
-    LnbCfgSetSwitchOrder(lnb, order);
     if (!readScr(valueOf(dict, "lnb", k, "12"), lnb) || !readBytes(valueOf(dict, "lnb", k, "13"), lnb)) {
         return false;
     }
@@ -306,6 +307,7 @@ bool readSatellite(const IniDict *dict, int k, bool headerOnly, tSatellite *sat)
 {
     const char *name = valueOf(dict, "satellite", k, "0");
     SatSetName(sat, name != nullptr ? name : "");
+    IniTrimEnd(sat->name);
     uint32_t position = 0;
     if (!readNumber(valueOf(dict, "satellite", k, "1"), 3600, &position) ||
         SatSetOrbPos(sat, position) != SAT_ERR_OK) {
@@ -351,6 +353,22 @@ int LnbProfileToDict(const tLnbProfile *profile, IniDict **dict)
     }
     if (profile == nullptr || dict == nullptr) {
         return CFG_ERR_BAD_INPUT_PARAMETERS;
+    }
+    // The reader refuses a profile or an LNB without a name, and a count of user bands other than 0,
+    // 4 and 8: such a profile is not written.
+    char profileName[LNB_NAME_SIZE];
+    LnbProfileGetName(profile, profileName, sizeof profileName);
+    bool named = !IniTextIsBlank(profileName) && IniValueStorable(profileName);
+    for (uint32_t i = 0; named && i < profile->count; ++i) {
+        char lnbName[LNB_NAME_SIZE + 1] = {};
+        std::strncpy(lnbName, profile->records[i].name, LNB_NAME_SIZE);
+        named = !IniTextIsBlank(lnbName) && IniValueStorable(lnbName);
+        // The reader takes 0, 4 or 8 user bands; the setter any count up to 8.
+        const uint32_t bands = profile->records[i].scrCount;
+        named = named && (bands == 0 || bands == 4 || bands == 8);
+    }
+    if (!named) {
+        return CFG_ERR_FORMAT_ERROR;
     }
     int wanted = 4 + 16 * int(profile->count);
     for (uint32_t i = 0; i < profile->count && i < profile->capacity; ++i) {
@@ -420,6 +438,7 @@ tLnbProfile *LnbProfileFromDict(const IniDict *dict, int headerOnly, uint32_t sa
             result = CFG_ERR_FORMAT_ERROR;
         } else {
             LnbProfileSetName(profile, name);
+            IniTrimEnd(profile->name);
         }
     }
     for (uint32_t k = 1; result == CFG_ERR_OK && k <= count; ++k) {
@@ -434,6 +453,7 @@ tLnbProfile *LnbProfileFromDict(const IniDict *dict, int headerOnly, uint32_t sa
             break;
         }
         LnbCfgSetName(lnb, name);
+        IniTrimEnd(lnb->name);
         if (!headerOnly && !readLnbSettings(dict, int(k), lnb)) {
             result = CFG_ERR_FORMAT_ERROR;
         }

@@ -485,6 +485,12 @@ int SatToDict(const tSatellite *sat, IniDict **out)
     if (sat == nullptr || out == nullptr) {
         return SAT_ERR_BAD_INPUT_PARAMETERS;
     }
+    // The reader refuses a table without a name: such a table is not written (the file stays).
+    char name[SAT_NAME_SIZE + 1];
+    copyOut(name, SAT_NAME_SIZE, sat->name);
+    if (IniTextIsBlank(name) || !IniValueStorable(name)) {
+        return SAT_ERR_FORMAT_ERROR;
+    }
     IniDict *dict = IniDictNew(int(sat->count) + 7);
     if (dict == nullptr) {
         return SAT_ERR_MEMORY_ALLOCATION_ERROR;
@@ -554,6 +560,7 @@ tSatellite *SatFromDict(const IniDict *dict, int headerOnly, uint32_t capacity, 
         result = SAT_ERR_FORMAT_ERROR;
     } else if (IniHasKey(dict, "sattype:1")) {
         copyName(sat->name, name);
+        IniTrimEnd(sat->name);
         const uint32_t tenths = IniGetULong(dict, "sattype:1", UINT32_MAX);
         SatSetOrbPosEw(sat, 0, 0);
         if (tenths <= kFullCircle) {
@@ -563,6 +570,7 @@ tSatellite *SatFromDict(const IniDict *dict, int headerOnly, uint32_t capacity, 
         result = SAT_ERR_FORMAT_ERROR;
     } else {
         copyName(sat->name, name);
+        IniTrimEnd(sat->name);
         readPositionText(sat, positionText);
     }
 

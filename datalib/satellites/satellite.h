@@ -218,6 +218,7 @@ int SatTpFecCode(const tTransponder *row);
 
 // The SAT file as a dictionary. SatToDict builds a new dictionary of the record (0, or 4 when an
 // entry is refused, 6 when a transponder has no line form: the caller then writes nothing).
+// A record whose name is empty (or blank) gets 5 and no dictionary: the reader would refuse it.
 // SatFromDict reads a record: a full read with room for at least capacity rows and every line, a
 // header-only read name, position and date and no rows. A full read answers null on failure; a
 // header-only read answers the record also with code 5 once it was made.
@@ -244,7 +245,8 @@ tSatellite *SatLoad(tFmDrive *drive, uint32_t id, int *code);
 tSatellite *SatLoadHeader(tFmDrive *drive, uint32_t id, int *code);
 // Writes the record to the file of *id, or with *id 0 to a new SAT file whose id is written back;
 // the file keeps its old content unless the whole new text reached it. On 0 the record reads as
-// saved. Codes 1, 4, 6, 7, 19 (no file of that id) or 20.
+// saved. Codes 1, 4, 5 (no name: the reader would refuse the file), 6, 7, 19 (no file of that id)
+// or 20.
 int SatSave(tSatellite *sat, tFmDrive *drive, uint32_t *id);
 // Removes the file: 0; 2 not found; 20 drive failure; 1 bad id; 9 any other failure.
 int SatDeleteFile(tFmDrive *drive, uint32_t id);

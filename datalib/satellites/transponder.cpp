@@ -152,7 +152,8 @@ int parseFields(const char *line, tTransponder &row)
         return SAT_SYS_UNKNOWN;
     }
     row.symbolRate = number;
-    if (std::strlen(p) < 2) {
+    // The FEC follows: one character at least ("0" is the automatic FEC the writer gives).
+    if (*p == '\0') {
         return SAT_SYS_UNKNOWN;
     }
 
@@ -340,8 +341,23 @@ int SatTpParse(const char *text, tTransponder *row)
     }
     char line[TOK_LOWER_SIZE];
     TokLower(text, line);
-    setSystem(*row, uint32_t(parseFields(line, *row)));
+    const int system = parseFields(line, *row);
+    setSystem(*row, uint32_t(system));
+    if (system == SAT_SYS_UNKNOWN) {
+        // The line of an unknown system carries frequency, polarisation and symbol rate alone: what
+        // a failed step left of the other fields is dropped, and a symbol rate too long for the
+        // line's first part gives way to the default, so that the row reads back as it was read.
+        row->fec = 0;
+        row->ifFreq = -1;
+        row->isi = -1;
+        row->pls = 0;
+        setModulation(*row, 0);
+    }
     SatTpNormalise(row, 0);
+    char written[64];
+    if (system == SAT_SYS_UNKNOWN && SatTpFormat(row, written, sizeof written) == 0) {
+        row->symbolRate = kDefaultSymbolRate;
+    }
     return SAT_ERR_OK;
 }
 

@@ -146,6 +146,11 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
     const int closed = destination->close(destination, output);
     if (rc == FM_DRV_OK && closed != FM_DRV_OK)
         rc = closed;
+    // Only a target of the source's size after its close is a copy: a drive may answer every write
+    // in full and still keep less.
+    if (rc == FM_DRV_OK && destination->fileSize &&
+        destination->fileSize(destination, writePath) != total)
+        rc = FM_DRV_WRITE_FAILED;
     if (rc == FM_DRV_OK && tempPath) {
         const int renamed = destination->rename(destination, tempPath, destinationPath);
         if (renamed != FM_DRV_OK)

@@ -7,6 +7,8 @@
 #include "tables/psi.h"
 #include "tables/rst_st_dit_sit.h"
 
+#include "fuzz_main.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,6 +44,8 @@ void RenderHolder(tSiTableHolder<tRecord> &holder, tRender render)
 }
 
 } // namespace
+
+OSTREL_FUZZ_NO_SEEDS()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

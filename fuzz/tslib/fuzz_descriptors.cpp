@@ -3,9 +3,13 @@
 #include "si_memory.h"
 #include "sitable.h"
 
+#include "fuzz_main.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+OSTREL_FUZZ_NO_SEEDS()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

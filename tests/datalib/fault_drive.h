@@ -1,5 +1,5 @@
 // A local-disk drive whose slots can be made to fail: the Nth write or read, the close (as a full
-// disk shows at the flush), with the error word cleared as another thread would; it can report
+// disk shows at the flush), every write kept at half its bytes though answered in full, with the error word cleared as another thread would; it can report
 // files as write-protected, fix the free space and go without a rename slot. One at a time;
 // FaultDriveTest gives each test one over the fixture's folder.
 #pragma once
@@ -21,6 +21,7 @@ struct FaultDrive
     int failReadAt = 0;
     bool failClose = false;
     bool clearErrorOnFailure = false; // a failing slot leaves the error word 0
+    bool halfWrites = false;          // the write slot answers every item but writes half the bytes
     std::set<std::string> protectedPaths;
     int setAttrCalls = 0;
     bool fixedSpace = false;
@@ -77,6 +78,11 @@ struct FaultDrive
         FaultDrive *self = current();
         if (++self->writeCalls == self->failWriteAt)
             return failed(d, FM_DRV_WRITE_FAILED);
+        if (self->halfWrites) {
+            LocalDriveWrite(d, buffer, 1, size * count / 2, handle);
+            d->error = 0;
+            return count;
+        }
         return LocalDriveWrite(d, buffer, size, count, handle);
     }
 

@@ -86,6 +86,24 @@ TEST(SiRst, RendersTheHeaderTheCountAndSixLinesPerEntry)
     EXPECT_EQ(rst.lines.text.count, 0);
 }
 
+TEST(SiRst, ASectionOfLengthZeroIsReleasedWithItsLines)
+{
+    // One packet's RST and ST of section_length 0: their rendered lines are freed (the leak check
+    // of the sanitizer build sees it).
+    tHeapSection rstSection(ShortSection(0x71, {}, false));
+    tSiRst rst = SiRstParse(rstSection.data, rstSection.size, nullptr);
+    SiRstRender(&rst);
+    EXPECT_GT(rst.lines.text.count, 0);
+    SiTableFree(&rst);
+    EXPECT_EQ(rst.lines.text.count, 0);
+    tHeapSection stSection(ShortSection(0x72, {}, false));
+    tSiSt st = SiStParse(stSection.data, stSection.size, nullptr);
+    SiStRender(&st);
+    EXPECT_GT(st.lines.text.count, 0);
+    SiTableFree(&st);
+    EXPECT_EQ(st.lines.text.count, 0);
+}
+
 TEST(SiRst, CountsTheWholeEntriesThatSectionLengthAndTheCollectedBytesHold)
 {
     const tBytes entry = RstEntry(1, 2, 3, 4, 0x01);

@@ -299,12 +299,42 @@ TEST(IniDict, FindsKeysLongerThanTheKeyField)
     EXPECT_EQ(dict->count, 0);
 }
 
-TEST(IniDict, LongKeyFromAFileIsFound)
+TEST(IniDict, AKeyFromAFileFitsItsFieldOrTheLoadFails)
 {
-    const std::string name(70, 'n');
-    Dict dict(load("[s]\n" + name + " = v\n"));
+    // Cut to 63 characters, keys would merge with one another and with their section's entry.
+    const std::string fits(61, 'n');
+    Dict dict(load("[s]\n" + fits + " = v\n"));
     ASSERT_NE(dict, nullptr);
-    EXPECT_STREQ(IniGetString(dict.get(), ("s:" + name).c_str(), nullptr), "v");
+    EXPECT_STREQ(IniGetString(dict.get(), ("s:" + fits).c_str(), nullptr), "v");
+    EXPECT_EQ(load("[s]\n" + fits + "x = v\n"), nullptr);
+    EXPECT_EQ(load("[" + std::string(64, 's') + "]\n"), nullptr);
+    Dict longest(load("[" + std::string(63, 's') + "]\n"));
+    EXPECT_NE(longest, nullptr);
+}
+
+TEST(IniLoad, RefusesWhatADumpWouldNotGiveBack)
+{
+    // A ':' in a section name would read back as a key; a value that begins with the section mark
+    // as a section.
+    EXPECT_EQ(load("[a:b]\nk = 1\n"), nullptr);
+    EXPECT_EQ(load("[a]\nk = \x03x\n"), nullptr);
+}
+
+TEST(IniLoad, ALineBreakInsideALineEndsIt)
+{
+    // A reader that gives a lone LF inside a line (a CR LF file): the line ends there.
+    Dict dict(load("[a]\nx = 1\ny = 2\n"));
+    ASSERT_NE(dict, nullptr);
+    EXPECT_STREQ(IniGetString(dict.get(), "a:x", nullptr), "1");
+    EXPECT_STREQ(IniGetString(dict.get(), "a:y", nullptr), "2");
+}
+
+TEST(IniLoad, AValueCutToItsFieldKeepsNoBlankAtItsEnd)
+{
+    const std::string value = std::string(126, 'v') + " tail";
+    Dict dict(load("k = " + value + "\n"));
+    ASSERT_NE(dict, nullptr);
+    EXPECT_STREQ(IniGetString(dict.get(), ":k", nullptr), std::string(126, 'v').c_str());
 }
 
 TEST(IniDict, CutsValuesAndKeepsCase)
@@ -493,12 +523,36 @@ TEST(IniDump, WritesSectionsWithBlankLines)
     EXPECT_EQ(nothing, "");
 }
 
-TEST(IniDump, WritesFullKeysWhenThereAreNoSections)
+TEST(IniDump, KeysWithoutASectionEntryReadBackUnderTheirOwnKeys)
 {
     Dict dict(IniDictNew(0));
     IniSet(dict.get(), "a:x", "1");
     IniSet(dict.get(), ":y", "2");
-    EXPECT_EQ(dump(dict.get()), "a:x = 1\n:y = 2\n");
+    const std::string text = dump(dict.get());
+    EXPECT_EQ(text, "y = 2\n\n[a]\nx = 1\n\n\n");
+    Dict back(load(text));
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(IniGetString(back.get(), "a:x", nullptr), "1");
+    EXPECT_STREQ(IniGetString(back.get(), ":y", nullptr), "2");
+}
+
+TEST(IniDump, QuotesAValueOnlyWhenItWouldNotReadBackBare)
+{
+    Dict dict(IniDictNew(0));
+    IniSet(dict.get(), "", nullptr);
+    IniSet(dict.get(), ":plain", "Plan A");
+    IniSet(dict.get(), ":semi", "a;b");
+    IniSet(dict.get(), ":hash", "#1");
+    IniSet(dict.get(), ":both", "say \"x\" ;");
+    IniSet(dict.get(), ":slash", "dir\\");
+    IniSet(dict.get(), ":quoted", "\"q\" x");
+    const std::string text = dump(dict.get());
+    EXPECT_EQ(text, "\n[]\nplain = Plan A\nsemi = \"a;b\"\nhash = \"#1\"\nboth = 'say \"x\" ;'\n"
+                    "slash = \"dir\\\"\nquoted = '\"q\" x'\n\n\n");
+    Dict back(load(text));
+    ASSERT_NE(back, nullptr);
+    for (const char *key : {":plain", ":semi", ":hash", ":both", ":slash", ":quoted"})
+        EXPECT_STREQ(IniGetString(back.get(), key, nullptr), IniGetString(dict.get(), key, nullptr)) << key;
 }
 
 TEST(IniDump, EmptySectionReadsBackAsTheEmptySection)

@@ -161,13 +161,14 @@ TEST(ChannelPlanFile, OptionalKeysTakeTheirDefaultsAndTextsAreCut)
     ChPlanGetName(plan.get(), name, sizeof name);
     EXPECT_STREQ(name, "a plan name long");
     ChPlanGetChName(plan.get(), 0, name, sizeof name);
-    EXPECT_STREQ(name, "a channel ");
+    // Cut to 10 characters the name would end in a blank, which a reload strips: it is stripped here.
+    EXPECT_STREQ(name, "a channel");
     EXPECT_EQ(ChPlanGetSnr(plan.get(), 0), CH_SNR_OFF);
     EXPECT_EQ(ChPlanGetSystem(plan.get(), 0), CH_COLOR_AUTO);
     EXPECT_EQ(ChFields::audio2Offset(plan->records[0]), -1);
     const tChannel expected = [] {
         tChannel c = analog(48250000, CH_STD_B);
-        ChStrCopy(c.name, "a channel ", sizeof c.name);
+        ChStrCopy(c.name, "a channel", sizeof c.name);
         return c;
     }();
     EXPECT_EQ(ChPlanChannelEquals(&expected, plan.get(), 0), 1); // nothing behind the name's text

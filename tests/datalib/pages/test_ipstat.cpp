@@ -277,10 +277,13 @@ TEST(IpStatRoundTrip, EmptyTotalsReadAsNone)
 
 TEST(IpStatRead, ReadsAFixturePage)
 {
-    const std::string rows = "12:00:10 01.02.2020;3;;x;1,26;;abc;0.05;1;2\n"
-                             "bad;1;2;3;4;5;6;7;8;9\n";
+    const std::string rows = "12:00:10 01.02.2020;3;;x;1,26;;abc;0.05;1;2\n";
     int code = -1;
-    PagePtr page(read(fixture(kFixtureFlags, rows), &code));
+    // A row time that does not parse has no written form: the page is refused.
+    PagePtr refused(read(fixture(kFixtureFlags, rows + "bad;1;2;3;4;5;6;7;8;9\n"), &code));
+    EXPECT_EQ(refused.page, nullptr);
+    EXPECT_EQ(code, IPSTAT_ERR_FORMAT);
+    PagePtr page(read(fixture(kFixtureFlags, rows + ";1;2;3;4;5;6;7;8;9\n"), &code));
     ASSERT_EQ(code, IPSTAT_OK);
     const tIpStatHeader &h = page->header;
     EXPECT_STREQ(h.name, "Fixture");
@@ -299,7 +302,8 @@ TEST(IpStatRead, ReadsAFixturePage)
     ASSERT_EQ(page->count, 2u);
     const tIpStatRecord &r = page->records[0];
     EXPECT_EQ(r.time, localSeconds(2020, 2, 1, 12, 0, 10));
-    EXPECT_EQ(r.es, 3u);
+    // ES and SES are written as a pair: one without the other reads as neither.
+    EXPECT_EQ(r.es, IPSTAT_NONE32);
     EXPECT_EQ(r.ses, IPSTAT_NONE32);
     EXPECT_EQ(r.mlr, IPSTAT_NONE64);
     // Either decimal separator is accepted in the delay columns.
@@ -307,7 +311,8 @@ TEST(IpStatRead, ReadsAFixturePage)
     EXPECT_EQ(r.df[1], IPSTAT_NONE32);
     EXPECT_EQ(r.df[2], IPSTAT_NONE32);
     EXPECT_EQ(r.iat[0], 1u);
-    EXPECT_EQ(page->records[1].time, IPSTAT_NONE32);
+    // An empty time is 0, which is written as the start of 1970.
+    EXPECT_EQ(page->records[1].time, 0u);
 }
 
 TEST(IpStatRead, StreamProtocolAndDelayValues)

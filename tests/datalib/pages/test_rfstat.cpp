@@ -409,9 +409,12 @@ TEST(RfStatWrite, RefusesValuesWithoutAText)
 TEST(RfStatRead, ReadsAFixturePage)
 {
     const std::string rows = "12:00:10 01.02.2020;1.20e+04;;;7;x;61.3;;abc;30.26;31,5;\n"
-                             ";;;;;;;;;;;\n"
-                             "not a time;1;2;3;4;5;6;7;8;9;10;11\n";
+                             ";;;;;;;;;;;\n";
     int code = -1;
+    // A row time that does not parse has no written form: the page is refused.
+    PagePtr refused(read(fixture(kFixtureFlags, rows + "not a time;1;2;3;4;5;6;7;8;9;10;11\n"), &code));
+    EXPECT_EQ(refused.page, nullptr);
+    EXPECT_EQ(code, RFSTAT_ERR_FORMAT);
     PagePtr page(read(fixture(kFixtureFlags, rows), &code));
     ASSERT_EQ(code, RFSTAT_OK);
     const tRfStatHeader &h = page->header;
@@ -430,7 +433,7 @@ TEST(RfStatRead, ReadsAFixturePage)
     EXPECT_EQ(h.level[0], 613u);
     EXPECT_EQ(h.bits[0], 12000u);
     EXPECT_EQ(h.bits[1], 1u);
-    ASSERT_EQ(page->count, 3u);
+    ASSERT_EQ(page->count, 2u);
 
     const tRfStatRecord &r = page->records[0];
     EXPECT_EQ(r.time, localSeconds(2020, 2, 1, 12, 0, 10));
@@ -447,7 +450,6 @@ TEST(RfStatRead, ReadsAFixturePage)
     // The decimal separator of this page is '.', so "31,5" is no number.
     EXPECT_EQ(r.snr[1], RFSTAT_NONE32);
     EXPECT_EQ(page->records[1].time, 0u);
-    EXPECT_EQ(page->records[2].time, RFSTAT_NONE32);
 }
 
 TEST(RfStatRead, TakesTheSeparatorsFromItsOwnMetadata)

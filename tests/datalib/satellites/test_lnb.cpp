@@ -725,7 +725,9 @@ TEST(Lnb, SaveFailsInsteadOfDroppingATransponderLine)
     ProfilePtr profile = makeProfile(1, 2);
     tLnbCfg *lnb = addPreset(profile.get(), 0);
     tSatellite *sat = LnbCfgGetSatellite(lnb);
-    SatAddTpText(sat, "40000,v,4000000000,34,unk", nullptr);
+    const int at = SatAddTpText(sat, "40000,v,27500,34,unk", nullptr);
+    ASSERT_GE(at, 0);
+    sat->transponders[at].symbolRate = 4000000000u;
     IniDict *dict = nullptr;
     EXPECT_EQ(LnbProfileToDict(profile.get(), &dict), CFG_ERR_FAILED_TO_WRITE);
     EXPECT_EQ(dict, nullptr);

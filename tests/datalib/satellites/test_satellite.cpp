@@ -149,7 +149,11 @@ TEST(Satellite, ParserRefusesNullArgumentsAndLeavesANormalisedRow)
 TEST(Satellite, RowWhoseFirstFieldsOutgrowTheLineHasNoWrittenForm)
 {
     tTransponder row;
+    // The reader gives such a line's row the default symbol rate (no line could carry its own) ...
     ASSERT_EQ(SatTpParse("40000,v,4000000000,34,unk", &row), SAT_ERR_OK);
+    EXPECT_EQ(row.symbolRate, 27500u);
+    // ... but a row can still be made so.
+    row.symbolRate = 4000000000u;
     char text[256];
     EXPECT_EQ(SatTpFormat(&row, text, sizeof text), 0u);
 

@@ -211,6 +211,34 @@ TEST_F(FaultyCopyTest, APulledVolumeKeepsOnlyATemporaryThatTheNextAttachClears)
     EXPECT_EQ(filesBelow(otherRoot), QStringList{});
 }
 
+TEST_F(FaultyCopyTest, AWriteThatKeepsHalfOfWhatItAnsweredFailsTheCopy)
+{
+    faulty->halfWrites = true;
+    for (const int size : {1000, int(FM_COPY_BLOCK_SIZE + 7)}) {
+        SCOPED_TRACE(size);
+        const QByteArray content = pattern(size);
+        writeFile("QX410MEM/TS/TS07.TS", content);
+        const uint32_t source = FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS07.TS");
+        uint32_t newId = 0;
+        EXPECT_NE(FmCopyFile(&drive, source, &faulty->drive, &newId), FM_OK);
+        EXPECT_EQ(newId, kNoId);
+        EXPECT_EQ(filesBelow(otherRoot), QStringList{});
+
+        // Over an existing file: the copy fails and the old file stays.
+        const QByteArray old("old content");
+        writeOther("QX410MEM/TS/TS07.TS", old);
+        EXPECT_NE(FmCopyOver(&faulty->drive, source, &drive, source), FM_OK);
+        EXPECT_EQ(readOther("QX410MEM/TS/TS07.TS"), old);
+        EXPECT_EQ(filesBelow(otherRoot), QStringList{"TS07.TS"});
+        QFile::remove(otherRoot + "QX410MEM/TS/TS07.TS");
+    }
+    // An empty file is copied whole by a drive that halves every write.
+    writeFile("QX410MEM/TS/TS08.TS", QByteArray());
+    uint32_t newId = 0;
+    EXPECT_EQ(FmCopyFile(&drive, FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS08.TS"), &faulty->drive, &newId), FM_OK);
+    EXPECT_EQ(filesBelow(otherRoot), QStringList{"TS08.TS"});
+}
+
 TEST_F(CopyTest, AFailedSourceReadIsAFailureToo)
 {
     writeFile("QX410MEM/TS/TS07.TS", pattern(int(2 * FM_COPY_BLOCK_SIZE)));

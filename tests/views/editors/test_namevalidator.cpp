@@ -84,18 +84,17 @@ TEST(NameValidator, AChannelNameTypedWithRefusedAndTrailingCharactersReloadsAsTh
     EXPECT_EQ(again->index(ChannelModel::StandardRow, 0).data().toString(), standard);
 }
 
-TEST(NameValidator, WithoutItANameEndingInABackslashSwallowsTheNextKeyOnReload)
+TEST(NameValidator, ANameEndingInABackslashReadsBackWholeAndIsStillRefusedAtEntry)
 {
-    // What the validator keeps from happening: the model and the file format take the name as
-    // it is, and the reader joins the next line to it.
+    // The writer quotes a value ending in a backslash, so the stored name reads back whole; the
+    // editors still refuse the character, as they refuse ';' and '#'.
     auto system = EditorFixtures::ccir();
     Store store;
     auto *file = store.savedNew<ChPlanFile>(ChannelPlanType);
     ASSERT_EQ(file->model()->setChannelName(QStringLiteral("abc\\"), 0), 0);
     ASSERT_TRUE(file->save());
     auto *reloaded = store.reloaded<ChPlanFile>(ChannelPlanType);
-    const bool same =
-        reloaded->model() != nullptr && reloaded->model()->channelName(0) == QStringLiteral("abc\\");
-    EXPECT_FALSE(same);
+    ASSERT_NE(reloaded->model(), nullptr);
+    EXPECT_EQ(reloaded->model()->channelName(0), QStringLiteral("abc\\"));
     EXPECT_FALSE(NameValidator::refusal(QStringLiteral("abc\\")).isEmpty());
 }

@@ -1,0 +1,5 @@
+// libFuzzer target: RoundTrip::checkRfStat (roundtrip_checks.h).
+#include "fuzz_main.h"
+#include "roundtrip_checks.h"
+
+OSTREL_FUZZ_TARGET(RoundTrip::checkRfStat, RoundTrip::seedsRfStat)
