@@ -395,6 +395,10 @@ int readRowField(void *context, int index, const char *text, size_t length, uint
     case 12:
         return readValue(text, format, VALUE_LEVEL + (index - 8), row);
     case 13:
+        // The writer leaves this column empty for a J.83 channel (annexes A and C give their first
+        // ratio in the next column, annex B has none): what stands here would not be written back.
+        if (type == CH_TYPE_J83A || type == CH_TYPE_J83B || type == CH_TYPE_J83C)
+            return 0;
         return readValue(text, format, VALUE_BER1, row);
     case 14:
         return readValue(text, format, type == CH_TYPE_J83A || type == CH_TYPE_J83C ? VALUE_BER1 : VALUE_BER2,
