@@ -532,8 +532,10 @@ int readRowEnd(void *context)
     if (!record)
         return result == CHLOG_ERR_STREAM ? CHLOG_ERR_FORMAT : result;
     ChLogResetRecord(record, type);
-    // The error flag is kept as read, also on a page without a limit plan.
-    record->flagsLevel = uint16_t((record->flagsLevel & ~1u) | (row.error == 1 ? 1u : 0u));
+    // The error flag is kept as read, also on a page without a limit plan; on a page not measured
+    // the writer gives no flag, so none is taken.
+    const bool measured = (page->formatFlags >> CHLOG_STATE_SHIFT & 3u) != CHLOG_STATE_NOT_MEASURED;
+    record->flagsLevel = uint16_t((record->flagsLevel & ~1u) | (measured && row.error == 1 ? 1u : 0u));
     result = storeValues(page, uint32_t(ch), row);
     clearRow(reader->row);
     return result;
