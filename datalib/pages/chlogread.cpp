@@ -395,6 +395,10 @@ int readRowField(void *context, int index, const char *text, size_t length, uint
     case 12:
         return readValue(text, format, VALUE_LEVEL + (index - 8), row);
     case 13:
+        // The writer leaves this column empty for a J.83 channel (annexes A and C give their first
+        // ratio in the next column, annex B has none): what stands here would not be written back.
+        if (type == CH_TYPE_J83A || type == CH_TYPE_J83B || type == CH_TYPE_J83C)
+            return 0;
         return readValue(text, format, VALUE_BER1, row);
     case 14:
         return readValue(text, format, type == CH_TYPE_J83A || type == CH_TYPE_J83C ? VALUE_BER1 : VALUE_BER2,
@@ -528,8 +532,10 @@ int readRowEnd(void *context)
     if (!record)
         return result == CHLOG_ERR_STREAM ? CHLOG_ERR_FORMAT : result;
     ChLogResetRecord(record, type);
-    // The error flag is kept as read, also on a page without a limit plan.
-    record->flagsLevel = uint16_t((record->flagsLevel & ~1u) | (row.error == 1 ? 1u : 0u));
+    // The error flag is kept as read, also on a page without a limit plan; on a page not measured
+    // the writer gives no flag, so none is taken.
+    const bool measured = (page->formatFlags >> CHLOG_STATE_SHIFT & 3u) != CHLOG_STATE_NOT_MEASURED;
+    record->flagsLevel = uint16_t((record->flagsLevel & ~1u) | (measured && row.error == 1 ? 1u : 0u));
     result = storeValues(page, uint32_t(ch), row);
     clearRow(reader->row);
     return result;
