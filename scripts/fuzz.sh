@@ -6,7 +6,8 @@
 # first with OSTREL_FUZZ_MAKE_SEEDS, to write the files the library makes, then fuzzed from those,
 # from its seed folder in the sources and from the corpus it kept in <build>/corpus/<name>.
 # Environment: OSTREL_FUZZ_BUDGET  seconds of wall time for all targets together (default 240),
-#              OSTREL_FUZZ_SECONDS seconds for each target (default: the budget shared out, 10-120).
+#              OSTREL_FUZZ_SECONDS seconds for each target (default: the budget shared out, 10-120),
+#              OSTREL_FUZZ_SEED    libFuzzer's seed (default: a new one each run).
 # A crash, leak, sanitizer report or round-trip difference fails the run; the input is then in
 # <build>/found/<name>/ (make it a fixture in tests/datalib/fuzz/<name>/).
 set -euo pipefail
@@ -63,7 +64,9 @@ run_one() {
     local fixtures="$here/tests/datalib/fuzz/$name"
     [ -d "$fixtures" ] && folders+=("$fixtures")
     local started=$SECONDS
-    if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    local seed=()
+    [ -n "${OSTREL_FUZZ_SEED:-}" ] && seed=(-seed="$OSTREL_FUZZ_SEED")
+    if "$binary" "${seed[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
         -artifact_prefix="$found/" -print_final_stats=1 "${folders[@]}" >>"$log" 2>&1; then
         echo "fuzz: $name passed: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}') runs in $((SECONDS - started)) s"
     else

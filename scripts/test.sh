@@ -21,8 +21,10 @@ cd "$here"
 
 # The libFuzzer targets, in a build folder of their own, each for a bounded time (scripts/fuzz.sh;
 # OSTREL_FUZZ=0 skips them, OSTREL_FUZZ_BUDGET sets the seconds of the whole run).
+# The suite fuzzes from a fixed seed, so a slower machine walks a prefix of the same inputs; run
+# scripts/fuzz.sh by itself for new ground.
 if [ "${OSTREL_FUZZ:-1}" != 0 ]; then
-    bash "$here/scripts/fuzz.sh" "$here/build-fuzz"
+    OSTREL_FUZZ_SEED=${OSTREL_FUZZ_SEED:-1} bash "$here/scripts/fuzz.sh" "$here/build-fuzz"
 fi
 
 # ThreadSanitizer over the transport-stream engine's tests, in a build folder of its own.
