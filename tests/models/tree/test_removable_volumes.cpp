@@ -120,7 +120,7 @@ TEST(RemovableVolumes, ReportsARealFat32ImageAsRemovableWritableFat32)
 {
     // A source that lives across the mount and the unmount keeps the mount table open and sees both.
     RemovableVolumes watcher;
-    const QList<VolumeInfo> before = watcher.volumes();
+    watcher.volumes();
     FatImageMount fat;
     if (!fat.mounted)
         GTEST_SKIP() << "no FAT32 image mount here: " << fat.reason;
@@ -140,5 +140,12 @@ TEST(RemovableVolumes, ReportsARealFat32ImageAsRemovableWritableFat32)
     // The folder left behind resolves to the parent file system and is no volume.
     EXPECT_FALSE(findVolume(root, &volume));
     EXPECT_FALSE(listsRoot(watcher, root));
-    EXPECT_EQ(watcher.volumes().size(), before.size());
+    // Other tests mount and unmount at the same time, so the long-lived source is held against a
+    // fresh one, not against the count it had before.
+    QStringList kept, fresh;
+    for (const VolumeInfo &v : watcher.volumes())
+        kept << v.rootPath;
+    for (const VolumeInfo &v : RemovableVolumes().volumes())
+        fresh << v.rootPath;
+    EXPECT_EQ(kept, fresh);
 }
