@@ -23,7 +23,7 @@ cd "$here"
 # OSTREL_FUZZ=0 skips them, OSTREL_FUZZ_BUDGET sets the seconds of the whole run).
 # The suite fuzzes from a fixed seed, so a slower machine walks a prefix of the same inputs; run
 # scripts/fuzz.sh by itself for new ground.
-# An open finding of the INI target is still being mended, so for now findings are reported here
+# Open findings of the INI and TVPLAN targets are still being mended, so for now findings are reported here
 # without failing the suite; OSTREL_FUZZ_STRICT=1 makes them fail it.
 if [ "${OSTREL_FUZZ:-1}" != 0 ]; then
     if ! OSTREL_FUZZ_SEED=${OSTREL_FUZZ_SEED:-1} bash "$here/scripts/fuzz.sh" "$here/build-fuzz"; then
