@@ -2,6 +2,7 @@
 
 #include "ui_chplanview.h"
 
+#include "dialogs/channeldialogs.h"
 #include "dialogs/tableviewdialog.h"
 #include "documents/tablecommands.h"
 #include "editors/namevalidator.h"
@@ -145,12 +146,20 @@ void ChPlanView::addChannel()
                                  QMessageBox::Ok);
         return;
     }
+    auto *dialog = new AddChannelDialog(m_planFile, after, this);
+    connect(dialog, &AddChannelDialog::channelAdded, this, &ChPlanView::selectChannel);
+    connect(dialog, &AddChannelDialog::canUpdate, this, &FileView::updateState);
+    dialog->show();
 }
 
 void ChPlanView::on_tableView_doubleClicked(QModelIndex index)
 {
     if (!m_model || !index.isValid())
         return;
+    auto *dialog = new EditChannelDialog(m_planFile, uint(index.row()), this);
+    connect(dialog, &EditChannelDialog::channelIdxChanged, this, &ChPlanView::selectChannel);
+    connect(dialog, &EditChannelDialog::canUpdate, this, &FileView::updateState);
+    dialog->show();
 }
 
 void ChPlanView::removeChannel()

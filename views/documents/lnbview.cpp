@@ -6,6 +6,7 @@
 #include "dialogs/listviewdialog.h"
 #include "dialogs/tableviewdialog.h"
 #include "documents/tablecommands.h"
+#include "documents/transponderlist.h"
 #include "editors/lnbdelegates.h"
 #include "editors/namevalidator.h"
 
@@ -359,12 +360,14 @@ void LnbCfgView::tpAdd()
                                  tr("Can't create new transponder", "dialog message"), QMessageBox::Ok);
         return;
     }
+    openAddTransponder(m_model->satelliteModel(), ui->tpListView, m_lnbView, this);
 }
 
 void LnbCfgView::on_tpListView_doubleClicked(QModelIndex index)
 {
     if (!m_model || !index.isValid())
         return;
+    openEditTransponder(m_model->satelliteModel(), index.row(), ui->tpListView, m_lnbView, this);
 }
 
 void LnbCfgView::tpEdit()

@@ -4,6 +4,7 @@
 
 #include "dialogs/tableviewdialog.h"
 #include "documents/tablecommands.h"
+#include "documents/transponderlist.h"
 #include "editors/namevalidator.h"
 
 #include "documents/satfile.h"
@@ -11,6 +12,7 @@
 #include "documents/tpmodels.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QSignalBlocker>
@@ -134,6 +136,9 @@ void SatView::addTp()
                                  tr("Can't create new transponder", "dialog message"), QMessageBox::Ok);
         return;
     }
+    QDialog *dialog = openAddTransponder(model, ui->tpView, this, this);
+    // The first transponder of an empty list becomes current: it may be removed again.
+    connect(dialog, &QDialog::finished, this, [this] { on_tpView_clicked(QModelIndex()); });
 }
 
 void SatView::editCurrentTp()
@@ -145,8 +150,10 @@ void SatView::editCurrentTp()
 
 void SatView::on_tpView_doubleClicked(QModelIndex index)
 {
-    if (!satelliteModel() || !index.isValid())
+    Models::SatelliteModel *model = satelliteModel();
+    if (!model || !index.isValid())
         return;
+    openEditTransponder(model, index.row(), ui->tpView, this, this);
 }
 
 void SatView::on_tpView_clicked(QModelIndex)

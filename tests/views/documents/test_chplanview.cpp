@@ -2,12 +2,15 @@
 
 #include "box_script.h"
 
+#include "dialogs/channeldialogs.h"
 #include "dialogs/tableviewdialog.h"
 #include "documents/chplanview.h"
 
+#include "documents/channelmodel.h"
 #include "documents/chplanfile.h"
 #include "documents/chplanmodel.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QFile>
 #include <QKeyEvent>
@@ -87,14 +90,33 @@ struct PlanDesk : ViewFixtures::Desk
                 menus.append(menu);
         return menus;
     }
-    int shownDialogs() const
+    // The classes of the dialogs the view shows.
+    QStringList shownDialogs() const
     {
-        int count = 0;
-        for (auto *dialog : view->findChildren<Views::TableViewDialog *>())
-            count += dialog->isVisible() ? 1 : 0;
-        return count;
+        QStringList shown;
+        for (auto *dialog : view->findChildren<QDialog *>())
+            if (dialog->isVisible())
+                shown.append(QLatin1String(dialog->metaObject()->className()));
+        return shown;
+    }
+    template <class Dialog>
+    Dialog *shown() const
+    {
+        return ViewFixtures::shownDialog<Dialog>(view);
     }
 };
+
+const char *const infoDialog = "Ostrel::Views::TableViewDialog";
+const char *const addDialog = "Ostrel::Views::AddChannelDialog";
+const char *const editDialog = "Ostrel::Views::EditChannelDialog";
+
+// The channel a dialog shows, in the working copy under its table.
+Models::ChannelModel *dialogChannel(QDialog *dialog)
+{
+    auto *table = dialog->findChild<QTableView *>(QStringLiteral("tableView"));
+    auto *proxy = qobject_cast<QAbstractProxyModel *>(table->model());
+    return proxy ? qobject_cast<Models::ChannelModel *>(proxy->sourceModel()) : nullptr;
+}
 
 } // namespace
 
@@ -132,22 +154,22 @@ TEST(ChPlanView, KeysActOnlyWithTheirModifiersAndAreConsumed)
         Qt::KeyboardModifiers modifiers;
         bool handled;
         int channelsAfter;
-        int dialogsAfter;
+        QStringList dialogsAfter;
     };
     const Case cases[] = {
-        {Qt::Key_Delete, Qt::NoModifier, true, 2, 0},
-        {Qt::Key_Delete, Qt::ShiftModifier, true, 2, 0},
-        {Qt::Key_X, Qt::ControlModifier, true, 1, 0},
-        {Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier, false, 3, 0},
-        {Qt::Key_X, Qt::NoModifier, false, 3, 0},
-        {Qt::Key_I, Qt::ControlModifier, true, 3, 1},
-        {Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier, false, 3, 0},
-        {Qt::Key_N, Qt::ControlModifier, true, 3, 0},
-        {Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, false, 3, 0},
-        {Qt::Key_N, Qt::AltModifier, false, 3, 0},
-        {Qt::Key_Return, Qt::ControlModifier, true, 3, 0},
-        {Qt::Key_Enter, Qt::KeypadModifier, true, 3, 0},
-        {Qt::Key_A, Qt::ControlModifier, false, 3, 0},
+        {Qt::Key_Delete, Qt::NoModifier, true, 2, {}},
+        {Qt::Key_Delete, Qt::ShiftModifier, true, 2, {}},
+        {Qt::Key_X, Qt::ControlModifier, true, 1, {}},
+        {Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier, false, 3, {}},
+        {Qt::Key_X, Qt::NoModifier, false, 3, {}},
+        {Qt::Key_I, Qt::ControlModifier, true, 3, {infoDialog}},
+        {Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier, false, 3, {}},
+        {Qt::Key_N, Qt::ControlModifier, true, 3, {addDialog}},
+        {Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, false, 3, {}},
+        {Qt::Key_N, Qt::AltModifier, false, 3, {}},
+        {Qt::Key_Return, Qt::ControlModifier, true, 3, {editDialog}},
+        {Qt::Key_Enter, Qt::KeypadModifier, true, 3, {editDialog}},
+        {Qt::Key_A, Qt::ControlModifier, false, 3, {}},
     };
     for (const Case &c : cases) {
         PlanDesk desk(dvbtChannels(3));
@@ -157,6 +179,8 @@ TEST(ChPlanView, KeysActOnlyWithTheirModifiersAndAreConsumed)
         EXPECT_EQ(desk.view->eventFilter(desk.table(), &press), c.handled) << c.key << " " << c.modifiers;
         EXPECT_EQ(desk.file->model()->rowCount(), c.channelsAfter) << c.key << " " << c.modifiers;
         EXPECT_EQ(desk.shownDialogs(), c.dialogsAfter) << c.key << " " << c.modifiers;
+        for (auto *dialog : desk.view->findChildren<QDialog *>())
+            dialog->reject();
     }
 }
 
@@ -286,6 +310,75 @@ TEST(ChPlanView, InformationCountsTheChannelsOfEachType)
     EXPECT_TRUE(rows.contains(QStringLiteral("Analog=1"))) << rows.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(dialogs.first()->tableView()->selectionMode(), QAbstractItemView::NoSelection);
     dialogs.first()->close();
+}
+
+TEST(ChPlanView, TheAddDialogAddsAChannelAndOkMarksTheTab)
+{
+    PlanDesk desk(dvbtChannels(3));
+    desk.select({0, 1});
+    QTest::keyClick(desk.table(), Qt::Key_N, Qt::ControlModifier);
+    auto *dialog = desk.shown<Views::AddChannelDialog>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->parent(), desk.view);
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    ViewFixtures::finishDialog(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(desk.names(), QStringList({"T0", "T1", "T2"}));
+    EXPECT_FALSE(desk.file->isModified());
+    EXPECT_EQ(desk.tabText(desk.view), QStringLiteral(" Town net"));
+
+    desk.select({0, 1});
+    QTest::keyClick(desk.table(), Qt::Key_N, Qt::ControlModifier);
+    dialog = desk.shown<Views::AddChannelDialog>();
+    ASSERT_TRUE(dialog);
+    const QString added = QStringLiteral("Added");
+    Models::ChannelModel *channel = dialogChannel(dialog);
+    ASSERT_TRUE(channel);
+    ASSERT_TRUE(channel->setData(channel->index(Models::ChannelModel::NameRow, 0), added));
+    ViewFixtures::finishDialog(dialog, QDialogButtonBox::Ok);
+    ASSERT_EQ(desk.file->model()->rowCount(), 4);
+    EXPECT_EQ(desk.selectedRows(), QList<int>({int(desk.names().indexOf(added))}));
+    EXPECT_TRUE(desk.file->isModified());
+    EXPECT_EQ(desk.tabText(desk.view), QStringLiteral("* Town net"));
+    EXPECT_TRUE(desk.view->saveAction()->isEnabled());
+    EXPECT_TRUE(desk.action("actionRemoveChannel")->isEnabled());
+}
+
+TEST(ChPlanView, TheEditDialogOpensOnTheRowDoubleClickedOrCurrentAndOkMarksTheTab)
+{
+    PlanDesk desk(dvbtChannels(3));
+    desk.tabs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk.tabs));
+    QTableView *table = desk.table();
+    const QPoint third = table->visualRect(desk.file->model()->index(2, 0)).center();
+    // The first click of a double click is a click of its own.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, third);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, third);
+    auto *dialog = desk.shown<Views::EditChannelDialog>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialogChannel(dialog));
+    EXPECT_EQ(dialogChannel(dialog)->channelIndex(), 2u);
+    Models::ChannelModel *channel = dialogChannel(dialog);
+    ASSERT_TRUE(channel->setData(channel->index(Models::ChannelModel::NameRow, 0), QStringLiteral("Lost")));
+    ViewFixtures::finishDialog(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(desk.names(), QStringList({"T0", "T1", "T2"}));
+    EXPECT_FALSE(desk.file->isModified());
+    EXPECT_EQ(desk.tabText(desk.view), QStringLiteral(" Town net"));
+
+    // The tool button edits the current row, as Return does.
+    desk.select({1});
+    table->setCurrentIndex(desk.file->model()->index(1, 0));
+    desk.action("actionEdit")->trigger();
+    dialog = desk.shown<Views::EditChannelDialog>();
+    ASSERT_TRUE(dialog);
+    channel = dialogChannel(dialog);
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(channel->channelIndex(), 1u);
+    ASSERT_TRUE(channel->setData(channel->index(Models::ChannelModel::NameRow, 0), QStringLiteral("Kept")));
+    ViewFixtures::finishDialog(dialog, QDialogButtonBox::Ok);
+    EXPECT_EQ(desk.names(), QStringList({"T0", "Kept", "T2"}));
+    EXPECT_EQ(desk.selectedRows(), QList<int>({1}));
+    EXPECT_TRUE(desk.file->isModified());
+    EXPECT_EQ(desk.tabText(desk.view), QStringLiteral("* Town net"));
 }
 
 TEST(ChPlanView, TheContextMenuShowsOverACellOnlyAndItsEntriesAct)

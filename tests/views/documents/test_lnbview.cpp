@@ -194,3 +194,46 @@ TEST(LnbView, ReloadRebuildsThePagesAndAnUnreadableProfileLeavesNone)
     EXPECT_TRUE(desk.titles().isEmpty());
     EXPECT_FALSE(desk.view->reload());
 }
+
+TEST(LnbView, ThePageOfTheCurrentTabAddsAndEditsItsTransponderThroughTheDialogs)
+{
+    LnbDesk desk(2);
+    desk.pages()->setCurrentIndex(1);
+    LnbCfgView *page = desk.view->cfgView(1);
+    Models::SatelliteModel *satellite = page->model()->satelliteModel();
+    auto *list = desk.onPage<QTableView>(1, "tpListView");
+    const int before = satellite->tpCount();
+    const auto shown = [&] { return ViewFixtures::shownDialog<Views::TransponderDialogBase>(desk.view); };
+    const auto marked = [&] { return desk.tabText(desk.view).startsWith(QLatin1Char('*')); };
+
+    ViewFixtures::toolAction(page, QStringLiteral("actionAddTp"))->trigger();
+    Views::TransponderDialogBase *dialog = shown();
+    ASSERT_TRUE(qobject_cast<Views::AddTransponderDialog *>(dialog));
+    EXPECT_EQ(dialog->parent(), page);
+    ViewFixtures::finishDialog(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(satellite->tpCount(), before);
+    EXPECT_FALSE(desk.file->isModified());
+    EXPECT_FALSE(marked());
+
+    QTest::keyClick(list, Qt::Key_N, Qt::ControlModifier);
+    dialog = shown();
+    ASSERT_TRUE(qobject_cast<Views::AddTransponderDialog *>(dialog));
+    ViewFixtures::finishDialog(dialog, QDialogButtonBox::Ok);
+    ASSERT_EQ(satellite->tpCount(), before + 1);
+    const int added = list->currentIndex().row();
+    ASSERT_GE(added, 0);
+    EXPECT_EQ(satellite->tpFrequency(added), 11222);
+    EXPECT_TRUE(desk.file->isModified());
+    EXPECT_TRUE(marked());
+    // The other LNB keeps its own satellite.
+    EXPECT_EQ(desk.view->cfgView(0)->model()->satelliteModel()->tpCount(), before);
+
+    QTest::keyClick(list, Qt::Key_Return);
+    dialog = shown();
+    ASSERT_TRUE(qobject_cast<Views::EditTransponderDialog *>(dialog));
+    ViewFixtures::setDialogFrequency(dialog, 12345);
+    ViewFixtures::finishDialog(dialog, QDialogButtonBox::Ok);
+    ASSERT_GE(list->currentIndex().row(), 0);
+    EXPECT_EQ(satellite->tpFrequency(list->currentIndex().row()), 12345);
+    EXPECT_TRUE(marked());
+}

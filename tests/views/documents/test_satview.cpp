@@ -11,6 +11,7 @@
 #include "documents/satmodel.h"
 #include "documents/tpmodels.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 using namespace Ostrel;
 using Views::SatView;
@@ -57,6 +59,13 @@ struct SatDesk : ViewFixtures::Desk
             all.append(model()->tpFrequency(i));
         return all;
     }
+    template <class Dialog>
+    Dialog *shown() const
+    {
+        return ViewFixtures::shownDialog<Dialog>(view);
+    }
+    int currentRow() const { return table()->currentIndex().row(); }
+    bool marked() const { return tabText(view).startsWith(QLatin1Char('*')); }
 };
 
 } // namespace
@@ -149,6 +158,7 @@ TEST(SatView, KeysActOnlyWithTheirModifiersAndAreConsumed)
         {Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, false, 2, false},
         {Qt::Key_X, Qt::ControlModifier, false, 2, false},
         {Qt::Key_Return, Qt::ShiftModifier, true, 2, false},
+        {Qt::Key_N, Qt::ControlModifier, true, 2, false},
     };
     for (const auto &c : cases) {
         SatDesk desk(2);
@@ -161,7 +171,129 @@ TEST(SatView, KeysActOnlyWithTheirModifiersAndAreConsumed)
             EXPECT_EQ(dialogs.first()->tableView()->model(), desk.model());
             dialogs.first()->close();
         }
+        // Return edits the current transponder, Ctrl+N adds one; nothing changes before OK.
+        const bool edits = c.key == Qt::Key_Return;
+        const bool adds = c.key == Qt::Key_N && c.handled;
+        EXPECT_EQ(desk.shown<Views::EditTransponderDialog>() != nullptr, edits) << c.key;
+        EXPECT_EQ(desk.shown<Views::AddTransponderDialog>() != nullptr, adds) << c.key;
+        for (auto *dialog : desk.view->findChildren<Views::TransponderDialogBase *>())
+            dialog->reject();
     }
+}
+
+TEST(SatView, TheAddDialogAddsTheDefaultTransponderAndOkMarksTheTab)
+{
+    SatDesk desk(3);
+    QTest::keyClick(desk.table(), Qt::Key_N, Qt::ControlModifier);
+    auto *dialog = desk.shown<Views::AddTransponderDialog>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->parent(), desk.view);
+    ViewFixtures::finishDialog(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(desk.frequencies(), QList<int>({10700, 10702, 10704}));
+    EXPECT_FALSE(desk.file->isModified());
+    EXPECT_FALSE(desk.marked());
+
+    desk.action("actionAddTp")->trigger();
+    dialog = desk.shown<Views::AddTransponderDialog>();
+    ASSERT_TRUE(dialog);
+    ViewFixtures::finishDialog(dialog, QDialogButtonBox::Ok);
+    EXPECT_EQ(desk.frequencies(), QList<int>({10700, 10702, 10704, 11222}));
+    EXPECT_EQ(desk.currentRow(), 3);
+    EXPECT_TRUE(desk.file->isModified());
+    EXPECT_TRUE(desk.marked());
+    EXPECT_TRUE(desk.view->saveAction()->isEnabled());
+}
+
+TEST(SatView, TheFirstTransponderOfAnEmptySatelliteCanBeRemovedAgain)
+{
+    SatDesk desk(0);
+    desk.view->addTp();
+    auto *dialog = desk.shown<Views::AddTransponderDialog>();
+    ASSERT_TRUE(dialog);
+    ViewFixtures::finishDialog(dialog, QDialogButtonBox::Ok);
+    EXPECT_EQ(desk.currentRow(), 0);
+    EXPECT_TRUE(desk.action("actionRemoveTp")->isEnabled());
+    desk.action("actionRemoveTp")->trigger();
+    EXPECT_TRUE(desk.frequencies().isEmpty());
+    EXPECT_FALSE(desk.action("actionRemoveTp")->isEnabled());
+}
+
+TEST(SatView, TheEditDialogChangesTheTransponderAndTheListFollowsIt)
+{
+    SatDesk desk(3);
+    desk.table()->setCurrentIndex(desk.model()->tpListModel()->index(1, 0));
+    QTest::keyClick(desk.table(), Qt::Key_Return);
+    auto *dialog = desk.shown<Views::EditTransponderDialog>();
+    ASSERT_TRUE(dialog);
+    ViewFixtures::setDialogFrequency(dialog, 10650);
+    ViewFixtures::finishDialog(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(desk.frequencies(), QList<int>({10700, 10702, 10704}));
+    EXPECT_FALSE(desk.file->isModified());
+    EXPECT_FALSE(desk.marked());
+
+    const struct
+    {
+        int row;
+        int mhz;
+        QList<int> after;
+        int currentAfter;
+    } cases[] = {
+        {2, 10650, {10650, 10700, 10702}, 0}, // moved to the front
+        {1, 10701, {10650, 10701, 10702}, 1}, // changed in its place
+    };
+    for (const auto &c : cases) {
+        desk.view->on_tpView_doubleClicked(desk.model()->tpListModel()->index(c.row, 0));
+        dialog = desk.shown<Views::EditTransponderDialog>();
+        ASSERT_TRUE(dialog);
+        ViewFixtures::setDialogFrequency(dialog, c.mhz);
+        ViewFixtures::finishDialog(dialog, QDialogButtonBox::Ok);
+        EXPECT_EQ(desk.frequencies(), c.after) << c.mhz;
+        EXPECT_EQ(desk.currentRow(), c.currentAfter) << c.mhz;
+        EXPECT_TRUE(desk.marked()) << c.mhz;
+    }
+}
+
+TEST(SatView, NoEditOrReloadReachesTheViewWhileTheAddDialogIsOpen)
+{
+    SatDesk desk(3);
+    desk.tabs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk.tabs));
+    desk.nameEdit()->setText(QStringLiteral("Hot Bird 2"));
+    ASSERT_TRUE(desk.view->reloadAction()->isEnabled());
+    desk.table()->setFocus();
+    QWindow *window = desk.tabs.windowHandle();
+    QWidget *reload = desk.view->toolBar()->widgetForAction(desk.view->reloadAction());
+    ASSERT_TRUE(reload);
+    // What the user gives the tab through its window: a click on Reload (answered No), Delete on the
+    // list, and Ctrl+N for another dialog over the same working copy.
+    TestSupport::BoxScript answers({QStringLiteral("No"), QStringLiteral("No")});
+    const auto poke = [&] {
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          reload->mapTo(&desk.tabs, reload->rect().center()));
+        QTest::keyClick(window, Qt::Key_Delete);
+        QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    };
+
+    QTest::keyClick(desk.table(), Qt::Key_N, Qt::ControlModifier);
+    QPointer<Views::AddTransponderDialog> dialog = desk.shown<Views::AddTransponderDialog>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(QApplication::activeModalWidget(), dialog.data());
+    poke();
+    EXPECT_EQ(answers.count(), 0);
+    EXPECT_EQ(desk.frequencies(), QList<int>({10700, 10702, 10704}));
+    EXPECT_EQ(desk.view->findChildren<Views::AddTransponderDialog *>().size(), 1);
+    EXPECT_EQ(desk.model()->name(), QStringLiteral("Hot Bird 2"));
+    ViewFixtures::finishDialog(dialog, QDialogButtonBox::Ok);
+    EXPECT_EQ(desk.frequencies(), QList<int>({10700, 10702, 10704, 11222}));
+    EXPECT_TRUE(desk.marked());
+
+    // Once it has gone, the same input reaches the tab.
+    poke();
+    EXPECT_EQ(answers.titles(), QStringList({"Reload?"}));
+    EXPECT_EQ(desk.frequencies(), QList<int>({10700, 10702, 10704}));
+    EXPECT_TRUE(desk.shown<Views::AddTransponderDialog>());
+    for (auto *open : desk.view->findChildren<Views::AddTransponderDialog *>())
+        open->reject();
 }
 
 TEST(SatView, TheNameEditTakesWhatAReloadGivesBack)

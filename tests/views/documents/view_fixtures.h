@@ -4,17 +4,25 @@
 
 #include "../../models/document_fixtures.h"
 
+#include "dialogs/transponderdialogs.h"
 #include "panes/fileview.h"
 
 #include "channels/chplan.h"
 #include "channels/lmplan.h"
 #include "satellites/satellite.h"
 #include "store/filestore.h"
+#include "documents/tpmodels.h"
 #include "tree/section.h"
+#include "tree/treemodel.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QWidgetAction>
 
@@ -51,6 +59,35 @@ inline QStringList toolButtonNames(Ostrel::Views::FileView *view)
             if (QWidget *button = widgetAction->defaultWidget())
                 names.append(button->objectName());
     return names;
+}
+
+// The first dialog of that class the parent shows; null when none.
+template <class Dialog>
+Dialog *shownDialog(const QObject *parent)
+{
+    for (auto *dialog : parent->findChildren<Dialog *>())
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// OK or Cancel as the user clicks them; the dialog has gone afterwards.
+inline void finishDialog(QDialog *dialog, QDialogButtonBox::StandardButton button)
+{
+    QPointer<QDialog> guard(dialog);
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(button), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+// The dialog's copy of the transponder gets the frequency, as its cell editor would write it.
+inline void setDialogFrequency(Ostrel::Views::TransponderDialogBase *dialog, int mhz)
+{
+    Ostrel::Models::TpModel *tp = dialog->transponderModel();
+    for (int row = 0; row < tp->rowCount(); ++row)
+        if (tp->index(row, 0).data(Ostrel::Models::IdRole).toInt() == Ostrel::Models::TpFrequency) {
+            EXPECT_TRUE(tp->setData(tp->index(row, 0), uint(mhz)));
+        }
 }
 
 // A cell editor that writes only when the view asks it to (as a name editor does when it closes):
