@@ -2,6 +2,7 @@
 // into a temporary store: run under a display server (Xvfb) with a private HOME; writes one PNG per
 // view into the folder given as the first argument. Not a test: the pictures are for people.
 
+#include "dialogs/channeldialogs.h"
 #include "documents/chplanview.h"
 #include "documents/csvfileview.h"
 #include "documents/lmplanview.h"
@@ -26,6 +27,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -88,6 +90,16 @@ void grab(QTabWidget &tabs, const QString &folder, const char *name)
     QTest::qWait(200);
     const QString path = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
     std::printf("%s %s\n", qPrintable(path), tabs.grab().save(path) ? "written" : "FAILED");
+}
+
+// The screen over the tab area and the dialog open above it.
+void grabScreen(QTabWidget &tabs, QWidget *dialog, const QString &folder, const char *name)
+{
+    QTest::qWait(200);
+    const QString path = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+    const QRect area = QRect(tabs.mapToGlobal(QPoint(0, 0)), tabs.size()) | dialog->frameGeometry();
+    const QPixmap shot = tabs.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    std::printf("%s %s\n", qPrintable(path), shot.save(path) ? "written" : "FAILED");
 }
 
 } // namespace
@@ -189,8 +201,18 @@ int main(int argc, char **argv)
     tabs.show();
     QTest::qWaitForWindowExposed(&tabs);
 
-    show<Views::ChPlanView>(tabs, fileOf(storage, Models::ChannelPlanType, planId));
+    auto *planView = show<Views::ChPlanView>(tabs, fileOf(storage, Models::ChannelPlanType, planId));
     grab(tabs, folder, "channel_plan");
+    planView->addChannel();
+    if (auto *dialog = planView->findChild<Views::AddChannelDialog *>()) {
+        if (!QTest::qWaitForWindowExposed(dialog))
+            std::printf("the add-channel dialog did not show\n");
+        // Over the middle of the table, below the name row.
+        const QPoint middle = tabs.mapToGlobal(tabs.rect().center());
+        dialog->move(middle.x() - dialog->width() / 2, tabs.mapToGlobal(QPoint(0, 120)).y());
+        grabScreen(tabs, dialog, folder, "channel_plan_add_dialog");
+        dialog->reject();
+    }
 
     auto *limitView = show<Views::LmPlanView>(tabs, fileOf(storage, Models::LimitPlanType, limitsId));
     limitView->findChild<QToolBox *>(QStringLiteral("toolBox"))->setCurrentIndex(4);
