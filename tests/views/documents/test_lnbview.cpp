@@ -111,8 +111,9 @@ TEST(LnbView, ANewTypeRebuildsTheOscillatorPages)
         EXPECT_EQ(box->count(), 2 + lnb->loModelCount()) << type;
         EXPECT_EQ(box->itemText(0), QStringLiteral("Common"));
         EXPECT_EQ(box->itemText(1), QStringLiteral("Satellite"));
-        if (lnb->loModelCount() > 0)
+        if (lnb->loModelCount() > 0) {
             EXPECT_EQ(box->itemText(2), QStringLiteral("1st LO")) << type;
+        }
     }
 }
 
