@@ -23,13 +23,10 @@ cd "$here"
 # OSTREL_FUZZ=0 skips them, OSTREL_FUZZ_BUDGET sets the seconds of the whole run).
 # The suite fuzzes from a fixed seed, so a slower machine walks a prefix of the same inputs; run
 # scripts/fuzz.sh by itself for new ground.
-# Open findings of the INI and TVPLAN targets are still being mended, so for now findings are reported here
-# without failing the suite; OSTREL_FUZZ_STRICT=1 makes them fail it.
+# A crash, leak, sanitizer report or round-trip difference fails the suite; the input is then in
+# build-fuzz/found/<target>/.
 if [ "${OSTREL_FUZZ:-1}" != 0 ]; then
-    if ! OSTREL_FUZZ_SEED=${OSTREL_FUZZ_SEED:-1} bash "$here/scripts/fuzz.sh" "$here/build-fuzz"; then
-        echo "fuzz: findings in $here/build-fuzz/found/ (not failing the suite)"
-        [ "${OSTREL_FUZZ_STRICT:-0}" = 0 ] || exit 1
-    fi
+    OSTREL_FUZZ_SEED=${OSTREL_FUZZ_SEED:-1} bash "$here/scripts/fuzz.sh" "$here/build-fuzz"
 fi
 
 # ThreadSanitizer over the transport-stream engine's tests, in a build folder of its own.
