@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_compare.h"
+#include "bench_cp.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -220,11 +221,6 @@ struct tSmallFiles
     }
 };
 
-std::string quoted(const QString &path)
-{
-    return "'" + QFile::encodeName(path).toStdString() + "'";
-}
-
 double copyOneByOne(tSmallFiles &source, const QString &target, int *failures)
 {
     QDir(target).removeRecursively();
@@ -233,17 +229,6 @@ double copyOneByOne(tSmallFiles &source, const QString &target, int *failures)
     const double start = BenchCompare::Now();
     for (uint32_t id : source.ids)
         *failures += FmCopyFile(&source.drive->drive, id, &destination.drive, nullptr) != FM_OK;
-    return BenchCompare::Now() - start;
-}
-
-double copyWithCp(const tSmallFiles &source, const QString &target)
-{
-    QDir(target).removeRecursively();
-    QDir().mkpath(target);
-    const std::string command = "cp -r " + quoted(source.kindFolder) + " " + quoted(target + "/SNAPSHOT");
-    const double start = BenchCompare::Now();
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "cp failed\n");
     return BenchCompare::Now() - start;
 }
 
@@ -283,7 +268,7 @@ void compareSmallFiles()
         int failures = 0;
         const BenchCompare::tResult copy = BenchCompare::Alternate(
             rounds, [&] { return copyOneByOne(source, target, &failures); },
-            [&] { return copyWithCp(source, target); });
+            [&] { return BenchCompare::CopyFolderWithCp(source.kindFolder, target); });
         if (failures)
             std::fprintf(stderr, "%d copies failed\n", failures);
         const double handled = double(source.ids.size());

@@ -12,6 +12,7 @@
 #include "tree/storage.h"
 
 #include "bench_compare.h"
+#include "bench_cp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,11 +133,6 @@ QString storeWithSmallFiles(int count)
     return root;
 }
 
-std::string quoted(const QString &path)
-{
-    return "'" + QFile::encodeName(path).toStdString() + "'";
-}
-
 double copySectionThroughTree(Section *section, const QString &target, int *copied)
 {
     QDir(target).removeRecursively();
@@ -144,17 +140,6 @@ double copySectionThroughTree(Section *section, const QString &target, int *copi
     Storage to(nullptr, target, AnalyserStorage);
     const double start = BenchCompare::Now();
     *copied = section->copyTo(&to);
-    return BenchCompare::Now() - start;
-}
-
-double copyWithCp(const QString &folder, const QString &target)
-{
-    QDir(target).removeRecursively();
-    QDir().mkpath(target);
-    const std::string command = "cp -r " + quoted(folder) + " " + quoted(target + "/SNAPSHOT");
-    const double start = BenchCompare::Now();
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "cp failed\n");
     return BenchCompare::Now() - start;
 }
 
@@ -200,7 +185,7 @@ void compareSections()
         int copied = 0;
         const BenchCompare::tResult copy = BenchCompare::Alternate(
             rounds, [&] { return copySectionThroughTree(snapshots, target, &copied); },
-            [&] { return copyWithCp(folder, target); });
+            [&] { return BenchCompare::CopyFolderWithCp(folder, target); });
         if (copied != int(handled))
             std::fprintf(stderr, "copied %d of %d\n", copied, int(handled));
         BenchCompare::PrintRow("Section::copyTo vs cp -r, folder of " + std::to_string(count), copy, handled,

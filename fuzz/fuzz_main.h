@@ -7,7 +7,7 @@
 //         keeps the input as a crash.
 // seeds:  void (const char *folder): writes seed inputs into the folder; called instead of fuzzing
 //         when the target is started with the environment variable OSTREL_FUZZ_MAKE_SEEDS set to a
-//         folder (scripts/fuzz.sh does this before each run).
+//         folder (scripts/fuzz_target.sh does this before each run).
 #pragma once
 
 #include <cstddef>

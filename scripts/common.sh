@@ -37,6 +37,12 @@ install_packages() {
     apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# build_fuzz FOLDER: configures and builds the libFuzzer targets (clang, OSTREL_FUZZ) in FOLDER.
+build_fuzz() {
+    CC=clang CXX=clang++ cmake -S "$here" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ=ON >/dev/null
+    cmake --build "$1" -j "$(jobs_count)"
+}
+
 jobs_count() {
     nproc 2>/dev/null || echo 2
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test suite with the sanitizers into build-test/ and runs it,
-# then builds the libFuzzer targets into build-fuzz/ and runs each for a bounded time.
+# then builds the libFuzzer targets into build-fuzz/ and runs each for a bounded time by ctest.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=common.sh
@@ -19,17 +19,15 @@ cd "$build"
 ctest --output-on-failure -j "$(jobs_count)" "$@"
 cd "$here"
 
-# The libFuzzer targets, in a build folder of their own, each for a bounded time (scripts/fuzz.sh;
-# OSTREL_FUZZ=0 skips them, OSTREL_FUZZ_BUDGET sets the seconds of the whole run).
-# The suite fuzzes from a fixed seed, so a slower machine walks a prefix of the same inputs; run
-# scripts/fuzz.sh by itself for new ground.
-# Open findings of the INI and TVPLAN targets are still being mended, so for now findings are reported here
-# without failing the suite; OSTREL_FUZZ_STRICT=1 makes them fail it.
+# The libFuzzer targets, in a build folder of their own: each is a ctest entry there that fuzzes for
+# two minutes from a fixed seed (scripts/fuzz_target.sh), so a slower machine walks a prefix of the
+# same inputs. A crash, leak, sanitizer report or round-trip difference fails the suite; the input is
+# then in build-fuzz/found/<target>/. OSTREL_FUZZ=0 skips them; scripts/fuzz.sh explores afresh.
 if [ "${OSTREL_FUZZ:-1}" != 0 ]; then
-    if ! OSTREL_FUZZ_SEED=${OSTREL_FUZZ_SEED:-1} bash "$here/scripts/fuzz.sh" "$here/build-fuzz"; then
-        echo "fuzz: findings in $here/build-fuzz/found/ (not failing the suite)"
-        [ "${OSTREL_FUZZ_STRICT:-0}" = 0 ] || exit 1
-    fi
+    build_fuzz "$here/build-fuzz"
+    cd "$here/build-fuzz"
+    ctest --output-on-failure -j "$(jobs_count)" -L '^fuzz$'
+    cd "$here"
 fi
 
 # ThreadSanitizer over the transport-stream engine's tests, in a build folder of its own.

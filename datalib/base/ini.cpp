@@ -16,6 +16,13 @@ bool isSectionValue(const char *value)
     return value[0] == INI_SECTION_MARK;
 }
 
+// "''" and "\"\"" read as an empty value, in every form of a value line (the dialect's rule for
+// empty values): no line gives them back as they are.
+bool readsAsEmpty(const char *value)
+{
+    return std::strcmp(value, "\"\"") == 0 || std::strcmp(value, "''") == 0;
+}
+
 bool isSectionEntry(const tIniEntry &entry)
 {
     return std::strchr(entry.key, ':') == nullptr;
@@ -266,7 +273,10 @@ void IniFreeDict(IniDict *dict)
 
 int IniValueStorable(const char *value)
 {
-    return value == nullptr || (value[0] != INI_SECTION_MARK && std::strpbrk(value, "\r\n") == nullptr) ? 1 : 0;
+    return value == nullptr || (value[0] != INI_SECTION_MARK && std::strpbrk(value, "\r\n") == nullptr &&
+                                !readsAsEmpty(value))
+               ? 1
+               : 0;
 }
 
 int IniDictSet(IniDict *dict, const char *key, const char *value)
@@ -638,6 +648,9 @@ char *IniTrimEnd(char *text)
     while (length > 0 && std::isspace(static_cast<unsigned char>(text[length - 1]))) {
         text[--length] = '\0';
     }
+    if (readsAsEmpty(text)) {
+        text[0] = '\0';
+    }
     return text;
 }
 
@@ -687,7 +700,7 @@ int IniParseLine(const char *line, int commentMode, char *section, char *key, ch
         scanTwo(text, kValuePatterns[commentMode], rawKey, rawValue)) {
         IniLower(IniStrip(rawKey, scratch), key);
         IniStrip(rawValue, value);
-        if (std::strcmp(value, "\"\"") == 0 || std::strcmp(value, "''") == 0) {
+        if (readsAsEmpty(value)) {
             value[0] = '\0';
         }
         return INI_LINE_VALUE;
@@ -809,12 +822,11 @@ IniDict *IniLoad(tIniLineReader reader, void *context, const char *const *filter
                 stored = -1;
                 break;
             }
-            // A value cut to its field keeps no blank at its end (the reader strips it).
+            // A value cut to its field is what the reader of a dump gives: no blank at its end, and
+            // empty when what is left reads as empty ("''" followed by blanks).
             if (std::strlen(value) >= INI_VALUE_SIZE) {
                 value[INI_VALUE_SIZE - 1] = '\0';
-                char cut[INI_TEXT_SIZE];
-                IniStrip(value, cut);
-                std::memcpy(value, cut, std::strlen(cut) + 1);
+                IniTrimEnd(value);
             }
             if (filter == nullptr) {
                 stored = IniDictSet(dict, fullKey, value);

@@ -138,15 +138,17 @@ IniDict *IniLoad(tIniLineReader reader, void *context, const char *const *filter
 // outputs are 257-byte texts.
 int IniParseLine(const char *line, int commentMode, char *section, char *key, char *value);
 
-// 1 when a value can be stored and written: it does not begin with the section mark and holds no
-// line break (CR or LF), which a written file would not give back; 1 for null (a section).
+// 1 when a value can be stored and written: it does not begin with the section mark, holds no
+// line break (CR or LF) and is not "''" or "\"\"" (which the reader takes for an empty value in
+// every form), since a written file would not give these back; 1 for null (a section).
 int IniValueStorable(const char *value);
 
 // 1 when the text holds nothing but white space (a value that reads back empty); also for null.
 int IniTextIsBlank(const char *text);
 
 // Removes the white space at the end of text, in place, and answers it: a value cut to a record's
-// field must not end in a blank, which the reader of the written file would strip.
+// field must not end in a blank, which the reader of the written file would strip. What is then
+// left as "''" or "\"\"" is emptied too, as that reader would read it.
 char *IniTrimEnd(char *text);
 
 // Lower-cased and stripped copies into a 257-byte text (at most 256 characters); answer out.

@@ -389,7 +389,10 @@ tChPlan *ChPlanFromDict(const IniDict *dict, uint32_t selection, uint32_t capaci
     int result = name == nullptr || name[0] == '\0' ? CHPLAN_ERR_FORMAT : CHPLAN_OK;
     if (result == CHPLAN_OK) {
         ChStrCopy(plan->name, name, sizeof plan->name);
-        IniTrimEnd(plan->name);
+        // Cut to its field, a name can be left empty ("''" and blanks): a plan without a name.
+        if (IniTrimEnd(plan->name)[0] == '\0') {
+            result = CHPLAN_ERR_FORMAT;
+        }
     }
     const int sections = IniSectionCount(dict);
     for (int n = 0; n < sections && result == CHPLAN_OK; ++n) {
@@ -441,7 +444,9 @@ int ChPlanNameFromDict(const IniDict *dict, char *buffer, size_t size)
     }
     char stored[CHPLAN_NAME_SIZE];
     ChStrCopy(stored, name, sizeof stored);
-    IniTrimEnd(stored);
+    if (IniTrimEnd(stored)[0] == '\0') {
+        return CHPLAN_ERR_FORMAT;
+    }
     std::snprintf(buffer, size, "%s", stored);
     return CHPLAN_OK;
 }

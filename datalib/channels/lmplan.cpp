@@ -356,7 +356,8 @@ tLmPlan *LmPlanFromIni(const IniDict *dict, int *code)
         failed = true;
     } else {
         LmPlanSetName(plan, name);
-        IniTrimEnd(plan->name);
+        // Cut to its field, a name can be left empty ("''" and blanks): a plan without a name.
+        failed = IniTrimEnd(plan->name)[0] == '\0';
     }
     // Every key is read even after a failure.
     for (const tLmKey &entry : kKeys) {
@@ -427,7 +428,10 @@ int LmPlanNameFromIni(const IniDict *dict, char *buffer, int size)
     }
     char stored[LM_NAME_SIZE] = {};
     std::strncpy(stored, name, LM_NAME_SIZE - 1);
-    std::snprintf(buffer, size_t(size), "%s", IniTrimEnd(stored));
+    if (IniTrimEnd(stored)[0] == '\0') {
+        return LMPLAN_ERR_FORMAT;
+    }
+    std::snprintf(buffer, size_t(size), "%s", stored);
     return LMPLAN_OK;
 }
 

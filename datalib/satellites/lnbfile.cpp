@@ -438,7 +438,10 @@ tLnbProfile *LnbProfileFromDict(const IniDict *dict, int headerOnly, uint32_t sa
             result = CFG_ERR_FORMAT_ERROR;
         } else {
             LnbProfileSetName(profile, name);
-            IniTrimEnd(profile->name);
+            // Cut to its field, a name can be left empty ("''" and blanks): no name.
+            if (IniTrimEnd(profile->name)[0] == '\0') {
+                result = CFG_ERR_FORMAT_ERROR;
+            }
         }
     }
     for (uint32_t k = 1; result == CFG_ERR_OK && k <= count; ++k) {
@@ -453,8 +456,7 @@ tLnbProfile *LnbProfileFromDict(const IniDict *dict, int headerOnly, uint32_t sa
             break;
         }
         LnbCfgSetName(lnb, name);
-        IniTrimEnd(lnb->name);
-        if (!headerOnly && !readLnbSettings(dict, int(k), lnb)) {
+        if (IniTrimEnd(lnb->name)[0] == '\0' || (!headerOnly && !readLnbSettings(dict, int(k), lnb))) {
             result = CFG_ERR_FORMAT_ERROR;
         }
     }

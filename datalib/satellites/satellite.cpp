@@ -573,6 +573,10 @@ tSatellite *SatFromDict(const IniDict *dict, int headerOnly, uint32_t capacity, 
         IniTrimEnd(sat->name);
         readPositionText(sat, positionText);
     }
+    // Cut to its field, a name can be left empty ("''" and blanks): a table without a name.
+    if (result == SAT_ERR_OK && sat->name[0] == '\0') {
+        result = SAT_ERR_FORMAT_ERROR;
+    }
 
     if (result == SAT_ERR_OK) {
         const char *dateText = IniGetString(dict, "update:0", nullptr);

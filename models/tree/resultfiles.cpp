@@ -87,7 +87,8 @@ void CsvFile::nameFromPage()
 }
 
 template <class Page>
-void CsvFile::loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int *), int (*freePage)(Page *))
+void CsvFile::loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int *), int (*freePage)(Page *),
+                       uint32_t (*rowCount)(const Page *))
 {
     if (page)
         freePage(page);
@@ -98,6 +99,11 @@ void CsvFile::loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int 
         CsvFile::open();
     else
         setCorrupted(true);
+    // The store reads a last line without its line break as a whole one: the bytes tell a cut row.
+    if (isOpened() && (!m_content.endsWith('\n') || (rowCount && rowCount(page) == 0))) {
+        CsvFile::close();
+        setCorrupted(true);
+    }
     if (page && !isOpened()) {
         freePage(page);
         page = nullptr;
@@ -118,7 +124,7 @@ ChLogFile::~ChLogFile()
 
 void ChLogFile::load()
 {
-    loadPage(m_page, ChLogLoad, ChLogFree);
+    loadPage(m_page, ChLogLoad, ChLogFree, ChLogRowCount);
 }
 
 void ChLogFile::open()

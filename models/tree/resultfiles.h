@@ -1,7 +1,9 @@
 // The file items of the six result sections: measurement results that the analyser wrote and the
 // program only lists, copies, moves, deletes and shows. The CSV pages (channel logs, RF and IPTV
 // statistics) are parsed once when listed, to check them and to take the page name as their title,
-// and again while a viewer holds them open; snapshots are read and decoded only when opened;
+// and again while a viewer holds them open; a page is damaged when its loader refuses it, when its
+// file does not end in a line break (the last row was cut), and for a channel log when it has no
+// row; snapshots are read and decoded only when opened;
 // transport streams are listed by file name and MPEG-analysis results by the name stored in them.
 // None of them is ever created new or saved.
 #pragma once
@@ -42,9 +44,11 @@ protected:
     // At listing: load once to check the page and take its title, then keep nothing.
     void nameFromPage();
     // Loads the page through the library (any code but 0 is a damaged file), then the bytes; a page
-    // is held only while the bytes are.
+    // is held only while the bytes are. The page is damaged too when its file does not end in a line
+    // break (its last row was cut), and, given rowCount, when it holds no row.
     template <class Page>
-    void loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int *), int (*freePage)(Page *));
+    void loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int *), int (*freePage)(Page *),
+                  uint32_t (*rowCount)(const Page *) = nullptr);
 
 private:
     QByteArray m_content;

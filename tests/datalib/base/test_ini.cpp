@@ -337,6 +337,32 @@ TEST(IniLoad, AValueCutToItsFieldKeepsNoBlankAtItsEnd)
     EXPECT_STREQ(IniGetString(dict.get(), ":k", nullptr), std::string(126, 'v').c_str());
 }
 
+TEST(IniLoad, AValueCutToTwoQuoteMarksReadsEmptyAndIsNeverWritten)
+{
+    // "''" and "\"\"" read as an empty value in every form of a line, so a value cut to "''" is
+    // stored empty, as its dump reads back, and neither text can be stored or trimmed to.
+    for (const char *quotes : {"''", "\"\""}) {
+        const std::string line = std::string("k = ") + quotes + std::string(125, '\t') + "zm\n";
+        Dict dict(load("[]\n" + line));
+        ASSERT_NE(dict, nullptr) << quotes;
+        EXPECT_STREQ(IniGetString(dict.get(), ":k", nullptr), "") << quotes;
+        Dict back(load(dump(dict.get())));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(IniDictEqual(dict.get(), back.get()), 0) << quotes;
+
+        EXPECT_EQ(IniValueStorable(quotes), 0);
+        EXPECT_EQ(IniSet(dict.get(), ":k", quotes), -1);
+        char cut[16];
+        std::snprintf(cut, sizeof cut, "%s \t ", quotes);
+        EXPECT_STREQ(IniTrimEnd(cut), "");
+    }
+    // Other values with quote marks are kept.
+    char kept[] = "'' x ";
+    EXPECT_STREQ(IniTrimEnd(kept), "'' x");
+    EXPECT_EQ(IniValueStorable("'"), 1);
+    EXPECT_EQ(IniValueStorable("'''"), 1);
+}
+
 TEST(IniDict, CutsValuesAndKeepsCase)
 {
     const std::string value(200, 'V');

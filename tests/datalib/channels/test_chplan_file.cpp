@@ -181,6 +181,9 @@ TEST(ChannelPlanFile, PlanNameIsRequired)
     EXPECT_EQ(code, CHPLAN_ERR_FORMAT);
     EXPECT_FALSE(planFromText("[]\nname =\n", &code));
     EXPECT_EQ(code, CHPLAN_ERR_FORMAT);
+    // Cut to 16 characters this name is "''", which a saved file would read back as empty.
+    EXPECT_FALSE(planFromText("[]\nname = ''\t\t\t\t\t\t\t\t\t\t\t\t\t\tx\n", &code));
+    EXPECT_EQ(code, CHPLAN_ERR_FORMAT);
     Plan empty = planFromText("name = only a name\n", &code);
     ASSERT_TRUE(empty) << code;
     EXPECT_EQ(ChPlanCount(empty.get()), 0);
@@ -191,6 +194,8 @@ TEST(ChannelPlanFile, PlanNameIsRequired)
     EXPECT_STREQ(buffer, "Long pl");
     Dict none = parse("[0]\nname = x\n");
     EXPECT_EQ(ChPlanNameFromDict(none.get(), buffer, sizeof buffer), CHPLAN_ERR_FORMAT);
+    Dict quotes = parse("[]\nname = \"\"              x\n");
+    EXPECT_EQ(ChPlanNameFromDict(quotes.get(), buffer, sizeof buffer), CHPLAN_ERR_FORMAT);
     EXPECT_STREQ(buffer, "");
     EXPECT_EQ(ChPlanNameFromDict(dict.get(), nullptr, 8), CHPLAN_ERR_ARGUMENT);
 }

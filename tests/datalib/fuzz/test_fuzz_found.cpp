@@ -1,7 +1,7 @@
 // The inputs that the fuzz targets of fuzz/datalib found, kept as fixtures in this folder (one
 // sub-folder a target, named as the target), each run through the target's own round-trip check:
 // a loader that takes the file gives a record that saves, reloads unchanged and saves to the same
-// bytes again. scripts/fuzz.sh also starts each target from these files.
+// bytes again. scripts/fuzz_target.sh also starts each target from these files.
 #include "roundtrip_checks.h"
 
 #include <QByteArray>

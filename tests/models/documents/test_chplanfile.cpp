@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include <memory>
@@ -368,4 +369,35 @@ TEST(ChPlanModel, WorkingCopyCarriesTheChecksumAndTheTrialAdditionNeverTouchesIt
     // The next dialog starts from the plan again.
     copy->setChannelName(QStringLiteral("Cancelled"), 0);
     EXPECT_EQ(p.model->workingCopy()->channelName(0), QStringLiteral("Edited"));
+}
+
+// Random bytes in a settings document list as "*corrupted file*" in every kind: plans and limit plans
+// are read whole, satellite tables and LNB profiles by their header, and none of these gives a title.
+TEST(DocumentListing, RandomBytesListAsCorruptedInEveryKind)
+{
+    TvSystemSetting setting(0);
+    const struct
+    {
+        int type;
+        const char *folder;
+        const char *name;
+    } kinds[] = {{ChannelPlanType, "TVPLAN", "TVPLAN04.INI"},
+                 {LimitPlanType, "TVLIM", "TVLIM04.INI"},
+                 {SatelliteTableType, "SAT", "SAT004.INI"},
+                 {SatelliteLnbType, "SATLNB", "SATLNB04.INI"}};
+    for (quint32 seed : {1u, 2u, 3u}) {
+        QRandomGenerator random(seed);
+        QByteArray bytes(int(200 + random.bounded(2000)), '\0');
+        for (char &c : bytes)
+            c = char(random.bounded(256));
+        for (const auto &kind : kinds) {
+            SCOPED_TRACE(std::string(kind.folder) + " seed " + std::to_string(seed));
+            TempStore store;
+            store.write(QString::fromLatin1(kind.folder), QString::fromLatin1(kind.name), bytes);
+            Section *section = store.section(kind.type);
+            ASSERT_EQ(section->childCount(), 1);
+            EXPECT_TRUE(section->file(0)->isCorrupted());
+            EXPECT_EQ(section->file(0)->displayName(), QStringLiteral("*corrupted file*"));
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "store/fileops.h"
 #include "pages/ipstat.h"
 #include "base/levelunit.h"
+#include "channels/chplan.h"
 #include "channels/lmplan.h"
 #include "pages/page.h"
 #include "pages/rfstat.h"
@@ -83,12 +84,19 @@ struct ResultStore
         return QString::fromLatin1(name);
     }
 
-    // A channel log over no channel plan: a header and the limit bytes, no rows.
-    uint32_t saveChannelLog(const char *name)
+    // A channel log of two channels, not measured; without channels, a header and the limit bytes
+    // and no rows.
+    uint32_t saveChannelLog(const char *name, bool withChannels = true)
     {
         DeviceSettings settings;
         tLmPlan *limits = LmPlanNewDefault(nullptr);
-        tChLogPage *page = ChLogCreate(nullptr, limits, nullptr);
+        tChPlan *channels = withChannels ? ChPlanNew(4, nullptr) : nullptr;
+        if (channels) {
+            EXPECT_GE(ChPlanAddNew(channels, CH_TYPE_ANALOG, 48250000, nullptr), 0);
+            EXPECT_GE(ChPlanAddNew(channels, CH_TYPE_DVBT, 474000000, nullptr), 0);
+        }
+        tChLogPage *page = ChLogCreate(channels, limits, nullptr);
+        ChPlanFree(channels);
         LmPlanFree(limits);
         EXPECT_EQ(ChLogSetName(page, name), CHLOG_OK);
         uint32_t id = 0;
@@ -210,10 +218,19 @@ TEST(ResultSections, ListPagesAndAnalysesByStoredNamesAndTheRestByFileName)
     ASSERT_GT(lineEnd, 4);
     store.write(QStringLiteral("TVLOG"), spoiledLog, shortLimits.remove(lineEnd - 4, 4));
     store.write(QStringLiteral("TVLOG"), QStringLiteral("BROKEN.CSV"), "not a page\r\n");
+    // Cut in the middle of its last row; and a log without rows.
+    const QByteArray whole = store.read(QStringLiteral("TVLOG"), log);
+    ASSERT_TRUE(whole.endsWith("\r\n"));
+    store.write(QStringLiteral("TVLOG"), QStringLiteral("CUT.CSV"), whole.left(whole.size() - 9));
+    const QString noRows = store.fileName(store.saveChannelLog("No rows", false));
     store.saveRfPage("Roof feed \xCA\xE0\xED\xE0\xEB"); // CP1251 "Канал"
     store.write(QStringLiteral("RFSTAT"), QStringLiteral("RFSTAT02.CSV"), "not a page\r\n");
+    const QByteArray rf = store.read(QStringLiteral("RFSTAT"), QStringLiteral("RFSTAT01.CSV"));
+    store.write(QStringLiteral("RFSTAT"), QStringLiteral("RFSTAT03.CSV"), rf.left(rf.size() - 1));
     store.saveIpPage("Head end");
     store.write(QStringLiteral("IPSTAT"), QStringLiteral("IPSTAT02.CSV"), QByteArray());
+    const QByteArray ip = store.read(QStringLiteral("IPSTAT"), QStringLiteral("IPSTAT01.CSV"));
+    store.write(QStringLiteral("IPSTAT"), QStringLiteral("IPSTAT03.CSV"), ip.left(ip.size() - 5));
     store.write(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN01.BIN"), mpegHead("Mux \x01scan"));
     store.write(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN02.BIN"), mpegHead(QByteArray()));
     store.write(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN03.BIN"), mpegHead("Short", 20));
@@ -232,10 +249,14 @@ TEST(ResultSections, ListPagesAndAnalysesByStoredNamesAndTheRestByFileName)
         {ChannelLogType, log, QStringLiteral("Block 7, riser Канал"), false, false},
         {ChannelLogType, spoiledLog, QStringLiteral("*corrupted file*"), true, false},
         {ChannelLogType, QStringLiteral("BROKEN.CSV"), QStringLiteral("*corrupted file*"), true, false},
+        {ChannelLogType, QStringLiteral("CUT.CSV"), QStringLiteral("*corrupted file*"), true, false},
+        {ChannelLogType, noRows, QStringLiteral("*corrupted file*"), true, false},
         {RfStatisticType, QStringLiteral("RFSTAT01.CSV"), QStringLiteral("Roof feed Канал"), false, false},
         {RfStatisticType, QStringLiteral("RFSTAT02.CSV"), QStringLiteral("*corrupted file*"), true, false},
+        {RfStatisticType, QStringLiteral("RFSTAT03.CSV"), QStringLiteral("*corrupted file*"), true, false},
         {IptvStatisticType, QStringLiteral("IPSTAT01.CSV"), QStringLiteral("Head end"), false, false},
         {IptvStatisticType, QStringLiteral("IPSTAT02.CSV"), QStringLiteral("*corrupted file*"), true, false},
+        {IptvStatisticType, QStringLiteral("IPSTAT03.CSV"), QStringLiteral("*corrupted file*"), true, false},
         {MpegAnalysisType, QStringLiteral("MPEGAN01.BIN"), QStringLiteral("Mux scan"), false, false},
         {MpegAnalysisType, QStringLiteral("MPEGAN02.BIN"), QStringLiteral("*corrupted file*"), true, false},
         {MpegAnalysisType, QStringLiteral("MPEGAN03.BIN"), QStringLiteral("*corrupted file*"), true, false},
