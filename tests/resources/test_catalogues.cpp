@@ -1,5 +1,6 @@
 #include "appearance.h"
 #include "constants.h"
+#include "units.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,33 @@ TEST(Catalogues, SectionNamesReadInTheChosenLanguage)
     Ostrel::App::setApplicationLanguage(1);
     EXPECT_EQ(sectionNames.translated(1), QStringLiteral("Спутники"));
     Ostrel::App::setApplicationLanguage(0);
+}
+
+TEST(Catalogues, UnitNamesReadInTheChosenLanguage)
+{
+    using namespace Ostrel::Units;
+    struct Case
+    {
+        Value value;
+        const char *english;
+        const char *russian;
+    };
+    const Case cases[] = {
+        {Frequency(474, 1e6), "474 MHz", "474 МГц"},
+        {Frequency(2.5, 9), "2.5 GHz", "2.5 ГГц"},
+        {Frequency(5, 100.0), "5 Hz", "5 Гц"}, // no unit of that scale: the base unit
+        {SymbolRate(27.5, 1e6), "27.5 MSps", "27.5 Мсим/с"},
+        {SymbolRate(750, 1e3), "750 kSps", "750 ксим/с"},
+        // Keys beyond ASCII must match the catalogue byte for byte.
+        {Capacitance(4.7, 1e-6), "4.7 µF", "4.7 мкФ"},
+        {Resistance(75, 1), "75 Ω", "75 Ом"},
+    };
+    for (unsigned language : {1u, 0u}) {
+        Ostrel::App::setApplicationLanguage(language);
+        for (const Case &c : cases)
+            EXPECT_EQ(UnitsToString(c.value, true), QString::fromUtf8(language ? c.russian : c.english))
+                << "language " << language << ": " << c.english;
+    }
 }
 
 TEST(Catalogues, RussianCountsReadRightForEveryNumber)
