@@ -15,22 +15,51 @@ constexpr double kFoot = 12 * 0.0254;
 constexpr double kMile = 5280 * 12 * 0.0254;
 constexpr double kDegree = 0.017453292519943295;
 
-const Unit kFrequencyUnits[] = {{1e9, "GHz"}, {1e6, "MHz"}, {1e3, "kHz"}, {1, "Hz"}};
-const Unit kPowerUnits[] = {{1e6, "MW"}, {1e3, "kW"}, {1, "W"}, {1e-3, "mW"}};
-const Unit kLengthUnits[] = {{1000, "km"}, {1, "m"}, {0.01, "cm"}, {0.001, "mm"}};
-const Unit kImperialUnits[] = {{kMile, "mi"}, {kFoot, "ft"}, {0.0254, "in"}};
-const Unit kTimeUnits[] = {{1, "s"}, {1e-3, "ms"}, {1e-6, "\xC2\xB5s"}, {1e-9, "ns"}, {1e-12, "ps"}};
-const Unit kAngleUnits[] = {{kDegree, "\xC2\xB0"}, {1, "rad"}};
-const Unit kResistanceUnits[] = {{1e6, "M\xCE\xA9"}, {1e3, "k\xCE\xA9"}, {1, "\xCE\xA9"}};
-const Unit kConductanceUnits[] = {{1e3, "kS"}, {1, "S"}, {1e-3, "mS"}};
-const Unit kCapacitanceUnits[] = {{1, "F"},
-                                  {1e-3, "mF"},
-                                  {1e-6, "\xC2\xB5"
-                                         "F"},
-                                  {1e-9, "nF"},
-                                  {1e-12, "pF"}};
-const Unit kInductanceUnits[] = {{1, "H"}, {1e-3, "mH"}, {1e-6, "\xC2\xB5H"}, {1e-9, "nH"}, {1e-12, "pH"}};
-const Unit kSymbolRateUnits[] = {{1e6, "MSps"}, {1e3, "kSps"}, {1, "Sps"}};
+// Unit names are the catalogue keys, marked in full since lupdate does not expand macros.
+const Unit kFrequencyUnits[] = {{1e9, QT_TRANSLATE_NOOP("Ostrel::Units", "GHz")},
+                                {1e6, QT_TRANSLATE_NOOP("Ostrel::Units", "MHz")},
+                                {1e3, QT_TRANSLATE_NOOP("Ostrel::Units", "kHz")},
+                                {1, QT_TRANSLATE_NOOP("Ostrel::Units", "Hz")}};
+const Unit kPowerUnits[] = {{1e6, QT_TRANSLATE_NOOP("Ostrel::Units", "MW")},
+                            {1e3, QT_TRANSLATE_NOOP("Ostrel::Units", "kW")},
+                            {1, QT_TRANSLATE_NOOP("Ostrel::Units", "W")},
+                            {1e-3, QT_TRANSLATE_NOOP("Ostrel::Units", "mW")}};
+const Unit kLengthUnits[] = {{1000, QT_TRANSLATE_NOOP("Ostrel::Units", "km")},
+                             {1, QT_TRANSLATE_NOOP("Ostrel::Units", "m")},
+                             {0.01, QT_TRANSLATE_NOOP("Ostrel::Units", "cm")},
+                             {0.001, QT_TRANSLATE_NOOP("Ostrel::Units", "mm")}};
+const Unit kImperialUnits[] = {{kMile, QT_TRANSLATE_NOOP("Ostrel::Units", "mi")},
+                               {kFoot, QT_TRANSLATE_NOOP("Ostrel::Units", "ft")},
+                               {0.0254, QT_TRANSLATE_NOOP("Ostrel::Units", "in")}};
+const Unit kTimeUnits[] = {{1, QT_TRANSLATE_NOOP("Ostrel::Units", "s")},
+                           {1e-3, QT_TRANSLATE_NOOP("Ostrel::Units", "ms")},
+                           {1e-6, QT_TRANSLATE_NOOP("Ostrel::Units", "µs")},
+                           {1e-9, QT_TRANSLATE_NOOP("Ostrel::Units", "ns")},
+                           {1e-12, QT_TRANSLATE_NOOP("Ostrel::Units", "ps")}};
+const Unit kAngleUnits[] = {{kDegree, QT_TRANSLATE_NOOP("Ostrel::Units", "°")},
+                            {1, QT_TRANSLATE_NOOP("Ostrel::Units", "rad")}};
+const Unit kResistanceUnits[] = {{1e6, QT_TRANSLATE_NOOP("Ostrel::Units", "MΩ")},
+                                 {1e3, QT_TRANSLATE_NOOP("Ostrel::Units", "kΩ")},
+                                 {1, QT_TRANSLATE_NOOP("Ostrel::Units", "Ω")}};
+const Unit kConductanceUnits[] = {{1e3, QT_TRANSLATE_NOOP("Ostrel::Units", "kS")},
+                                  {1, QT_TRANSLATE_NOOP("Ostrel::Units", "S")},
+                                  {1e-3, QT_TRANSLATE_NOOP("Ostrel::Units", "mS")}};
+const Unit kCapacitanceUnits[] = {{1, QT_TRANSLATE_NOOP("Ostrel::Units", "F")},
+                                  {1e-3, QT_TRANSLATE_NOOP("Ostrel::Units", "mF")},
+                                  {1e-6, QT_TRANSLATE_NOOP("Ostrel::Units", "µF")},
+                                  {1e-9, QT_TRANSLATE_NOOP("Ostrel::Units", "nF")},
+                                  {1e-12, QT_TRANSLATE_NOOP("Ostrel::Units", "pF")}};
+const Unit kInductanceUnits[] = {{1, QT_TRANSLATE_NOOP("Ostrel::Units", "H")},
+                                 {1e-3, QT_TRANSLATE_NOOP("Ostrel::Units", "mH")},
+                                 {1e-6, QT_TRANSLATE_NOOP("Ostrel::Units", "µH")},
+                                 {1e-9, QT_TRANSLATE_NOOP("Ostrel::Units", "nH")},
+                                 {1e-12, QT_TRANSLATE_NOOP("Ostrel::Units", "pH")}};
+const Unit kSymbolRateUnits[] = {{1e6, QT_TRANSLATE_NOOP("Ostrel::Units", "MSps")},
+                                 {1e3, QT_TRANSLATE_NOOP("Ostrel::Units", "kSps")},
+                                 {1, QT_TRANSLATE_NOOP("Ostrel::Units", "Sps")}};
+
+constexpr Unit kDecibel{1, QT_TRANSLATE_NOOP("Ostrel::Units", "dB")};
+constexpr Unit kDecibelMilliwatt{1, QT_TRANSLATE_NOOP("Ostrel::Units", "dBm")};
 
 template <int N>
 constexpr Kind kind(int id, Unit base, Unit preferred, const Unit (&units)[N], bool autoPrefix)
@@ -40,20 +69,17 @@ constexpr Kind kind(int id, Unit base, Unit preferred, const Unit (&units)[N], b
 
 const Kind kUnitless{0, {1, ""}, {1, ""}, nullptr, 0, true};
 const Kind kFrequency = kind(1, {1, "Hz"}, {1e6, "MHz"}, kFrequencyUnits, true);
-const Kind kDecibels{2, {1, "dB"}, {1, "dB"}, nullptr, 0, true};
-const Kind kDecibelMilliwatts{2, {1, "dBm"}, {1, "dBm"}, nullptr, 0, true};
+const Kind kDecibels{2, kDecibel, kDecibel, nullptr, 0, true};
+const Kind kDecibelMilliwatts{2, kDecibelMilliwatt, kDecibelMilliwatt, nullptr, 0, true};
 const Kind kPower = kind(3, {1, "W"}, {1e-3, "mW"}, kPowerUnits, true);
 const Kind kLength = kind(4, {1, "m"}, {1, "m"}, kLengthUnits, true);
 const Kind kImperialLength = kind(5, {1, "m"}, {1, "m"}, kImperialUnits, false);
 const Kind kTime = kind(6, {1, "s"}, {1e-9, "ns"}, kTimeUnits, true);
-const Kind kAngle = kind(7, {1, "rad"}, {kDegree, "\xC2\xB0"}, kAngleUnits, false);
-const Kind kResistance = kind(8, {1, "\xCE\xA9"}, {1, "\xCE\xA9"}, kResistanceUnits, true);
+const Kind kAngle = kind(7, {1, "rad"}, {kDegree, "°"}, kAngleUnits, false);
+const Kind kResistance = kind(8, {1, "Ω"}, {1, "Ω"}, kResistanceUnits, true);
 const Kind kConductance = kind(9, {1, "S"}, {1, "S"}, kConductanceUnits, true);
-const Kind kCapacitance = kind(10, {1, "F"},
-                               {1e-6, "\xC2\xB5"
-                                      "F"},
-                               kCapacitanceUnits, true);
-const Kind kInductance = kind(11, {1, "H"}, {1e-6, "\xC2\xB5H"}, kInductanceUnits, true);
+const Kind kCapacitance = kind(10, {1, "F"}, {1e-6, "µF"}, kCapacitanceUnits, true);
+const Kind kInductance = kind(11, {1, "H"}, {1e-6, "µH"}, kInductanceUnits, true);
 const Kind kSymbolRate = kind(12, {1e3, "kSps"}, {1e6, "MSps"}, kSymbolRateUnits, true);
 
 double wrap(double value, float period, double low, double high)

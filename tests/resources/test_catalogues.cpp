@@ -1,5 +1,6 @@
 #include "appearance.h"
 #include "constants.h"
+#include "units.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,7 @@ TEST(Catalogues, EnglishShowsTheProgramsOwnWording)
         {"Ostrel::Views::MainWindow", "Initialize device", "dialog title", "Device initialization"},
         {"Ostrel::Views::MainWindow", "Successfull!", "dialog message", "Drive is ready for operating"},
         {"Ostrel::Views::MainWindow", "Failed!", "dialog message", "Failed to initialize drive"},
-        // The Parts' small "copy selected files?" is kept capitalised like its siblings.
+        // Capitalised like its siblings.
         {"Ostrel::Views::MainWindow", "Do you really want to copy selected items?", "dialog message",
          "Copy selected files?"},
         {"Ostrel::Views::MainWindow", "Canceled", "notifyMessage", "Action is cancelled"},
@@ -256,6 +257,66 @@ TEST(Catalogues, EnglishShowsTheProgramsOwnWording)
         {"Ostrel::Views::FileListView", "Uninitialized device", nullptr, "Drive is not initialized"},
         {"Ostrel::Views::FileListView", "Try to initialize?", nullptr, "Initialize drive?"},
         {"Ostrel::Views::FileListView", "Can't initialize device", nullptr, "Failed to initialize drive"},
+        {"Ostrel::Views::ChPlanView", "Channel Plan name:", nullptr, "Channel plan name:"},
+        {"Ostrel::Views::ChPlanView", "Add new channels [Ctrl+N]", nullptr, "Add channel [Ctrl+N]"},
+        {"Ostrel::Views::ChPlanView", "Remove selected channels [Del]", nullptr,
+         "Delete selected channels [Del]"},
+        {"Ostrel::Views::ChPlanView", "Remove all channels [Ctrl+X]", nullptr,
+         "Delete all channels [Ctrl+X]"},
+        {"Ostrel::Views::ChPlanView", "Information about channels [Ctrl+I]", nullptr,
+         "Channel plan information [Ctrl+I]"},
+        {"Ostrel::Views::ChPlanView", "Edit current channel [Enter]", nullptr,
+         "Edit selected channel [Enter]"},
+        {"Ostrel::Views::ChPlanView", "Operation failed", "window title", " "},
+        {"Ostrel::Views::ChPlanView", "Can't create new channel", nullptr, "Failed to add channel"},
+        {"Ostrel::Views::ChPlanView", "Count", nullptr, "Channels number"},
+        {"Ostrel::Views::ChPlanView", "Add", nullptr, "Add channel"},
+        {"Ostrel::Views::ChPlanView", "Edit", nullptr, "Edit channel"},
+        {"Ostrel::Views::ChPlanView", "Delete", nullptr, "Delete channel"},
+        {"Ostrel::Views::LmPlanView", "Channel limit name:", nullptr, "Limit plan name:"},
+        {"Ostrel::Views::SatView", "Name:", nullptr, "Satellite name:"},
+        {"Ostrel::Views::SatView", "Remove current transponder [Del]", nullptr,
+         "Remove selected transponder [Del]"},
+        {"Ostrel::Views::SatView", "Edit current transponder [Enter]", nullptr,
+         "Edit selected transponder [Enter]"},
+        {"Ostrel::Views::SatView", "Failed", "dialog title", " "},
+        {"Ostrel::Views::SatView", "Can't create new transponder", "dialog message",
+         "Failed to add new transponder"},
+        {"Ostrel::Views::SatView", "Add", nullptr, "Add transponder"},
+        {"Ostrel::Views::SatView", "Edit", nullptr, "Edit transponder"},
+        {"Ostrel::Views::SatView", "Delete", nullptr, "Delete transponder"},
+        {"Ostrel::Views::LnbView", "Name:", nullptr, "LNB profile name:"},
+        {"Ostrel::Views::LnbCfgView", "Common", nullptr, "Profile"},
+        {"Ostrel::Views::LnbCfgView", "Name:", nullptr, "Satellite name:"},
+        {"Ostrel::Views::LnbCfgView", "Change LNB type", nullptr, "Select LNB profile type"},
+        {"Ostrel::Views::LnbCfgView", "Change satellite", nullptr, "Select satellite"},
+        {"Ostrel::Views::LnbCfgView", "Show main satellite settings", nullptr, "Satellite information"},
+        {"Ostrel::Views::LnbCfgView", "Remove transponder", nullptr, "Remove selected transponder"},
+        {"Ostrel::Views::LnbCfgView", "Edit transponder", nullptr, "Edit selected transponder"},
+        {"Ostrel::Views::LnbCfgView", "Select LNB type:", nullptr, "Select LNB profile"},
+        {"Ostrel::Views::LnbCfgView", "Select satellite:", nullptr, "Select satellite"},
+        {"Ostrel::Views::LnbCfgView", "Failed", "dialog title", " "},
+        {"Ostrel::Views::LnbCfgView", "Can't create new transponder", "dialog message",
+         "Failed to add new transponder"},
+        {"Ostrel::Views::LnbCfgView", "Add", "contextmenu item", "Add transponder"},
+        {"Ostrel::Views::LnbCfgView", "Edit", "contextmenu item", "Edit transponder"},
+        {"Ostrel::Views::LnbCfgView", "Delete", "contextmenu item", "Delete transponder"},
+        {"Ostrel::Views::CsvFileView", "Open with default app", nullptr, "Open in default application"},
+        {"Ostrel::Views::ConfigurationDialog", "Configuration", "dialog title", "Settings"},
+        {"Ostrel::Views::ConfigurationDialog", "Configuration", "window title", "Settings"},
+        {"Ostrel::Views::ConfigurationDialog", "Tv system", "field label", "TV channel template"},
+        {"Ostrel::Views::ConfigurationDialog", "Changes will be applyed after restart", "dialog title",
+         "Changes will be applied on restart"},
+        {"Ostrel::Views::ConfigurationDialog", "Restart program now (unsaved file changes will be lost) ?",
+         "dialog message", "Restart program (unsaved files changes will be lost)?"},
+        {"Ostrel::Views::AddChannelDialog", "Add new channel", "dialog title", "New channel"},
+        {"Ostrel::Views::AddChannelDialog", "Several channels", "radio button", "Channels group"},
+        {"Ostrel::Views::AddChannelDialog", "Channel from", "field label", "from"},
+        {"Ostrel::Views::AddChannelDialog", "Channel to", "field label", "to"},
+        {"Ostrel::Views::AddChannelDialog", "Channels count", "field label", "Channels number"},
+        {"Ostrel::Views::AddChannelDialog", "Gaps between channels", "check box", "Through one"},
+        {"Ostrel::Views::EditTransponderDialog", "Edit transponder", "dialog title",
+         "Transponder parameters"},
         // Kept as they are.
         {"Ostrel::Constants", "Channel plans", nullptr, "Channel plans"},
         {"Ostrel::Views::MainWindow", "Initialize device", "contextmenu item", "Initialize device"},
@@ -289,6 +350,33 @@ TEST(Catalogues, SectionNamesReadInTheChosenLanguage)
     Ostrel::App::setApplicationLanguage(1);
     EXPECT_EQ(sectionNames.translated(1), QStringLiteral("Спутники"));
     Ostrel::App::setApplicationLanguage(0);
+}
+
+TEST(Catalogues, UnitNamesReadInTheChosenLanguage)
+{
+    using namespace Ostrel::Units;
+    struct Case
+    {
+        Value value;
+        const char *english;
+        const char *russian;
+    };
+    const Case cases[] = {
+        {Frequency(474, 1e6), "474 MHz", "474 МГц"},
+        {Frequency(2.5, 9), "2.5 GHz", "2.5 ГГц"},
+        {Frequency(5, 100.0), "5 Hz", "5 Гц"}, // no unit of that scale: the base unit
+        {SymbolRate(27.5, 1e6), "27.5 MSps", "27.5 Мсим/с"},
+        {SymbolRate(750, 1e3), "750 kSps", "750 ксим/с"},
+        // Keys beyond ASCII must match the catalogue byte for byte.
+        {Capacitance(4.7, 1e-6), "4.7 µF", "4.7 мкФ"},
+        {Resistance(75, 1), "75 Ω", "75 Ом"},
+    };
+    for (unsigned language : {1u, 0u}) {
+        Ostrel::App::setApplicationLanguage(language);
+        for (const Case &c : cases)
+            EXPECT_EQ(UnitsToString(c.value, true), QString::fromUtf8(language ? c.russian : c.english))
+                << "language " << language << ": " << c.english;
+    }
 }
 
 TEST(Catalogues, RussianCountsReadRightForEveryNumber)
