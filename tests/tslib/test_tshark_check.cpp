@@ -1,7 +1,8 @@
 // Independent check: the same transport streams decoded by this library and by tshark, compared
 // field by field: the tables of a stream written by ffmpeg and of a crafted one, then the
-// descriptor fields our lines show in a second ffmpeg stream and in crafted tables that carry each
-// descriptor. Skips itself where ffmpeg or tshark is not installed.
+// descriptor fields our lines show in two more ffmpeg streams (one of AC-3 and enhanced AC-3 audio)
+// and in crafted tables that carry each descriptor. Skips itself where ffmpeg, its encoders or
+// tshark are not installed.
 #include "sicollect.h"
 
 #include "tables/eit_tdt_tot.h"
@@ -1017,14 +1018,33 @@ std::string DescribeValues(const tFieldValues &values)
     return text;
 }
 
-void CompareDescriptorFields(const QString &tshark, const std::string &path, size_t minimumFields)
+// `required`: "table_id/field" keys that tshark must show, so the stream carries what it is made for.
+void CompareDescriptorFields(const QString &tshark, const std::string &path, size_t minimumFields,
+                             const std::vector<std::string> &required = {})
 {
     tFieldValues theirs;
     std::string error;
     ASSERT_TRUE(TheirDescriptorFields(tshark, path, theirs, error)) << error;
     const tFieldValues ours = OurDescriptorFields(path);
     EXPECT_GE(theirs.size(), minimumFields) << DescribeValues(theirs);
+    for (const std::string &key : required)
+        EXPECT_EQ(theirs.count(key), 1u) << key << "\n" << DescribeValues(theirs);
     EXPECT_EQ(DescribeValues(ours), DescribeValues(theirs));
+}
+
+// Whether what ffmpeg prints for `arguments` (its encoders, a muxer's help) holds every one of
+// `words`.
+bool FfmpegOffers(const QString &ffmpeg, const QStringList &arguments, const QStringList &words)
+{
+    QProcess help;
+    help.start(ffmpeg, QStringList{"-hide_banner"} + arguments);
+    if (!help.waitForFinished(30000))
+        return false;
+    const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
+    for (const QString &word : words)
+        if (!text.contains(word))
+            return false;
+    return true;
 }
 
 // One logical channel entry: service_id, visible flag, bits 14-10 clear, a 10-bit number.
@@ -1042,10 +1062,7 @@ TEST_F(TsharkCheck, StreamWrittenByFfmpegDecodesAlike)
 {
     if (tshark.isEmpty() || ffmpeg.isEmpty())
         GTEST_SKIP() << "ffmpeg or tshark is not installed; the independent check is skipped";
-    QProcess help;
-    help.start(ffmpeg, {"-hide_banner", "-h", "muxer=mpegts"});
-    help.waitForFinished(30000);
-    const bool withNit = help.readAllStandardOutput().contains("Enable NIT");
+    const bool withNit = FfmpegOffers(ffmpeg, {"-h", "muxer=mpegts"}, {"Enable NIT"});
 
     const std::string path = (TestSupport::makeTempDir() + "/ffmpeg.ts").toStdString();
     QStringList arguments{"-hide_banner",
@@ -1147,10 +1164,7 @@ TEST_F(TsharkCheck, DescriptorsWrittenByFfmpegShowTheSameValues)
 {
     if (tshark.isEmpty() || ffmpeg.isEmpty())
         GTEST_SKIP() << "ffmpeg or tshark is not installed; the independent check is skipped";
-    QProcess help;
-    help.start(ffmpeg, {"-hide_banner", "-h", "muxer=mpegts"});
-    help.waitForFinished(30000);
-    if (!help.readAllStandardOutput().contains("Enable NIT"))
+    if (!FfmpegOffers(ffmpeg, {"-h", "muxer=mpegts"}, {"Enable NIT"}))
         GTEST_SKIP() << "this ffmpeg writes no NIT";
     // The SMPTE 302M stream brings a registration descriptor, both audio streams an ISO 639 one.
     const std::string path = (TestSupport::makeTempDir() + "/descriptors.ts").toStdString();
@@ -1387,4 +1401,47 @@ TEST_F(TsharkCheck, CraftedVbiMosaicTelephoneMultilingualAndAudioDescriptorsShow
     const std::string path = (TestSupport::makeTempDir() + "/crafted-vbi-mosaic.ts").toStdString();
     ASSERT_TRUE(WriteFile(path, stream));
     CompareDescriptorFields(tshark, path, 60);
+}
+
+TEST_F(TsharkCheck, AudioDescriptorsOfAnFfmpegSystemBStreamShowTheSameValues)
+{
+    if (tshark.isEmpty() || ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg or tshark is not installed; the independent check is skipped";
+    if (!FfmpegOffers(ffmpeg, {"-encoders"}, {" ac3 ", " eac3 "}) ||
+        !FfmpegOffers(ffmpeg, {"-h", "muxer=mpegts"}, {"system_b"}))
+        GTEST_SKIP() << "this ffmpeg has no ac3 or eac3 encoder, or no system_b flag";
+    // System B writes the AC-3 and enhanced AC-3 descriptors of DVB, not the registration kind.
+    const std::string path = (TestSupport::makeTempDir() + "/system-b.ts").toStdString();
+    const QStringList arguments{"-hide_banner",
+                                "-loglevel",
+                                "error",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=duration=1:sample_rate=48000",
+                                "-map",
+                                "0:a",
+                                "-map",
+                                "0:a",
+                                "-c:a:0",
+                                "ac3",
+                                "-c:a:1",
+                                "eac3",
+                                "-metadata:s:a:0",
+                                "language=fin",
+                                "-metadata",
+                                "service_name=Check One",
+                                "-mpegts_flags",
+                                "system_b",
+                                "-f",
+                                "mpegts",
+                                QString::fromStdString(path)};
+    QProcess process;
+    process.start(ffmpeg, arguments);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    CompareDescriptorFields(
+        tshark, path, 8,
+        {"2/mpeg_descr.ac3.component_type_flag", "2/mpeg_descr.ac3.bsid", "2/mpeg_descr.data"});
 }
