@@ -9,6 +9,7 @@
 #include "tables/nit_bat_sdt.h"
 #include "tables/psi.h"
 
+#include "descriptors/descriptor_cases.h"
 #include "dvbfield.h"
 #include "section_builder.h"
 #include "si_memory.h"
@@ -21,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -1444,4 +1446,48 @@ TEST_F(TsharkCheck, AudioDescriptorsOfAnFfmpegSystemBStreamShowTheSameValues)
     CompareDescriptorFields(
         tshark, path, 8,
         {"2/mpeg_descr.ac3.component_type_flag", "2/mpeg_descr.ac3.bsid", "2/mpeg_descr.data"});
+}
+
+// The whole sb_leak_rate table against the rates tshark names for the codes ("27,0 Mbit/s").
+TEST_F(TsharkCheck, ShortSmoothingBufferLeakRatesMatchTsharksTable)
+{
+    if (tshark.isEmpty())
+        GTEST_SKIP() << "tshark is not installed; the independent check is skipped";
+    // One PMT with a short smoothing buffer descriptor of each code; tshark names them in its tree.
+    tBytes loop;
+    for (uint32_t code = 0; code < 64; ++code)
+        Append(loop, Descriptor(0x61, {static_cast<uint8_t>(code)}));
+    uint8_t cc[2] = {};
+    std::vector<tBytes> stream;
+    AppendPackets(stream, Packetize(0x0000, {PatSection(1, {{0x101, 0x200}})}, cc[0]));
+    AppendPackets(stream, Packetize(0x0200, {PmtSection(0x101, 0x201, {}, {{0x06, 0x201, loop}})}, cc[1]));
+    const std::string path = (TestSupport::makeTempDir() + "/leak-rates.ts").toStdString();
+    ASSERT_TRUE(WriteFile(path, stream));
+    QProcess process;
+    process.start(tshark, {"-n", "-r", QString::fromStdString(path), "-V"});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    std::map<uint32_t, std::string> theirs; // "..11 0000 = SB Leak Rate: 27,0 Mbit/s (0x30)"
+    const std::string name = "SB Leak Rate: ";
+    for (const std::string &line : Split(process.readAllStandardOutput().toStdString(), '\n')) {
+        const size_t at = line.find(name);
+        const size_t open = line.rfind(" (");
+        if (at != std::string::npos && open != std::string::npos && open > at)
+            theirs[Value(line.substr(open + 2))] = line.substr(at + name.size(), open - at - name.size());
+    }
+    ASSERT_EQ(theirs.size(), 64u);
+    for (uint32_t code = 0; code < 64; ++code) {
+        const DescriptorCases::tLines lines = DescriptorCases::Render(0x61, {static_cast<uint8_t>(code)});
+        ASSERT_EQ(lines.size(), 2u);
+        std::vector<std::string> ours;
+        OurValue({0x61, "", "", VALUE_PAREN_TEXT, 1}, lines[1].second, "", ours);
+        ASSERT_EQ(ours.size(), 1u) << lines[1].second;
+        std::string rate = theirs[code];
+        if (rate == "DVB_reserved") {
+            EXPECT_EQ(ours[0], rate) << code;
+            continue;
+        }
+        std::replace(rate.begin(), rate.end(), ',', '.');
+        EXPECT_EQ(Real(std::strtod(ours[0].c_str(), nullptr)), Real(std::strtod(rate.c_str(), nullptr)))
+            << code << ": " << lines[1].second << " against " << theirs[code];
+    }
 }
