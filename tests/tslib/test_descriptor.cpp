@@ -1,5 +1,6 @@
 #include "descriptor.h"
 
+#include "descriptors/descriptor_cases.h"
 #include "si_memory.h"
 #include "sitable.h"
 
@@ -7,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -279,4 +281,20 @@ TEST(DescRendererOf, OnlyTheTagsWithoutACodecRenderAsAHexDump)
     };
     for (int tag = 0; tag < 256; ++tag)
         EXPECT_EQ(DescRendererOf(static_cast<uint8_t>(tag)) == nullptr, hexDump(tag)) << tag;
+
+    // And from outside: through the dispatcher, each tag's lines are the hex dump exactly when the
+    // tag is listed, for an ordinary payload and for one of all 0xFF.
+    const std::vector<uint8_t> payloads[] = {{0x04, 0x01, 0x23, 0x45, 0x00, 0x10, 0x20, 0x30, 0x40},
+                                             std::vector<uint8_t>(9, 0xFF)};
+    for (const std::vector<uint8_t> &payload : payloads) {
+        DescriptorCases::tLines dump = {{0, "data: "}, {1, ""}, {1, ""}};
+        for (size_t i = 0; i < payload.size(); ++i) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%.2x ", payload[i]);
+            dump[1 + i / 8].second += byte;
+        }
+        for (int tag = 0; tag < 256; ++tag)
+            EXPECT_EQ(DescriptorCases::Render(static_cast<uint8_t>(tag), payload) == dump, hexDump(tag))
+                << tag << " with " << int(payload[0]);
+    }
 }

@@ -1,13 +1,15 @@
 // Independent check: the same transport streams decoded by this library and by tshark, compared
 // field by field: the tables of a stream written by ffmpeg and of a crafted one, then the
-// descriptor fields our lines show in a second ffmpeg stream and in crafted tables that carry each
-// descriptor. Skips itself where ffmpeg or tshark is not installed.
+// descriptor fields our lines show in two more ffmpeg streams (one of AC-3 and enhanced AC-3 audio)
+// and in crafted tables that carry each descriptor. Skips itself where ffmpeg, its encoders or
+// tshark are not installed.
 #include "sicollect.h"
 
 #include "tables/eit_tdt_tot.h"
 #include "tables/nit_bat_sdt.h"
 #include "tables/psi.h"
 
+#include "descriptors/descriptor_cases.h"
 #include "dvbfield.h"
 #include "section_builder.h"
 #include "si_memory.h"
@@ -20,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -406,11 +409,17 @@ enum tValueKind
 {
     VALUE_NUMBER,
     VALUE_TEXT,
+    VALUE_ANY_TEXT, // a text, an empty one too
     VALUE_REAL,
     VALUE_BYTES,
     VALUE_HEX_RUN,
     VALUE_CODE24,
     VALUE_PAREN_TEXT, // the text in the value's parentheses
+    VALUE_HEX_ROWS,   // the hex rows under a line without a value, as one run of hex digits
+    VALUE_PLUS_ONE,   // a number that ours shows plus one
+    VALUE_BITS,       // `bits` bits of our number from bit `shift`
+    VALUE_PACKED,     // packed in line order into one run of hex digits per descriptor: `bits` bits
+                      // of the number, or, with `bits` 0, the hex rows under the line or its text
 };
 
 struct tFieldMap
@@ -420,6 +429,10 @@ struct tFieldMap
     const char *field; // tshark's field
     tValueKind kind;
     double scale;
+    const char *parent = nullptr; // the label of the line it stands under; any when null
+    uint8_t nth = 0;              // only the label's nth line in one descriptor; every line when 0
+    uint8_t shift = 0;
+    uint8_t bits = 0;
 };
 
 // Every field of the descriptors built so far that tshark 4.0 decodes. Left out, as tshark 4.0
@@ -431,12 +444,17 @@ struct tFieldMap
 // the stream carries one entry each); and the reserved bits of the logical channels, where tshark
 // reads a 14-bit channel number (the stream keeps bits 14-10 clear, so the 10-bit numbers agree);
 // the video stream's chroma_format, which tshark 4.0 shows as the whole byte. tshark leaves out
-// empty texts, so empty texts are not compared. Of the event, stream and linkage descriptors, left
-// out: parental ratings after the first (tshark 4.0 shows one), the mobile hand-over linkage
-// (tshark 4.0 misreads origin_type), the body of the extension descriptor (tshark 4.0 shows no T2
-// body), the times of a local time offset, the PDC label, the AC-3 descriptors, the VBI, mosaic,
-// telephone, multilingual and partial transport stream descriptors, and fields of ours whose line
-// holds no single value.
+// empty texts, so empty texts are not compared, except in the multilingual service names, where it
+// shows them. tshark 4.0 shows a VBI line_offset as the whole byte (with reserved and field_parity). Of the
+// event, stream and linkage descriptors, left out: parental ratings after the first (tshark 4.0 shows one),
+// the mobile hand-over linkage (tshark 4.0 misreads origin_type), the body of the extension descriptor
+// (tshark 4.0 shows no T2 body), the times of a local time offset, the PDC label's day, month, hour and
+// minute (its raw value is compared), the first reserved bits of a partial transport stream (our line has no
+// colon) and its minimum rate when "undefined", the body of every extension descriptor (tshark 4.0
+// shows its tag alone), and fields of ours whose line holds no single value. tshark 4.0 files the
+// telephone's national_area_code_length under its country prefix length's field, and shows the
+// VBI_teletext and enhanced AC-3 descriptors as raw bytes: those are compared against the bytes our
+// fields pack into.
 const tFieldMap kDescriptorFields[] = {
     {0x02, "multiple_frame_rate_flag", "mpeg_descr.video_stream.multiple_frame_rate_flag", VALUE_NUMBER, 1},
     {0x02, "frame_rate_code", "mpeg_descr.video_stream.frame_rate_code", VALUE_NUMBER, 1},
@@ -592,6 +610,108 @@ const tFieldMap kDescriptorFields[] = {
     {0x7E, "do_not_scramble", "mpeg_descr.fta.scramble", VALUE_NUMBER, 1},
     {0x7E, "control_remote_access_over_internet", "mpeg_descr.fta.remote", VALUE_NUMBER, 1},
     {0x7E, "do_not_apply_revocation", "mpeg_descr.fta.revocation", VALUE_NUMBER, 1},
+    {0x69, "reserved_future_use", "mpeg_descr.pdc.reserved", VALUE_NUMBER, 1},
+    {0x69, "programme_identification_label", "mpeg_descr.pdc.pil", VALUE_NUMBER, 1},
+    {0x45, "data_service_id", "mpeg_descr.vbi_data.svc_id", VALUE_NUMBER, 1},
+    {0x45, "data_service_descriptor_length", "mpeg_descr.vbi_data.decr_len", VALUE_NUMBER, 1},
+    {0x45, "reserved", "mpeg_descr.vbi_data.reserved1", VALUE_NUMBER, 1},
+    {0x45, "field_parity", "mpeg_descr.vbi_data.field_parity", VALUE_NUMBER, 1},
+    {0x45, "line_offset", "mpeg_descr.vbi_data.line_offset", VALUE_NUMBER, 1},
+    {0x45, "reserved", "mpeg_descr.vbi_data.reserved2", VALUE_HEX_ROWS, 1},
+    {0x46, "ISO_639_language_code", "mpeg_descr.data", VALUE_PACKED, 1},
+    {0x46, "teletext_type", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 0, 0, 5},
+    {0x46, "teletext_magazine_number", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 0, 0, 3},
+    {0x46, "teletext_page_number", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 0, 0, 8},
+    {0x51, "mosaic_entry_point", "mpeg_descr.mosaic.entry_point", VALUE_NUMBER, 1},
+    {0x51, "number_of_horizontal_elementary_cells", "mpeg_descr.mosaic.h_cells_num", VALUE_PLUS_ONE, 1},
+    {0x51, "reserved_future_use", "mpeg_descr.mosaic.reserved1", VALUE_NUMBER, 1, "descriptor_length"},
+    {0x51, "number_of_vertical_elementary_cells", "mpeg_descr.mosaic.v_cells_num", VALUE_PLUS_ONE, 1},
+    {0x51, "logical_cell_id", "mpeg_descr.mosaic.l_cell_id", VALUE_NUMBER, 1},
+    {0x51, "reserved_future_use", "mpeg_descr.mosaic.reserved2", VALUE_NUMBER, 1, "Cells"},
+    {0x51, "logical_cell_presentation_info", "mpeg_descr.mosaic.l_cell_pr_info", VALUE_NUMBER, 1},
+    {0x51, "elementary_cell_field_length", "mpeg_descr.mosaic.e_cell_field_len", VALUE_NUMBER, 1},
+    {0x51, "reserved_future_use", "mpeg_descr.mosaic.reserved3", VALUE_NUMBER, 1, "Elementary cell"},
+    {0x51, "elementary_cell_id", "mpeg_descr.mosaic.e_cell_id", VALUE_NUMBER, 1},
+    {0x51, "cell_linkage_info", "mpeg_descr.mosaic.cell_link_info", VALUE_NUMBER, 1},
+    {0x51, "bouquet_id", "mpeg_descr.mosaic.bouquet_id", VALUE_NUMBER, 1},
+    {0x51, "original_network_id", "mpeg_descr.mosaic.onid", VALUE_NUMBER, 1},
+    {0x51, "transport_stream_id", "mpeg_descr.mosaic.tsid", VALUE_NUMBER, 1},
+    {0x51, "service_id", "mpeg_descr.mosaic.sid", VALUE_NUMBER, 1},
+    {0x51, "event_id", "mpeg_descr.mosaic.event_id", VALUE_NUMBER, 1},
+    {0x57, "reserved_future_use", "mpeg_descr.phone.reserved1", VALUE_NUMBER, 1, nullptr, 1},
+    {0x57, "foreign_availability", "mpeg_descr.phone.foreign", VALUE_NUMBER, 1},
+    {0x57, "connection_type", "mpeg_descr.phone.conn_t", VALUE_NUMBER, 1},
+    {0x57, "reserved_future_use", "mpeg_descr.phone.reserved2", VALUE_NUMBER, 1, nullptr, 2},
+    {0x57, "country_prefix_length", "mpeg_descr.phone.nat_code_len", VALUE_NUMBER, 1},
+    {0x57, "international_area_code_length", "mpeg_descr.phone.int_code_len", VALUE_NUMBER, 1},
+    {0x57, "operator_code_length", "mpeg_descr.phone.op_code_len", VALUE_NUMBER, 1},
+    {0x57, "reserved_future_use", "mpeg_descr.phone.reserved3", VALUE_NUMBER, 1, nullptr, 3},
+    {0x57, "national_area_code_length", "mpeg_descr.phone.nat_code_len", VALUE_NUMBER, 1},
+    {0x57, "core_number_length", "mpeg_descr.phone.core_n_len", VALUE_NUMBER, 1},
+    {0x57, "country_prefix_char", "mpeg_descr.phone.country", VALUE_TEXT, 1},
+    {0x57, "international_area_code_char", "mpeg_descr.phone.int_area", VALUE_TEXT, 1},
+    {0x57, "operator_code_char", "mpeg_descr.phone.operator", VALUE_TEXT, 1},
+    {0x57, "national_area_code_char", "mpeg_descr.phone.nat_code", VALUE_TEXT, 1},
+    {0x57, "core_number_char", "mpeg_descr.phone.core", VALUE_TEXT, 1},
+    {0x5B, "ISO_639_language_code", "mpeg_descr.net_name.lang_code", VALUE_TEXT, 1},
+    {0x5B, "network_name_length", "mpeg_descr.net_name.name_length", VALUE_NUMBER, 1},
+    {0x5B, "network_name", "mpeg_descr.net_name.name", VALUE_TEXT, 1},
+    {0x5C, "ISO_639_language_code", "mpeg_descr.bouquet_name.lang_code", VALUE_TEXT, 1},
+    {0x5C, "bouquet_name_length", "mpeg_descr.bouquet_name.name_length", VALUE_NUMBER, 1},
+    {0x5C, "bouquet_name", "mpeg_descr.bouquet_name.name", VALUE_TEXT, 1},
+    {0x5D, "ISO_639_language_code", "mpeg_descr.svc.lang_code", VALUE_TEXT, 1},
+    {0x5D, "service_provider_name_length", "mpeg_descr.svc.provider_name_len", VALUE_NUMBER, 1},
+    {0x5D, "provider_name", "mpeg_descr.svc.provider_name", VALUE_ANY_TEXT, 1},
+    {0x5D, "service_name_length", "mpeg_descr.svc.svc_name_len", VALUE_NUMBER, 1},
+    {0x5D, "service_name", "mpeg_descr.svc.svc_name", VALUE_ANY_TEXT, 1},
+    {0x5E, "component_tag", "mpeg_descr.component.tag", VALUE_NUMBER, 1},
+    {0x5E, "ISO_639_language_code", "mpeg_descr.component.lang_code", VALUE_TEXT, 1},
+    {0x5E, "text_description_length", "mpeg_descr.component.text_length", VALUE_NUMBER, 1},
+    {0x5E, "text_char", "mpeg_descr.component.text", VALUE_TEXT, 1},
+    // Ours in Mbit/s and Kb, tshark's in the coded units of 400 bit/s and bytes.
+    {0x63, "peak_rate", "mpeg_descr.partial_transport_stream.peak_rate", VALUE_REAL, 1000000.0 / 400.0},
+    {0x63, "DVB_reserved_future_use2", "mpeg_descr.partial_transport_stream.reserved_future_use2",
+     VALUE_NUMBER, 1},
+    {0x63, "minimum_overall_smoothing_rate",
+     "mpeg_descr.partial_transport_stream.minimum_overall_smoothing_rate", VALUE_REAL, 1000000.0 / 400.0},
+    {0x63, "DVB_reserved_future_use3", "mpeg_descr.partial_transport_stream.reserved_future_use3",
+     VALUE_NUMBER, 1},
+    {0x63, "maximum_overall_smoothing_buffer",
+     "mpeg_descr.partial_transport_stream.maximum_overall_smoothing_buffer", VALUE_REAL, 1000.0},
+    // The second bsid, mainid and asvc lines carry the decoded bytes.
+    {0x6A, "component_type_flag", "mpeg_descr.ac3.component_type_flag", VALUE_NUMBER, 1},
+    {0x6A, "bsid_flag", "mpeg_descr.ac3.bsid_flag", VALUE_NUMBER, 1, nullptr, 1},
+    {0x6A, "mainid_flag", "mpeg_descr.ac3_main_id_flag", VALUE_NUMBER, 1, nullptr, 1},
+    {0x6A, "asvc_flag", "mpeg_descr.ac3.asvc_flag", VALUE_NUMBER, 1, nullptr, 1},
+    {0x6A, "reserved_flags", "mpeg_descr.ac3.reserved", VALUE_NUMBER, 1},
+    {0x6A, "component_type", "mpeg_descr.ac3.component_type.reserved_flag", VALUE_BITS, 1, nullptr, 0, 7, 1},
+    {0x6A, "component_type", "mpeg_descr.ac3.component_type.full_service_flag", VALUE_BITS, 1, nullptr, 0, 6,
+     1},
+    {0x6A, "component_type", "mpeg_descr.ac3.component_type.service_type_flags", VALUE_BITS, 1, nullptr, 0, 3,
+     3},
+    {0x6A, "component_type", "mpeg_descr.ac3.component_type.number_chan_flags", VALUE_BITS, 1, nullptr, 0, 0,
+     3},
+    {0x6A, "bsid_flag", "mpeg_descr.ac3.bsid", VALUE_NUMBER, 1, nullptr, 2},
+    {0x6A, "mainid_flag", "mpeg_descr.ac3.mainid", VALUE_NUMBER, 1, nullptr, 2},
+    {0x6A, "asvc_flag", "mpeg_descr.ac3.asvc", VALUE_NUMBER, 1, nullptr, 2},
+    {0x6A, "count_additional_info_byte", "mpeg_descr.ac3.additional_info", VALUE_HEX_ROWS, 1},
+    {0x7A, "component_type_flag", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 0, 0, 1},
+    {0x7A, "bsid_flag", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 1, 0, 1},
+    {0x7A, "mainid_flag", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 1, 0, 1},
+    {0x7A, "asvc_flag", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 1, 0, 1},
+    {0x7A, "mixinfoexists", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 0, 0, 1},
+    {0x7A, "substream1_flag", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 0, 0, 1},
+    {0x7A, "substream2_flag", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 0, 0, 1},
+    {0x7A, "substream3_flag", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 0, 0, 1},
+    {0x7A, "component_type", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 0, 0, 8},
+    {0x7A, "bsid_flag", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 2, 0, 8},
+    {0x7A, "mainid_flag", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 2, 0, 8},
+    {0x7A, "asvc_flag", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 2, 0, 8},
+    {0x7A, "substream1", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 0, 0, 8},
+    {0x7A, "substream2", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 0, 0, 8},
+    {0x7A, "substream3", "mpeg_descr.data", VALUE_PACKED, 1, nullptr, 0, 0, 8},
+    {0x7A, "additional_info_byte", "mpeg_descr.data", VALUE_PACKED, 1},
+    {0x7F, "descriptor_tag_extension", "mpeg_descr.ext.tag", VALUE_NUMBER, 1},
 };
 
 // Values by "table_id/field", in the order they were shown.
@@ -614,32 +734,54 @@ std::string FirstToken(const std::string &text)
     return text.substr(0, text.find(' '));
 }
 
-void OurValue(const tFieldMap &map, const std::string &value, std::vector<std::string> &out)
+// The bytes of hex rows ("0x12 0x34 "), as one run of hex digits.
+std::string HexRun(const std::string &rows)
+{
+    std::string run;
+    for (const std::string &byte : Split(rows, ' ')) {
+        if (byte.empty())
+            continue;
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", Value(byte));
+        run += hex;
+    }
+    return run;
+}
+
+// `rows`: the hex rows under the line, joined.
+void OurValue(const tFieldMap &map, const std::string &value, const std::string &rows,
+              std::vector<std::string> &out)
 {
     switch (map.kind) {
     case VALUE_NUMBER:
-        out.push_back(Num(Value(FirstToken(value))));
+        if (!value.empty())
+            out.push_back(Num(Value(FirstToken(value))));
+        break;
+    case VALUE_PLUS_ONE:
+        out.push_back(Num(Value(FirstToken(value)) - 1));
+        break;
+    case VALUE_BITS:
+        out.push_back(Num(Value(FirstToken(value)) >> map.shift & ((1u << map.bits) - 1)));
         break;
     case VALUE_TEXT:
         if (!value.empty())
             out.push_back(value);
         break;
+    case VALUE_ANY_TEXT:
+        out.push_back(value);
+        break;
     case VALUE_REAL:
         out.push_back(Real(std::strtod(FirstToken(value).c_str(), nullptr) * map.scale));
         break;
     case VALUE_BYTES:
-    case VALUE_HEX_RUN: {
-        std::string run;
-        for (const std::string &byte : Split(value, ' ')) {
-            if (byte.empty())
-                continue;
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%02x", Value(byte));
-            if (map.kind == VALUE_BYTES)
+        for (const std::string &byte : Split(value, ' '))
+            if (!byte.empty())
                 out.push_back(Num(Value(byte)));
-            run += hex;
-        }
-        if (map.kind == VALUE_HEX_RUN && !run.empty())
+        break;
+    case VALUE_HEX_RUN:
+    case VALUE_HEX_ROWS: {
+        const std::string run = HexRun(map.kind == VALUE_HEX_RUN ? value : value.empty() ? rows : "");
+        if (!run.empty())
             out.push_back(run);
         break;
     }
@@ -656,6 +798,8 @@ void OurValue(const tFieldMap &map, const std::string &value, std::vector<std::s
                                   static_cast<char>(code)});
         break;
     }
+    case VALUE_PACKED:
+        break;
     }
 }
 
@@ -664,6 +808,8 @@ std::string TheirValue(const tFieldMap &map, const std::string &value)
     switch (map.kind) {
     case VALUE_NUMBER:
     case VALUE_BYTES:
+    case VALUE_PLUS_ONE:
+    case VALUE_BITS:
         return Num(Value(value));
     case VALUE_REAL:
         return Real(std::strtod(value.c_str(), nullptr));
@@ -672,39 +818,113 @@ std::string TheirValue(const tFieldMap &map, const std::string &value)
     }
 }
 
+// A line's label: its text before ": " (or a final ':'), else before its last blank ("Item 0").
+std::string LabelOf(const std::string &text)
+{
+    const size_t colon = text.find(": ");
+    if (colon != std::string::npos)
+        return text.substr(0, colon);
+    if (!text.empty() && text.back() == ':')
+        return text.substr(0, text.size() - 1);
+    const size_t blank = text.rfind(' ');
+    return blank == std::string::npos ? text : text.substr(0, blank);
+}
+
+// One descriptor's lines as they are read: the labels above the current line, how often each label
+// was seen, and the bits its packed fields add up to.
+struct tDescriptorWalk
+{
+    int tag = -1;
+    uint16_t fieldLevel = 0;
+    std::vector<std::pair<uint16_t, std::string>> above;
+    std::map<std::string, uint8_t> seen;
+    std::string packedBits;
+    const char *packedField = nullptr;
+};
+
+void AppendBits(std::string &bits, uint32_t value, uint8_t width)
+{
+    for (int bit = width - 1; bit >= 0; --bit)
+        bits += (value >> bit & 1) ? '1' : '0';
+}
+
+void EndDescriptor(uint8_t tableId, tDescriptorWalk &walk, tFieldValues &out)
+{
+    if (walk.packedField && !walk.packedBits.empty()) {
+        std::string hex;
+        const std::string bits = walk.packedBits + "0000000"; // a last part byte, filled up
+        for (size_t at = 0; at + 8 <= bits.size(); at += 8) {
+            const uint32_t byte = static_cast<uint32_t>(std::stoul(bits.substr(at, 8), nullptr, 2));
+            char digits[4];
+            std::snprintf(digits, sizeof digits, "%02x", byte);
+            hex += digits;
+        }
+        out[FieldKey(tableId, walk.packedField)].push_back(hex);
+    }
+    walk = tDescriptorWalk();
+}
+
 // The descriptor lines of one rendered table: the lines after a descriptor's tag and length lines,
 // at their level, belong to it.
 void OurDescriptorValues(uint8_t tableId, const std::vector<tLevelLine> &lines, tFieldValues &out)
 {
-    int tag = -1;
-    uint16_t fieldLevel = 0;
+    tDescriptorWalk walk;
+    const std::string tagPrefix = "descriptor_tag: ";
     for (size_t i = 0; i < lines.size(); ++i) {
         const tLevelLine &line = lines[i];
-        const std::string tagPrefix = "descriptor_tag: ";
         if (line.text.compare(0, tagPrefix.size(), tagPrefix) == 0) {
-            tag = static_cast<int>(Value(line.text.substr(tagPrefix.size())));
-            fieldLevel = line.level;
+            EndDescriptor(tableId, walk, out);
+            walk.tag = static_cast<int>(Value(line.text.substr(tagPrefix.size())));
+            walk.fieldLevel = line.level;
+            walk.above.push_back({line.level, "descriptor_length"});
             ++i; // descriptor_length
             continue;
         }
-        if (tag < 0 || line.level < fieldLevel) {
-            tag = -1;
+        if (walk.tag < 0 || line.level < walk.fieldLevel) {
+            EndDescriptor(tableId, walk, out);
             continue;
         }
+        while (!walk.above.empty() && walk.above.back().first >= line.level)
+            walk.above.pop_back();
+        const std::string parent = walk.above.empty() ? "" : walk.above.back().second;
+        const std::string label = LabelOf(line.text);
+        walk.above.push_back({line.level, label});
+        const uint8_t nth = ++walk.seen[label];
         const size_t colon = line.text.find(": ");
         if (colon == std::string::npos)
             continue;
-        const std::string label = line.text.substr(0, colon);
-        for (const tFieldMap &map : kDescriptorFields)
-            if (map.tag == tag && label == map.label) {
-                std::vector<std::string> values;
-                OurValue(map, line.text.substr(colon + 2), values);
+        const std::string value = line.text.substr(colon + 2);
+        std::string rows;
+        for (size_t j = i + 1;
+             j < lines.size() && lines[j].level > line.level && lines[j].text.compare(0, 2, "0x") == 0; ++j)
+            rows += lines[j].text;
+        for (const tFieldMap &map : kDescriptorFields) {
+            if (map.tag != walk.tag || label != map.label || (map.parent && parent != map.parent) ||
+                (map.nth && map.nth != nth))
+                continue;
+            if (map.kind == VALUE_PACKED) {
+                walk.packedField = map.field;
+                if (map.bits) {
+                    AppendBits(walk.packedBits, Value(FirstToken(value)), map.bits);
+                } else if (!rows.empty()) {
+                    for (const std::string &byte : Split(rows, ' '))
+                        if (!byte.empty())
+                            AppendBits(walk.packedBits, Value(byte), 8);
+                } else {
+                    for (char c : value)
+                        AppendBits(walk.packedBits, static_cast<uint8_t>(c), 8);
+                }
+                continue;
+            }
+            std::vector<std::string> values;
+            OurValue(map, value, rows, values);
+            if (!values.empty()) {
                 std::vector<std::string> &field = out[FieldKey(tableId, map.field)];
                 field.insert(field.end(), values.begin(), values.end());
-                if (field.empty())
-                    out.erase(FieldKey(tableId, map.field));
             }
+        }
     }
+    EndDescriptor(tableId, walk, out);
 }
 
 template <typename tRecord, typename tRender>
@@ -800,14 +1020,33 @@ std::string DescribeValues(const tFieldValues &values)
     return text;
 }
 
-void CompareDescriptorFields(const QString &tshark, const std::string &path, size_t minimumFields)
+// `required`: "table_id/field" keys that tshark must show, so the stream carries what it is made for.
+void CompareDescriptorFields(const QString &tshark, const std::string &path, size_t minimumFields,
+                             const std::vector<std::string> &required = {})
 {
     tFieldValues theirs;
     std::string error;
     ASSERT_TRUE(TheirDescriptorFields(tshark, path, theirs, error)) << error;
     const tFieldValues ours = OurDescriptorFields(path);
     EXPECT_GE(theirs.size(), minimumFields) << DescribeValues(theirs);
+    for (const std::string &key : required)
+        EXPECT_EQ(theirs.count(key), 1u) << key << "\n" << DescribeValues(theirs);
     EXPECT_EQ(DescribeValues(ours), DescribeValues(theirs));
+}
+
+// Whether what ffmpeg prints for `arguments` (its encoders, a muxer's help) holds every one of
+// `words`.
+bool FfmpegOffers(const QString &ffmpeg, const QStringList &arguments, const QStringList &words)
+{
+    QProcess help;
+    help.start(ffmpeg, QStringList{"-hide_banner"} + arguments);
+    if (!help.waitForFinished(30000))
+        return false;
+    const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
+    for (const QString &word : words)
+        if (!text.contains(word))
+            return false;
+    return true;
 }
 
 // One logical channel entry: service_id, visible flag, bits 14-10 clear, a 10-bit number.
@@ -825,10 +1064,7 @@ TEST_F(TsharkCheck, StreamWrittenByFfmpegDecodesAlike)
 {
     if (tshark.isEmpty() || ffmpeg.isEmpty())
         GTEST_SKIP() << "ffmpeg or tshark is not installed; the independent check is skipped";
-    QProcess help;
-    help.start(ffmpeg, {"-hide_banner", "-h", "muxer=mpegts"});
-    help.waitForFinished(30000);
-    const bool withNit = help.readAllStandardOutput().contains("Enable NIT");
+    const bool withNit = FfmpegOffers(ffmpeg, {"-h", "muxer=mpegts"}, {"Enable NIT"});
 
     const std::string path = (TestSupport::makeTempDir() + "/ffmpeg.ts").toStdString();
     QStringList arguments{"-hide_banner",
@@ -930,10 +1166,7 @@ TEST_F(TsharkCheck, DescriptorsWrittenByFfmpegShowTheSameValues)
 {
     if (tshark.isEmpty() || ffmpeg.isEmpty())
         GTEST_SKIP() << "ffmpeg or tshark is not installed; the independent check is skipped";
-    QProcess help;
-    help.start(ffmpeg, {"-hide_banner", "-h", "muxer=mpegts"});
-    help.waitForFinished(30000);
-    if (!help.readAllStandardOutput().contains("Enable NIT"))
+    if (!FfmpegOffers(ffmpeg, {"-h", "muxer=mpegts"}, {"Enable NIT"}))
         GTEST_SKIP() << "this ffmpeg writes no NIT";
     // The SMPTE 302M stream brings a registration descriptor, both audio streams an ISO 639 one.
     const std::string path = (TestSupport::makeTempDir() + "/descriptors.ts").toStdString();
@@ -1108,4 +1341,153 @@ TEST_F(TsharkCheck, CraftedEventStreamAndLinkageDescriptorsShowTheSameValues)
     const std::string path = (TestSupport::makeTempDir() + "/crafted-events.ts").toStdString();
     ASSERT_TRUE(WriteFile(path, stream));
     CompareDescriptorFields(tshark, path, 40);
+}
+
+TEST_F(TsharkCheck, CraftedVbiMosaicTelephoneMultilingualAndAudioDescriptorsShowTheSameValues)
+{
+    if (tshark.isEmpty())
+        GTEST_SKIP() << "tshark is not installed; the independent check is skipped";
+    const tBytes pat = PatSection(1, {{0, 0x10}, {0x101, 0x200}});
+    // Peak rate 1 Mbit/s, a minimum rate, a buffer of 2000 bytes.
+    const tBytes partial = Descriptor(0x63, {0xC0, 0x09, 0xC4, 0x3F, 0x12, 0x34, 0x47, 0xD0});
+    // Two teletext lines, then a service whose bytes are reserved. tshark 4.0 shows line_offset as
+    // the whole byte, so reserved and field_parity stay clear.
+    const tBytes vbi = Descriptor(0x45, {0x01, 0x02, 0x05, 0x17, 0x03, 0x03, 0xAA, 0xBB, 0xCC});
+    const tBytes vbiTeletext =
+        Descriptor(0x46, Append2(Append2(Text("eng"), {0x11, 0x88}), Append2(Text("fin"), {0x0A, 0x01})));
+    const tBytes ac3 = Descriptor(0x6A, {0xF5, 0x42, 0x08, 0x03, 0x05, 0x11, 0x22});
+    const tBytes enhancedAc3 = Descriptor(0x7A, {0xFF, 0x42, 0x10, 0x02, 0x07, 0x01, 0x02, 0x03, 0x99});
+    const tBytes pmt = PmtSection(
+        0x101, 0x201, partial,
+        {{0x06, 0x201, vbi}, {0x06, 0x202, vbiTeletext}, {0x06, 0x203, ac3}, {0x06, 0x204, enhancedAc3}});
+
+    // A bouquet-related cell of two elementary cells, and an event-related one of none.
+    const tBytes mosaic = Descriptor(0x51, {0xA3, 0x08, 0x05, 2,    0x41, 0x02, 1,    0x12, 0x34, 0x0C, 0x01,
+                                            0,    4,    0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04});
+    // Lengths 1, 2, 1, 3 and 4.
+    const tBytes telephone = Descriptor(0x57, Append2({0xE4, 0xA9, 0xB4}, Text("4127089"
+                                                                               "5551")));
+    const tBytes serviceNames = Descriptor(
+        0x5D, Append2(Append2(Text("eng"), Append2({3}, Append2(Text("Prv"), Append2({4}, Text("Name"))))),
+                      Append2(Text("fin"), Append2({0, 2}, Text("Nm")))));
+    tBytes service = Append2(mosaic, telephone);
+    Append(service, serviceNames);
+    const tBytes sdt = SdtSection(0x42, 1, 0x2233, {{0x101, 4, service}}, 1);
+
+    const tBytes networkNames = Descriptor(0x5B, Append2(Append2(Text("eng"), Append2({3}, Text("Net"))),
+                                                         Append2(Text("fin"), Append2({4}, Text("Verk")))));
+    // T2: plp 1, system 0x2345, MISO 7 MHz, 1/8, 8k, one cell at 474 MHz.
+    const tBytes t2 =
+        Descriptor(0x7F, {0x04, 0x01, 0x23, 0x45, 0x44, 0x44, 0x00, 0x07, 0x04, 0x85, 0x2C, 0xE0, 0x00});
+    const tBytes nit = NetworkSection(0x40, 0x3001, networkNames, {{1, 0x2233, t2}}, 2);
+    const tBytes bouquetNames = Descriptor(0x5C, Append2(Text("eng"), Append2({2}, Text("Bq"))));
+    const tBytes bat = NetworkSection(0x4A, 0x0042, bouquetNames, {{1, 0x2233, {}}}, 5);
+
+    // Day 24, month 12, 20:15.
+    const uint32_t label = 24u << 15 | 12u << 11 | 20u << 6 | 15u;
+    tBytes events = Descriptor(0x69, {static_cast<uint8_t>(0xF0 | label >> 16),
+                                      static_cast<uint8_t>(label >> 8), static_cast<uint8_t>(label)});
+    Append(events, Descriptor(0x5E, Append2({7}, Append2(Text("eng"), Append2({6}, Text("Stereo"))))));
+    const tBytes eit =
+        LongSection(Long(0x4E, 0x0101, 1), EitBody(Event(0x0042, 0xC079, 0x124500, 0x013000, 4, 0,
+                                                         static_cast<uint16_t>(events.size()), events)));
+
+    uint8_t cc[6] = {};
+    std::vector<tBytes> stream;
+    AppendPackets(stream, Packetize(0x0000, {pat}, cc[0]));
+    AppendPackets(stream, Packetize(0x0200, {pmt}, cc[1]));
+    AppendPackets(stream, Packetize(0x0011, {sdt}, cc[2]));
+    AppendPackets(stream, Packetize(0x0011, {bat}, cc[2]));
+    AppendPackets(stream, Packetize(0x0010, {nit}, cc[3]));
+    AppendPackets(stream, Packetize(0x0012, {eit}, cc[4]));
+    const std::string path = (TestSupport::makeTempDir() + "/crafted-vbi-mosaic.ts").toStdString();
+    ASSERT_TRUE(WriteFile(path, stream));
+    CompareDescriptorFields(tshark, path, 60);
+}
+
+TEST_F(TsharkCheck, AudioDescriptorsOfAnFfmpegSystemBStreamShowTheSameValues)
+{
+    if (tshark.isEmpty() || ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg or tshark is not installed; the independent check is skipped";
+    if (!FfmpegOffers(ffmpeg, {"-encoders"}, {" ac3 ", " eac3 "}) ||
+        !FfmpegOffers(ffmpeg, {"-h", "muxer=mpegts"}, {"system_b"}))
+        GTEST_SKIP() << "this ffmpeg has no ac3 or eac3 encoder, or no system_b flag";
+    // System B writes the AC-3 and enhanced AC-3 descriptors of DVB, not the registration kind.
+    const std::string path = (TestSupport::makeTempDir() + "/system-b.ts").toStdString();
+    const QStringList arguments{"-hide_banner",
+                                "-loglevel",
+                                "error",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=duration=1:sample_rate=48000",
+                                "-map",
+                                "0:a",
+                                "-map",
+                                "0:a",
+                                "-c:a:0",
+                                "ac3",
+                                "-c:a:1",
+                                "eac3",
+                                "-metadata:s:a:0",
+                                "language=fin",
+                                "-metadata",
+                                "service_name=Check One",
+                                "-mpegts_flags",
+                                "system_b",
+                                "-f",
+                                "mpegts",
+                                QString::fromStdString(path)};
+    QProcess process;
+    process.start(ffmpeg, arguments);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    CompareDescriptorFields(
+        tshark, path, 8,
+        {"2/mpeg_descr.ac3.component_type_flag", "2/mpeg_descr.ac3.bsid", "2/mpeg_descr.data"});
+}
+
+// The whole sb_leak_rate table against the rates tshark names for the codes ("27,0 Mbit/s").
+TEST_F(TsharkCheck, ShortSmoothingBufferLeakRatesMatchTsharksTable)
+{
+    if (tshark.isEmpty())
+        GTEST_SKIP() << "tshark is not installed; the independent check is skipped";
+    // One PMT with a short smoothing buffer descriptor of each code; tshark names them in its tree.
+    tBytes loop;
+    for (uint32_t code = 0; code < 64; ++code)
+        Append(loop, Descriptor(0x61, {static_cast<uint8_t>(code)}));
+    uint8_t cc[2] = {};
+    std::vector<tBytes> stream;
+    AppendPackets(stream, Packetize(0x0000, {PatSection(1, {{0x101, 0x200}})}, cc[0]));
+    AppendPackets(stream, Packetize(0x0200, {PmtSection(0x101, 0x201, {}, {{0x06, 0x201, loop}})}, cc[1]));
+    const std::string path = (TestSupport::makeTempDir() + "/leak-rates.ts").toStdString();
+    ASSERT_TRUE(WriteFile(path, stream));
+    QProcess process;
+    process.start(tshark, {"-n", "-r", QString::fromStdString(path), "-V"});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    std::map<uint32_t, std::string> theirs; // "..11 0000 = SB Leak Rate: 27,0 Mbit/s (0x30)"
+    const std::string name = "SB Leak Rate: ";
+    for (const std::string &line : Split(process.readAllStandardOutput().toStdString(), '\n')) {
+        const size_t at = line.find(name);
+        const size_t open = line.rfind(" (");
+        if (at != std::string::npos && open != std::string::npos && open > at)
+            theirs[Value(line.substr(open + 2))] = line.substr(at + name.size(), open - at - name.size());
+    }
+    ASSERT_EQ(theirs.size(), 64u);
+    for (uint32_t code = 0; code < 64; ++code) {
+        const DescriptorCases::tLines lines = DescriptorCases::Render(0x61, {static_cast<uint8_t>(code)});
+        ASSERT_EQ(lines.size(), 2u);
+        std::vector<std::string> ours;
+        OurValue({0x61, "", "", VALUE_PAREN_TEXT, 1}, lines[1].second, "", ours);
+        ASSERT_EQ(ours.size(), 1u) << lines[1].second;
+        std::string rate = theirs[code];
+        if (rate == "DVB_reserved") {
+            EXPECT_EQ(ours[0], rate) << code;
+            continue;
+        }
+        std::replace(rate.begin(), rate.end(), ',', '.');
+        EXPECT_EQ(Real(std::strtod(ours[0].c_str(), nullptr)), Real(std::strtod(rate.c_str(), nullptr)))
+            << code << ": " << lines[1].second << " against " << theirs[code];
+    }
 }

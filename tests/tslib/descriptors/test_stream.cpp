@@ -108,6 +108,12 @@ TEST(StreamDescriptors, SmoothingBufferLeakRatesAndPartialStreams)
         {0x61, {0x0A}, {{0, "sb_size: 0 (DVB_reserved)"}, {0, "sb_leak_rate: 10 (0.500000)"}}},
         {0x61, {0xD5}, {{0, "sb_size: 3 (DVB_reserved)"}, {0, "sb_leak_rate: 21 (3.375000)"}}},
         {0x61, {0x3E}, {{0, "sb_size: 0 (DVB_reserved)"}, {0, "sb_leak_rate: 62 (DVB_reserved)"}}},
+        // The top of the table: 27 at 48, and the last rate at 60.
+        {0x61, {0x2F}, {{0, "sb_size: 0 (DVB_reserved)"}, {0, "sb_leak_rate: 47 (26)"}}},
+        {0x61, {0x30}, {{0, "sb_size: 0 (DVB_reserved)"}, {0, "sb_leak_rate: 48 (27)"}}},
+        {0x61, {0x3B}, {{0, "sb_size: 0 (DVB_reserved)"}, {0, "sb_leak_rate: 59 (72)"}}},
+        {0x61, {0x3C}, {{0, "sb_size: 0 (DVB_reserved)"}, {0, "sb_leak_rate: 60 (108)"}}},
+        {0x61, {0x3D}, {{0, "sb_size: 0 (DVB_reserved)"}, {0, "sb_leak_rate: 61 (DVB_reserved)"}}},
         {0x61, {0x01}, {{0, "sb_size: 0 (DVB_reserved)"}, {0, "sb_leak_rate: 1 (0.000900)"}}},
         {0x61, {}, {{0, "sb_size: 0 (DVB_reserved)"}, {0, "sb_leak_rate: 0 (DVB_reserved)"}}},
         {0x63,
