@@ -250,3 +250,17 @@ bool FolderWatchStampsHold(const QStringList &folders, const QVector<uint64_t> &
     }
     return true;
 }
+
+bool FolderWatchStampSeen(const QString &folder, uint64_t *stamp)
+{
+    tWatchState &state = watchState();
+    QMutexLocker locker(&state.mutex);
+    const auto known = state.byPath.constFind(folder);
+    if (known == state.byPath.constEnd())
+        return false;
+    const auto record = state.byDescriptor.constFind(known.value());
+    if (record == state.byDescriptor.constEnd())
+        return false;
+    *stamp = stampOf(record.value());
+    return true;
+}

@@ -27,3 +27,8 @@ bool FolderWatchStamp(const QString &folder, uint64_t *stamp);
 // notices queued so far and without looking at the disk: a folder moved or replaced shows up in its
 // parent's stamp, not in its own. False when one is no longer watched.
 bool FolderWatchStampsHold(const QStringList &folders, const QVector<uint64_t> &stamps);
+
+// The stamp of a folder watched before, by the notices applied so far: no look at the queue or the
+// disk, for a caller that has just checked the folder's parents with FolderWatchStampsHold. False
+// when it is not watched.
+bool FolderWatchStampSeen(const QString &folder, uint64_t *stamp);

@@ -64,6 +64,7 @@ struct tResolved
     QString path;     // absolute; existing components spelled as on the disk
     bool isRoot;      // the path names the root itself
     struct stat info; // of what path names when found (the root followed, nothing else); zero when absent
+    bool cached;      // the folders came from a chain that still holds (info then unknown for a folder)
 };
 
 bool isRegular(const tResolved &resolved)
@@ -174,9 +175,10 @@ void keepChain(const QString &key, const tChain &chain)
     g_chains.insert(key, chain);
 }
 
-tResolved resolve(const tFmDrive *drive, const char *relative)
+// asFolder: every component is a folder of the chain, the last one too.
+tResolved resolve(const tFmDrive *drive, const char *relative, bool asFolder = false)
 {
-    tResolved result{kRefused, QString(), false, {}};
+    tResolved result{kRefused, QString(), false, {}, false};
     QString root;
     if (!relative || !rootOf(drive, &root))
         return result;
@@ -193,11 +195,12 @@ tResolved resolve(const tFmDrive *drive, const char *relative)
     }
 
     // The folders above the last component: from the chain cache, or walked.
-    const int folders = parts.size() - 1;
+    const int folders = asFolder ? parts.size() : parts.size() - 1;
     QString current = root;
     bool missing = false;
     const QString key = root + QLatin1Char('\n') + QStringList(parts.mid(0, folders)).join(QLatin1Char('/'));
-    if (folders == 0 || !cachedChain(key, root, &current)) {
+    result.cached = folders > 0 && cachedChain(key, root, &current);
+    if (!result.cached) {
         current = root;
         tChain chain;
         bool keep = folders > 0 && statPath(root, &result.info, true);
@@ -227,6 +230,13 @@ tResolved resolve(const tFmDrive *drive, const char *relative)
         }
     }
 
+    if (asFolder) {
+        if (result.cached)
+            std::memset(&result.info, 0, sizeof result.info);
+        result.state = missing ? kMissing : kFound;
+        result.path = current;
+        return result;
+    }
     std::memset(&result.info, 0, sizeof result.info);
     if (missing) {
         current += QLatin1Char('/') + parts.last();
@@ -878,8 +888,13 @@ int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, 
 // Leaves the error word alone: the store asks between other calls whose errors it reads.
 int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp)
 {
-    const tResolved resolved = resolve(drive, path);
-    if (resolved.state != kFound || !stamp || !FolderWatchStamp(resolved.path, stamp))
+    // Asked around every lookup by id: a chain that holds answers without a look at the disk.
+    const tResolved resolved = resolve(drive, path, true);
+    if (resolved.state != kFound || !stamp)
+        return FM_DRV_NOT_FOUND;
+    if (resolved.cached && FolderWatchStampSeen(resolved.path, stamp))
+        return FM_DRV_OK;
+    if (!FolderWatchStamp(resolved.path, stamp))
         return FM_DRV_NOT_FOUND;
     return FM_DRV_OK;
 }
