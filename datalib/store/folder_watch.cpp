@@ -31,7 +31,7 @@ struct tWatched
     uint32_t serial = 0;
     uint32_t generation = 0;
     bool listed = false;
-    QHash<QString, QString> byFolded; // case-folded name -> the name first by name order
+    QHash<QString, QStringList> byFolded; // case-folded name -> its spellings in name order
 };
 
 struct tWatchState
@@ -65,13 +65,15 @@ void noteEntry(tWatched &folder, const QString &name, bool added)
     if (!folder.listed)
         return;
     const QString key = name.toCaseFolded();
-    const auto it = folder.byFolded.find(key);
-    if (added) {
-        if (it == folder.byFolded.end() || name < it.value())
-            folder.byFolded.insert(key, name);
-    } else if (it != folder.byFolded.end() && it.value() == name) {
-        folder.listed = false; // another spelling may now come first: list again when asked
-    }
+    QStringList &spellings = folder.byFolded[key];
+    const auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
+    const bool held = at != spellings.end() && *at == name;
+    if (added && !held)
+        spellings.insert(at, name);
+    else if (!added && held)
+        spellings.erase(at);
+    if (spellings.isEmpty())
+        folder.byFolded.remove(key);
 }
 
 // Applies every queued notice. Caller holds the mutex.
@@ -110,6 +112,11 @@ void drain(tWatchState &state)
             noteEntry(it.value(), name, (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0);
         }
     }
+}
+
+uint64_t stampOf(const tWatched &folder)
+{
+    return uint64_t(folder.serial) << 32 | folder.generation;
 }
 
 bool sameFolder(const tWatched &folder, const struct stat &info)
@@ -184,11 +191,8 @@ bool list(tWatched &folder)
     closedir(dir);
     std::sort(names.begin(), names.end());
     folder.byFolded.clear();
-    for (const QString &name : qAsConst(names)) {
-        const QString key = name.toCaseFolded();
-        if (!folder.byFolded.contains(key))
-            folder.byFolded.insert(key, name);
-    }
+    for (const QString &name : qAsConst(names))
+        folder.byFolded[name.toCaseFolded()].append(name);
     folder.listed = true;
     return true;
 }
@@ -212,7 +216,8 @@ bool FolderWatchMatch(const QString &folder, const QString &name, QString *match
         if (!record || !record->listed)
             return false;
     }
-    *match = record->byFolded.value(name.toCaseFolded());
+    const auto spellings = record->byFolded.constFind(name.toCaseFolded());
+    *match = spellings == record->byFolded.constEnd() ? QString() : spellings->first();
     return true;
 }
 
@@ -224,6 +229,38 @@ bool FolderWatchStamp(const QString &folder, uint64_t *stamp)
     const tWatched *record = watched(state, folder);
     if (!record)
         return false;
-    *stamp = uint64_t(record->serial) << 32 | record->generation;
+    *stamp = stampOf(*record);
+    return true;
+}
+
+bool FolderWatchStampsHold(const QStringList &folders, const QVector<uint64_t> &stamps)
+{
+    if (folders.size() != stamps.size())
+        return false;
+    tWatchState &state = watchState();
+    QMutexLocker locker(&state.mutex);
+    drain(state);
+    for (int i = 0; i < folders.size(); ++i) {
+        const auto known = state.byPath.constFind(folders.at(i));
+        if (known == state.byPath.constEnd())
+            return false;
+        const auto record = state.byDescriptor.constFind(known.value());
+        if (record == state.byDescriptor.constEnd() || stampOf(record.value()) != stamps.at(i))
+            return false;
+    }
+    return true;
+}
+
+bool FolderWatchStampSeen(const QString &folder, uint64_t *stamp)
+{
+    tWatchState &state = watchState();
+    QMutexLocker locker(&state.mutex);
+    const auto known = state.byPath.constFind(folder);
+    if (known == state.byPath.constEnd())
+        return false;
+    const auto record = state.byDescriptor.constFind(known.value());
+    if (record == state.byDescriptor.constEnd())
+        return false;
+    *stamp = stampOf(record.value());
     return true;
 }

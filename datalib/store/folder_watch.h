@@ -10,6 +10,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <cstdint>
 
@@ -20,3 +22,13 @@ bool FolderWatchMatch(const QString &folder, const QString &name, QString *match
 // A number that changes whenever an entry of folder (an absolute path) comes, goes or moves, and
 // when the folder is watched anew. False when the folder cannot be watched.
 bool FolderWatchStamp(const QString &folder, uint64_t *stamp);
+
+// Whether each of folders (absolute paths, watched before) still has the stamp beside it, by the
+// notices queued so far and without looking at the disk: a folder moved or replaced shows up in its
+// parent's stamp, not in its own. False when one is no longer watched.
+bool FolderWatchStampsHold(const QStringList &folders, const QVector<uint64_t> &stamps);
+
+// The stamp of a folder watched before, by the notices applied so far: no look at the queue or the
+// disk, for a caller that has just checked the folder's parents with FolderWatchStampsHold. False
+// when it is not watched.
+bool FolderWatchStampSeen(const QString &folder, uint64_t *stamp);

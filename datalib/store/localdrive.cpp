@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
 #include <QStorageInfo>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <algorithm>
 #include <cstdint>
@@ -59,17 +61,43 @@ enum tResolveState
 struct tResolved
 {
     tResolveState state;
-    QString path; // absolute; existing components spelled as on the disk
-    bool isRoot;  // the path names the root itself
+    QString path;     // absolute; existing components spelled as on the disk
+    bool isRoot;      // the path names the root itself
+    struct stat info; // of what path names when found (the root followed, nothing else); zero when absent
+    bool cached;      // the folders came from a chain that still holds (info then unknown for a folder)
 };
+
+bool isRegular(const tResolved &resolved)
+{
+    return resolved.state == kFound && S_ISREG(resolved.info.st_mode);
+}
+
+bool isFolder(const tResolved &resolved)
+{
+    return resolved.state == kFound && S_ISDIR(resolved.info.st_mode);
+}
+
+QString folderText(const QString &folder)
+{
+    return folder.isEmpty() ? QStringLiteral("/") : folder;
+}
+
+bool statPath(const QString &path, struct stat *info, bool followLink)
+{
+    const QByteArray name = QFile::encodeName(folderText(path));
+    const int rc = followLink ? ::stat(name.constData(), info) : ::lstat(name.constData(), info);
+    if (rc != 0)
+        std::memset(info, 0, sizeof *info);
+    return rc == 0;
+}
 
 // The entry of folder that equals name in any letter case, first by name order; empty when none.
 QString matchAnyCase(const QString &folder, const QString &name)
 {
     QString match;
-    if (FolderWatchMatch(folder.isEmpty() ? QStringLiteral("/") : folder, name, &match))
+    if (FolderWatchMatch(folderText(folder), name, &match))
         return match;
-    QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
+    QDir dir(folderText(folder));
     const QStringList entries =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries) {
@@ -79,55 +107,155 @@ QString matchAnyCase(const QString &folder, const QString &name)
     return QString();
 }
 
-tResolved resolve(const tFmDrive *drive, const char *relative)
+// One component: the exact name, else the entry of any letter case. Appends it to *current (spelled
+// as found, or as asked when missing); a link is refused.
+tResolveState step(QString *current, const QString &part, struct stat *info)
 {
-    tResolved result{kRefused, QString(), false};
-    QString current;
-    if (!relative || !rootOf(drive, &current))
-        return result;
-    const QStringList parts = QString::fromUtf8(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    bool missing = false;
-    int depth = 0;
-    for (const QString &part : parts) {
-        if (part == QLatin1String("."))
-            continue;
-        if (part == QLatin1String(".."))
-            return result;
-        ++depth;
-        if (missing) {
-            current += QLatin1Char('/') + part;
-            continue;
+    QString candidate = *current + QLatin1Char('/') + part;
+    if (!statPath(candidate, info, false)) {
+        const QString match = matchAnyCase(*current, part);
+        if (match.isEmpty()) {
+            *current = candidate;
+            return kMissing;
         }
-        QString candidate = current + QLatin1Char('/') + part;
-        QFileInfo info(candidate);
-        if (!info.exists() && !info.isSymLink()) {
-            const QString match = matchAnyCase(current, part);
-            if (match.isEmpty()) {
-                missing = true;
-                current = candidate;
+        candidate = *current + QLatin1Char('/') + match;
+        statPath(candidate, info, false);
+    }
+    if (S_ISLNK(info->st_mode))
+        return kRefused;
+    *current = candidate;
+    return kFound;
+}
+
+// The resolved folders above a path's last component, kept while the kernel reports no entry of any
+// of them changed (folder_watch.h): the root, which has no watched parent here, must still be the
+// same folder, and every folder of the chain keeps its stamp. The stamps are taken before each
+// folder is searched, so a change during the walk is seen at the next use.
+struct tChain
+{
+    QString resolved;
+    QStringList folders;
+    QVector<uint64_t> stamps;
+    dev_t device = 0;
+    ino_t node = 0;
+};
+
+constexpr int kMaxChains = 64;
+
+QMutex g_chainMutex;
+QHash<QString, tChain> g_chains;
+
+bool sameRoot(const tChain &chain, const QString &root)
+{
+    struct stat info;
+    return statPath(root, &info, true) && info.st_dev == chain.device && info.st_ino == chain.node;
+}
+
+bool cachedChain(const QString &key, const QString &root, QString *resolved)
+{
+    tChain chain;
+    {
+        QMutexLocker locker(&g_chainMutex);
+        const auto it = g_chains.constFind(key);
+        if (it == g_chains.constEnd())
+            return false;
+        chain = it.value();
+    }
+    if (!sameRoot(chain, root) || !FolderWatchStampsHold(chain.folders, chain.stamps))
+        return false;
+    *resolved = chain.resolved;
+    return true;
+}
+
+void keepChain(const QString &key, const tChain &chain)
+{
+    QMutexLocker locker(&g_chainMutex);
+    if (g_chains.size() >= kMaxChains)
+        g_chains.clear();
+    g_chains.insert(key, chain);
+}
+
+// asFolder: every component is a folder of the chain, the last one too.
+tResolved resolve(const tFmDrive *drive, const char *relative, bool asFolder = false)
+{
+    tResolved result{kRefused, QString(), false, {}, false};
+    QString root;
+    if (!relative || !rootOf(drive, &root))
+        return result;
+    QStringList parts = QString::fromUtf8(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    if (parts.contains(QStringLiteral("..")))
+        return result;
+    if (parts.isEmpty()) {
+        result.state = kFound;
+        result.path = folderText(root);
+        result.isRoot = true;
+        statPath(root, &result.info, true);
+        return result;
+    }
+
+    // The folders above the last component: from the chain cache, or walked.
+    const int folders = asFolder ? parts.size() : parts.size() - 1;
+    QString current = root;
+    bool missing = false;
+    const QString key = root + QLatin1Char('\n') + QStringList(parts.mid(0, folders)).join(QLatin1Char('/'));
+    result.cached = folders > 0 && cachedChain(key, root, &current);
+    if (!result.cached) {
+        current = root;
+        tChain chain;
+        bool keep = folders > 0 && statPath(root, &result.info, true);
+        chain.device = result.info.st_dev;
+        chain.node = result.info.st_ino;
+        for (int i = 0; i < folders; ++i) {
+            if (missing) {
+                current += QLatin1Char('/') + parts.at(i);
                 continue;
             }
-            candidate = current + QLatin1Char('/') + match;
-            info = QFileInfo(candidate);
+            uint64_t stamp = 0;
+            if (keep && FolderWatchStamp(folderText(current), &stamp)) {
+                chain.folders.append(folderText(current));
+                chain.stamps.append(stamp);
+            } else {
+                keep = false;
+            }
+            const tResolveState state = step(&current, parts.at(i), &result.info);
+            if (state == kRefused)
+                return result;
+            missing = state == kMissing;
+            keep = keep && !missing && S_ISDIR(result.info.st_mode);
         }
-        if (info.isSymLink())
+        if (keep) {
+            chain.resolved = current;
+            keepChain(key, chain);
+        }
+    }
+
+    if (asFolder) {
+        if (result.cached)
+            std::memset(&result.info, 0, sizeof result.info);
+        result.state = missing ? kMissing : kFound;
+        result.path = current;
+        return result;
+    }
+    std::memset(&result.info, 0, sizeof result.info);
+    if (missing) {
+        current += QLatin1Char('/') + parts.last();
+    } else {
+        const tResolveState state = step(&current, parts.last(), &result.info);
+        if (state == kRefused)
             return result;
-        current = candidate;
+        missing = state == kMissing;
     }
     result.state = missing ? kMissing : kFound;
-    result.path = current.isEmpty() ? QStringLiteral("/") : current;
-    result.isRoot = depth == 0;
+    result.path = current;
     return result;
 }
 
 // An existing regular file (not a link) reached through the root.
-bool resolveFile(const tFmDrive *drive, const char *relative, QFileInfo *info)
+bool resolveFile(const tFmDrive *drive, const char *relative, tResolved *resolved)
 {
-    const tResolved resolved = resolve(drive, relative);
-    if (resolved.state != kFound)
-        return false;
-    *info = QFileInfo(resolved.path);
-    return info->isFile();
+    *resolved = resolve(drive, relative);
+    return isRegular(*resolved);
 }
 
 int setError(tFmDrive *drive, int error)
@@ -419,7 +547,7 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
     const tResolved resolved = resolve(drive, path);
     // "r" and "r+" never create a file; nothing opens a folder or goes through a link.
     if (resolved.state == kRefused || (resolved.state == kMissing && mode[0] == 'r') ||
-        (resolved.state == kFound && !QFileInfo(resolved.path).isFile())) {
+        (resolved.state == kFound && !isRegular(resolved))) {
         setError(drive, FM_DRV_OPEN_FAILED);
         return nullptr;
     }
@@ -510,7 +638,7 @@ int LocalDriveGetAttr(tFmDrive *drive, const char *path, uint8_t *attr)
         return setError(drive, FM_DRV_NOT_FOUND);
     // A link is reported as a plain file: it exists, so no new file is made in its place, and
     // nothing else goes through it.
-    const bool folder = resolved.state == kFound && QFileInfo(resolved.path).isDir();
+    const bool folder = isFolder(resolved);
     if (attr)
         *attr = folder ? FM_ATTR_FOLDER : 0;
     return setError(drive, FM_DRV_OK);
@@ -534,15 +662,15 @@ int LocalDriveGetTime(tFmDrive *drive, const char *path, uint16_t *time, uint16_
 
 int LocalDriveSetTime(tFmDrive *drive, const char *path, uint16_t time, uint16_t date)
 {
-    QFileInfo info;
-    if (!resolveFile(drive, path, &info))
+    tResolved resolved;
+    if (!resolveFile(drive, path, &resolved))
         return setError(drive, FM_DRV_WRITE_FAILED);
     const QDate day(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);
     const QTime clock(time >> 11, (time >> 5) & 0x3F, 2 * (time & 0x1F));
     const QDateTime stamp(day, clock, Qt::LocalTime);
     if (!stamp.isValid())
         return setError(drive, FM_DRV_WRITE_FAILED);
-    QFile file(info.filePath());
+    QFile file(resolved.path);
     if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(stamp, QFileDevice::FileModificationTime))
         return setError(drive, FM_DRV_WRITE_FAILED);
     return setError(drive, FM_DRV_OK);
@@ -582,9 +710,10 @@ int LocalDriveStat(tFmDrive *drive, const char *path, tFmStat *stat)
 {
     tFmStat record;
     std::memset(&record, 0, sizeof record);
-    QFileInfo info;
-    const bool found = resolveFile(drive, path, &info);
+    tResolved resolved;
+    const bool found = resolveFile(drive, path, &resolved);
     if (found) {
+        const QFileInfo info(resolved.path);
         record.size = uint32_t(quint64(info.size()));
         const QDateTime born = info.birthTime();
         const QDateTime modified = info.lastModified();
@@ -618,7 +747,7 @@ int LocalDriveFindFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry
 
     const QByteArray folderUtf8 = folderPart.toUtf8();
     const tResolved resolved = resolve(drive, folderUtf8.constData());
-    if (resolved.state != kFound || !QFileInfo(resolved.path).isDir())
+    if (!isFolder(resolved))
         return setError(drive, FM_DRV_NOT_FOUND);
 
     std::memset(entry, 0, sizeof *entry);
@@ -648,7 +777,7 @@ int LocalDriveFindNext(tFmDrive *drive, tFmDirEntry *entry)
 
     // The search was dropped: list the folder again and go on behind the entry's name.
     const tResolved resolved = resolve(drive, entry->folder);
-    if (resolved.state != kFound || !QFileInfo(resolved.path).isDir())
+    if (!isFolder(resolved))
         return setError(drive, FM_DRV_NOT_FOUND);
     char base[sizeof entry->patternBase + 1] = {};
     std::memcpy(base, entry->patternBase, sizeof entry->patternBase);
@@ -670,20 +799,20 @@ int LocalDriveRemove(tFmDrive *drive, const char *path)
     const tResolved resolved = resolve(drive, path);
     if (resolved.state == kMissing)
         return setError(drive, FM_DRV_NOT_FOUND);
-    if (resolved.state == kRefused || !QFileInfo(resolved.path).isFile() || !QFile::remove(resolved.path))
+    if (!isRegular(resolved) || !QFile::remove(resolved.path))
         return setError(drive, FM_DRV_WRITE_FAILED);
     return setError(drive, FM_DRV_OK);
 }
 
 int64_t LocalDriveFileSize(tFmDrive *drive, const char *path)
 {
-    QFileInfo info;
-    if (!resolveFile(drive, path, &info)) {
+    tResolved resolved;
+    if (!resolveFile(drive, path, &resolved)) {
         setError(drive, FM_DRV_NOT_FOUND);
         return -1;
     }
     setError(drive, FM_DRV_OK);
-    return info.size();
+    return int64_t(resolved.info.st_size);
 }
 
 int LocalDriveMkDir(tFmDrive *drive, const char *path)
@@ -692,7 +821,7 @@ int LocalDriveMkDir(tFmDrive *drive, const char *path)
     if (resolved.state == kRefused)
         return setError(drive, FM_DRV_WRITE_FAILED);
     if (resolved.state == kFound)
-        return setError(drive, QFileInfo(resolved.path).isDir() ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
+        return setError(drive, isFolder(resolved) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
     return setError(drive, QDir().mkpath(resolved.path) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
 }
 
@@ -700,8 +829,8 @@ int LocalDriveRmDir(tFmDrive *drive, const char *path)
 {
     QString root;
     const tResolved resolved = resolve(drive, path);
-    if (resolved.state != kFound || resolved.isRoot || !rootOf(drive, &root) ||
-        !QFileInfo(resolved.path).isDir() || !QDir().rmdir(resolved.path))
+    if (resolved.state != kFound || resolved.isRoot || !rootOf(drive, &root) || !isFolder(resolved) ||
+        !QDir().rmdir(resolved.path))
         return setError(drive, FM_DRV_WRITE_FAILED);
     // Parents that became empty go too, up to but never including the root.
     QString parent = resolved.path;
@@ -720,10 +849,10 @@ int LocalDriveDateText(tFmDrive *drive, const char *path, char *text)
 {
     if (!text)
         return setError(drive, FM_DRV_OK);
-    QFileInfo info;
+    tResolved resolved;
     QByteArray date;
-    if (resolveFile(drive, path, &info))
-        date = info.lastModified().toString(QStringLiteral("dd.MM.yyyy")).toUtf8();
+    if (resolveFile(drive, path, &resolved))
+        date = QFileInfo(resolved.path).lastModified().toString(QStringLiteral("dd.MM.yyyy")).toUtf8();
     std::strncpy(text, date.constData(), 20);
     return setError(drive, FM_DRV_OK);
 }
@@ -734,8 +863,7 @@ int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath)
     if (from.state == kMissing)
         return setError(drive, FM_DRV_NOT_FOUND);
     const tResolved to = resolve(drive, newPath);
-    if (from.state == kRefused || !QFileInfo(from.path).isFile() || to.state == kRefused ||
-        (to.state == kFound && !QFileInfo(to.path).isFile()))
+    if (!isRegular(from) || to.state == kRefused || (to.state == kFound && !isRegular(to)))
         return setError(drive, FM_DRV_WRITE_FAILED);
     // rename(2) replaces an existing target in one step.
     if (std::rename(QFile::encodeName(from.path).constData(), QFile::encodeName(to.path).constData()) != 0)
@@ -748,21 +876,25 @@ int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, 
     const tResolved resolved = resolve(drive, path);
     if (resolved.state == kMissing)
         return setError(drive, FM_DRV_NOT_FOUND);
-    struct stat info;
-    if (resolved.state == kRefused || ::stat(QFile::encodeName(resolved.path).constData(), &info) != 0)
+    if (resolved.state == kRefused || resolved.info.st_mode == 0)
         return setError(drive, FM_DRV_NOT_FOUND);
     if (device)
-        *device = uint64_t(info.st_dev);
+        *device = uint64_t(resolved.info.st_dev);
     if (node)
-        *node = uint64_t(info.st_ino);
+        *node = uint64_t(resolved.info.st_ino);
     return setError(drive, FM_DRV_OK);
 }
 
 // Leaves the error word alone: the store asks between other calls whose errors it reads.
 int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp)
 {
-    const tResolved resolved = resolve(drive, path);
-    if (resolved.state != kFound || !stamp || !FolderWatchStamp(resolved.path, stamp))
+    // Asked around every lookup by id: a chain that holds answers without a look at the disk.
+    const tResolved resolved = resolve(drive, path, true);
+    if (resolved.state != kFound || !stamp)
+        return FM_DRV_NOT_FOUND;
+    if (resolved.cached && FolderWatchStampSeen(resolved.path, stamp))
+        return FM_DRV_OK;
+    if (!FolderWatchStamp(resolved.path, stamp))
         return FM_DRV_NOT_FOUND;
     return FM_DRV_OK;
 }

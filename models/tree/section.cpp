@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QSet>
 
 namespace Ostrel {
 namespace Models {
@@ -96,19 +97,22 @@ void Section::loadChildren()
                         : nullptr;
     QList<TreeItem *> added;
     added.reserve(count);
+    // The ids already shown or made in this pass, so that each id gets one item.
+    QSet<quint32> held;
+    held.reserve(childCount() + count);
+    for (int i = 0; i < childCount(); ++i) {
+        if (File *f = file(i))
+            held.insert(f->fileIdx());
+    }
     float progress = 0;
     for (int i = 0; i < count; ++i) {
         progress += 100.0f / float(count);
-        if (containsFileId(ids[i]))
-            continue;
-        bool listed = false;
-        for (TreeItem *item : qAsConst(added))
-            listed = listed || static_cast<File *>(item)->fileIdx() == ids[i];
-        if (listed)
+        if (held.contains(ids[i]))
             continue;
         File *item = createDocumentItem(this, m_index, ids[i]);
         emit tikPercent(int(progress));
         added.append(item);
+        held.insert(item->fileIdx());
         // Cancelled while the tick processed events: the section keeps what was read.
         if (owner && owner->cancelRequested())
             break;

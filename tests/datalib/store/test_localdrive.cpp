@@ -276,6 +276,54 @@ TEST_F(DriveTest, ALinkedKindFolderIsNotEntered)
     EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"SAT001.INI"});
 }
 
+// Resolved folders are kept between calls; every change another program makes above a file must
+// still be seen: a folder swapped for a link, a new spelling, an exact name appearing, a new root.
+TEST_F(DriveTest, HeldFoldersFollowChangesMadeFromOutside)
+{
+    auto readThroughDrive = [this](const char *path) {
+        void *handle = drive.open(&drive, path, "r");
+        if (!handle)
+            return QByteArray("(none)");
+        char buffer[64] = {};
+        const uint32_t got = drive.read(&drive, buffer, 1, sizeof buffer, handle);
+        drive.close(&drive, handle);
+        return QByteArray(buffer, int(got));
+    };
+    const char *file = "./QX410MEM/SAT/SAT001.INI";
+    FmAttachDrive(&drive);
+    writeFile("QX410MEM/SAT/SAT001.INI", "first");
+    EXPECT_EQ(readThroughDrive(file), QByteArray("first"));
+    uint64_t before = 0, after = 0;
+    ASSERT_EQ(drive.folderStamp(&drive, "./QX410MEM/SAT", &before), FM_DRV_OK);
+
+    const QString outside = TestSupport::makeTempDir(QStringLiteral("outside"));
+    QFile secret(outside + QStringLiteral("/SAT001.INI"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    ASSERT_TRUE(QDir().rename(abs("QX410MEM/SAT"), abs("QX410MEM/OLD")));
+    ASSERT_TRUE(QFile::link(outside, abs("QX410MEM/SAT")));
+    EXPECT_EQ(readThroughDrive(file), QByteArray("(none)"));
+    EXPECT_EQ(drive.open(&drive, "./QX410MEM/SAT/SAT002.INI", "w"), nullptr);
+    EXPECT_NE(drive.folderStamp(&drive, "./QX410MEM/SAT", &after), FM_DRV_OK);
+    ASSERT_TRUE(QFile::remove(abs("QX410MEM/SAT")));
+    ASSERT_TRUE(QDir().rename(abs("QX410MEM/OLD"), abs("QX410MEM/SAT")));
+    EXPECT_EQ(readThroughDrive(file), QByteArray("first"));
+
+    ASSERT_TRUE(QDir().rename(abs("QX410MEM"), abs("qx410mem")));
+    EXPECT_EQ(readThroughDrive(file), QByteArray("first"));
+    writeFile("QX410MEM/SAT/SAT001.INI", "exact");
+    EXPECT_EQ(readThroughDrive(file), QByteArray("exact"));
+
+    const QString rootFolder = root.left(root.size() - 1);
+    ASSERT_TRUE(QDir().rename(rootFolder, rootFolder + QStringLiteral("-moved")));
+    EXPECT_EQ(readThroughDrive(file), QByteArray("(none)"));
+    writeFile("QX410MEM/SAT/SAT001.INI", "new root");
+    EXPECT_EQ(readThroughDrive(file), QByteArray("new root"));
+    EXPECT_TRUE(secret.open(QIODevice::ReadOnly));
+    EXPECT_EQ(secret.readAll(), QByteArray("secret"));
+}
+
 TEST_F(DriveTest, PathsNeverClimbAboveTheRoot)
 {
     const QString outside = TestSupport::makeTempDir(QStringLiteral("outside"));
