@@ -119,6 +119,8 @@ private:
     void saveAllFiles();
     void showPopup(const QString &text);
     void reattachViews(Models::Storage *storage);
+    // Whether a storage under a view's root path is the one its file lives on.
+    static bool sameIdentity(const Models::Storage *before, const Models::Storage *now);
     bool isAttached(Models::Storage *storage) const;
     bool operationRunning() const;
     void removeFileView(FileView *view);

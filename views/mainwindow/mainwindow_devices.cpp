@@ -130,10 +130,9 @@ void MainWindow::onDeviceDisonnected(Models::Storage *storage)
     notifyMessage(tr("Device %1 disconnected", "notifyMessage").arg(escapeRichText(storage->displayName())));
 }
 
-namespace {
 // Whether a storage that came under a view's root path is the one the view's file lives on: a
 // mount point comes from the volume's label, so another analyser or drive may take the same path.
-bool sameIdentity(const Models::Storage *before, const Models::Storage *now)
+bool MainWindow::sameIdentity(const Models::Storage *before, const Models::Storage *now)
 {
     if (!before || !now || before->kind() != now->kind())
         return false;
@@ -143,7 +142,6 @@ bool sameIdentity(const Models::Storage *before, const Models::Storage *now)
     return before->fileSystemId().isEmpty() || now->fileSystemId().isEmpty() ||
            before->fileSystemId() == now->fileSystemId();
 }
-} // namespace
 
 void MainWindow::reattachViews(Models::Storage *storage)
 {

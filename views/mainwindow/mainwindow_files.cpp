@@ -50,10 +50,12 @@ FileView *createView(int fileType, QWidget *parent)
 FileView *MainWindow::viewOfFile(Models::File *file) const
 {
     // A file reached again through another item (its storage was listed anew) has the uuid of the
-    // open one; a new file has no entry, only its item.
+    // open one, and so has the same file of another analyser under the same root path; a new file
+    // has no entry, only its item.
     if (!file->isNew())
         if (FileView *view = openFiles.value(file->uuid(QUuid())))
-            return view;
+            if (view->file() == file || sameIdentity(view->storage(), file->storage()))
+                return view;
     for (FileView *view : fileViews())
         if (view->file() == file)
             return view;

@@ -26,6 +26,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QTableView>
@@ -475,5 +476,33 @@ TEST(OpenFiles, ViewsReattachOnlyToAStorageOfTheSameIdentity)
         QFile f(root + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI"));
         f.open(QIODevice::ReadOnly);
         EXPECT_EQ(f.readAll(), stored);
+
+        // The plan of the storage there now opens in a tab of its own.
+        Models::File *theirs = firstFile(desk.devices()->deviceList()->storage(0), Models::ChannelPlanType);
+        desk.window.openFile(theirs);
+        ASSERT_EQ(desk.tabs()->count(), 2);
+        EXPECT_EQ(desk.current()->file(), theirs);
+        EXPECT_TRUE(desk.current()->isConnected());
     }
+}
+
+// Dropped files open once the drop has returned, each in its tab; a section among them is skipped.
+TEST(OpenFiles, FilesDroppedOnTheTabAreaOpenInTheirOrder)
+{
+    TvSystemSetting tvSystem{0};
+    OpenDesk desk;
+    Models::Storage *analyser = desk.attach(analyserWithEveryType(QStringLiteral("QX-1")));
+    desk.window.show();
+    Models::MimeItemList data;
+    data.append(firstFile(analyser, Models::SatelliteTableType));
+    data.append(listed(analyser, Models::ChannelPlanType));
+    data.append(firstFile(analyser, Models::ChannelPlanType));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(desk.tabs(), &enter);
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(desk.tabs(), &event);
+    EXPECT_EQ(desk.tabs()->count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&desk] { return desk.tabs()->count() == 2; }, 2000));
+    EXPECT_EQ(desk.tabs()->currentIndex(), 1);
+    EXPECT_EQ(desk.current()->file(), firstFile(analyser, Models::ChannelPlanType));
 }
