@@ -53,6 +53,7 @@ QMap<QString, Volume> DeviceList::scanVolumes() const
         volume.rootPath = RemovableVolumes::withOneSlash(info.rootPath);
         volume.device = info.device;
         volume.fileSystemType = info.fileSystemType;
+        volume.fileSystemId = info.fileSystemId;
         // The root ends in '/', so the constants' leading '/' is dropped.
         const QString folder = volume.rootPath + Constants::deviceFolder.mid(1);
         const QString idFile = volume.rootPath + Constants::deviceIdFile.mid(1);
@@ -99,6 +100,7 @@ Storage *DeviceList::takeNewStorage()
     storage->TreeItem::setName(volume.name);
     storage->setDevice(volume.device);
     storage->setFileSystemType(volume.fileSystemType);
+    storage->setFileSystemId(volume.fileSystemId);
     storage->loadDeviceInfo();
     return storage;
 }

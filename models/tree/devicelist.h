@@ -21,6 +21,7 @@ struct Volume
     QString rootPath; // ends in exactly one '/'
     QString device;
     QString fileSystemType;
+    QString fileSystemId;
     StorageKind kind = RemovableStorage;
 };
 

@@ -42,15 +42,15 @@ quint16 le16(const QByteArray &b, int offset)
     return quint16(uchar(b[offset]) | uchar(b[offset + 1]) << 8);
 }
 
-QString fatVariantOfMount(const MountEntry &entry)
+QByteArray bootSectorOfMount(const MountEntry &entry)
 {
     // Only a block device can be read for its boot sector; FUSE images do not name theirs.
     if (!entry.source.startsWith(QLatin1String("/dev/")))
-        return QString();
+        return QByteArray();
     QFile device(entry.source);
     if (!device.open(QIODevice::ReadOnly))
-        return QString();
-    return RemovableVolumes::fatVariant(device.read(512));
+        return QByteArray();
+    return device.read(512);
 }
 
 } // namespace
@@ -99,6 +99,19 @@ QString RemovableVolumes::fatVariant(const QByteArray &bootSector)
     if (label == "FAT12")
         return QStringLiteral("FAT12");
     return QStringLiteral("FAT16");
+}
+
+QString RemovableVolumes::fatVolumeId(const QByteArray &bootSector)
+{
+    const QString variant = fatVariant(bootSector);
+    if (variant.isEmpty())
+        return QString();
+    const int offset = variant == QLatin1String("FAT32") ? 67 : 39;
+    const quint32 id = quint32(le16(bootSector, offset)) | quint32(le16(bootSector, offset + 2)) << 16;
+    return QStringLiteral("%1-%2")
+        .arg(id >> 16, 4, 16, QLatin1Char('0'))
+        .arg(id & 0xFFFF, 4, 16, QLatin1Char('0'))
+        .toUpper();
 }
 
 bool RemovableVolumes::isRemovableMountPoint(const QString &mountPoint)
@@ -205,8 +218,10 @@ QList<VolumeInfo> RemovableVolumes::volumesOf(const QByteArray &table)
         volume.device = QString::fromUtf8(storage.device());
         volume.fileSystemType = entry.fileSystemType;
         if (isFatType(entry.fileSystemType)) {
-            const QString variant = fatVariantOfMount(entry);
+            const QByteArray bootSector = bootSectorOfMount(entry);
+            const QString variant = fatVariant(bootSector);
             volume.fileSystemType = variant.isEmpty() ? QStringLiteral("FAT32") : variant;
+            volume.fileSystemId = fatVolumeId(bootSector);
         }
         volume.removable =
             isRemovableMountPoint(entry.mountPoint) || isRemovableBlockDevice(entry.major, entry.minor);

@@ -21,6 +21,7 @@ struct VolumeInfo
     QString name;           // volume label, may be empty
     QString device;         // device or source of the mount
     QString fileSystemType; // "FAT32" for a FAT32 volume, else the kernel's type name
+    QString fileSystemId;   // the FAT volume serial ("1A2B-3C4D"), empty when it cannot be read
     bool removable = false;
     bool ready = false;
     bool valid = false;
@@ -59,6 +60,8 @@ public:
     static bool isFatType(const QString &kernelType);
     // "FAT12", "FAT16" or "FAT32" from a boot sector, empty when it is not one.
     static QString fatVariant(const QByteArray &bootSector);
+    // The volume serial of a FAT boot sector as "1A2B-3C4D", empty when it is not one.
+    static QString fatVolumeId(const QByteArray &bootSector);
     static bool isRemovableMountPoint(const QString &mountPoint);
     // Sysfs removable flag of the disk, or the disk hangs on the USB bus.
     static bool isRemovableBlockDevice(quint32 major, quint32 minor,

@@ -47,6 +47,8 @@ public:
     void setDevice(const QString &device) { m_device = device; }
     QString fileSystemType() const { return m_fileSystemType; }
     void setFileSystemType(const QString &type) { m_fileSystemType = type; }
+    QString fileSystemId() const { return m_fileSystemId; }
+    void setFileSystemId(const QString &id) { m_fileSystemId = id; }
     QString deviceRootPath() const { return m_deviceRootPath; }
     QStandardItemModel *deviceInfo() const { return m_deviceInfo.get(); }
 
@@ -91,6 +93,7 @@ private:
     bool m_cancelRequested = false;
     QString m_device;
     QString m_fileSystemType;
+    QString m_fileSystemId;
 };
 
 } // namespace Models

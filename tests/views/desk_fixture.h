@@ -25,8 +25,12 @@ namespace TestSupport {
 
 // The transfers work on file items whatever their documents: these tests list every file by its
 // file name, so that small fixture files need not be valid documents.
-struct PlainDocuments {
-    PlainDocuments() { Ostrel::Models::setDocumentMaker(Ostrel::Models::createPlainItem); }
+struct PlainDocuments
+{
+    explicit PlainDocuments(bool plain = true)
+    {
+        Ostrel::Models::setDocumentMaker(plain ? Ostrel::Models::createPlainItem : nullptr);
+    }
     ~PlainDocuments() { Ostrel::Models::setDocumentMaker(nullptr); }
 };
 
@@ -36,7 +40,8 @@ struct Desk
     FakeVolumes *volumes = new FakeVolumes();
     Ostrel::Views::MainWindow window{nullptr, std::unique_ptr<Ostrel::Models::VolumeSource>(volumes)};
 
-    Desk()
+    // Real documents make the items of the files' document classes.
+    explicit Desk(bool realDocuments = false) : plainDocuments(!realDocuments)
     {
         QSettings settings;
         settings.remove(Ostrel::Settings::geometryKey);

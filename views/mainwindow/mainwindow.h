@@ -82,7 +82,7 @@ public slots:
     void politeDownloadAllResults(Ostrel::Models::Storage *src);
     void clearSections(QModelIndexList indexList, Ostrel::Models::TreeModel *model);
     void removeFiles(QModelIndexList indexList, Ostrel::Models::TreeModel *model);
-    void createNewFile(QAbstractItemView *dataView);
+    bool createNewFile(QAbstractItemView *dataView);
     void on_actionAbout_triggered();
     void on_actionAboutQt_triggered();
     void on_actionCloseCurrentFile_triggered();
@@ -119,6 +119,8 @@ private:
     void saveAllFiles();
     void showPopup(const QString &text);
     void reattachViews(Models::Storage *storage);
+    // Whether a storage under a view's root path is the one its file lives on.
+    static bool sameIdentity(const Models::Storage *before, const Models::Storage *now);
     bool isAttached(Models::Storage *storage) const;
     bool operationRunning() const;
     void removeFileView(FileView *view);
@@ -140,6 +142,10 @@ private:
     TransferOutcome transferFiles(const QList<Models::TreeItem *> &files, Models::Storage *target, bool move,
                                   const QString &description);
     void showInFolder(Models::File *file);
+    // The tab of the file: its uuid's entry, or the view of the very item.
+    FileView *viewOfFile(Models::File *file) const;
+    // The level-unit change reaches limit classes 1-7 of the plan, once each.
+    void connectLevelUnits(Models::File *file);
     void updatePaneButtons(QWidget *addButton, QWidget *removeButton, QAbstractItemView *view);
     void showDeviceInfo(Models::Storage *storage);
     // "Remove file(s)", "Show in folder" and "Clear section(s)" as the first selected item allows.

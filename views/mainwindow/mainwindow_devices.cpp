@@ -130,12 +130,25 @@ void MainWindow::onDeviceDisonnected(Models::Storage *storage)
     notifyMessage(tr("Device %1 disconnected", "notifyMessage").arg(escapeRichText(storage->displayName())));
 }
 
+// Whether a storage that came under a view's root path is the one the view's file lives on: a
+// mount point comes from the volume's label, so another analyser or drive may take the same path.
+bool MainWindow::sameIdentity(const Models::Storage *before, const Models::Storage *now)
+{
+    if (!before || !now || before->kind() != now->kind())
+        return false;
+    // An analyser's shown name is the serial of its identity file.
+    if (now->kind() == Models::AnalyserStorage && before->displayName() != now->displayName())
+        return false;
+    return before->fileSystemId().isEmpty() || now->fileSystemId().isEmpty() ||
+           before->fileSystemId() == now->fileSystemId();
+}
+
 void MainWindow::reattachViews(Models::Storage *storage)
 {
     const QString root = storage->deviceRootPath();
-    const QList<FileView *> views = openFiles.values();
-    for (FileView *view : views)
-        if (!view->isConnected() && view->storageRootPath() == root)
+    // New files have no entry in openFiles: the tabs are walked instead.
+    for (FileView *view : fileViews())
+        if (!view->isConnected() && view->storageRootPath() == root && sameIdentity(view->storage(), storage))
             view->attachStorage(storage);
 }
 

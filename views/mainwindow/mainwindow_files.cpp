@@ -1,17 +1,180 @@
-// Main window: opening files in tabs or in the default application, creating new files, and the
-// current tab. Until the document views exist, nothing opens and no file is created.
+// Main window: opening files in tabs, in the default application or in the file manager, creating
+// new files, and the current tab.
 #include "mainwindow/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "documents/chplanview.h"
+#include "documents/lmplanview.h"
+#include "documents/lnbview.h"
+#include "documents/satview.h"
+#include "documents/snapview.h"
+#include "panes/filelistview.h"
+#include "panes/fileview.h"
+#include "widgets/tabdropwidget.h"
+#include "widgets/messagebox.h"
+
+#include "documents/lmplanfile.h"
+#include "documents/lmplanmodel.h"
+#include "documents/tvsystem.h"
+#include "tree/section.h"
+#include "tree/treemodel.h"
+
+#include <QAbstractItemView>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace Ostrel {
 namespace Views {
 
-void MainWindow::openFile(Models::TreeItem *) {}
+namespace {
+FileView *createView(int fileType, QWidget *parent)
+{
+    switch (fileType) {
+    case Models::ChannelPlanType:
+        return new ChPlanView(parent);
+    case Models::SatelliteTableType:
+        return new SatView(parent);
+    case Models::SatelliteLnbType:
+        return new LnbView(parent);
+    case Models::LimitPlanType:
+        return new LmPlanView(parent);
+    case Models::SnapshotType:
+        return new SnapView(parent);
+    default:
+        return nullptr;
+    }
+}
+} // namespace
 
-void MainWindow::openFileWithDefaultApp(Models::File *) {}
+FileView *MainWindow::viewOfFile(Models::File *file) const
+{
+    // A file reached again through another item (its storage was listed anew) has the uuid of the
+    // open one, and so has the same file of another analyser under the same root path; a new file
+    // has no entry, only its item.
+    if (!file->isNew())
+        if (FileView *view = openFiles.value(file->uuid(QUuid())))
+            if (view->file() == file || sameIdentity(view->storage(), file->storage()))
+                return view;
+    for (FileView *view : fileViews())
+        if (view->file() == file)
+            return view;
+    return nullptr;
+}
 
-void MainWindow::createNewFile(QAbstractItemView *) {}
+void MainWindow::connectLevelUnits(Models::File *file)
+{
+    if (file->fileType() != Models::LimitPlanType)
+        return;
+    auto *plan = static_cast<Models::LmPlanFile *>(file);
+    for (int limitClass = Models::AnalogLimits; limitClass <= Models::Dvbt2Limits; ++limitClass)
+        if (Models::LmPlanModel *model = plan->model(limitClass))
+            connect(this, &MainWindow::levelUnitsChanged, model, &Models::LmPlanModel::setLevelUnits,
+                    Qt::UniqueConnection);
+}
 
-void MainWindow::on_mdiArea_currentChanged(int) {}
+void MainWindow::openFile(Models::TreeItem *item)
+{
+    if (!item || !item->isFile())
+        return;
+    auto *file = static_cast<Models::File *>(item);
+    {
+        Models::TvSystem tvSystem;
+        if (!tvSystem.isLoaded()) {
+            MessageBox::warning(this, tr("Warning", "dialog title"),
+                                tr("Tv system not configured", "dialog message"), QDialogButtonBox::Ok);
+            on_actionConfiguration_triggered();
+            return;
+        }
+    }
+    const int type = file->fileType();
+    if (type == Models::TransportStreamType || type == Models::MpegAnalysisType) {
+        showInFolder(file);
+        return;
+    }
+    if (type == Models::IptvStatisticType || type == Models::RfStatisticType ||
+        type == Models::ChannelLogType) {
+        openFileWithDefaultApp(file);
+        return;
+    }
+
+    // The open tab is looked for before anything is loaded: a second item of the same file stays
+    // unloaded, so that it cannot later show or save a stale copy.
+    if (FileView *open = viewOfFile(file)) {
+        connectLevelUnits(open->file());
+        ui->mdiArea->setCurrentWidget(open);
+        return;
+    }
+    // An item left loaded without a view shows the file as stored now.
+    if (file->isOpened() && !file->isNew())
+        file->reopen();
+    else
+        file->open();
+    connectLevelUnits(file);
+    if (file->isCorrupted()) {
+        MessageBox::critical(this, tr("Error", "dialog title"), tr("File corrupted", "dialog message"),
+                             QDialogButtonBox::Ok);
+        file->close();
+        return;
+    }
+
+    FileView *view = createView(type, ui->mdiArea);
+    if (!view)
+        return;
+    ui->mdiArea->setCurrentIndex(ui->mdiArea->addTab(view, file->readTitle()));
+    if (!file->isNew())
+        openFiles.insert(file->uuid(QUuid()), view);
+    view->setFile(file);
+    // An unsaved new file belongs to nothing but its view; once saved, its section holds it.
+    if (file->isNew())
+        connect(view, &QObject::destroyed, file, [file] {
+            if (file->isNew())
+                delete file;
+        });
+
+    connect(file, &Models::File::modificationStateChanged, view, &FileView::updateState);
+    connect(view, &FileView::afterSave, ui->localStorageView, &FileListView::syncModel);
+    connect(view, &FileView::afterSave, ui->deviceView, &FileListView::syncModel);
+    connect(view, &FileView::notify, this, &MainWindow::notifyMessage);
+    connect(view, &FileView::newFileUuid, this, &MainWindow::updateFileUuid);
+
+    view->show();
+    updateFileActions();
+}
+
+void MainWindow::openFileWithDefaultApp(Models::File *file)
+{
+    if (!file)
+        return;
+    QString path = file->fullPath();
+    path.replace(QStringLiteral("/./"), QStringLiteral("/"));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool MainWindow::createNewFile(QAbstractItemView *dataView)
+{
+    auto *model = dataView ? qobject_cast<Models::TreeModel *>(dataView->model()) : nullptr;
+    if (!model)
+        return false;
+    Models::TreeItem *root = model->itemFromIndex(dataView->rootIndex());
+    if (!root || !root->isSection())
+        return false;
+    Models::File *file = static_cast<Models::Section *>(root)->createNewFile();
+    if (!file)
+        return false;
+    openFile(file);
+    if (!viewOfFile(file)) {
+        delete file;
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::on_mdiArea_currentChanged(int)
+{
+    if (FileView *view = ui->mdiArea->currentFileView())
+        view->defaultFocus();
+}
 
 } // namespace Views
 } // namespace Ostrel

@@ -23,9 +23,6 @@ namespace Views {
 
 namespace {
 
-// The add buttons make new files, which the window cannot do yet: they stay off until it can.
-constexpr bool newFilesCanBeMade = false;
-
 // The storage that receives the files of a transfer dropped on or sent to this item.
 Models::Storage *destinationStorage(Models::TreeItem *destination)
 {
@@ -370,7 +367,7 @@ void MainWindow::updatePaneButtons(QWidget *addButton, QWidget *removeButton, QA
     const int kind = tree ? tree->itemKind(view->rootIndex()) : -1;
     const bool selected = view->selectionModel() && view->selectionModel()->hasSelection();
     removeButton->setEnabled((kind == Models::StorageItem || kind == Models::SectionItem) && selected);
-    addButton->setEnabled(newFilesCanBeMade && kind == Models::SectionItem);
+    addButton->setEnabled(kind == Models::SectionItem);
 }
 
 void MainWindow::on_localStorageView_currentRootChanged(QModelIndex index)

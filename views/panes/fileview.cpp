@@ -53,6 +53,11 @@ FileView::~FileView()
     }
 }
 
+Models::Storage *FileView::storage() const
+{
+    return m_storage;
+}
+
 QTabWidget *FileView::tabWidget() const
 {
     if (m_tabWidget)
@@ -197,10 +202,10 @@ void FileView::politeDiscardChanges()
         return;
     if (m_connected) {
         if (!reload())
-            MessageBox::critical(this, tr("Can't reload", "dialog title"),
-                                 tr("File \"%1\" can't be read.", "dialog message")
-                                     .arg(escapeRichText(m_file->displayName())),
-                                 QDialogButtonBox::Ok);
+            MessageBox::critical(
+                this, tr("Can't reload", "dialog title"),
+                tr("File \"%1\" can't be read.", "dialog message").arg(escapeRichText(m_file->displayName())),
+                QDialogButtonBox::Ok);
     } else
         MessageBox::critical(this, tr("Can't reload", "dialog title"),
                              tr("Device for this file was disconnected.", "dialog message"),

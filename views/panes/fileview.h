@@ -41,6 +41,8 @@ public:
     QAction *reloadAction() const { return m_actionReload; }
     bool isConnected() const { return m_connected; }
     QString storageRootPath() const { return m_rootPath; }
+    // The storage the view was last attached to, also after it went away.
+    Models::Storage *storage() const;
     // The tab area the view shows its tab text in.
     QTabWidget *tabWidget() const;
     void attachStorage(Models::Storage *storage);

@@ -1,5 +1,7 @@
 #include "widgets/tabdropwidget.h"
 
+#include "panes/fileview.h"
+
 #include "tree/treemodel.h"
 
 #include <QDragEnterEvent>
@@ -34,6 +36,11 @@ TabDropWidget::TabDropWidget(QWidget *parent) : QTabWidget(parent)
 }
 
 TabDropWidget::~TabDropWidget() = default;
+
+FileView *TabDropWidget::currentFileView() const
+{
+    return qobject_cast<FileView *>(currentWidget());
+}
 
 void TabDropWidget::dragEnterEvent(QDragEnterEvent *event)
 {

@@ -11,6 +11,8 @@ class TreeItem;
 
 namespace Views {
 
+class FileView;
+
 class TabDropWidget : public QTabWidget
 {
     Q_OBJECT
@@ -21,6 +23,9 @@ public:
 
     explicit TabDropWidget(QWidget *parent = nullptr);
     ~TabDropWidget() override;
+
+    // The current page, or null when there is none.
+    FileView *currentFileView() const;
 
 signals:
     void fileSended(Ostrel::Models::TreeItem *file);

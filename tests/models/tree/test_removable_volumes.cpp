@@ -58,6 +58,23 @@ TEST(RemovableVolumes, KnowsTheFatTypeNamesAndVariants)
     EXPECT_TRUE(RemovableVolumes::fatVariant(QByteArray(100, '\0')).isEmpty());
 }
 
+TEST(RemovableVolumes, ReadsTheVolumeSerialWhereTheVariantKeepsIt)
+{
+    QByteArray sector(512, '\0');
+    sector[12] = 0x02;
+    sector[13] = 8;
+    sector[510] = char(0x55);
+    sector[511] = char(0xAA);
+    sector.replace(67, 4, QByteArray::fromHex("4d3c2b1a")); // FAT32: at 0x43, little-endian
+    sector.replace(39, 4, QByteArray::fromHex("11006f5e"));
+    EXPECT_EQ(RemovableVolumes::fatVolumeId(sector), QStringLiteral("1A2B-3C4D"));
+    sector[18] = 0x02;
+    sector[22] = 0x20; // FAT16: at 0x27
+    EXPECT_EQ(RemovableVolumes::fatVolumeId(sector), QStringLiteral("5E6F-0011"));
+    sector[511] = 0;
+    EXPECT_TRUE(RemovableVolumes::fatVolumeId(sector).isEmpty());
+}
+
 TEST(RemovableVolumes, RemovableByMountPointOrSysfsFlag)
 {
     EXPECT_TRUE(RemovableVolumes::isRemovableMountPoint(QStringLiteral("/media/stick")));

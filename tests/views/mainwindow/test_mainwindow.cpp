@@ -243,7 +243,7 @@ TEST(MainWindow, PanesWalkWithKeysAndShowTheirPath)
     EXPECT_TRUE(devices->hasFocus());
 }
 
-TEST(MainWindow, VanishedStorageDisconnectsItsViewsAndTheSameRootTakesThemBack)
+TEST(MainWindow, VanishedStorageDisconnectsItsViewsAndTheSameAnalyserTakesThemBack)
 {
     // Views over file items titled by their file names: the fixture files are no documents.
     struct PlainItems
@@ -281,8 +281,14 @@ TEST(MainWindow, VanishedStorageDisconnectsItsViewsAndTheSameRootTakesThemBack)
     EXPECT_EQ(w.window.openFileView(key), view);
     EXPECT_EQ(w.tabs()->count(), 2);
 
-    // Another analyser under the same root takes the views that were left there.
+    // Another analyser under the same root leaves them disconnected; the same one takes them back.
     TestSupport::writeFile(root + QStringLiteral("______ID.INI"), "[hardware]\nsn=QX-2\n");
+    w.volumes->plug(root);
+    w.poll();
+    EXPECT_FALSE(view->isConnected());
+    w.volumes->unplug(root);
+    w.poll();
+    TestSupport::writeFile(root + QStringLiteral("______ID.INI"), "[hardware]\nsn=QX-1\n");
     w.volumes->plug(root);
     w.poll();
     EXPECT_TRUE(view->isConnected());

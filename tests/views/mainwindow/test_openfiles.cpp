@@ -1,0 +1,508 @@
+#include "desk_fixture.h"
+#include "meta_types.h"
+
+#include "../../models/document_fixtures.h"
+
+#include "dialogs/configurationdialog.h"
+#include "documents/chplanview.h"
+#include "documents/lmplanview.h"
+#include "documents/lnbview.h"
+#include "documents/satview.h"
+#include "documents/snapview.h"
+#include "panes/fileview.h"
+#include "widgets/tabdropwidget.h"
+
+#include "channels/chplan.h"
+#include "channels/lmplan.h"
+#include "documents/lmplanfile.h"
+#include "documents/lmplanmodel.h"
+#include "satellites/satellite.h"
+#include "tree/treemodel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QToolButton>
+
+using namespace Ostrel;
+using DocumentFixtures::TvSystemSetting;
+using TestSupport::BoxScript;
+using TestSupport::Desk;
+using TestSupport::listed;
+using TestSupport::writeFile;
+
+namespace {
+
+// Records what the desktop services are asked to open; no program is started.
+struct OpenedUrls
+{
+    QTextBrowser browser;
+    OpenedUrls()
+    {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS"); // no file manager: "show in folder" opens the folder
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "setSource");
+    }
+    ~OpenedUrls() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QUrl last() const { return browser.source(); }
+};
+
+QByteArray png()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// An analyser volume with one document of each settings type written by the format library and one
+// file of each result type.
+QString analyserWithEveryType(const QString &serial)
+{
+    const QString root = TestSupport::makeAnalyserVolume(serial);
+    {
+        Models::Storage store(nullptr, root, Models::AnalyserStorage);
+        store.loadChildren();
+        tChPlan *plan = ChPlanNew(CHPLAN_MAX_CHANNELS, nullptr);
+        ChPlanSetName(plan, "Town");
+        ChPlanAddNew(plan, 0, 175250000u, nullptr);
+        uint32_t id = 0;
+        EXPECT_EQ(ChPlanSave(plan, store.drive(), &id), CHPLAN_OK);
+        ChPlanFree(plan);
+
+        tSatellite *sat = SatCreate(SAT_MAX_TRANSPONDERS, nullptr);
+        SatSetName(sat, "Orbit");
+        SatSetOrbPos(sat, 130);
+        SatAddTp(sat, 0, 10700u, nullptr);
+        id = 0;
+        EXPECT_EQ(SatSave(sat, store.drive(), &id), SAT_ERR_OK);
+        SatFree(sat);
+
+        std::unique_ptr<Models::File> lnb(listed(&store, Models::SatelliteLnbType)->createNewFile());
+        lnb->setName(QStringLiteral("Roof"));
+        EXPECT_TRUE(lnb->commit());
+        lnb.release(); // a committed file belongs to its section
+
+        tLmPlan *limits = LmPlanNewDefault(nullptr);
+        LmPlanSetName(limits, "Limits");
+        id = 0;
+        EXPECT_EQ(LmPlanSave(limits, store.drive(), &id), LMPLAN_OK);
+        LmPlanFree(limits);
+    }
+    const QString folder = root + QStringLiteral("QX410MEM/");
+    writeFile(folder + QStringLiteral("TVLOG/TVLOG001.CSV"), "log");
+    writeFile(folder + QStringLiteral("SNAPSHOT/SNAP0001.PNG"), png());
+    writeFile(folder + QStringLiteral("RFSTAT/RFSTAT01.CSV"), "rf");
+    writeFile(folder + QStringLiteral("IPSTAT/IPSTAT01.CSV"), "ip");
+    writeFile(folder + QStringLiteral("TS/TS01.TS"), QByteArray(188, 0x47));
+    writeFile(folder + QStringLiteral("MPEGAN/MPEGAN01.BIN"), "an");
+    return root;
+}
+
+Models::File *firstFile(Models::Storage *storage, int type)
+{
+    Models::Section *section = listed(storage, type);
+    return section && section->childCount() > 0 ? section->file(0) : nullptr;
+}
+
+// The file's item as the storage lists it now.
+Models::File *relisted(Models::Storage *storage, int type)
+{
+    Models::Section *section = listed(storage, type);
+    section->reloadChildren();
+    return firstFile(storage, type);
+}
+
+struct OpenDesk : Desk
+{
+    OpenDesk() : Desk(true) {}
+    Views::TabDropWidget *tabs() const { return child<Views::TabDropWidget>("mdiArea"); }
+    Views::FileView *current() const { return tabs()->currentFileView(); }
+    QString currentTitle() const { return tabs()->tabText(tabs()->currentIndex()); }
+    QAction *action(const char *name) const { return child<QAction>(name); }
+    // The storage under the root again, as a new item, after it was unplugged.
+    Models::Storage *replug(const QString &root)
+    {
+        volumes->unplug(root);
+        devices()->updateList();
+        return attach(root);
+    }
+    // Enters the section of the storage in the device pane.
+    void enterSection(Models::Storage *storage, int type)
+    {
+        Views::FileListView *pane = devicePane();
+        const QModelIndex storageIndex = devices()->index(storage->row(), 0, QModelIndex());
+        pane->onDoubleClicked(storageIndex);
+        pane->onDoubleClicked(devices()->index(type, 0, storageIndex));
+    }
+};
+
+} // namespace
+
+TEST(OpenFiles, EachFileTypeGoesWhereItsTypeCallsFor)
+{
+    TvSystemSetting tvSystem{0};
+    OpenedUrls opened;
+    OpenDesk desk;
+    const QString root = analyserWithEveryType(QStringLiteral("QX-1"));
+    Models::Storage *analyser = desk.attach(root);
+    ASSERT_TRUE(analyser);
+    const QString folder = root + QStringLiteral("QX410MEM/");
+    const QUrl folderOfStreams =
+        QUrl::fromLocalFile(QFileInfo(folder + QStringLiteral("TS")).canonicalFilePath());
+    const QUrl folderOfAnalyses =
+        QUrl::fromLocalFile(QFileInfo(folder + QStringLiteral("MPEGAN")).canonicalFilePath());
+
+    struct Case
+    {
+        int type;
+        const char *title; // of the new tab; null: no tab
+        QUrl url;          // handed to the desktop; empty: none
+        const char *viewClass;
+    } cases[] = {
+        {Models::ChannelPlanType, " Town", {}, "Ostrel::Views::ChPlanView"},
+        {Models::SatelliteTableType, " 13.0\u00B0E - Orbit", {}, "Ostrel::Views::SatView"},
+        {Models::SatelliteLnbType, " Roof", {}, "Ostrel::Views::LnbView"},
+        {Models::LimitPlanType, " Limits", {}, "Ostrel::Views::LmPlanView"},
+        {Models::ChannelLogType, nullptr, QUrl::fromLocalFile(folder + QStringLiteral("TVLOG/TVLOG001.CSV")),
+         nullptr},
+        {Models::SnapshotType, " SNAP0001.PNG", {}, "Ostrel::Views::SnapView"},
+        {Models::RfStatisticType, nullptr,
+         QUrl::fromLocalFile(folder + QStringLiteral("RFSTAT/RFSTAT01.CSV")), nullptr},
+        {Models::IptvStatisticType, nullptr,
+         QUrl::fromLocalFile(folder + QStringLiteral("IPSTAT/IPSTAT01.CSV")), nullptr},
+        {Models::TransportStreamType, nullptr, folderOfStreams, nullptr},
+        {Models::MpegAnalysisType, nullptr, folderOfAnalyses, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        Models::File *file = firstFile(analyser, c.type);
+        ASSERT_TRUE(file);
+        const int tabsBefore = desk.tabs()->count();
+        const QUrl urlBefore = opened.last();
+        BoxScript boxes;
+        desk.window.openFile(file);
+        if (c.url.isEmpty()) {
+            EXPECT_EQ(opened.last(), urlBefore);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return opened.last() == c.url; }, 2000))
+                << opened.last().toString().toStdString();
+        }
+        EXPECT_EQ(boxes.count(), 0);
+        if (!c.title) {
+            EXPECT_EQ(desk.tabs()->count(), tabsBefore);
+            continue;
+        }
+        ASSERT_EQ(desk.tabs()->count(), tabsBefore + 1);
+        EXPECT_EQ(desk.currentTitle(), QString::fromUtf8(c.title));
+        EXPECT_STREQ(desk.current()->metaObject()->className(), c.viewClass);
+        EXPECT_EQ(desk.current()->file(), file);
+        EXPECT_EQ(desk.window.openFileView(file->uuid(QUuid())), desk.current());
+        for (const char *name : {"actionCloseCurrentFile", "actionNextFile", "actionPreviousFile"})
+            EXPECT_TRUE(desk.action(name)->isEnabled()) << name;
+    }
+
+    // An open file comes forward as it is, changes included, without a second tab.
+    Models::File *plan = firstFile(analyser, Models::ChannelPlanType);
+    plan->setName(QStringLiteral("Changed"));
+    ASSERT_TRUE(plan->isModified());
+    const int tabs = desk.tabs()->count();
+    desk.window.openFile(plan);
+    EXPECT_EQ(desk.tabs()->count(), tabs);
+    EXPECT_EQ(desk.current()->file(), plan);
+    EXPECT_TRUE(plan->isModified());
+}
+
+TEST(OpenFiles, ATabThatBecomesCurrentFocusesItsTable)
+{
+    TvSystemSetting tvSystem{0};
+    OpenDesk desk;
+    Models::Storage *analyser = desk.attach(analyserWithEveryType(QStringLiteral("QX-1")));
+    desk.window.show();
+    desk.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&desk.window));
+    desk.window.openFile(firstFile(analyser, Models::ChannelPlanType));
+    desk.window.openFile(firstFile(analyser, Models::SatelliteTableType));
+    desk.devicePane()->setFocus();
+    desk.tabs()->setCurrentIndex(0);
+    QWidget *focus = desk.window.focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(qobject_cast<QTableView *>(focus)) << focus->metaObject()->className();
+    EXPECT_TRUE(desk.current()->isAncestorOf(focus));
+}
+
+// Without a TV system nothing opens, whatever the type: the warning, then the configuration dialog;
+// a system chosen there lets the file open.
+TEST(OpenFiles, WithoutATvSystemTheWarningLeadsToTheDialogAndTheChosenSystemLetsFilesOpen)
+{
+    TvSystemSetting noSystem{QVariant()};
+    OpenedUrls opened;
+    OpenDesk desk;
+    Models::Storage *analyser = desk.attach(analyserWithEveryType(QStringLiteral("QX-1")));
+    for (int type = Models::ChannelPlanType; type <= Models::MpegAnalysisType; ++type) {
+        SCOPED_TRACE(type);
+        BoxScript boxes({QStringLiteral("OK")});
+        desk.window.openFile(firstFile(analyser, type));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.seen().first().title, QStringLiteral("Warning"));
+        EXPECT_EQ(boxes.seen().first().text, QStringLiteral("Tv system not configured"));
+        auto *dialog = desk.window.findChild<Views::ConfigurationDialog *>();
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(desk.tabs()->count(), 0);
+        EXPECT_TRUE(opened.last().isEmpty());
+        delete dialog;
+    }
+
+    BoxScript boxes({QStringLiteral("OK")});
+    desk.window.openFile(firstFile(analyser, Models::ChannelPlanType));
+    auto *dialog = desk.window.findChild<Views::ConfigurationDialog *>();
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QComboBox *>(QStringLiteral("tvSystem"))->setCurrentIndex(0);
+    {
+        BoxScript restart({QStringLiteral("No")}); // the font size may ask for a restart
+        dialog->accept();
+    }
+    desk.window.openFile(firstFile(analyser, Models::ChannelPlanType));
+    ASSERT_EQ(desk.tabs()->count(), 1);
+    EXPECT_EQ(desk.currentTitle(), QStringLiteral(" Town"));
+}
+
+TEST(OpenFiles, ACorruptedFileSaysSoAndOpensNoTab)
+{
+    TvSystemSetting tvSystem{0};
+    OpenDesk desk;
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"));
+    writeFile(root + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI"), "[broken\x01\x02");
+    Models::Storage *analyser = desk.attach(root);
+    Models::File *file = firstFile(analyser, Models::ChannelPlanType);
+    ASSERT_TRUE(file);
+    BoxScript boxes({QStringLiteral("OK")});
+    desk.window.openFile(file);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.seen().first().title, QStringLiteral("Error"));
+    EXPECT_EQ(boxes.seen().first().text, QStringLiteral("File corrupted"));
+    EXPECT_EQ(desk.tabs()->count(), 0);
+    EXPECT_EQ(file->displayName(), QStringLiteral("*corrupted file*"));
+    EXPECT_EQ(firstFile(analyser, Models::ChannelPlanType), file);
+}
+
+TEST(OpenFiles, NewFilesComeOnlyInSettingsSectionsEachInATabThatItsFirstSaveMakesFindable)
+{
+    TvSystemSetting tvSystem{0};
+    OpenDesk desk;
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TVLOG/TVLOG001.CSV"});
+    Models::Storage *analyser = desk.attach(root);
+    desk.window.show();
+    auto *add = desk.child<QToolButton>("butAddDevices");
+
+    desk.enterSection(analyser, Models::ChannelLogType);
+    add->click();
+    EXPECT_FALSE(desk.window.createNewFile(desk.devicePane()));
+    QTest::keyClick(desk.devicePane(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(desk.tabs()->count(), 0);
+    desk.devicePane()->goUp();
+    EXPECT_FALSE(desk.window.createNewFile(desk.devicePane())); // a storage shown, not a section
+
+    desk.enterSection(analyser, Models::ChannelPlanType);
+    ASSERT_TRUE(add->isEnabled());
+    add->click();
+    ASSERT_EQ(desk.tabs()->count(), 1);
+    Views::FileView *first = desk.current();
+    QTest::keyClick(desk.devicePane(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(desk.tabs()->count(), 2);
+    EXPECT_NE(desk.current(), first);
+    EXPECT_TRUE(first->file()->isNew());
+
+    // The first save stores it, both panes list it, and opening it from the pane finds its tab.
+    const int rows = desk.devices()->rowCount(desk.devicePane()->rootIndex());
+    ASSERT_TRUE(first->save());
+    EXPECT_EQ(desk.devices()->rowCount(desk.devicePane()->rootIndex()), rows + 1);
+    Models::File *stored = relisted(analyser, Models::ChannelPlanType);
+    ASSERT_TRUE(stored);
+    desk.window.openFile(stored);
+    EXPECT_EQ(desk.tabs()->count(), 2);
+    EXPECT_EQ(desk.current(), first);
+}
+
+TEST(OpenFiles, LevelUnitsReachClassesOneToSevenOfEachOpenLimitPlanOnce)
+{
+    TvSystemSetting tvSystem{0};
+    OpenDesk desk;
+    Models::Storage *analyser = desk.attach(analyserWithEveryType(QStringLiteral("QX-1")));
+    auto *plan = static_cast<Models::LmPlanFile *>(firstFile(analyser, Models::LimitPlanType));
+    desk.window.openFile(plan);
+    desk.window.openFile(plan);
+    ASSERT_EQ(desk.tabs()->count(), 1);
+    for (int limitClass = Models::AnalogLimits; limitClass <= Models::Dvbt2Limits; ++limitClass)
+        EXPECT_EQ(plan->model(limitClass)->levelUnits(), 0) << limitClass;
+    const int general = plan->model(Models::GeneralLimits)->levelUnits();
+    emit desk.window.levelUnitsChanged(1);
+    for (int limitClass = Models::AnalogLimits; limitClass <= Models::Dvbt2Limits; ++limitClass)
+        EXPECT_EQ(plan->model(limitClass)->levelUnits(), 1) << limitClass;
+    EXPECT_EQ(plan->model(Models::GeneralLimits)->levelUnits(), general);
+
+    // Closing the tab frees the models and their connections; a reopened plan gets a new set.
+    desk.action("actionCloseCurrentFile")->trigger();
+    desk.window.openFile(plan);
+    emit desk.window.levelUnitsChanged(2);
+    EXPECT_EQ(plan->model(Models::DvbtLimits)->levelUnits(), 2);
+}
+
+// A file reached through the items of a storage listed again (the analyser unplugged and plugged in)
+// comes forward in its open tab unloaded; once that tab is closed, it opens as stored.
+TEST(OpenFiles, ASecondItemOfAnOpenFileStaysUnloadedAndLaterShowsTheFileAsStored)
+{
+    TvSystemSetting tvSystem{0};
+    OpenDesk desk;
+    const QString root = analyserWithEveryType(QStringLiteral("QX-1"));
+    Models::Storage *before = desk.attach(root);
+    Models::File *oldItem = firstFile(before, Models::ChannelPlanType);
+    desk.window.openFile(oldItem);
+    Views::FileView *view = desk.current();
+
+    Models::Storage *after = desk.replug(root);
+    ASSERT_TRUE(after);
+    ASSERT_NE(after, before);
+    Models::File *newItem = firstFile(after, Models::ChannelPlanType);
+    ASSERT_NE(newItem, oldItem);
+    desk.window.openFile(newItem);
+    EXPECT_EQ(desk.tabs()->count(), 1);
+    EXPECT_EQ(desk.current(), view);
+    EXPECT_FALSE(newItem->isOpened());
+
+    oldItem->setName(QStringLiteral("Renamed"));
+    ASSERT_TRUE(view->isConnected());
+    ASSERT_TRUE(view->save());
+    desk.action("actionCloseCurrentFile")->trigger();
+    ASSERT_EQ(desk.tabs()->count(), 0);
+
+    desk.window.openFile(newItem);
+    ASSERT_EQ(desk.tabs()->count(), 1);
+    EXPECT_EQ(desk.currentTitle(), QStringLiteral(" Renamed"));
+}
+
+// A new file's view has no uuid entry: it is re-attached all the same and can be saved.
+TEST(OpenFiles, ANewUnsavedFileIsReattachedWhenItsAnalyserComesBack)
+{
+    TvSystemSetting tvSystem{0};
+    OpenDesk desk;
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"));
+    Models::Storage *analyser = desk.attach(root);
+    desk.enterSection(analyser, Models::ChannelPlanType);
+    ASSERT_TRUE(desk.window.createNewFile(desk.devicePane()));
+    Views::FileView *view = desk.current();
+    ASSERT_TRUE(view->file()->isNew());
+
+    desk.volumes->unplug(root);
+    desk.devices()->updateList();
+    EXPECT_FALSE(view->isConnected());
+    desk.attach(root);
+    EXPECT_TRUE(view->isConnected());
+    EXPECT_FALSE(desk.currentTitle().startsWith(QLatin1Char('!')));
+    ASSERT_TRUE(view->save());
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI")));
+}
+
+// Mount points come from volume labels: another analyser or another volume may come under the same
+// path. Only the same one takes the views back.
+TEST(OpenFiles, ViewsReattachOnlyToAStorageOfTheSameIdentity)
+{
+    struct Case
+    {
+        const char *serialAfter;
+        const char *idBefore;
+        const char *idAfter;
+        bool reattached;
+    } cases[] = {
+        {"QX-1", "", "", true},
+        {"QX-1", "1A2B-3C4D", "1A2B-3C4D", true},
+        {"QX-2", "", "", false},
+        {"QX-1", "1A2B-3C4D", "5E6F-0011", false},
+    };
+    TvSystemSetting tvSystem{0};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.serialAfter, c.idBefore, c.idAfter).toStdString());
+        OpenDesk desk;
+        const QString root = analyserWithEveryType(QStringLiteral("QX-1"));
+        desk.volumes->plug(root);
+        desk.volumes->list.last().fileSystemId = QString::fromLatin1(c.idBefore);
+        {
+            BoxScript offer({QStringLiteral("No")});
+            desk.devices()->updateList();
+            QTest::qWait(30);
+        }
+        Models::Storage *first = desk.devices()->deviceList()->storage(0);
+        desk.window.openFile(firstFile(first, Models::ChannelPlanType));
+        Views::FileView *view = desk.current();
+        view->file()->setName(QStringLiteral("Mine"));
+
+        desk.volumes->unplug(root);
+        desk.devices()->updateList();
+        writeFile(root + QStringLiteral("______ID.INI"),
+                  "[hardware]\nsn=" + QByteArray(c.serialAfter) + "\n");
+        const QByteArray stored = [&] {
+            QFile f(root + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI"));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        desk.volumes->plug(root);
+        desk.volumes->list.last().fileSystemId = QString::fromLatin1(c.idAfter);
+        {
+            BoxScript offer({QStringLiteral("No")});
+            desk.devices()->updateList();
+            QTest::qWait(30);
+        }
+        EXPECT_EQ(view->isConnected(), c.reattached);
+        EXPECT_EQ(desk.currentTitle().startsWith(QLatin1Char('!')), !c.reattached)
+            << desk.currentTitle().toStdString();
+        if (c.reattached)
+            continue;
+        BoxScript boxes({QStringLiteral("OK")});
+        EXPECT_FALSE(view->politeSaveChanges());
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.seen().first().title, QStringLiteral("Can't save"));
+        QFile f(root + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI"));
+        f.open(QIODevice::ReadOnly);
+        EXPECT_EQ(f.readAll(), stored);
+
+        // The plan of the storage there now opens in a tab of its own.
+        Models::File *theirs = firstFile(desk.devices()->deviceList()->storage(0), Models::ChannelPlanType);
+        desk.window.openFile(theirs);
+        ASSERT_EQ(desk.tabs()->count(), 2);
+        EXPECT_EQ(desk.current()->file(), theirs);
+        EXPECT_TRUE(desk.current()->isConnected());
+    }
+}
+
+// Dropped files open once the drop has returned, each in its tab; a section among them is skipped.
+TEST(OpenFiles, FilesDroppedOnTheTabAreaOpenInTheirOrder)
+{
+    TvSystemSetting tvSystem{0};
+    OpenDesk desk;
+    Models::Storage *analyser = desk.attach(analyserWithEveryType(QStringLiteral("QX-1")));
+    desk.window.show();
+    Models::MimeItemList data;
+    data.append(firstFile(analyser, Models::SatelliteTableType));
+    data.append(listed(analyser, Models::ChannelPlanType));
+    data.append(firstFile(analyser, Models::ChannelPlanType));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(desk.tabs(), &enter);
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(desk.tabs(), &event);
+    EXPECT_EQ(desk.tabs()->count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&desk] { return desk.tabs()->count() == 2; }, 2000));
+    EXPECT_EQ(desk.tabs()->currentIndex(), 1);
+    EXPECT_EQ(desk.current()->file(), firstFile(analyser, Models::ChannelPlanType));
+}
