@@ -1814,6 +1814,26 @@ Check entered values</source>
         <comment>operation description</comment>
         <translation>Downloading results:</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <comment>dialog title</comment>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>Tv system not configured</source>
+        <comment>dialog message</comment>
+        <translation>TV channels templater is not specified</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>dialog title</comment>
+        <translation>Failed to read file</translation>
+    </message>
+    <message>
+        <source>File corrupted</source>
+        <comment>dialog message</comment>
+        <translation>File is corrupted</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::MessageBox</name>

@@ -1815,6 +1815,26 @@ Check entered values</source>
         <comment>operation description</comment>
         <translation>Загрузка результатов:</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <comment>dialog title</comment>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <source>Tv system not configured</source>
+        <comment>dialog message</comment>
+        <translation>Шаблон ТВ-каналов не задан</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>dialog title</comment>
+        <translation>Не удалось прочитать файл</translation>
+    </message>
+    <message>
+        <source>File corrupted</source>
+        <comment>dialog message</comment>
+        <translation>Файл повреждён</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::MessageBox</name>

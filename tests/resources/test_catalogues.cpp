@@ -317,6 +317,11 @@ TEST(Catalogues, EnglishShowsTheProgramsOwnWording)
         {"Ostrel::Views::AddChannelDialog", "Gaps between channels", "check box", "Through one"},
         {"Ostrel::Views::EditTransponderDialog", "Edit transponder", "dialog title",
          "Transponder parameters"},
+        {"Ostrel::Views::MainWindow", "Warning", "dialog title", " "},
+        {"Ostrel::Views::MainWindow", "Tv system not configured", "dialog message",
+         "TV channels templater is not specified"},
+        {"Ostrel::Views::MainWindow", "Error", "dialog title", "Failed to read file"},
+        {"Ostrel::Views::MainWindow", "File corrupted", "dialog message", "File is corrupted"},
         // Kept as they are.
         {"Ostrel::Constants", "Channel plans", nullptr, "Channel plans"},
         {"Ostrel::Views::MainWindow", "Initialize device", "contextmenu item", "Initialize device"},
