@@ -367,6 +367,7 @@ uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status)
     engine->startTick = SysTicks();
     if (MpegTreeLock(engine)) {
         MpegTreeReset(&engine->tree);
+        MpegErrorStatsReset(&engine->errorStats);
         MpegTreeUnlock(engine);
     }
     MpegLogReset(engine);

@@ -93,6 +93,9 @@ struct tMpegCore
     std::atomic<uint8_t> threadEnded;
     // Set by the quit command: the section thread stops waiting for acknowledgements.
     std::atomic<uint8_t> quitting;
+
+    // Notifications and error statistics
+    tMpegErrorStats errorStats; // counted and copied under the tree lock
 };
 
 // ---- Record, queues and posting (mpegcore.cpp) ---------------------------------------------------
@@ -103,6 +106,8 @@ uint32_t MpegCorePost(tSysQueue *queue, uint32_t code, const void *payload, uint
 uint32_t MpegCoreQueuesCreate(tMpegCore *engine);
 void MpegCoreQueuesDrain(tMpegCore *engine);
 bool MpegOnEngineThread(const tMpegCore *engine);
+// Between a successful create and the release of the record.
+bool MpegCoreIsLive(const tMpegCore *engine);
 // Moves the state unless a link failure already decided it: failed is final and a pending link
 // event only gives way to failed.
 void MpegSetState(tMpegCore *engine, uint32_t state);
