@@ -98,6 +98,17 @@ struct tMpegCore
     tMpegErrorStats errorStats; // counted and copied under the tree lock
 };
 
+inline uint16_t MpegRead16(const uint8_t *bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+inline uint32_t MpegRead32(const uint8_t *bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
 // ---- Record, queues and posting (mpegcore.cpp) ---------------------------------------------------
 
 // 9998 for a null queue; 9961 when the payload cannot be copied; 9973 when no slot frees within
@@ -159,6 +170,8 @@ uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status);
 void MpegBuildStartFrame(const uint8_t *params, uint8_t *frame);
 // The data-stream dispatcher (command 10).
 uint32_t MpegOnLinkData(tMpegCore *engine, const uint8_t *packet, uint16_t length);
+// The command-queue wait while no stop poll runs: periodic reports when on and not suppressed.
+void MpegUpdateWaitTimeout(tMpegCore *engine);
 // Refresh of tree and TS-check blocks with the events switch off (events switch off at the end).
 uint32_t MpegQuietRefresh(tMpegCore *engine);
 // ---- Node reads and section data (mpegcore_reads.cpp) ------------------------------------------
@@ -174,3 +187,11 @@ uint32_t MpegSectsMerge(tMpegCore *engine, const uint8_t *record, uint16_t size)
 
 // Puts the result into the reply queue when a caller still waits for it.
 void MpegReply(tMpegCore *engine, int32_t result);
+
+// ---- Notifications (mpegcore_notify.cpp) --------------------------------------------------------
+
+// One 6-byte notification {u16 code, u32 id} on the engine thread; 9998 when fewer bytes are left.
+uint32_t MpegOnNotification(tMpegCore *engine, const uint8_t *notification, uint16_t left);
+// A kind-2 packet: every whole notification after the kind; 9971 when any ended the analysis,
+// else the last one's result.
+uint32_t MpegOnNotifications(tMpegCore *engine, const uint8_t *packet, uint16_t length);
