@@ -10,6 +10,8 @@
 
 struct tMpegCore;
 struct tMpegInfo;
+struct tMpegObject;
+struct tMpegPidRec;
 
 // Engine result codes; MpegCoreErrorName names those that have a name.
 enum
@@ -284,6 +286,35 @@ uint32_t MpegCoreGetParams(tMpegCore *engine, uint8_t *destination);
 uint32_t MpegCoreAckEvent(tMpegCore *engine);
 // Adds {time, code, 0}; codes below 79 belong to the engine (9953).
 uint32_t MpegCoreAddLog(tMpegCore *engine, uint32_t code);
+
+// Tree readers: copies made under the tree lock (9964 when it cannot be taken), the caller's to
+// release with the matching free function; a null engine answers 9999.
+uint16_t MpegCorePidCount(tMpegCore *engine);
+// The PID of record index; -1 with 9998 for a null engine or an index out of range.
+int32_t MpegCorePidOfRecord(tMpegCore *engine, uint16_t index, uint32_t *result);
+// Deep copies also carry the raw sections; 9960 for an index out of range, 9961.
+tMpegPidRec *MpegCoreCopyPid(tMpegCore *engine, uint16_t index, uint8_t deep, uint32_t *result);
+tMpegPidRec *MpegCoreCopyFirstPid(tMpegCore *engine, uint8_t deep, uint32_t *result);
+// The record after the one of the tree matching the given record; 9960 when there is none.
+tMpegPidRec *MpegCoreCopyNextPid(tMpegCore *engine, const tMpegPidRec *record, uint8_t deep,
+                                 uint32_t *result);
+// The record holding the object; 9960 when the id is not found.
+tMpegPidRec *MpegCoreCopyPidById(tMpegCore *engine, const uint32_t *objectId, uint8_t deep, uint32_t *result);
+// One object of the tree's record matching the given one, its sub-items deep; kind is the record's.
+// 9960 when no record is given or none matches, 9982 for an object outside the record.
+tMpegObject *MpegCoreCopyObject(tMpegCore *engine, const tMpegPidRec *record, uint32_t objectId,
+                                uint8_t *kind, uint32_t *result);
+// The object's information block into destination; 9998, 9964 or the look-up's code.
+uint32_t MpegCoreCopyInfo(tMpegCore *engine, uint32_t objectId, tMpegInfo *destination, uint8_t deep);
+// The first object of the tree (null id) or the one after the given id, its block copied deep and
+// its id written; 9959 when there is none.
+uint32_t MpegCoreFindObject(tMpegCore *engine, const uint32_t *objectId, uint32_t *foundId,
+                            tMpegInfo *destination);
+uint32_t MpegCoreCopyInfoBlock(tMpegInfo *destination, const tMpegInfo *source, uint8_t deep);
+void MpegCoreFreeInfo(tMpegInfo *info);
+// Frees the sub-items of a copy made by MpegCoreCopyObject, and the entry itself.
+void MpegCoreFreeObject(tMpegObject *object);
+void MpegCoreFreePidCopy(tMpegPidRec *record);
 
 // Deep copy of the engine's error statistics into destination (whose old contents are not freed);
 // 9999, 9998 for a null destination, 9964, 9961.

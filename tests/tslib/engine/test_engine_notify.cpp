@@ -1,6 +1,6 @@
 // Notifications over the scripted link: error classes by code, node type and enable mask, with
 // their marks, counts, log entries and events; new objects, the end of the analysis, periodic
-// status suppression, and the object callback's read.
+// status suppression, the object callback's read, and the tree readers' copies.
 #include "engine_fixture.h"
 
 #include "mpegcore_record.h"
@@ -288,4 +288,64 @@ TEST_F(EngineNotify, CopiesRacingTheCountingSeeWholeLists)
     tMpegErrorStats counts = stats();
     EXPECT_EQ(counterOf(counts, 36), 400u);
     MpegCoreFreeErrorStats(&counts);
+}
+
+// The readers copy what the engine holds and release it without leaks.
+TEST_F(EngineNotify, ReadersCopyRecordsObjectsAndBlocks)
+{
+    start(bit(2));
+    ASSERT_GE(StandInPush(notes({{12, kPat}})), 0);
+    ASSERT_EQ(sync(m_engine), 0u);
+    EXPECT_EQ(MpegCorePidCount(m_engine), 2);
+    uint32_t result = 0;
+    EXPECT_EQ(MpegCorePidOfRecord(m_engine, 1, &result), 0x0012);
+    EXPECT_EQ(MpegCorePidOfRecord(m_engine, 2, &result), -1);
+    EXPECT_EQ(result, static_cast<uint32_t>(X_ERR_INVALID_INPUT_PARAMETERS));
+
+    tMpegPidRec *first = MpegCoreCopyFirstPid(m_engine, 1, &result);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objects[0].subItems[0].errorMark, 1);
+    tMpegPidRec *next = MpegCoreCopyNextPid(m_engine, first, 0, &result);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(MpegRecPid(*next), 0x0012);
+    EXPECT_EQ(MpegCoreCopyNextPid(m_engine, next, 0, &result), nullptr);
+    EXPECT_EQ(result, static_cast<uint32_t>(X_ERR_PIDNOTFOUND));
+    const uint32_t eit = MpegObjectId(0x0012, 0, 0, 0);
+    tMpegPidRec *byId = MpegCoreCopyPidById(m_engine, &eit, 0, &result);
+    ASSERT_NE(byId, nullptr);
+    EXPECT_EQ(MpegRecPid(*byId), 0x0012);
+    EXPECT_EQ(MpegCoreCopyPidById(m_engine, &kAbsent, 0, &result), nullptr);
+    EXPECT_EQ(result, static_cast<uint32_t>(X_ERR_PIDNOTFOUND));
+
+    uint8_t kind = 9;
+    tMpegObject *object = MpegCoreCopyObject(m_engine, first, kPat, &kind, &result);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(kind, MPEG_KIND_TABLES);
+    EXPECT_EQ(object->subItems[199].type, 2u);
+    EXPECT_EQ(MpegCoreCopyObject(m_engine, nullptr, kPat, &kind, &result), nullptr);
+    EXPECT_EQ(result, static_cast<uint32_t>(X_ERR_PIDNOTFOUND));
+
+    tMpegInfo info{};
+    EXPECT_EQ(MpegCoreCopyInfo(m_engine, kPat, &info, 1), 0u);
+    EXPECT_EQ(info.type, 2u);
+    EXPECT_EQ(info.errorMark, 1);
+    MpegCoreFreeInfo(&info);
+    EXPECT_NE(MpegCoreCopyInfo(m_engine, kAbsent, &info, 1), 0u);
+
+    // The walk from the first object to the end visits each node once.
+    uint32_t id = 0;
+    ASSERT_EQ(MpegCoreFindObject(m_engine, nullptr, &id, &info), 0u);
+    uint32_t visited = 1;
+    for (uint32_t at = id; MpegCoreFindObject(m_engine, &at, &id, &info) == 0 && visited < 1000; at = id) {
+        MpegCoreFreeInfo(&info);
+        ++visited;
+    }
+    EXPECT_LT(visited, 1000u);
+    EXPECT_GE(visited, 202u);
+    MpegCoreFreeInfo(&info);
+
+    MpegCoreFreeObject(object);
+    MpegCoreFreePidCopy(first);
+    MpegCoreFreePidCopy(next);
+    MpegCoreFreePidCopy(byId);
 }
