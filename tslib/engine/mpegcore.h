@@ -277,6 +277,13 @@ uint32_t MpegCoreRefreshAllWait(tMpegCore *engine);
 // The engine thread calls function(argument); answers its result.
 uint32_t MpegCoreCallInThread(tMpegCore *engine, tMpegThreadFunction function, uint32_t argument);
 
+// Object reads on the caller's thread, next to the engine thread: the PID node, or the given node,
+// of the PID's first record; the PID node of every PID.
+uint32_t MpegCoreReadPidObject(tMpegCore *engine, uint16_t pid);
+uint32_t MpegCoreReadObjectAt(tMpegCore *engine, uint16_t pid, uint8_t object, uint16_t subItem);
+uint32_t MpegCoreReadAllPids(tMpegCore *engine);
+uint32_t MpegCoreReadPidNodes(tMpegCore *engine);
+
 // ---- Readers ------------------------------------------------------------------------------------
 
 // The log inside the engine, not a copy; consistent only while no analysis runs.

@@ -5,6 +5,8 @@
 #include "mpegcpu.h"
 
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -31,9 +33,21 @@ uint32_t transact(tMpegCore *engine, const uint8_t *frame, uint32_t length, cons
         return X_ERR_INVALID_COMMAND;
     *response = nullptr;
     *responseLength = 0;
-    if (MpegCpuTransact(MPEGCPU_REQUEST_CHANNEL, frame, length, response, responseLength) != MPEGCPU_ERR_OK) {
+    // The link's response lives until its next exchange, and direct reads exchange on callers'
+    // threads beside the engine thread: each thread takes its own copy before letting go.
+    static std::mutex exchange;
+    thread_local std::vector<uint8_t> copy;
+    std::lock_guard<std::mutex> hold(exchange);
+    const uint8_t *answer = nullptr;
+    uint16_t answerLength = 0;
+    if (MpegCpuTransact(MPEGCPU_REQUEST_CHANNEL, frame, length, &answer, &answerLength) != MPEGCPU_ERR_OK) {
         MpegSetState(engine, MPEG_STATE_FAILED);
         return X_ERR_INVALID_COMMAND;
+    }
+    if (answer) {
+        copy.assign(answer, answer + answerLength);
+        *response = copy.data();
+        *responseLength = answerLength;
     }
     return X_ERR_OK;
 }
@@ -176,12 +190,6 @@ uint32_t coprocessorStatusOff(tMpegCore *engine)
     return result;
 }
 
-void refreshedEvent(tMpegCore *engine)
-{
-    MpegSendEvent(engine, engine->replyPending ? MPEG_EVENT_REFRESHED_WAIT : MPEG_EVENT_REFRESHED, 0, nullptr,
-                  0, nullptr);
-}
-
 // Rates and services, then the data of every PID node (none before the tree exists).
 uint32_t coprocessorRefreshAll(tMpegCore *engine)
 {
@@ -189,7 +197,7 @@ uint32_t coprocessorRefreshAll(tMpegCore *engine)
     if (result == X_ERR_OK)
         result = servicesEvent(engine);
     if (result == X_ERR_OK)
-        refreshedEvent(engine);
+        result = MpegReadPidNodes(engine);
     return result;
 }
 
@@ -245,7 +253,7 @@ uint32_t localStatusOff(tMpegCore *engine)
 // do, so only the end is reported.
 uint32_t localRefreshAll(tMpegCore *engine)
 {
-    refreshedEvent(engine);
+    MpegRefreshedEvent(engine);
     return X_ERR_OK;
 }
 
@@ -387,6 +395,12 @@ uint32_t MpegOnLinkData(tMpegCore *engine, const uint8_t *packet, uint16_t lengt
     }
 }
 
+void MpegRefreshedEvent(tMpegCore *engine)
+{
+    MpegSendEvent(engine, engine->replyPending ? MPEG_EVENT_REFRESHED_WAIT : MPEG_EVENT_REFRESHED, 0, nullptr,
+                  0, nullptr);
+}
+
 void MpegUpdateWaitTimeout(tMpegCore *engine)
 {
     engine->waitTimeout = engine->periodicOn && !engine->periodicSuppressed.load() ? MPEG_PERIODIC_STATUS_MS
@@ -403,6 +417,8 @@ uint32_t MpegQuietRefresh(tMpegCore *engine)
         result = MpegBackend(engine).readTsCheckCommon(engine);
     if (result == X_ERR_OK)
         result = MpegBackend(engine).readTsCheckFatal(engine);
+    if (result == X_ERR_OK)
+        result = MpegReadAllObjects(engine);
     engine->eventsOn = events;
     return result;
 }

@@ -180,6 +180,13 @@ uint32_t MpegOpReadObject(tMpegCore *engine, uint32_t objectId);
 uint32_t MpegOpReadAddInfo(tMpegCore *engine, uint32_t objectId);
 uint32_t MpegLocalReadObject(tMpegCore *engine, uint32_t objectId);
 uint32_t MpegLocalReadAddInfo(tMpegCore *engine, uint32_t objectId);
+// The data of the PID node of each PID's first record, then event 10016 when a caller waits, else
+// 10015; stops at the first failure.
+uint32_t MpegReadPidNodes(tMpegCore *engine);
+void MpegRefreshedEvent(tMpegCore *engine);
+// The data of every node and the additional information of table sections; answers without data
+// (9956) go on.
+uint32_t MpegReadAllObjects(tMpegCore *engine);
 // The section filter for kind-1 packets, on the engine thread.
 uint32_t MpegOnSectionData(tMpegCore *engine, const uint8_t *packet, uint16_t length);
 // The merge of one section record into its node, on the section thread.

@@ -349,3 +349,41 @@ TEST_F(EngineNotify, ReadersCopyRecordsObjectsAndBlocks)
     MpegCoreFreePidCopy(next);
     MpegCoreFreePidCopy(byId);
 }
+
+// Callers read nodes on their own threads and copy records while the engine merges fresh trees
+// and marks nodes.
+TEST_F(EngineNotify, DirectReadsAndCopiesRunBesideMergesAndMarks)
+{
+    start(bit(2));
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            EXPECT_EQ(MpegCoreReadPidObject(m_engine, 0x0000), 0u);
+            EXPECT_EQ(MpegCoreReadObjectAt(m_engine, 0x0000, 0, 1), 0u);
+            uint32_t result = 0;
+            MpegCoreFreePidCopy(MpegCoreCopyFirstPid(m_engine, 1, &result));
+            ++reads;
+        }
+    });
+    for (int round = 0; round < 50; ++round) {
+        ASSERT_EQ(
+            MpegCoreCallInThread(
+                m_engine, [](uint32_t) { return static_cast<int32_t>(MpegOpReadTree(g_current, 1)); }, 0),
+            0u);
+        ASSERT_GE(StandInPush(notes({{12, MpegObjectId(0x0000, 0, 0, static_cast<uint16_t>(round))}})), 0);
+    }
+    EXPECT_EQ(sync(m_engine), 0u);
+    const uint32_t begin = SysTicks();
+    while (reads.load() < 3 && SysTicks() - begin < kDeadlineMs)
+        SysSleep(1);
+    done = true;
+    reader.join();
+    EXPECT_EQ(MpegCoreReadAllPids(m_engine), 0u);
+    EXPECT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_REFRESHED));
+    EXPECT_EQ(MpegCoreReadPidObject(nullptr, 0), static_cast<uint32_t>(X_ERR_INVALID_HANDLER));
+    tMpegInfo info{};
+    ASSERT_EQ(MpegCoreCopyInfo(m_engine, MpegObjectId(0x0000, 0, 0, 1), &info, 0), 0u);
+    EXPECT_NE(info.data, nullptr);
+    MpegCoreFreeInfo(&info);
+}
