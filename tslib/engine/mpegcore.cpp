@@ -60,6 +60,7 @@ uint32_t releaseRecord(tMpegCore *engine)
         if (queue)
             SysQueueDestroy(queue);
     MpegTreeReset(&engine->tree);
+    MpegErrorStatsReset(&engine->errorStats);
     engine->~tMpegCore();
     SysFreeIfSet(engine);
     return X_ERR_OK;
@@ -142,6 +143,11 @@ void MpegCoreQueuesDrain(tMpegCore *engine)
         SysQueueDestroy(*queue);
         *queue = nullptr;
     }
+}
+
+bool MpegCoreIsLive(const tMpegCore *engine)
+{
+    return isLive(engine);
 }
 
 bool MpegOnEngineThread(const tMpegCore *engine)

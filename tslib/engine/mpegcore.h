@@ -10,6 +10,8 @@
 
 struct tMpegCore;
 struct tMpegInfo;
+struct tMpegObject;
+struct tMpegPidRec;
 
 // Engine result codes; MpegCoreErrorName names those that have a name.
 enum
@@ -210,6 +212,35 @@ struct tMpegLog
     tMpegLogEntry entries[MPEG_LOG_CAPACITY];
 };
 
+// Error statistics: one counter per error class and, for 29 of them, the ids they were counted
+// for. Counters and lists are kept in their stored order (the counter of a class with a list is
+// followed by that list); MpegErrorCounterOf and MpegErrorListOf find a class's slots.
+struct tMpegErrorListEntry
+{
+    uint32_t id;
+    uint32_t count;
+};
+
+struct tMpegErrorList
+{
+    uint32_t count;
+    uint32_t capacity;
+    tMpegErrorListEntry *entries; // Sys heap, null while empty
+};
+
+// 52 class counters (35 and 36 share one) and two words nothing counts.
+constexpr uint32_t MPEG_ERROR_COUNTERS = 54;
+constexpr uint32_t MPEG_ERROR_LISTS = 29;
+constexpr uint32_t MPEG_ERROR_LIST_GROWTH = 10;
+// Each counter 4 bytes, each list {count, capacity, 4-byte present word}.
+constexpr uint32_t MPEG_ERROR_STATS_STORED_SIZE = 564;
+
+struct tMpegErrorStats
+{
+    uint32_t counters[MPEG_ERROR_COUNTERS];
+    tMpegErrorList lists[MPEG_ERROR_LISTS];
+};
+
 // ---- Creation and destruction -------------------------------------------------------------------
 
 tMpegCore *MpegCoreCreate(const tMpegCoreParams *params, uint32_t *result);
@@ -246,6 +277,13 @@ uint32_t MpegCoreRefreshAllWait(tMpegCore *engine);
 // The engine thread calls function(argument); answers its result.
 uint32_t MpegCoreCallInThread(tMpegCore *engine, tMpegThreadFunction function, uint32_t argument);
 
+// Object reads on the caller's thread, next to the engine thread: the PID node, or the given node,
+// of the PID's first record; the PID node of every PID.
+uint32_t MpegCoreReadPidObject(tMpegCore *engine, uint16_t pid);
+uint32_t MpegCoreReadObjectAt(tMpegCore *engine, uint16_t pid, uint8_t object, uint16_t subItem);
+uint32_t MpegCoreReadAllPids(tMpegCore *engine);
+uint32_t MpegCoreReadPidNodes(tMpegCore *engine);
+
 // ---- Readers ------------------------------------------------------------------------------------
 
 // The log inside the engine, not a copy; consistent only while no analysis runs.
@@ -255,6 +293,58 @@ uint32_t MpegCoreGetParams(tMpegCore *engine, uint8_t *destination);
 uint32_t MpegCoreAckEvent(tMpegCore *engine);
 // Adds {time, code, 0}; codes below 79 belong to the engine (9953).
 uint32_t MpegCoreAddLog(tMpegCore *engine, uint32_t code);
+
+// Tree readers: copies made under the tree lock (9964 when it cannot be taken), the caller's to
+// release with the matching free function; a null engine answers 9999.
+uint16_t MpegCorePidCount(tMpegCore *engine);
+// The PID of record index; -1 with 9998 for a null engine or an index out of range.
+int32_t MpegCorePidOfRecord(tMpegCore *engine, uint16_t index, uint32_t *result);
+// Deep copies also carry the raw sections; 9960 for an index out of range, 9961.
+tMpegPidRec *MpegCoreCopyPid(tMpegCore *engine, uint16_t index, uint8_t deep, uint32_t *result);
+tMpegPidRec *MpegCoreCopyFirstPid(tMpegCore *engine, uint8_t deep, uint32_t *result);
+// The record after the one of the tree matching the given record; 9960 when there is none.
+tMpegPidRec *MpegCoreCopyNextPid(tMpegCore *engine, const tMpegPidRec *record, uint8_t deep,
+                                 uint32_t *result);
+// The record holding the object; 9960 when the id is not found.
+tMpegPidRec *MpegCoreCopyPidById(tMpegCore *engine, const uint32_t *objectId, uint8_t deep, uint32_t *result);
+// One object of the tree's record matching the given one, its sub-items deep; kind is the record's.
+// 9960 when no record is given or none matches, 9982 for an object outside the record.
+tMpegObject *MpegCoreCopyObject(tMpegCore *engine, const tMpegPidRec *record, uint32_t objectId,
+                                uint8_t *kind, uint32_t *result);
+// The object's information block into destination; 9998, 9964 or the look-up's code.
+uint32_t MpegCoreCopyInfo(tMpegCore *engine, uint32_t objectId, tMpegInfo *destination, uint8_t deep);
+// The first object of the tree (null id) or the one after the given id, its block copied deep and
+// its id written; 9959 when there is none.
+uint32_t MpegCoreFindObject(tMpegCore *engine, const uint32_t *objectId, uint32_t *foundId,
+                            tMpegInfo *destination);
+uint32_t MpegCoreCopyInfoBlock(tMpegInfo *destination, const tMpegInfo *source, uint8_t deep);
+void MpegCoreFreeInfo(tMpegInfo *info);
+// Frees the sub-items of a copy made by MpegCoreCopyObject, and the entry itself.
+void MpegCoreFreeObject(tMpegObject *object);
+void MpegCoreFreePidCopy(tMpegPidRec *record);
+
+// Deep copy of the engine's error statistics into destination (whose old contents are not freed);
+// 9999, 9998 for a null destination, 9964, 9961.
+uint32_t MpegCoreCopyErrorStats(tMpegCore *engine, tMpegErrorStats *destination);
+// Frees a copy's lists and leaves them empty.
+void MpegCoreFreeErrorStats(tMpegErrorStats *copy);
+
+// ---- Error statistics records -------------------------------------------------------------------
+
+// Index of the class's counter, or -1 for a class that has none (75-78 share the counters of
+// 3, 38, 31 and 51).
+int32_t MpegErrorCounterOf(uint32_t errorClass);
+// Index of the class's id list, or -1.
+int32_t MpegErrorListOf(uint32_t errorClass);
+// The list stored right after a counter, or -1.
+int32_t MpegErrorListAfterCounter(uint32_t counter);
+// 1 counted; 0 when the list had to grow and could not.
+uint32_t MpegErrorListAdd(tMpegErrorList *list, uint32_t id);
+// Frees every list's entries and zeroes the record.
+void MpegErrorStatsReset(tMpegErrorStats *stats);
+// Copies source into destination with entry arrays of their own (capacity = count); 9998 for null
+// arguments, 9961 when an array cannot be allocated (the lists not yet copied are left empty).
+uint32_t MpegErrorStatsCopy(tMpegErrorStats *destination, const tMpegErrorStats *source);
 
 // "UNKNOWN_ERROR" for codes without a name.
 const char *MpegCoreErrorName(int32_t code);

@@ -60,8 +60,15 @@ uint32_t MpegOpReadObject(tMpegCore *engine, uint32_t objectId)
         SysFreeIfSet(payload);
         return result;
     }
+    // Looked up and stored in one locked step: direct reads run here on callers' threads while the
+    // engine thread may merge a new tree.
+    if (!MpegTreeLock(engine)) {
+        SysFreeIfSet(payload);
+        return X_ERR_INTFSEMAFORE;
+    }
     int32_t record = -1;
     tMpegInfo *info = MpegFindInfo(engine, &objectId, &record, &result);
+    bool stored = false;
     if (info) {
         const uint32_t length = MpegTypeDataSize(info->type);
         if (MpegRecPid(engine->tree.records[record]) != MpegIdPid(objectId))
@@ -70,8 +77,6 @@ uint32_t MpegOpReadObject(tMpegCore *engine, uint32_t objectId)
             result = X_ERR_GETCHECK_SIZE;
         else if (size < length)
             result = X_ERR_ERROR_DATA_SIZE;
-        else if (!MpegTreeLock(engine))
-            result = X_ERR_INTFSEMAFORE;
         else {
             if (!info->data)
                 info->data = static_cast<uint8_t *>(SysAlloc(length));
@@ -84,15 +89,15 @@ uint32_t MpegOpReadObject(tMpegCore *engine, uint32_t objectId)
                     std::memcpy(info->data + 6, &rate, 4);
                     std::memset(info->data + 10, 0xFF, 4);
                 }
+                stored = true;
             }
-            MpegTreeUnlock(engine);
-            if (result == X_ERR_OK)
-                MpegSendEvent(engine, MPEG_EVENT_OBJECT_READ, static_cast<uint32_t>(record), &objectId, 0,
-                              info);
         }
     } else if (result == X_ERR_INVALID_OID && record < 0) {
         result = X_ERR_INVALID_OID;
     }
+    MpegTreeUnlock(engine);
+    if (stored)
+        MpegSendEvent(engine, MPEG_EVENT_OBJECT_READ, static_cast<uint32_t>(record), &objectId, 0, info);
     SysFreeIfSet(payload);
     return result;
 }

@@ -93,7 +93,21 @@ struct tMpegCore
     std::atomic<uint8_t> threadEnded;
     // Set by the quit command: the section thread stops waiting for acknowledgements.
     std::atomic<uint8_t> quitting;
+
+    // Notifications and error statistics
+    tMpegErrorStats errorStats; // counted and copied under the tree lock
 };
+
+inline uint16_t MpegRead16(const uint8_t *bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+inline uint32_t MpegRead32(const uint8_t *bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
 
 // ---- Record, queues and posting (mpegcore.cpp) ---------------------------------------------------
 
@@ -103,6 +117,8 @@ uint32_t MpegCorePost(tSysQueue *queue, uint32_t code, const void *payload, uint
 uint32_t MpegCoreQueuesCreate(tMpegCore *engine);
 void MpegCoreQueuesDrain(tMpegCore *engine);
 bool MpegOnEngineThread(const tMpegCore *engine);
+// Between a successful create and the release of the record.
+bool MpegCoreIsLive(const tMpegCore *engine);
 // Moves the state unless a link failure already decided it: failed is final and a pending link
 // event only gives way to failed.
 void MpegSetState(tMpegCore *engine, uint32_t state);
@@ -154,6 +170,8 @@ uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status);
 void MpegBuildStartFrame(const uint8_t *params, uint8_t *frame);
 // The data-stream dispatcher (command 10).
 uint32_t MpegOnLinkData(tMpegCore *engine, const uint8_t *packet, uint16_t length);
+// The command-queue wait while no stop poll runs: periodic reports when on and not suppressed.
+void MpegUpdateWaitTimeout(tMpegCore *engine);
 // Refresh of tree and TS-check blocks with the events switch off (events switch off at the end).
 uint32_t MpegQuietRefresh(tMpegCore *engine);
 // ---- Node reads and section data (mpegcore_reads.cpp) ------------------------------------------
@@ -162,6 +180,13 @@ uint32_t MpegOpReadObject(tMpegCore *engine, uint32_t objectId);
 uint32_t MpegOpReadAddInfo(tMpegCore *engine, uint32_t objectId);
 uint32_t MpegLocalReadObject(tMpegCore *engine, uint32_t objectId);
 uint32_t MpegLocalReadAddInfo(tMpegCore *engine, uint32_t objectId);
+// The data of the PID node of each PID's first record, then event 10016 when a caller waits, else
+// 10015; stops at the first failure.
+uint32_t MpegReadPidNodes(tMpegCore *engine);
+void MpegRefreshedEvent(tMpegCore *engine);
+// The data of every node and the additional information of table sections; answers without data
+// (9956) go on.
+uint32_t MpegReadAllObjects(tMpegCore *engine);
 // The section filter for kind-1 packets, on the engine thread.
 uint32_t MpegOnSectionData(tMpegCore *engine, const uint8_t *packet, uint16_t length);
 // The merge of one section record into its node, on the section thread.
@@ -169,3 +194,11 @@ uint32_t MpegSectsMerge(tMpegCore *engine, const uint8_t *record, uint16_t size)
 
 // Puts the result into the reply queue when a caller still waits for it.
 void MpegReply(tMpegCore *engine, int32_t result);
+
+// ---- Notifications (mpegcore_notify.cpp) --------------------------------------------------------
+
+// One 6-byte notification {u16 code, u32 id} on the engine thread; 9998 when fewer bytes are left.
+uint32_t MpegOnNotification(tMpegCore *engine, const uint8_t *notification, uint16_t left);
+// A kind-2 packet: every whole notification after the kind; 9971 when any ended the analysis,
+// else the last one's result.
+uint32_t MpegOnNotifications(tMpegCore *engine, const uint8_t *packet, uint16_t length);

@@ -6,6 +6,9 @@
 #include "mpegcore_record.h"
 #include "mpegtree.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace EngineFixture;
 
 namespace {
@@ -179,4 +182,30 @@ TEST_F(EngineSections, ObjectReadsStoreTheTypesDataLengthOrRefuse)
     EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_OBJECT_READ), 1u);
     EXPECT_EQ(StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_OBJECT), 4u); // refusals come after the query
     destroyEngine(engine);
+}
+
+// A merge event nobody acknowledges: destroy still ends the section thread and returns.
+TEST_F(EngineSections, DestroyReturnsWithAHandshakeLeftUnacknowledged)
+{
+    recorder().hook = nullptr;
+    tMpegCore *engine = runningEngine();
+    ASSERT_NE(engine, nullptr);
+    const uint32_t pat = MpegObjectId(0x0000, 0, 0, 0);
+    EXPECT_EQ(StandInPush(sectionPacket(pat, 0, 0, 20)), 0);
+    EXPECT_EQ(StandInPush(sectionPacket(pat, 1, 0, 20)), 0);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED, 1));
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+        destroyed = true;
+    });
+    const uint32_t begin = SysTicks();
+    while (!destroyed.load() && SysTicks() - begin < kDeadlineMs)
+        SysSleep(10);
+    if (!destroyed.load()) {
+        ADD_FAILURE() << "destroy waits for the acknowledgement";
+        destroyer.detach();
+        return;
+    }
+    destroyer.join();
 }
