@@ -258,3 +258,5 @@ uint32_t MpegCoreAddLog(tMpegCore *engine, uint32_t code);
 
 // "UNKNOWN_ERROR" for codes without a name.
 const char *MpegCoreErrorName(int32_t code);
+
+#include "mpegcore_results.h"

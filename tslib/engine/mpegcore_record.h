@@ -12,6 +12,7 @@
 #include "sys.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // Element of the command and section queues; the receiver frees the payload after the command.
@@ -38,6 +39,30 @@ enum
     MPEG_OVERFLOW_NONE = 0,
     MPEG_OVERFLOW_FLAGGED = 1,
     MPEG_OVERFLOW_REPORTED = 2,
+};
+
+struct tMpegStatsEntry
+{
+    uint32_t id;
+    uint32_t count;
+};
+
+struct tMpegStatsList
+{
+    uint32_t count;
+    uint32_t capacity;
+    tMpegStatsEntry *entries; // Sys heap
+};
+
+constexpr uint32_t MPEG_STATS_COUNTERS = 52;
+constexpr uint32_t MPEG_STATS_LISTS = 29;
+
+// Counters in the order of their classes (35 and 36 share one), each list after its counter.
+struct tMpegStatsHeld
+{
+    uint32_t counters[MPEG_STATS_COUNTERS];
+    tMpegStatsList lists[MPEG_STATS_LISTS];
+    uint32_t spare[2];
 };
 
 struct tMpegCore
@@ -93,7 +118,53 @@ struct tMpegCore
     std::atomic<uint8_t> threadEnded;
     // Set by the quit command: the section thread stops waiting for acknowledgements.
     std::atomic<uint8_t> quitting;
+
+    // Tables, programs, rates
+    tMpegRates rates;
+    tMpegPrograms programs;
+    tMpegStatsHeld statsHeld; // stands in for the error statistics in snapshots and group totals
+    uint32_t storedState;     // the state word of the last loaded snapshot, written again by a save
+    uint8_t storedStateKept;
 };
+
+// ---- Tables, programs, rates and snapshots (mpegcore_tables.cpp, mpegcore_snapshot.cpp) -------
+
+// A parsed form: slot records indexed by section_number (or one record for single-section tables),
+// each the table's record type by value.
+struct tMpegParsed
+{
+    uint32_t count;
+    void *records; // Si heap, count * recordSize
+    uint32_t zero;
+    uint32_t recordSize;
+};
+
+inline tMpegParsed *MpegParsedOf(const tMpegInfo *info)
+{
+    return info && info->tableCount ? static_cast<tMpegParsed *>(static_cast<void *>(info->tables)) : nullptr;
+}
+inline void *MpegParsedSlot(const tMpegParsed *parsed, uint32_t slot)
+{
+    return static_cast<uint8_t *>(parsed->records) + static_cast<size_t>(slot) * parsed->recordSize;
+}
+
+// Parses the node's sections under the tree lock (never while holding it).
+uint32_t MpegParseSection(tMpegCore *engine, tMpegInfo *info);
+// The same, the caller holding the lock.
+uint32_t MpegParseSectionLocked(tMpegInfo *info);
+void MpegFreeParsed(tMpegInfo *info);
+uint32_t MpegOpReadServices(tMpegCore *engine);
+uint32_t MpegCalcRates(tMpegCore *engine, tMpegRates *rates);
+uint32_t MpegNetworkNameText(tMpegCore *engine, char16_t *buffer, uint32_t size, uint32_t *found);
+uint32_t MpegCoreDistinctPidCount(const tMpegTree *tree);
+uint32_t MpegCorePmtSectionCount(const tMpegTree *tree);
+uint64_t MpegErrorTotalFirst(const tMpegStatsHeld *stats);
+uint64_t MpegErrorTotalSecond(const tMpegStatsHeld *stats);
+uint64_t MpegErrorTotalThird(const tMpegStatsHeld *stats);
+// Zeroes statistics, programs and rates (a start); frees the statistics lists (also at release).
+void MpegResultsReset(tMpegCore *engine);
+uint32_t MpegSnapshotSave(tMpegCore *engine, uint32_t handle, tMpegTransferFunction write);
+uint32_t MpegSnapshotLoad(tMpegCore *engine, uint32_t handle, tMpegTransferFunction read);
 
 // ---- Record, queues and posting (mpegcore.cpp) ---------------------------------------------------
 
