@@ -532,8 +532,9 @@ int32_t MpegRunSnapshotCall(tMpegCore *engine, uint32_t code, const void *payloa
         return X_ERR_INVALID_INPUT_PARAMETERS;
     tMpegSnapshotCall call;
     std::memcpy(&call, payload, sizeof call);
-    const uint32_t result = code == MPEG_CMD_SAVE_SNAPSHOT ? MpegSnapshotSave(engine, call.handle, call.function)
-                                                           : MpegSnapshotLoad(engine, call.handle, call.function);
+    const uint32_t result = code == MPEG_CMD_SAVE_SNAPSHOT
+                                ? MpegSnapshotSave(engine, call.handle, call.function)
+                                : MpegSnapshotLoad(engine, call.handle, call.function);
     return static_cast<int32_t>(result);
 }
 

@@ -557,7 +557,9 @@ uint32_t MpegSnapshotLoad(tMpegCore *engine, uint32_t handle, tMpegTransferFunct
         }
         return result;
     }
+    // Idle even after a link failure: the engine no longer uses the link, and a quit from any
+    // other state would wait for a stop completion that only the co-processor sends.
     engine->backend = MPEG_BACKEND_LOCAL;
-    MpegSetState(engine, MPEG_STATE_IDLE);
+    engine->state = MPEG_STATE_IDLE;
     return X_ERR_OK;
 }

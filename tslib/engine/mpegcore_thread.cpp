@@ -296,7 +296,8 @@ uint32_t execute(tMpegCore *engine, const tMpegMsg &message, tAfter *after)
     case MPEG_CMD_SAVE_SNAPSHOT:
     case MPEG_CMD_LOAD_SNAPSHOT:
         engine->replyPending = 1;
-        result = static_cast<uint32_t>(MpegRunSnapshotCall(engine, message.code, message.payload, message.size));
+        result =
+            static_cast<uint32_t>(MpegRunSnapshotCall(engine, message.code, message.payload, message.size));
         break;
     case MPEG_CMD_STOP_COMPLETED:
         result = stopCompleted(engine, after);
