@@ -60,6 +60,7 @@ uint32_t releaseRecord(tMpegCore *engine)
         if (queue)
             SysQueueDestroy(queue);
     MpegTreeReset(&engine->tree);
+    MpegErrorStatsReset(&engine->errorStats);
     MpegResultsReset(engine);
     engine->~tMpegCore();
     SysFreeIfSet(engine);
@@ -143,6 +144,11 @@ void MpegCoreQueuesDrain(tMpegCore *engine)
         SysQueueDestroy(*queue);
         *queue = nullptr;
     }
+}
+
+bool MpegCoreIsLive(const tMpegCore *engine)
+{
+    return isLive(engine);
 }
 
 bool MpegOnEngineThread(const tMpegCore *engine)

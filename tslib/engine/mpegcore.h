@@ -210,6 +210,35 @@ struct tMpegLog
     tMpegLogEntry entries[MPEG_LOG_CAPACITY];
 };
 
+// Error statistics: one counter per error class and, for 29 of them, the ids they were counted
+// for. Counters and lists are kept in their stored order (the counter of a class with a list is
+// followed by that list); MpegErrorCounterOf and MpegErrorListOf find a class's slots.
+struct tMpegErrorListEntry
+{
+    uint32_t id;
+    uint32_t count;
+};
+
+struct tMpegErrorList
+{
+    uint32_t count;
+    uint32_t capacity;
+    tMpegErrorListEntry *entries; // Sys heap, null while empty
+};
+
+// 52 class counters (35 and 36 share one) and two words nothing counts.
+constexpr uint32_t MPEG_ERROR_COUNTERS = 54;
+constexpr uint32_t MPEG_ERROR_LISTS = 29;
+constexpr uint32_t MPEG_ERROR_LIST_GROWTH = 10;
+// Each counter 4 bytes, each list {count, capacity, 4-byte present word}.
+constexpr uint32_t MPEG_ERROR_STATS_STORED_SIZE = 564;
+
+struct tMpegErrorStats
+{
+    uint32_t counters[MPEG_ERROR_COUNTERS];
+    tMpegErrorList lists[MPEG_ERROR_LISTS];
+};
+
 // ---- Creation and destruction -------------------------------------------------------------------
 
 tMpegCore *MpegCoreCreate(const tMpegCoreParams *params, uint32_t *result);
@@ -255,6 +284,29 @@ uint32_t MpegCoreGetParams(tMpegCore *engine, uint8_t *destination);
 uint32_t MpegCoreAckEvent(tMpegCore *engine);
 // Adds {time, code, 0}; codes below 79 belong to the engine (9953).
 uint32_t MpegCoreAddLog(tMpegCore *engine, uint32_t code);
+
+// Deep copy of the engine's error statistics into destination (whose old contents are not freed);
+// 9999, 9998 for a null destination, 9964, 9961.
+uint32_t MpegCoreCopyErrorStats(tMpegCore *engine, tMpegErrorStats *destination);
+// Frees a copy's lists and leaves them empty.
+void MpegCoreFreeErrorStats(tMpegErrorStats *copy);
+
+// ---- Error statistics records -------------------------------------------------------------------
+
+// Index of the class's counter, or -1 for a class that has none (75-78 share the counters of
+// 3, 38, 31 and 51).
+int32_t MpegErrorCounterOf(uint32_t errorClass);
+// Index of the class's id list, or -1.
+int32_t MpegErrorListOf(uint32_t errorClass);
+// The list stored right after a counter, or -1.
+int32_t MpegErrorListAfterCounter(uint32_t counter);
+// 1 counted; 0 when the list had to grow and could not.
+uint32_t MpegErrorListAdd(tMpegErrorList *list, uint32_t id);
+// Frees every list's entries and zeroes the record.
+void MpegErrorStatsReset(tMpegErrorStats *stats);
+// Copies source into destination with entry arrays of their own (capacity = count); 9998 for null
+// arguments, 9961 when an array cannot be allocated (the lists not yet copied are left empty).
+uint32_t MpegErrorStatsCopy(tMpegErrorStats *destination, const tMpegErrorStats *source);
 
 // "UNKNOWN_ERROR" for codes without a name.
 const char *MpegCoreErrorName(int32_t code);

@@ -8,17 +8,6 @@
 
 namespace {
 
-uint16_t read16(const uint8_t *bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-uint32_t read32(const uint8_t *bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 void write16(uint8_t *bytes, uint16_t value)
 {
     bytes[0] = static_cast<uint8_t>(value);
@@ -73,7 +62,7 @@ uint32_t MpegLinkQuery(tMpegCore *engine, uint16_t code, uint32_t parameter, uin
         return sent;
     if (!response || length < kQueryHeaderSize)
         return X_ERR_OK;
-    engine->status = read32(response + 2);
+    engine->status = MpegRead32(response + 2);
     if (MpegTreeLock(engine)) {
         std::memcpy(engine->tsCheckCommon + 16, response + 6, 4);
         std::memset(engine->tsCheckCommon + 20, 0, 4);
@@ -168,19 +157,13 @@ uint32_t coprocessorInstruction(tMpegCore *engine, const uint32_t *word)
     return MpegLinkCommand(engine, MPEGCPU_CMD_INSTRUCTION, word ? *word : 0);
 }
 
-void updateWaitTimeout(tMpegCore *engine)
-{
-    engine->waitTimeout = engine->periodicOn && !engine->periodicSuppressed.load() ? MPEG_PERIODIC_STATUS_MS
-                                                                                   : SYS_WAIT_INFINITE;
-}
-
 uint32_t coprocessorStatusOn(tMpegCore *engine, const uint32_t *word)
 {
     engine->periodicWord = word ? *word : 0;
     const uint32_t result = MpegLinkCommand(engine, MPEGCPU_CMD_STATUS_ON, engine->periodicWord);
     if (result == X_ERR_OK) {
         engine->periodicOn = 1;
-        updateWaitTimeout(engine);
+        MpegUpdateWaitTimeout(engine);
     }
     return result;
 }
@@ -190,7 +173,7 @@ uint32_t coprocessorStatusOff(tMpegCore *engine)
     const uint32_t result = MpegLinkCommand(engine, MPEGCPU_CMD_STATUS_OFF, 0);
     if (result == X_ERR_OK) {
         engine->periodicOn = 0;
-        updateWaitTimeout(engine);
+        MpegUpdateWaitTimeout(engine);
     }
     return result;
 }
@@ -290,10 +273,10 @@ void onStatusPacket(tMpegCore *engine, const uint8_t *packet, uint16_t length)
 {
     if (length < MPEGCPU_STATUS_PACKET_SIZE || !engine->callbacks.status || !engine->eventsOn.load())
         return;
-    uint32_t word = read32(packet + 2);
+    uint32_t word = MpegRead32(packet + 2);
     uint32_t values[18];
     for (int i = 0; i < 18; ++i)
-        values[i] = read32(packet + 6 + 4 * i);
+        values[i] = MpegRead32(packet + 6 + 4 * i);
     if ((engine->params[MPEG_PARAM_INPUT_MODE] & 7) == 1)
         for (int i = 0; i < 9; ++i)
             values[i] = 2147483647u;
@@ -320,7 +303,7 @@ uint32_t MpegLinkCommand(tMpegCore *engine, uint16_t code, uint32_t parameter)
         return sent;
     if (!response || length < kStatusResponseSize)
         return X_ERR_INVALID_COMMAND;
-    engine->status = read32(response + 2);
+    engine->status = MpegRead32(response + 2);
     if (code == MPEGCPU_CMD_STOP)
         engine->stopPollTick = SysTicks();
     return X_ERR_OK;
@@ -369,7 +352,7 @@ uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status)
     // The status word is bytes 2-5, so an answer needs 6 bytes to carry it.
     if (!response || length < kStatusResponseSize)
         return X_ERR_INVALID_COMMAND;
-    const uint32_t word = read32(response + 2);
+    const uint32_t word = MpegRead32(response + 2);
     engine->status = word;
     if (word & MPEGCPU_STATUS_RUNNING)
         return X_ERR_START_REFUSED;
@@ -377,6 +360,7 @@ uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status)
     engine->startTick = SysTicks();
     if (MpegTreeLock(engine)) {
         MpegTreeReset(&engine->tree);
+        MpegErrorStatsReset(&engine->errorStats);
         MpegTreeUnlock(engine);
     }
     MpegLogReset(engine);
@@ -401,15 +385,23 @@ uint32_t MpegOnLinkData(tMpegCore *engine, const uint8_t *packet, uint16_t lengt
     // A packet too short to carry its kind is no packet.
     if (!packet || length < 2)
         return X_ERR_OK;
-    switch (read16(packet)) {
+    switch (MpegRead16(packet)) {
     case MPEGCPU_PACKET_SECTION:
         return MpegOnSectionData(engine, packet, length);
+    case MPEGCPU_PACKET_NOTIFICATIONS:
+        return MpegOnNotifications(engine, packet, length);
     case MPEGCPU_PACKET_STATUS:
         onStatusPacket(engine, packet, length);
         return X_ERR_OK;
     default:
         return X_ERR_OK;
     }
+}
+
+void MpegUpdateWaitTimeout(tMpegCore *engine)
+{
+    engine->waitTimeout = engine->periodicOn && !engine->periodicSuppressed.load() ? MPEG_PERIODIC_STATUS_MS
+                                                                                   : SYS_WAIT_INFINITE;
 }
 
 uint32_t MpegQuietRefresh(tMpegCore *engine)

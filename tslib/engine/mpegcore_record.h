@@ -41,30 +41,6 @@ enum
     MPEG_OVERFLOW_REPORTED = 2,
 };
 
-struct tMpegStatsEntry
-{
-    uint32_t id;
-    uint32_t count;
-};
-
-struct tMpegStatsList
-{
-    uint32_t count;
-    uint32_t capacity;
-    tMpegStatsEntry *entries; // Sys heap
-};
-
-constexpr uint32_t MPEG_STATS_COUNTERS = 52;
-constexpr uint32_t MPEG_STATS_LISTS = 29;
-
-// Counters in the order of their classes (35 and 36 share one), each list after its counter.
-struct tMpegStatsHeld
-{
-    uint32_t counters[MPEG_STATS_COUNTERS];
-    tMpegStatsList lists[MPEG_STATS_LISTS];
-    uint32_t spare[2];
-};
-
 struct tMpegCore
 {
     uint32_t snapshotWord;
@@ -119,13 +95,26 @@ struct tMpegCore
     // Set by the quit command: the section thread stops waiting for acknowledgements.
     std::atomic<uint8_t> quitting;
 
+    // Notifications and error statistics
+    tMpegErrorStats errorStats; // counted and copied under the tree lock
+
     // Tables, programs, rates
     tMpegRates rates;
     tMpegPrograms programs;
-    tMpegStatsHeld statsHeld; // stands in for the error statistics in snapshots and group totals
-    uint32_t storedState;     // the state word of the last loaded snapshot, written again by a save
+    uint32_t storedState; // the state word of the last loaded snapshot, written again by a save
     uint8_t storedStateKept;
 };
+
+inline uint16_t MpegRead16(const uint8_t *bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+inline uint32_t MpegRead32(const uint8_t *bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
 
 // ---- Tables, programs, rates and snapshots (mpegcore_tables.cpp, mpegcore_snapshot.cpp) -------
 
@@ -158,10 +147,10 @@ uint32_t MpegCalcRates(tMpegCore *engine, tMpegRates *rates);
 uint32_t MpegNetworkNameText(tMpegCore *engine, char16_t *buffer, uint32_t size, uint32_t *found);
 uint32_t MpegCoreDistinctPidCount(const tMpegTree *tree);
 uint32_t MpegCorePmtSectionCount(const tMpegTree *tree);
-uint64_t MpegErrorTotalFirst(const tMpegStatsHeld *stats);
-uint64_t MpegErrorTotalSecond(const tMpegStatsHeld *stats);
-uint64_t MpegErrorTotalThird(const tMpegStatsHeld *stats);
-// Zeroes statistics, programs and rates (a start); frees the statistics lists (also at release).
+uint64_t MpegErrorTotalFirst(const tMpegErrorStats *stats);
+uint64_t MpegErrorTotalSecond(const tMpegErrorStats *stats);
+uint64_t MpegErrorTotalThird(const tMpegErrorStats *stats);
+// Zeroes programs and rates (a start).
 void MpegResultsReset(tMpegCore *engine);
 uint32_t MpegSnapshotSave(tMpegCore *engine, uint32_t handle, tMpegTransferFunction write);
 uint32_t MpegSnapshotLoad(tMpegCore *engine, uint32_t handle, tMpegTransferFunction read);
@@ -174,6 +163,8 @@ uint32_t MpegCorePost(tSysQueue *queue, uint32_t code, const void *payload, uint
 uint32_t MpegCoreQueuesCreate(tMpegCore *engine);
 void MpegCoreQueuesDrain(tMpegCore *engine);
 bool MpegOnEngineThread(const tMpegCore *engine);
+// Between a successful create and the release of the record.
+bool MpegCoreIsLive(const tMpegCore *engine);
 // Moves the state unless a link failure already decided it: failed is final and a pending link
 // event only gives way to failed.
 void MpegSetState(tMpegCore *engine, uint32_t state);
@@ -225,6 +216,8 @@ uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status);
 void MpegBuildStartFrame(const uint8_t *params, uint8_t *frame);
 // The data-stream dispatcher (command 10).
 uint32_t MpegOnLinkData(tMpegCore *engine, const uint8_t *packet, uint16_t length);
+// The command-queue wait while no stop poll runs: periodic reports when on and not suppressed.
+void MpegUpdateWaitTimeout(tMpegCore *engine);
 // Refresh of tree and TS-check blocks with the events switch off (events switch off at the end).
 uint32_t MpegQuietRefresh(tMpegCore *engine);
 // ---- Node reads and section data (mpegcore_reads.cpp) ------------------------------------------
@@ -240,3 +233,11 @@ uint32_t MpegSectsMerge(tMpegCore *engine, const uint8_t *record, uint16_t size)
 
 // Puts the result into the reply queue when a caller still waits for it.
 void MpegReply(tMpegCore *engine, int32_t result);
+
+// ---- Notifications (mpegcore_notify.cpp) --------------------------------------------------------
+
+// One 6-byte notification {u16 code, u32 id} on the engine thread; 9998 when fewer bytes are left.
+uint32_t MpegOnNotification(tMpegCore *engine, const uint8_t *notification, uint16_t left);
+// A kind-2 packet: every whole notification after the kind; 9971 when any ended the analysis,
+// else the last one's result.
+uint32_t MpegOnNotifications(tMpegCore *engine, const uint8_t *packet, uint16_t length);

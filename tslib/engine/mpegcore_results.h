@@ -17,7 +17,6 @@ constexpr uint32_t MPEG_NAME_BYTES = 128;
 constexpr uint32_t MPEG_PROGRAM_RECORD_SIZE = 800;
 constexpr uint32_t MPEG_PROGRAM_PID_SIZE = 13;
 constexpr uint32_t MPEG_RATES_SIZE = 310;
-constexpr uint32_t MPEG_STATS_SIZE = 564;
 constexpr uint32_t MPEG_LOG_ENTRY_SIZE = 12;
 
 struct tMpegProgramPid

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr uint32_t kShortRead = 4294967294u;
-constexpr uint32_t kStatsWords = MPEG_STATS_SIZE / 4;
+constexpr uint32_t kStatsWords = MPEG_ERROR_STATS_STORED_SIZE / 4;
 
 // One direction of a snapshot: the transfer, the error word it shares with the engine, and the
 // first failure, after which nothing more moves.
@@ -86,63 +86,55 @@ bool getText(tStream &stream, char16_t *text)
 
 // ---- Error statistics -------------------------------------------------------------------------------
 
-// Positions of the 29 lists among the record's 141 words: the word after each listed counter starts
-// a triple {count, capacity, present}. kListAfter holds the counter index each list follows.
-const uint8_t kListAfter[MPEG_STATS_LISTS] = {5,  6,  7,  8,  12, 14, 15, 16, 17, 18, 19, 21, 23, 24, 25,
-                                              26, 27, 28, 33, 34, 35, 39, 40, 41, 42, 43, 44, 45, 46};
-// The order in which the lists' entries follow the record, as list indexes: classes 6, 9, 7, 8, 29,
-// 20, 16, 17, 19, 18, 15, 13, 22, 26, 25, 27, 28, 24, 45, 42, 43, 44, 46, 47, 48, 34, 41, 35/36, 37.
-const uint8_t kListStreamOrder[MPEG_STATS_LISTS] = {
-    0, 3, 1, 2, 17, 10, 6, 7, 9, 8, 5, 4, 11, 14, 13, 15, 16, 12, 25, 22, 23, 24, 26, 27, 28, 18, 21, 19, 20};
+// The order in which the lists' entries follow the record, by class (35 standing for 35 and 36).
+const uint8_t kListStreamClasses[MPEG_ERROR_LISTS] = {6,  9,  7,  8,  29, 20, 16, 17, 19, 18,
+                                                      15, 13, 22, 26, 25, 27, 28, 24, 45, 42,
+                                                      43, 44, 46, 47, 48, 34, 41, 35, 37};
 
-// The record as its 141 stored words; present words are 1 or 0.
-void statsToWords(const tMpegStatsHeld &stats, uint32_t *words)
+// The record as its 141 stored words, each list's triple {count, capacity, present} after its
+// counter; present words are 1 or 0.
+void statsToWords(const tMpegErrorStats &stats, uint32_t *words)
 {
     uint32_t at = 0;
-    uint32_t list = 0;
-    for (uint32_t c = 0; c < MPEG_STATS_COUNTERS; ++c) {
+    for (uint32_t c = 0; c < MPEG_ERROR_COUNTERS; ++c) {
         words[at++] = stats.counters[c];
-        if (list < MPEG_STATS_LISTS && kListAfter[list] == c) {
-            const tMpegStatsList &entry = stats.lists[list++];
+        const int32_t list = MpegErrorListAfterCounter(c);
+        if (list >= 0) {
+            const tMpegErrorList &entry = stats.lists[list];
             words[at++] = entry.count;
             words[at++] = entry.capacity;
             words[at++] = entry.entries ? 1 : 0;
         }
     }
-    words[at++] = stats.spare[0];
-    words[at] = stats.spare[1];
 }
 
-// The inverse, with no entries yet: present words come back in the lists' entry pointers as
-// a non-null marker only through the caller.
-void statsFromWords(const uint32_t *words, tMpegStatsHeld &stats, bool *present)
+// The inverse, without entries: the present words come back apart.
+void statsFromWords(const uint32_t *words, tMpegErrorStats &stats, bool *present)
 {
     uint32_t at = 0;
-    uint32_t list = 0;
     std::memset(&stats, 0, sizeof stats);
-    for (uint32_t c = 0; c < MPEG_STATS_COUNTERS; ++c) {
+    for (uint32_t c = 0; c < MPEG_ERROR_COUNTERS; ++c) {
         stats.counters[c] = words[at++];
-        if (list < MPEG_STATS_LISTS && kListAfter[list] == c) {
-            tMpegStatsList &entry = stats.lists[list];
+        const int32_t list = MpegErrorListAfterCounter(c);
+        if (list >= 0) {
+            tMpegErrorList &entry = stats.lists[list];
             entry.count = words[at++];
             entry.capacity = words[at++];
-            present[list++] = words[at++] != 0;
+            present[list] = words[at++] != 0;
         }
     }
-    stats.spare[0] = words[at++];
-    stats.spare[1] = words[at];
 }
 
 // The statistics record and its lists' entries, the one place that knows their stored form.
-bool writeStats(tStream &stream, const tMpegStatsHeld &stats)
+bool writeStats(tStream &stream, const tMpegErrorStats &stats)
 {
     uint32_t words[kStatsWords];
     statsToWords(stats, words);
     for (uint32_t word : words)
         if (!put(stream, word, 4))
             return false;
-    for (uint8_t index : kListStreamOrder) {
-        const tMpegStatsList &list = stats.lists[index];
+    for (uint8_t errorClass : kListStreamClasses) {
+        const tMpegErrorList &list = stats.lists[MpegErrorListOf(errorClass)];
         if (!list.entries || !list.count)
             continue;
         for (uint32_t i = 0; i < list.count; ++i)
@@ -152,24 +144,26 @@ bool writeStats(tStream &stream, const tMpegStatsHeld &stats)
     return true;
 }
 
-uint32_t readStats(tStream &stream, tMpegStatsHeld &stats)
+uint32_t readStats(tStream &stream, tMpegErrorStats &stats)
 {
     uint32_t words[kStatsWords];
     for (uint32_t &word : words)
         if (!getField(stream, &word))
             return stream.failure;
-    bool present[MPEG_STATS_LISTS];
+    bool present[MPEG_ERROR_LISTS] = {};
     statsFromWords(words, stats, present);
-    for (uint8_t index : kListStreamOrder) {
-        tMpegStatsList &list = stats.lists[index];
+    for (uint8_t errorClass : kListStreamClasses) {
+        const int32_t index = MpegErrorListOf(errorClass);
+        tMpegErrorList &list = stats.lists[index];
         if (!present[index] || !list.count) {
+            // No entries to count with: an empty list.
             list.count = 0;
             list.capacity = 0;
             continue;
         }
-        if (list.count > UINT32_MAX / sizeof(tMpegStatsEntry) || list.count > UINT32_MAX / 8)
+        if (list.count > UINT32_MAX / 8)
             return X_ERR_SNAPSHOT_LOAD;
-        list.entries = static_cast<tMpegStatsEntry *>(SysCalloc(list.count, sizeof(tMpegStatsEntry)));
+        list.entries = static_cast<tMpegErrorListEntry *>(SysCalloc(list.count, sizeof(tMpegErrorListEntry)));
         if (!list.entries)
             return X_ERR_MEMORY_ALLOC;
         list.capacity = list.count;
@@ -372,13 +366,6 @@ bool readProgram(tStream &stream, tMpegProgram &program)
            getField(stream, &program.packets);
 }
 
-void releaseStats(tMpegStatsHeld &stats)
-{
-    for (tMpegStatsList &list : stats.lists)
-        SysFreeIfSet(list.entries);
-    std::memset(&stats, 0, sizeof stats);
-}
-
 // The tree, when the stream breaks, the engine's is left empty.
 uint32_t readTree(tStream &stream, tMpegTree &tree)
 {
@@ -456,14 +443,14 @@ uint32_t load(tMpegCore *engine, tStream &stream)
     // The stored backend word is replaced: a loaded engine answers from its own data.
     (void)backend;
 
-    tMpegStatsHeld stats{};
+    tMpegErrorStats stats{};
     result = readStats(stream, stats);
     if (result == X_ERR_OK && MpegTreeLock(engine)) {
-        releaseStats(engine->statsHeld);
-        engine->statsHeld = stats;
+        MpegErrorStatsReset(&engine->errorStats);
+        engine->errorStats = stats;
         MpegTreeUnlock(engine);
     } else {
-        releaseStats(stats);
+        MpegErrorStatsReset(&stats);
     }
     if (result != X_ERR_OK)
         return result;
@@ -531,7 +518,7 @@ uint32_t MpegSnapshotSave(tMpegCore *engine, uint32_t handle, tMpegTransferFunct
         put(stream, static_cast<uint16_t>(params[0] | params[1] << 8), 2) &&
         stream.move(engine->params + 2, MPEG_PARAMS_SIZE - 2) &&
         put(stream, static_cast<uint32_t>(engine->lastTreeRead), 4) && put(stream, engine->startTick, 4) &&
-        put(stream, state, 4) && put(stream, engine->backend, 4) && writeStats(stream, engine->statsHeld) &&
+        put(stream, state, 4) && put(stream, engine->backend, 4) && writeStats(stream, engine->errorStats) &&
         put(stream, engine->log.count, 4);
     for (uint32_t i = 0; written && i < engine->log.count && i < MPEG_LOG_CAPACITY; ++i) {
         const tMpegLogEntry &entry = engine->log.entries[i];

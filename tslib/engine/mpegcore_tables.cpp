@@ -98,20 +98,9 @@ bool tableKind(uint32_t type, tTableKind *kind)
     }
 }
 
-uint16_t read16(const uint8_t *bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-uint32_t read32(const uint8_t *bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 uint64_t read64(const uint8_t *bytes)
 {
-    return static_cast<uint64_t>(read32(bytes)) | static_cast<uint64_t>(read32(bytes + 4)) << 32;
+    return static_cast<uint64_t>(MpegRead32(bytes)) | static_cast<uint64_t>(MpegRead32(bytes + 4)) << 32;
 }
 
 // value rounded half up and clamped into [0, limit]; a divisor of 0 or below gives 0.
@@ -140,19 +129,17 @@ uint16_t shareOf(uint64_t packets, uint64_t total)
 
 // ---- Error group totals ---------------------------------------------------------------------------
 
-// Classes of the counters in record order; 35 stands for 35 and 36 together.
-const uint8_t kCounterClass[MPEG_STATS_COUNTERS] = {
-    0,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
-    27, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53};
-
-uint64_t classTotal(const tMpegStatsHeld *stats, uint8_t first, uint8_t last)
+uint64_t classTotal(const tMpegErrorStats *stats, uint32_t first, uint32_t last)
 {
     if (!stats)
         return 0;
     uint64_t total = 0;
-    for (uint32_t i = 0; i < MPEG_STATS_COUNTERS; ++i)
-        if (kCounterClass[i] >= first && kCounterClass[i] <= last)
-            total += stats->counters[i];
+    for (uint32_t errorClass = first; errorClass <= last; ++errorClass) {
+        // 36 shares the counter of 35; 1 has none.
+        const int32_t counter = errorClass == 36 ? -1 : MpegErrorCounterOf(errorClass);
+        if (counter >= 0)
+            total += stats->counters[counter];
+    }
     return total;
 }
 
@@ -207,13 +194,13 @@ uint32_t addPidEntry(const tMpegCore *engine, tMpegProgram &program, uint16_t in
     if (node) {
         const uint8_t *common = engine->tsCheckCommon;
         const uint64_t total = read64(common + 16);
-        const int32_t milliseconds = static_cast<int32_t>(read32(common + 48));
+        const int32_t milliseconds = static_cast<int32_t>(MpegRead32(common + 48));
         const uint8_t *data = node->data;
         if (data[1] & 0x80) {
             program.flags |= 1;
             entry.flags |= 1u << 3;
         }
-        const uint32_t x = read32(data + 2) >> 1;
+        const uint32_t x = MpegRead32(data + 2) >> 1;
         program.packets += x;
         entry.bitrate = bitrateOf(x, milliseconds);
         entry.share = shareOf(x, total);
@@ -255,7 +242,7 @@ uint16_t programNumbersOf(const tMpegPidRec &record, uint16_t *numbers, uint16_t
             const uint8_t tableId = record.objects[i].word[0];
             if ((tableId == 0x02 || tableId == 0x4E) && MpegRecSubCount(record, i) &&
                 record.objects[i].subItems)
-                numbers[count++] = read16(record.objects[i].subItems[0].addInfo);
+                numbers[count++] = MpegRead16(record.objects[i].subItems[0].addInfo);
         }
         break;
     default:
@@ -541,14 +528,14 @@ uint32_t MpegCalcRates(tMpegCore *engine, tMpegRates *rates)
     if (result != X_ERR_OK)
         return result;
     const uint8_t *common = engine->tsCheckCommon;
-    rates->milliseconds = read32(common + 48);
+    rates->milliseconds = MpegRead32(common + 48);
     rates->zero = 0;
     std::memset(rates->networkName, 0, sizeof rates->networkName);
     uint32_t found = 0;
     MpegNetworkNameText(engine, rates->networkName, MPEG_NAME_BYTES, &found);
     if (!found && engine->backend == MPEG_BACKEND_COPROCESSOR)
         MpegLinkCommand(engine, MPEGCPU_CMD_INSTRUCTION, 16);
-    rates->word272 = read32(common + 52) >> 1;
+    rates->word272 = MpegRead32(common + 52) >> 1;
     rates->pidWord = (common[52] & 1u) | (MpegCoreDistinctPidCount(&engine->tree) & 0x7FFFFFu) << 1;
     rates->programCount = static_cast<uint8_t>(engine->programs.count);
     const uint64_t p1 = read64(common + 24);
@@ -567,9 +554,9 @@ uint32_t MpegCalcRates(tMpegCore *engine, tMpegRates *rates)
             rest = static_cast<uint16_t>(rest + (1000 - sum));
         }
     }
-    rates->errorsFirst = MpegErrorTotalFirst(&engine->statsHeld);
-    rates->errorsSecond = MpegErrorTotalSecond(&engine->statsHeld);
-    rates->errorsThird = MpegErrorTotalThird(&engine->statsHeld);
+    rates->errorsFirst = MpegErrorTotalFirst(&engine->errorStats);
+    rates->errorsSecond = MpegErrorTotalSecond(&engine->errorStats);
+    rates->errorsThird = MpegErrorTotalThird(&engine->errorStats);
     return X_ERR_OK;
 }
 
@@ -600,26 +587,23 @@ uint32_t MpegCorePmtSectionCount(const tMpegTree *tree)
     return count;
 }
 
-uint64_t MpegErrorTotalFirst(const tMpegStatsHeld *stats)
+uint64_t MpegErrorTotalFirst(const tMpegErrorStats *stats)
 {
     return classTotal(stats, 0, 9);
 }
 
-uint64_t MpegErrorTotalSecond(const tMpegStatsHeld *stats)
+uint64_t MpegErrorTotalSecond(const tMpegErrorStats *stats)
 {
     return classTotal(stats, 10, 30);
 }
 
-uint64_t MpegErrorTotalThird(const tMpegStatsHeld *stats)
+uint64_t MpegErrorTotalThird(const tMpegErrorStats *stats)
 {
     return classTotal(stats, 31, 53);
 }
 
 void MpegResultsReset(tMpegCore *engine)
 {
-    for (tMpegStatsList &list : engine->statsHeld.lists)
-        SysFreeIfSet(list.entries);
-    std::memset(&engine->statsHeld, 0, sizeof engine->statsHeld);
     std::memset(&engine->rates, 0, sizeof engine->rates);
     engine->programs.count = 0;
     engine->storedStateKept = 0;

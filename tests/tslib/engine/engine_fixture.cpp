@@ -55,9 +55,9 @@ Recorder &recorder()
     return instance;
 }
 
-tMpegCore *makeEngine(uint32_t backend, uint32_t *result)
+tMpegCore *makeEngine(uint32_t backend, uint32_t *result, tMpegObjectCallback object)
 {
-    const tMpegCoreParams params{backend, onEvent, onDone, nullptr, onStatus, 7};
+    const tMpegCoreParams params{backend, onEvent, onDone, object, onStatus, 7};
     uint32_t code = 1;
     tMpegCore *engine = MpegCoreCreate(&params, &code);
     if (result)

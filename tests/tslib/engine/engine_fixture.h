@@ -105,7 +105,7 @@ private:
 
 Recorder &recorder();
 
-tMpegCore *makeEngine(uint32_t backend, uint32_t *result = nullptr);
+tMpegCore *makeEngine(uint32_t backend, uint32_t *result = nullptr, tMpegObjectCallback object = nullptr);
 // Destroys and checks that the link was closed.
 void destroyEngine(tMpegCore *engine);
 

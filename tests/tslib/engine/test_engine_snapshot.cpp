@@ -298,6 +298,18 @@ TEST_F(EngineSnapshot, CraftedSnapshotLoadsOnTheLocalBackendAndSavesBackByteForB
     EXPECT_EQ(saved, crafted) << firstDifference(saved, crafted);
     EXPECT_EQ(engine->state.load(), uint32_t{MPEG_STATE_IDLE});
 
+    tMpegErrorStats copy{};
+    ASSERT_EQ(MpegCoreCopyErrorStats(engine, &copy), 0u);
+    EXPECT_EQ(copy.counters[MpegErrorCounterOf(3)], 2u);
+    EXPECT_EQ(copy.counters[MpegErrorCounterOf(36)], 4u);
+    const tMpegErrorList &six = copy.lists[MpegErrorListOf(6)];
+    ASSERT_EQ(six.count, 2u);
+    EXPECT_EQ(six.entries[1].id, 0x101u);
+    const tMpegErrorList &thirtySeven = copy.lists[MpegErrorListOf(37)];
+    ASSERT_EQ(thirtySeven.count, 1u);
+    EXPECT_EQ(thirtySeven.entries[0].count, 9u);
+    MpegCoreFreeErrorStats(&copy);
+
     const tMpegRates *rates = MpegCoreGetRates(engine);
     EXPECT_EQ(rates->errorsFirst, 3u);
     EXPECT_EQ(rates->errorsSecond, 5u);

@@ -1,0 +1,291 @@
+// Notifications over the scripted link: error classes by code, node type and enable mask, with
+// their marks, counts, log entries and events; new objects, the end of the analysis, periodic
+// status suppression, and the object callback's read.
+#include "engine_fixture.h"
+
+#include "mpegcore_record.h"
+#include "mpegtree.h"
+
+#include <atomic>
+#include <thread>
+#include <utility>
+
+using namespace EngineFixture;
+
+namespace {
+
+const uint32_t kPat = MpegObjectId(0x0000, 0, 0, 0); // a PAT section node, type 2
+const uint32_t kAbsent = MpegObjectId(0x0100, 0, 0, 0);
+
+tMpegCore *g_current = nullptr;
+
+uint32_t bit(uint32_t n)
+{
+    return 1u << n;
+}
+
+// PID 0x0000 with a PAT of 200 sections and a table 0x05; PID 0x0012 with one EIT section.
+uint32_t answer(const tStandInFrame &frame, tStandInBytes &response)
+{
+    if (frame.kind != MPEGCPU_FRAME_QUERY || frame.code != MPEGCPU_QUERY_TREE)
+        return StandInDefaultAnswer(frame, response);
+    const tStandInBytes tree{2, 0, 0x00, 0x00, 2,    0, 0x00, 0,    200, 0, 0x05,
+                             0, 1, 0,    0x12, 0x00, 1, 0,    0x4F, 0,   1, 0};
+    response = StandInQueryResponse(MPEGCPU_STATUS_RUNNING, 0, 0, tree);
+    return MPEGCPU_ERR_OK;
+}
+
+tStandInBytes notes(const std::vector<std::pair<uint16_t, uint32_t>> &list)
+{
+    tStandInBytes packet{MPEGCPU_PACKET_NOTIFICATIONS, 0};
+    for (const auto &note : list) {
+        packet.push_back(static_cast<uint8_t>(note.first));
+        packet.push_back(static_cast<uint8_t>(note.first >> 8));
+        for (int i = 0; i < 4; ++i)
+            packet.push_back(static_cast<uint8_t>(note.second >> (8 * i)));
+    }
+    return packet;
+}
+
+uint32_t sync(tMpegCore *engine)
+{
+    return MpegCoreCallInThread(
+        engine, [](uint32_t) { return 0; }, 0);
+}
+
+// The log entries after the start's own.
+std::vector<std::pair<uint32_t, uint32_t>> logAfterStart(tMpegCore *engine)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
+    const tMpegLog *log = MpegCoreGetLog(engine);
+    for (uint32_t i = 1; i < log->count; ++i)
+        entries.emplace_back(log->entries[i].code, log->entries[i].value);
+    return entries;
+}
+
+class EngineNotify : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        StandInSetResponder(answer);
+    }
+    void TearDown() override
+    {
+        if (m_engine)
+            destroyEngine(m_engine);
+        EngineTest::TearDown();
+    }
+
+    // A running engine over the scripted tree, read once.
+    tMpegCore *start(uint32_t mask, tMpegObjectCallback object = nullptr)
+    {
+        m_engine = makeEngine(MPEG_BACKEND_COPROCESSOR, nullptr, object);
+        std::vector<uint8_t> block = params();
+        for (int i = 0; i < 4; ++i)
+            block[MPEG_PARAM_ERROR_MASK + i] = static_cast<uint8_t>(mask >> (8 * i));
+        EXPECT_EQ(MpegCoreStart(m_engine, block.data()), 0u);
+        g_current = m_engine;
+        EXPECT_EQ(
+            MpegCoreCallInThread(
+                m_engine, [](uint32_t) { return static_cast<int32_t>(MpegOpReadTree(g_current, 1)); }, 0),
+            0u);
+        EXPECT_EQ(m_engine->tree.count, 2);
+        return m_engine;
+    }
+
+    tMpegErrorStats stats()
+    {
+        tMpegErrorStats copy{};
+        EXPECT_EQ(MpegCoreCopyErrorStats(m_engine, &copy), 0u);
+        return copy;
+    }
+
+    tMpegCore *m_engine = nullptr;
+};
+
+uint32_t counterOf(const tMpegErrorStats &stats, uint32_t errorClass)
+{
+    return stats.counters[MpegErrorCounterOf(errorClass)];
+}
+
+} // namespace
+
+TEST_F(EngineNotify, ErrorClassesCountLogAndReportByCodeTypeAndMask)
+{
+    struct tCase
+    {
+        const char *name;
+        uint32_t mask;
+        uint16_t code;
+        std::vector<uint32_t> counted;                  // classes whose counter reads 1
+        std::vector<std::pair<uint32_t, uint32_t>> log; // entries after the start's
+        bool marked;
+    };
+    const tCase cases[] = {
+        {"code 4, bit 0 clear", 0, 4, {}, {}, false},
+        {"code 4, bit 0 set", bit(0), 4, {0}, {{0, kPat}}, false},
+        {"code 12 on a PAT node, group only", bit(16), 12, {36}, {{36, kPat}}, true},
+        {"code 12 on a PAT node, bits 2 and 16",
+         bit(2) | bit(16),
+         12,
+         {3, 36},
+         {{36, kPat}, {3, kPat}},
+         true},
+        {"code 12 on a PAT node, bit 2 only", bit(2), 12, {3}, {{3, kPat}}, true},
+        {"code 8 on a PAT node", 0xFFFFFFFF, 8, {}, {}, false},
+        {"code 15 on a PAT node", bit(7), 15, {11}, {{11, kPat}}, true},
+        {"code 13 on a PAT node, group", bit(16), 13, {35}, {{35, kPat}}, true},
+        {"code 34 counts as class 3", bit(2), 34, {3}, {{75, kPat}}, false},
+        {"code 33 needs no bit, counts nothing", 0, 33, {}, {{1, kPat}}, false},
+        {"code 14 ends after the look-up", 0xFFFFFFFF, 14, {}, {}, false},
+    };
+    for (const tCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder().clear();
+        start(c.mask);
+        ASSERT_GE(StandInPush(notes({{c.code, kPat}})), 0);
+        ASSERT_EQ(sync(m_engine), 0u);
+        const tMpegErrorStats counts = stats();
+        uint32_t total = 0;
+        for (uint32_t counter : counts.counters)
+            total += counter;
+        EXPECT_EQ(total, c.counted.size());
+        for (uint32_t errorClass : c.counted)
+            EXPECT_EQ(counterOf(counts, errorClass), 1u) << "class " << errorClass;
+        EXPECT_EQ(logAfterStart(m_engine), c.log);
+        EXPECT_EQ(recorder().count(CALL_EVENT, c.code), c.log.empty() ? 0u : 1u);
+        const tMpegPidRec &pat = m_engine->tree.records[0];
+        EXPECT_EQ(pat.objects[0].subItems[0].errorMark, c.marked ? 1 : 0);
+        EXPECT_EQ(pat.info->errorMark, c.marked ? 1 : 0);
+        EXPECT_EQ(pat.objects[0].subItems[1].errorMark, 0);
+        MpegCoreFreeErrorStats(const_cast<tMpegErrorStats *>(&counts));
+        destroyEngine(m_engine);
+        m_engine = nullptr;
+    }
+}
+
+TEST_F(EngineNotify, OneIdCountedTwentyFiveTimesIsOneEntry)
+{
+    start(bit(3)); // class 6, with a list
+    std::vector<std::pair<uint16_t, uint32_t>> list(25, {7, kPat});
+    ASSERT_GE(StandInPush(notes(list)), 0);
+    ASSERT_EQ(sync(m_engine), 0u);
+    tMpegErrorStats counts = stats();
+    EXPECT_EQ(counterOf(counts, 6), 25u);
+    const tMpegErrorList &ids = counts.lists[MpegErrorListOf(6)];
+    ASSERT_EQ(ids.count, 1u);
+    EXPECT_EQ(ids.entries[0].id, kPat);
+    EXPECT_EQ(ids.entries[0].count, 25u);
+    EXPECT_EQ(m_engine->errorStats.lists[MpegErrorListOf(6)].capacity, 10u);
+    MpegCoreFreeErrorStats(&counts);
+}
+
+TEST_F(EngineNotify, AnIdNoTreeHoldsEndsTheAnalysisAsAFailure)
+{
+    start(0xFFFFFFFF);
+    const uint32_t reads = StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_TREE);
+    ASSERT_GE(StandInPush(notes({{7, kAbsent}})), 0);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_FAILURE));
+    EXPECT_EQ(StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_TREE), reads + 1);
+    bool found = false;
+    for (const tCall &call : recorder().calls())
+        found = found || (call.kind == CALL_EVENT && call.code == MPEG_EVENT_FAILURE &&
+                          call.result == X_ERR_INVALID_OID);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(EngineNotify, EndOfAnalysisAndShortPackets)
+{
+    start(bit(0));
+    // Seven bytes hold no notification; 19 hold two and a remainder.
+    ASSERT_GE(StandInPush({MPEGCPU_PACKET_NOTIFICATIONS, 0, 4, 0, 1, 2, 3}), 0);
+    tStandInBytes two = notes({{4, 1}, {4, 2}});
+    two.insert(two.end(), {4, 0, 3, 0, 0});
+    ASSERT_GE(StandInPush(two), 0);
+    ASSERT_EQ(sync(m_engine), 0u);
+    EXPECT_EQ(recorder().count(CALL_EVENT, 4), 2u);
+    ASSERT_GE(StandInPush(notes({{3, 0}})), 0);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_ENDED));
+}
+
+TEST_F(EngineNotify, CodesThirtyTwoAndThirtyOneSuppressAndReleasePeriodicStatus)
+{
+    start(0);
+    ASSERT_EQ(MpegCoreStatusOn(m_engine, 5), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_STATUS, 5));
+    ASSERT_GE(StandInPush(notes({{32, 0}})), 0);
+    ASSERT_EQ(sync(m_engine), 0u);
+    EXPECT_EQ(m_engine->waitTimeout, SYS_WAIT_INFINITE);
+    EXPECT_EQ(recorder().count(CALL_EVENT, 32), 1u);
+    const size_t reports = recorder().count(CALL_STATUS, 5);
+    ASSERT_GE(StandInPush(notes({{31, 0}})), 0);
+    ASSERT_EQ(sync(m_engine), 0u);
+    EXPECT_EQ(m_engine->waitTimeout, MPEG_PERIODIC_STATUS_MS);
+    EXPECT_TRUE(recorder().waitFor(CALL_STATUS, 5, reports + 1));
+    EXPECT_EQ(logAfterStart(m_engine), (std::vector<std::pair<uint32_t, uint32_t>>{{58, 0}, {57, 0}}));
+}
+
+namespace {
+
+std::atomic<int> g_asked{0};
+std::atomic<uint32_t> g_reason{99};
+
+int32_t readAtOnce(tMpegCore *, uint32_t *, uint32_t, uint32_t reason, uint8_t *readNow, tMpegInfo *info)
+{
+    g_reason = reason;
+    g_asked += info != nullptr;
+    *readNow = 1;
+    return 0;
+}
+
+} // namespace
+
+TEST_F(EngineNotify, NewObjectsClearTheMarkAndTheCallbackCanReadAtOnce)
+{
+    g_asked = 0;
+    start(bit(2), readAtOnce);
+    ASSERT_GE(StandInPush(notes({{12, kPat}})), 0);
+    ASSERT_EQ(sync(m_engine), 0u);
+    EXPECT_EQ(g_reason.load(), 1u);
+    EXPECT_EQ(StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_OBJECT), 1u);
+    EXPECT_EQ(m_engine->tree.records[0].objects[0].subItems[0].errorMark, 1);
+
+    ASSERT_GE(StandInPush(notes({{2, kPat}})), 0);
+    ASSERT_EQ(sync(m_engine), 0u);
+    EXPECT_EQ(g_reason.load(), 0u);
+    EXPECT_EQ(g_asked.load(), 2);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_NEW_OBJECT), 1u);
+    EXPECT_EQ(StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_OBJECT), 2u);
+    EXPECT_EQ(m_engine->tree.records[0].objects[0].subItems[0].errorMark, 0);
+}
+
+// A caller copies the statistics while the engine counts new ids into a growing list.
+TEST_F(EngineNotify, CopiesRacingTheCountingSeeWholeLists)
+{
+    start(bit(16));
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done.load()) {
+            tMpegErrorStats copy{};
+            if (MpegCoreCopyErrorStats(m_engine, &copy) == 0) {
+                const tMpegErrorList &ids = copy.lists[MpegErrorListOf(36)];
+                uint32_t sum = 0;
+                for (uint32_t i = 0; i < ids.count; ++i)
+                    sum += ids.entries[i].count;
+                EXPECT_EQ(sum, copy.counters[MpegErrorCounterOf(36)]);
+            }
+            MpegCoreFreeErrorStats(&copy);
+        }
+    });
+    // Each PAT section node is a new id, so the list grows while the reader copies.
+    for (uint16_t section = 0; section < 200; ++section)
+        ASSERT_GE(StandInPush(notes({{12, MpegObjectId(0x0000, 0, 0, section)}, {12, kPat}})), 0);
+    EXPECT_EQ(sync(m_engine), 0u);
+    done = true;
+    reader.join();
+    tMpegErrorStats counts = stats();
+    EXPECT_EQ(counterOf(counts, 36), 400u);
+    MpegCoreFreeErrorStats(&counts);
+}

@@ -1,0 +1,112 @@
+// The error statistics record: where each class counts, id-list growth, reset and copies.
+#include "engine_fixture.h"
+
+#include "mpegcore_record.h"
+
+#include <cstring>
+
+using namespace EngineFixture;
+
+namespace {
+
+class EngineStats : public EngineTest
+{
+};
+
+TEST_F(EngineStats, ClassesFindTheirCountersAndListsInStoredOrder)
+{
+    struct tCase
+    {
+        uint32_t errorClass;
+        int32_t counter;
+        int32_t list;
+    };
+    const tCase cases[] = {
+        {0, 0, -1},   {1, -1, -1},  {2, 1, -1},   {5, 4, -1},   {6, 5, 0},    {9, 8, 3},    {10, 9, -1},
+        {13, 12, 4},  {15, 14, 5},  {20, 19, 10}, {22, 21, 11}, {29, 28, 17}, {34, 33, 18}, {35, 34, 19},
+        {36, 34, 19}, {37, 35, 20}, {41, 39, 21}, {48, 46, 28}, {53, 51, -1}, {57, -1, -1}, {64, -1, -1},
+        {75, 2, -1},  {76, 36, -1}, {77, 30, -1}, {78, 49, -1},
+    };
+    for (const tCase &c : cases) {
+        EXPECT_EQ(MpegErrorCounterOf(c.errorClass), c.counter) << "class " << c.errorClass;
+        EXPECT_EQ(MpegErrorListOf(c.errorClass), c.list) << "class " << c.errorClass;
+    }
+    // Every list follows exactly one counter, in order; counter and list words make the stored size.
+    int32_t next = 0;
+    for (uint32_t counter = 0; counter < MPEG_ERROR_COUNTERS; ++counter) {
+        const int32_t list = MpegErrorListAfterCounter(counter);
+        if (list < 0)
+            continue;
+        EXPECT_EQ(list, next++);
+    }
+    EXPECT_EQ(next, static_cast<int32_t>(MPEG_ERROR_LISTS));
+    EXPECT_EQ(MPEG_ERROR_COUNTERS * 4 + MPEG_ERROR_LISTS * 12, MPEG_ERROR_STATS_STORED_SIZE);
+}
+
+TEST_F(EngineStats, IdListsCountRepeatsAndGrowByTen)
+{
+    tMpegErrorStats stats{};
+    for (int i = 0; i < 25; ++i)
+        ASSERT_EQ(MpegErrorListAdd(&stats.lists[0], 0x01840012), 1u);
+    EXPECT_EQ(stats.lists[0].count, 1u);
+    EXPECT_EQ(stats.lists[0].capacity, 10u);
+    EXPECT_EQ(stats.lists[0].entries[0].count, 25u);
+
+    for (uint32_t id = 0; id < 25; ++id)
+        ASSERT_EQ(MpegErrorListAdd(&stats.lists[1], id), 1u);
+    EXPECT_EQ(stats.lists[1].count, 25u);
+    EXPECT_EQ(stats.lists[1].capacity, 30u);
+    for (uint32_t id = 0; id < 25; ++id)
+        EXPECT_EQ(stats.lists[1].entries[id].id, id);
+
+    MpegErrorStatsReset(&stats);
+    const tMpegErrorStats zero{};
+    EXPECT_EQ(std::memcmp(&stats, &zero, sizeof stats), 0);
+}
+
+TEST_F(EngineStats, CopiesOwnExactArraysAndAFailedCopyOwnsNothingOfTheSource)
+{
+    tMpegErrorStats source{};
+    source.counters[5] = 7;
+    for (uint32_t id = 0; id < 3; ++id)
+        MpegErrorListAdd(&source.lists[0], id);
+    MpegErrorListAdd(&source.lists[4], 99);
+
+    tMpegErrorStats copy;
+    std::memset(&copy, 0xA5, sizeof copy);
+    ASSERT_EQ(MpegErrorStatsCopy(&copy, &source), static_cast<uint32_t>(X_ERR_OK));
+    EXPECT_EQ(copy.counters[5], 7u);
+    EXPECT_EQ(copy.lists[0].count, 3u);
+    EXPECT_EQ(copy.lists[0].capacity, 3u);
+    EXPECT_NE(copy.lists[0].entries, source.lists[0].entries);
+    EXPECT_EQ(copy.lists[4].entries[0].id, 99u);
+    EXPECT_EQ(copy.lists[1].entries, nullptr);
+    MpegCoreFreeErrorStats(&copy);
+    EXPECT_EQ(copy.lists[0].entries, nullptr);
+
+    // The second array cannot be made: the first stays with the copy, the rest stay empty.
+    EXPECT_EQ(MpegErrorStatsCopy(nullptr, &source), static_cast<uint32_t>(X_ERR_INVALID_INPUT_PARAMETERS));
+    g_failCalloc.skip = 1;
+    EXPECT_EQ(MpegErrorStatsCopy(&copy, &source), static_cast<uint32_t>(X_ERR_MEMORY_ALLOC));
+    EXPECT_EQ(copy.lists[0].count, 3u);
+    EXPECT_EQ(copy.lists[4].count, 0u);
+    EXPECT_EQ(copy.lists[4].entries, nullptr);
+    MpegCoreFreeErrorStats(&copy);
+    MpegErrorStatsReset(&source);
+}
+
+TEST_F(EngineStats, AnEngineCopiesItsZeroedStatistics)
+{
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    tMpegErrorStats copy;
+    std::memset(&copy, 0xA5, sizeof copy);
+    ASSERT_EQ(MpegCoreCopyErrorStats(engine, &copy), static_cast<uint32_t>(X_ERR_OK));
+    const tMpegErrorStats zero{};
+    EXPECT_EQ(std::memcmp(&copy, &zero, sizeof copy), 0);
+    EXPECT_EQ(MpegCoreCopyErrorStats(engine, nullptr), static_cast<uint32_t>(X_ERR_INVALID_INPUT_PARAMETERS));
+    EXPECT_EQ(MpegCoreCopyErrorStats(nullptr, &copy), static_cast<uint32_t>(X_ERR_INVALID_HANDLER));
+    destroyEngine(engine);
+}
+
+} // namespace
