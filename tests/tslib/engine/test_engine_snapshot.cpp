@@ -545,3 +545,31 @@ TEST_F(EngineSnapshot, CallersReadWhileLoadsRun)
         reader.join();
     destroyEngine(engine);
 }
+
+// Missing SDT and NIT: the co-processor is told which PID to look at again.
+TEST_F(EngineSnapshot, MissingTablesAreAskedForOnlyOnTheCoProcessor)
+{
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(MpegCoreReadServices(engine), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_READ_SERVICES));
+    auto instructions = [](uint32_t parameter) {
+        uint32_t count = 0;
+        for (const tStandInFrame &frame : StandInFrames())
+            count += frame.kind == MPEGCPU_FRAME_COMMAND && frame.code == MPEGCPU_CMD_INSTRUCTION &&
+                     frame.parameter == parameter;
+        return count;
+    };
+    EXPECT_EQ(instructions(MpegObjectId(0x0011, 0, 0, 0)), 1u);
+    ASSERT_EQ(MpegCoreReadRates(engine), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_READ_RATES));
+    EXPECT_EQ(instructions(16), 1u);
+    destroyEngine(engine);
+
+    StandInReset();
+    tMpegCore *local = makeEngine(MPEG_BACKEND_LOCAL);
+    ASSERT_EQ(MpegCoreReadRates(local), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_READ_RATES));
+    EXPECT_EQ(StandInCount(MPEGCPU_FRAME_COMMAND, MPEGCPU_CMD_INSTRUCTION), 0u);
+    destroyEngine(local);
+}
