@@ -2,12 +2,18 @@
 // packets per second from the data-ready callback through command 10 and the link read to the
 // status callback, over the scripted link. A co-processor may push a packet per TS packet, so the
 // packet path needs about 100,000 a second to keep up with twice the packet rate of 80 Mbit/s.
+// Then snapshots of a crafted tree of 511 records with a full EIT schedule (about 4 MB): save and
+// load through a memory buffer (100 MB/s each is the goal) and the rate computation over it.
 #include "mpegcore.h"
 #include "mpegcpu_standin.h"
 
+#include "../tests/tslib/snapshot_builder.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -15,11 +21,14 @@ namespace {
 
 std::atomic<uint64_t> g_pings{0};
 std::atomic<uint64_t> g_reports{0};
+std::atomic<uint64_t> g_rates{0};
 
 void onDone(tMpegCore *, uint32_t code, void *, uint32_t, int32_t)
 {
     if (code == MPEG_CMD_PING)
         g_pings.fetch_add(1, std::memory_order_relaxed);
+    if (code == MPEG_CMD_READ_RATES)
+        g_rates.fetch_add(1, std::memory_order_relaxed);
 }
 
 void onStatus(tMpegCore *, uint32_t, uint32_t *, uint32_t, uint32_t, uint32_t *)
@@ -96,6 +105,138 @@ void BM_LinkPackets(benchmark::State &state)
     MpegCoreDestroy(engine);
 }
 BENCHMARK(BM_LinkPackets)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Snapshots --------------------------------------------------------------------------------------
+
+using namespace SnapshotBuilder;
+
+std::vector<uint8_t> g_buffer;
+size_t g_position = 0;
+
+uint32_t writeBuffer(uint32_t, uint8_t *bytes, uint32_t count, uint32_t *error)
+{
+    *error = 0;
+    g_buffer.insert(g_buffer.end(), bytes, bytes + count);
+    return count;
+}
+
+uint32_t readBuffer(uint32_t, uint8_t *bytes, uint32_t count, uint32_t *error)
+{
+    *error = 0;
+    const size_t moved = std::min<size_t>(count, g_buffer.size() - g_position);
+    std::memcpy(bytes, g_buffer.data() + g_position, moved);
+    g_position += moved;
+    return static_cast<uint32_t>(moved);
+}
+
+// PID 0x12 with the EIT schedule tables 0x50-0x5F of four services, each of 32 sections of
+// 4 KB; 510 stream PIDs of 100 programs.
+std::vector<uint8_t> scheduleSnapshot()
+{
+    tSnapshot snapshot;
+    SetLe(snapshot.common, 16, 1000000, 8);
+    SetLe(snapshot.common, 48, 1000, 4);
+    tRecord eit;
+    std::vector<tObject> objects;
+    for (uint8_t table = 0x50; table <= 0x5F; ++table) {
+        std::vector<tNode> services;
+        for (uint16_t service = 1; service <= 4; ++service) {
+            std::vector<tBytes> sections;
+            for (uint8_t number = 0; number < 32; ++number)
+                sections.push_back(SectionBuilder::LongSection(table, service, 0, number, 31,
+                                                               SectionBuilder::EitBody(tBytes(4000, 0xFF))));
+            services.push_back(TableNode(17, sections));
+        }
+        objects.push_back(TableObject(table, services));
+    }
+    RecordWord(eit, 0x0012, 0, static_cast<uint16_t>(objects.size()));
+    eit.node.type = 14;
+    eit.objects = objects;
+    snapshot.records.push_back(eit);
+    for (uint16_t i = 0; i < 510; ++i) {
+        tRecord stream;
+        RecordWord(stream, static_cast<uint16_t>(0x100 + i), 1, static_cast<uint16_t>(1 + i % 100));
+        stream.node.type = 25;
+        stream.node.data = tBytes{0, 0, 0x10, 0x27, 0, 0};
+        tObject object;
+        object.subItems.push_back(tNode());
+        object.subItems[0].type = 26;
+        stream.objects.push_back(object);
+        snapshot.records.push_back(stream);
+    }
+    return Build(snapshot);
+}
+
+tMpegCore *loadedEngine(const std::vector<uint8_t> &stream)
+{
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_LOCAL);
+    g_buffer = stream;
+    g_position = 0;
+    if (engine && MpegCoreLoadSnapshot(engine, 1, readBuffer) != X_ERR_OK) {
+        MpegCoreDestroy(engine);
+        return nullptr;
+    }
+    return engine;
+}
+
+void BM_SnapshotSave(benchmark::State &state)
+{
+    const std::vector<uint8_t> stream = scheduleSnapshot();
+    tMpegCore *engine = loadedEngine(stream);
+    if (!engine) {
+        state.SkipWithError("the snapshot did not load");
+        return;
+    }
+    for (auto _ : state) {
+        g_buffer.clear();
+        g_buffer.reserve(stream.size());
+        if (MpegCoreSaveSnapshot(engine, 1, writeBuffer) != X_ERR_OK) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    // The save adds the 100 programs it derives.
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_buffer.size()));
+    MpegCoreDestroy(engine);
+}
+BENCHMARK(BM_SnapshotSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SnapshotLoad(benchmark::State &state)
+{
+    const std::vector<uint8_t> stream = scheduleSnapshot();
+    tMpegCore *engine = loadedEngine(stream);
+    if (!engine) {
+        state.SkipWithError("the snapshot did not load");
+        return;
+    }
+    for (auto _ : state) {
+        g_position = 0;
+        if (MpegCoreLoadSnapshot(engine, 1, readBuffer) != X_ERR_OK) {
+            state.SkipWithError("the load failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+    MpegCoreDestroy(engine);
+}
+BENCHMARK(BM_SnapshotLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Program table over the 510 stream PIDs and the rate block, through command 14.
+void BM_ReadRates(benchmark::State &state)
+{
+    tMpegCore *engine = loadedEngine(scheduleSnapshot());
+    if (!engine) {
+        state.SkipWithError("the snapshot did not load");
+        return;
+    }
+    for (auto _ : state) {
+        const uint64_t target = g_rates.load() + 1;
+        MpegCoreReadRates(engine);
+        waitFor(g_rates, target);
+    }
+    MpegCoreDestroy(engine);
+}
+BENCHMARK(BM_ReadRates)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

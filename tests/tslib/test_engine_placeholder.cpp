@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -69,4 +70,56 @@ TEST(EnginePlaceholder, ALocalEngineAnswersWithoutTheLink)
     const std::vector<uint32_t> expected{MPEG_EVENT_STARTED, MPEG_EVENT_PING, MPEG_EVENT_REFRESHED_WAIT,
                                          MPEG_EVENT_ENDING};
     EXPECT_EQ(g_events, expected);
+}
+
+namespace {
+
+std::vector<uint8_t> g_stream;
+size_t g_position = 0;
+
+uint32_t writeStream(uint32_t, uint8_t *bytes, uint32_t count, uint32_t *error)
+{
+    *error = 0;
+    g_stream.insert(g_stream.end(), bytes, bytes + count);
+    return count;
+}
+
+uint32_t readStream(uint32_t, uint8_t *bytes, uint32_t count, uint32_t *error)
+{
+    *error = 0;
+    const uint32_t moved = static_cast<uint32_t>(std::min<size_t>(count, g_stream.size() - g_position));
+    std::copy(g_stream.begin() + g_position, g_stream.begin() + g_position + moved, bytes);
+    g_position += moved;
+    return moved;
+}
+
+} // namespace
+
+// A save needs the quiet refresh, which needs the link; a loaded snapshot makes the engine local.
+TEST(EnginePlaceholder, ACoProcessorEngineCannotSaveButALoadMakesItLocal)
+{
+    const tMpegCoreParams local{MPEG_BACKEND_LOCAL, nullptr, nullptr, nullptr, nullptr, 0};
+    tMpegCore *source = MpegCoreCreate(&local, nullptr);
+    ASSERT_NE(source, nullptr);
+    g_stream.clear();
+    ASSERT_EQ(MpegCoreSaveSnapshot(source, 1, writeStream), 0u);
+    EXPECT_EQ(g_stream.size(), 1056u);
+    EXPECT_EQ(MpegCoreDestroy(source), 0u);
+
+    const tMpegCoreParams params{MPEG_BACKEND_COPROCESSOR, nullptr, nullptr, nullptr, nullptr, 0};
+    tMpegCore *engine = MpegCoreCreate(&params, nullptr);
+    ASSERT_NE(engine, nullptr);
+    const std::vector<uint8_t> empty = g_stream;
+    g_stream.clear();
+    EXPECT_EQ(MpegCoreSaveSnapshot(engine, 1, writeStream), uint32_t{X_ERR_SNAPSHOT_SAVE});
+    EXPECT_TRUE(g_stream.empty());
+    g_stream = empty;
+    g_position = 0;
+    EXPECT_EQ(MpegCoreLoadSnapshot(engine, 1, readStream), 0u);
+    uint8_t block[MPEG_PARAMS_SIZE] = {};
+    EXPECT_EQ(MpegCoreStart(engine, block), uint32_t{X_ERR_NOT_LOCAL});
+    g_stream.clear();
+    EXPECT_EQ(MpegCoreSaveSnapshot(engine, 1, writeStream), 0u);
+    EXPECT_EQ(g_stream, empty);
+    EXPECT_EQ(MpegCoreDestroy(engine), 0u);
 }

@@ -61,6 +61,7 @@ uint32_t releaseRecord(tMpegCore *engine)
             SysQueueDestroy(queue);
     MpegTreeReset(&engine->tree);
     MpegErrorStatsReset(&engine->errorStats);
+    MpegResultsReset(engine);
     engine->~tMpegCore();
     SysFreeIfSet(engine);
     return X_ERR_OK;
@@ -497,6 +498,50 @@ int32_t MpegRunThreadCall(const void *payload, uint16_t size)
     tMpegThreadCall call;
     std::memcpy(&call, payload, sizeof call);
     return call.function(call.argument);
+}
+
+// A snapshot's transfer, carried in the payload of commands 21 and 22.
+struct tMpegSnapshotCall
+{
+    tMpegTransferFunction function;
+    uint32_t handle;
+};
+
+namespace {
+
+uint32_t snapshotCall(tMpegCore *engine, uint32_t code, uint32_t handle, tMpegTransferFunction function)
+{
+    if (!isLive(engine))
+        return engine ? uint32_t{X_ERR_INVALID_HANDLER} : uint32_t{X_ERR_INVALID_INPUT_PARAMETERS};
+    if (!function || !handle)
+        return X_ERR_INVALID_INPUT_PARAMETERS;
+    const tMpegSnapshotCall call{function, handle};
+    return callAndWait(engine, code, &call, sizeof call);
+}
+
+} // namespace
+
+uint32_t MpegCoreSaveSnapshot(tMpegCore *engine, uint32_t handle, tMpegTransferFunction write)
+{
+    return snapshotCall(engine, MPEG_CMD_SAVE_SNAPSHOT, handle, write);
+}
+
+uint32_t MpegCoreLoadSnapshot(tMpegCore *engine, uint32_t handle, tMpegTransferFunction read)
+{
+    return snapshotCall(engine, MPEG_CMD_LOAD_SNAPSHOT, handle, read);
+}
+
+// Called by the engine thread for commands 21 and 22.
+int32_t MpegRunSnapshotCall(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size)
+{
+    if (!payload || size != sizeof(tMpegSnapshotCall))
+        return X_ERR_INVALID_INPUT_PARAMETERS;
+    tMpegSnapshotCall call;
+    std::memcpy(&call, payload, sizeof call);
+    const uint32_t result = code == MPEG_CMD_SAVE_SNAPSHOT
+                                ? MpegSnapshotSave(engine, call.handle, call.function)
+                                : MpegSnapshotLoad(engine, call.handle, call.function);
+    return static_cast<int32_t>(result);
 }
 
 // ---- Readers ------------------------------------------------------------------------------------

@@ -348,3 +348,5 @@ uint32_t MpegErrorStatsCopy(tMpegErrorStats *destination, const tMpegErrorStats 
 
 // "UNKNOWN_ERROR" for codes without a name.
 const char *MpegCoreErrorName(int32_t code);
+
+#include "mpegcore_results.h"

@@ -151,7 +151,9 @@ uint32_t coprocessorReadTsCheckFatal(tMpegCore *engine)
 
 uint32_t coprocessorRates(tMpegCore *engine)
 {
-    const uint32_t result = coprocessorReadTsCheckCommon(engine);
+    uint32_t result = coprocessorReadTsCheckCommon(engine);
+    if (result == X_ERR_OK)
+        result = MpegCalcRates(engine, &engine->rates);
     if (result != X_ERR_OK)
         return result;
     MpegSendEvent(engine, MPEG_EVENT_RATES, 0, nullptr, 0, nullptr);
@@ -195,7 +197,7 @@ uint32_t coprocessorRefreshAll(tMpegCore *engine)
 {
     uint32_t result = coprocessorRates(engine);
     if (result == X_ERR_OK)
-        result = servicesEvent(engine);
+        result = MpegOpReadServices(engine);
     if (result == X_ERR_OK)
         result = MpegReadPidNodes(engine);
     return result;
@@ -232,6 +234,9 @@ uint32_t localReadTsCheckFatal(tMpegCore *engine)
 
 uint32_t localRates(tMpegCore *engine)
 {
+    const uint32_t result = MpegCalcRates(engine, &engine->rates);
+    if (result != X_ERR_OK)
+        return result;
     MpegSendEvent(engine, MPEG_EVENT_RATES, 0, nullptr, 0, nullptr);
     return X_ERR_OK;
 }
@@ -249,17 +254,22 @@ uint32_t localStatusOff(tMpegCore *engine)
     return X_ERR_INVALID_COMMAND;
 }
 
-// Rate computation and service list with the events switch off; neither exists before the tables
-// do, so only the end is reported.
+// Rate computation and service list with the events switch off; only the end is reported.
 uint32_t localRefreshAll(tMpegCore *engine)
 {
-    MpegRefreshedEvent(engine);
-    return X_ERR_OK;
+    const uint8_t events = engine->eventsOn.exchange(0);
+    uint32_t result = MpegCalcRates(engine, &engine->rates);
+    if (result == X_ERR_OK)
+        result = MpegOpReadServices(engine);
+    engine->eventsOn = events;
+    if (result == X_ERR_OK)
+        MpegRefreshedEvent(engine);
+    return result;
 }
 
 const tMpegBackendOps kBackends[2] = {
     {coprocessorStatusPoll, coprocessorReadTree, MpegOpReadObject, MpegOpReadAddInfo,
-     coprocessorReadTsCheckCommon, coprocessorReadTsCheckFatal, coprocessorRates, servicesEvent,
+     coprocessorReadTsCheckCommon, coprocessorReadTsCheckFatal, coprocessorRates, MpegOpReadServices,
      coprocessorInstruction, coprocessorStatusOn, coprocessorStatusOff, coprocessorRefreshAll},
     {localStatusPoll, localReadTree, MpegLocalReadObject, MpegLocalReadAddInfo, localReadTsCheckCommon,
      localReadTsCheckFatal, localRates, servicesEvent, localInstruction, localInstruction, localStatusOff,
@@ -362,6 +372,7 @@ uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status)
         MpegTreeUnlock(engine);
     }
     MpegLogReset(engine);
+    MpegResultsReset(engine);
     MpegLogAdd(engine, 54, 0);
     // Flags of the options byte in the order of their log codes 66-73.
     static const uint8_t flagBits[8] = {7, 1, 0, 2, 4, 3, 5, 6};

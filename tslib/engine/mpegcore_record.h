@@ -12,6 +12,7 @@
 #include "sys.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // Element of the command and section queues; the receiver frees the payload after the command.
@@ -96,6 +97,12 @@ struct tMpegCore
 
     // Notifications and error statistics
     tMpegErrorStats errorStats; // counted and copied under the tree lock
+
+    // Tables, programs, rates
+    tMpegRates rates;
+    tMpegPrograms programs;
+    uint32_t storedState; // the state word of the last loaded snapshot, written again by a save
+    uint8_t storedStateKept;
 };
 
 inline uint16_t MpegRead16(const uint8_t *bytes)
@@ -108,6 +115,45 @@ inline uint32_t MpegRead32(const uint8_t *bytes)
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
+
+// ---- Tables, programs, rates and snapshots (mpegcore_tables.cpp, mpegcore_snapshot.cpp) -------
+
+// A parsed form: slot records indexed by section_number (or one record for single-section tables),
+// each the table's record type by value.
+struct tMpegParsed
+{
+    uint32_t count;
+    void *records; // Si heap, count * recordSize
+    uint32_t zero;
+    uint32_t recordSize;
+};
+
+inline tMpegParsed *MpegParsedOf(const tMpegInfo *info)
+{
+    return info && info->tableCount ? static_cast<tMpegParsed *>(static_cast<void *>(info->tables)) : nullptr;
+}
+inline void *MpegParsedSlot(const tMpegParsed *parsed, uint32_t slot)
+{
+    return static_cast<uint8_t *>(parsed->records) + static_cast<size_t>(slot) * parsed->recordSize;
+}
+
+// Parses the node's sections under the tree lock (never while holding it).
+uint32_t MpegParseSection(tMpegCore *engine, tMpegInfo *info);
+// The same, the caller holding the lock.
+uint32_t MpegParseSectionLocked(tMpegInfo *info);
+void MpegFreeParsed(tMpegInfo *info);
+uint32_t MpegOpReadServices(tMpegCore *engine);
+uint32_t MpegCalcRates(tMpegCore *engine, tMpegRates *rates);
+uint32_t MpegNetworkNameText(tMpegCore *engine, char16_t *buffer, uint32_t size, uint32_t *found);
+uint32_t MpegCoreDistinctPidCount(const tMpegTree *tree);
+uint32_t MpegCorePmtSectionCount(const tMpegTree *tree);
+uint64_t MpegErrorTotalFirst(const tMpegErrorStats *stats);
+uint64_t MpegErrorTotalSecond(const tMpegErrorStats *stats);
+uint64_t MpegErrorTotalThird(const tMpegErrorStats *stats);
+// Zeroes programs and rates (a start).
+void MpegResultsReset(tMpegCore *engine);
+uint32_t MpegSnapshotSave(tMpegCore *engine, uint32_t handle, tMpegTransferFunction write);
+uint32_t MpegSnapshotLoad(tMpegCore *engine, uint32_t handle, tMpegTransferFunction read);
 
 // ---- Record, queues and posting (mpegcore.cpp) ---------------------------------------------------
 

@@ -75,8 +75,7 @@ uint32_t MpegReadPidNodes(tMpegCore *engine)
     }
     if (result != X_ERR_OK)
         return result;
-    MpegSendEvent(engine, engine->replyPending ? MPEG_EVENT_REFRESHED_WAIT : MPEG_EVENT_REFRESHED, 0, nullptr,
-                  0, nullptr);
+    MpegRefreshedEvent(engine);
     return X_ERR_OK;
 }
 

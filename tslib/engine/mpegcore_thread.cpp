@@ -9,6 +9,7 @@
 #include <cstring>
 
 int32_t MpegRunThreadCall(const void *payload, uint16_t size);
+int32_t MpegRunSnapshotCall(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size);
 
 namespace {
 
@@ -292,6 +293,12 @@ uint32_t execute(tMpegCore *engine, const tMpegMsg &message, tAfter *after)
         SysQueuePut(engine->replies, &answer, 0);
         break;
     }
+    case MPEG_CMD_SAVE_SNAPSHOT:
+    case MPEG_CMD_LOAD_SNAPSHOT:
+        engine->replyPending = 1;
+        result =
+            static_cast<uint32_t>(MpegRunSnapshotCall(engine, message.code, message.payload, message.size));
+        break;
     case MPEG_CMD_STOP_COMPLETED:
         result = stopCompleted(engine, after);
         break;

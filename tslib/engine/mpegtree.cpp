@@ -401,9 +401,7 @@ void MpegInfoFree(tMpegInfo *info)
     SiFree(info->sections);
     info->sections = nullptr;
     info->sectionCount = 0;
-    SysFreeIfSet(info->tables);
-    info->tables = nullptr;
-    info->tableCount = 0;
+    MpegFreeParsed(info);
 }
 
 void MpegObjectFree(const tMpegPidRec &record, tMpegObject *object, uint16_t index)
