@@ -1058,6 +1058,18 @@ tBytes Channel(uint16_t serviceId, bool visible, uint16_t number)
     return bytes;
 }
 
+// Writes each section in turn on its PID, with one continuity counter per PID, to a temporary
+// file; answers its path, or an empty one when the file cannot be written.
+std::string WriteCraftedStream(const char *name, const std::vector<std::pair<uint16_t, tBytes>> &sections)
+{
+    std::map<uint16_t, uint8_t> cc;
+    std::vector<tBytes> stream;
+    for (const auto &section : sections)
+        AppendPackets(stream, Packetize(section.first, {section.second}, cc[section.first]));
+    const std::string path = (TestSupport::makeTempDir() + "/" + name).toStdString();
+    return WriteFile(path, stream) ? path : std::string();
+}
+
 } // namespace
 
 TEST_F(TsharkCheck, StreamWrittenByFfmpegDecodesAlike)
@@ -1288,17 +1300,14 @@ TEST_F(TsharkCheck, CraftedDescriptorsShowTheSameValues)
         Long(0x4E, 0x0101, 1),
         EitBody(Event(0x0042, 0xC079, 0x124500, 0x013000, 4, 0, static_cast<uint16_t>(loop.size()), loop)));
 
-    uint8_t cc[7] = {};
-    std::vector<tBytes> stream;
-    AppendPackets(stream, Packetize(0x0000, {pat}, cc[0]));
-    AppendPackets(stream, Packetize(0x0001, {cat}, cc[1]));
-    AppendPackets(stream, Packetize(0x0200, {pmt}, cc[2]));
-    AppendPackets(stream, Packetize(0x0010, {nit}, cc[3]));
-    AppendPackets(stream, Packetize(0x0011, {sdt}, cc[4]));
-    AppendPackets(stream, Packetize(0x0011, {bat}, cc[4]));
-    AppendPackets(stream, Packetize(0x0012, {eit}, cc[5]));
-    const std::string path = (TestSupport::makeTempDir() + "/crafted-descriptors.ts").toStdString();
-    ASSERT_TRUE(WriteFile(path, stream));
+    const std::string path = WriteCraftedStream("crafted-descriptors.ts", {{0x0000, pat},
+                                                                           {0x0001, cat},
+                                                                           {0x0200, pmt},
+                                                                           {0x0010, nit},
+                                                                           {0x0011, sdt},
+                                                                           {0x0011, bat},
+                                                                           {0x0012, eit}});
+    ASSERT_FALSE(path.empty());
     CompareDescriptorFields(tshark, path, 80);
 }
 
@@ -1331,15 +1340,9 @@ TEST_F(TsharkCheck, CraftedEventStreamAndLinkageDescriptorsShowTheSameValues)
         Descriptor(0x58, Append2(Text("DEU"), {0x03, 0x01, 0x00, 0xC0, 0x79, 0x12, 0x45, 0x00, 0x02, 0x00}));
     const tBytes tot = TotSection(0xC079, 0x124500, static_cast<uint16_t>(offsets.size()), offsets);
 
-    uint8_t cc[5] = {};
-    std::vector<tBytes> stream;
-    AppendPackets(stream, Packetize(0x0000, {pat}, cc[0]));
-    AppendPackets(stream, Packetize(0x0200, {pmt}, cc[1]));
-    AppendPackets(stream, Packetize(0x0011, {sdt}, cc[2]));
-    AppendPackets(stream, Packetize(0x0012, {eit}, cc[3]));
-    AppendPackets(stream, Packetize(0x0014, {tot}, cc[4]));
-    const std::string path = (TestSupport::makeTempDir() + "/crafted-events.ts").toStdString();
-    ASSERT_TRUE(WriteFile(path, stream));
+    const std::string path = WriteCraftedStream(
+        "crafted-events.ts", {{0x0000, pat}, {0x0200, pmt}, {0x0011, sdt}, {0x0012, eit}, {0x0014, tot}});
+    ASSERT_FALSE(path.empty());
     CompareDescriptorFields(tshark, path, 40);
 }
 
@@ -1392,16 +1395,10 @@ TEST_F(TsharkCheck, CraftedVbiMosaicTelephoneMultilingualAndAudioDescriptorsShow
         LongSection(Long(0x4E, 0x0101, 1), EitBody(Event(0x0042, 0xC079, 0x124500, 0x013000, 4, 0,
                                                          static_cast<uint16_t>(events.size()), events)));
 
-    uint8_t cc[6] = {};
-    std::vector<tBytes> stream;
-    AppendPackets(stream, Packetize(0x0000, {pat}, cc[0]));
-    AppendPackets(stream, Packetize(0x0200, {pmt}, cc[1]));
-    AppendPackets(stream, Packetize(0x0011, {sdt}, cc[2]));
-    AppendPackets(stream, Packetize(0x0011, {bat}, cc[2]));
-    AppendPackets(stream, Packetize(0x0010, {nit}, cc[3]));
-    AppendPackets(stream, Packetize(0x0012, {eit}, cc[4]));
-    const std::string path = (TestSupport::makeTempDir() + "/crafted-vbi-mosaic.ts").toStdString();
-    ASSERT_TRUE(WriteFile(path, stream));
+    const std::string path = WriteCraftedStream(
+        "crafted-vbi-mosaic.ts",
+        {{0x0000, pat}, {0x0200, pmt}, {0x0011, sdt}, {0x0011, bat}, {0x0010, nit}, {0x0012, eit}});
+    ASSERT_FALSE(path.empty());
     CompareDescriptorFields(tshark, path, 60);
 }
 
@@ -1457,12 +1454,10 @@ TEST_F(TsharkCheck, ShortSmoothingBufferLeakRatesMatchTsharksTable)
     tBytes loop;
     for (uint32_t code = 0; code < 64; ++code)
         Append(loop, Descriptor(0x61, {static_cast<uint8_t>(code)}));
-    uint8_t cc[2] = {};
-    std::vector<tBytes> stream;
-    AppendPackets(stream, Packetize(0x0000, {PatSection(1, {{0x101, 0x200}})}, cc[0]));
-    AppendPackets(stream, Packetize(0x0200, {PmtSection(0x101, 0x201, {}, {{0x06, 0x201, loop}})}, cc[1]));
-    const std::string path = (TestSupport::makeTempDir() + "/leak-rates.ts").toStdString();
-    ASSERT_TRUE(WriteFile(path, stream));
+    const std::string path =
+        WriteCraftedStream("leak-rates.ts", {{0x0000, PatSection(1, {{0x101, 0x200}})},
+                                             {0x0200, PmtSection(0x101, 0x201, {}, {{0x06, 0x201, loop}})}});
+    ASSERT_FALSE(path.empty());
     QProcess process;
     process.start(tshark, {"-n", "-r", QString::fromStdString(path), "-V"});
     ASSERT_TRUE(process.waitForFinished(120000));
