@@ -110,25 +110,6 @@ BENCHMARK(BM_LinkPackets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 using namespace SnapshotBuilder;
 
-std::vector<uint8_t> g_buffer;
-size_t g_position = 0;
-
-uint32_t writeBuffer(uint32_t, uint8_t *bytes, uint32_t count, uint32_t *error)
-{
-    *error = 0;
-    g_buffer.insert(g_buffer.end(), bytes, bytes + count);
-    return count;
-}
-
-uint32_t readBuffer(uint32_t, uint8_t *bytes, uint32_t count, uint32_t *error)
-{
-    *error = 0;
-    const size_t moved = std::min<size_t>(count, g_buffer.size() - g_position);
-    std::memcpy(bytes, g_buffer.data() + g_position, moved);
-    g_position += moved;
-    return static_cast<uint32_t>(moved);
-}
-
 // PID 0x12 with the EIT schedule tables 0x50-0x5F of four services, each of 32 sections of
 // 4 KB; 510 stream PIDs of 100 programs.
 std::vector<uint8_t> scheduleSnapshot()
@@ -170,9 +151,8 @@ std::vector<uint8_t> scheduleSnapshot()
 tMpegCore *loadedEngine(const std::vector<uint8_t> &stream)
 {
     tMpegCore *engine = makeEngine(MPEG_BACKEND_LOCAL);
-    g_buffer = stream;
-    g_position = 0;
-    if (engine && MpegCoreLoadSnapshot(engine, 1, readBuffer) != X_ERR_OK) {
+    ResetStream(1, stream);
+    if (engine && MpegCoreLoadSnapshot(engine, 1, MemoryRead) != X_ERR_OK) {
         MpegCoreDestroy(engine);
         return nullptr;
     }
@@ -188,15 +168,15 @@ void BM_SnapshotSave(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        g_buffer.clear();
-        g_buffer.reserve(stream.size());
-        if (MpegCoreSaveSnapshot(engine, 1, writeBuffer) != X_ERR_OK) {
+        ResetStream(1);
+        Streams()[0].bytes.reserve(stream.size());
+        if (MpegCoreSaveSnapshot(engine, 1, MemoryWrite) != X_ERR_OK) {
             state.SkipWithError("the save failed");
             break;
         }
     }
     // The save adds the 100 programs it derives.
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_buffer.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Streams()[0].bytes.size()));
     MpegCoreDestroy(engine);
 }
 BENCHMARK(BM_SnapshotSave)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -210,8 +190,9 @@ void BM_SnapshotLoad(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        g_position = 0;
-        if (MpegCoreLoadSnapshot(engine, 1, readBuffer) != X_ERR_OK) {
+        Streams()[0].position = 0;
+        Streams()[0].transfers = 0;
+        if (MpegCoreLoadSnapshot(engine, 1, MemoryRead) != X_ERR_OK) {
             state.SkipWithError("the load failed");
             break;
         }

@@ -1,6 +1,7 @@
 // The engine over the product's link placeholder: a co-processor engine starts and fails at its
 // first link request; a local engine never uses the link.
 #include "mpegcore.h"
+#include "snapshot_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -72,28 +73,7 @@ TEST(EnginePlaceholder, ALocalEngineAnswersWithoutTheLink)
     EXPECT_EQ(g_events, expected);
 }
 
-namespace {
-
-std::vector<uint8_t> g_stream;
-size_t g_position = 0;
-
-uint32_t writeStream(uint32_t, uint8_t *bytes, uint32_t count, uint32_t *error)
-{
-    *error = 0;
-    g_stream.insert(g_stream.end(), bytes, bytes + count);
-    return count;
-}
-
-uint32_t readStream(uint32_t, uint8_t *bytes, uint32_t count, uint32_t *error)
-{
-    *error = 0;
-    const uint32_t moved = static_cast<uint32_t>(std::min<size_t>(count, g_stream.size() - g_position));
-    std::copy(g_stream.begin() + g_position, g_stream.begin() + g_position + moved, bytes);
-    g_position += moved;
-    return moved;
-}
-
-} // namespace
+using namespace SnapshotBuilder;
 
 // A save needs the quiet refresh, which needs the link; a loaded snapshot makes the engine local.
 TEST(EnginePlaceholder, ACoProcessorEngineCannotSaveButALoadMakesItLocal)
@@ -101,25 +81,24 @@ TEST(EnginePlaceholder, ACoProcessorEngineCannotSaveButALoadMakesItLocal)
     const tMpegCoreParams local{MPEG_BACKEND_LOCAL, nullptr, nullptr, nullptr, nullptr, 0};
     tMpegCore *source = MpegCoreCreate(&local, nullptr);
     ASSERT_NE(source, nullptr);
-    g_stream.clear();
-    ASSERT_EQ(MpegCoreSaveSnapshot(source, 1, writeStream), 0u);
-    EXPECT_EQ(g_stream.size(), 1056u);
+    ResetStream(1);
+    ASSERT_EQ(MpegCoreSaveSnapshot(source, 1, MemoryWrite), 0u);
+    EXPECT_EQ(Streams()[0].bytes.size(), 1056u);
     EXPECT_EQ(MpegCoreDestroy(source), 0u);
 
     const tMpegCoreParams params{MPEG_BACKEND_COPROCESSOR, nullptr, nullptr, nullptr, nullptr, 0};
     tMpegCore *engine = MpegCoreCreate(&params, nullptr);
     ASSERT_NE(engine, nullptr);
-    const std::vector<uint8_t> empty = g_stream;
-    g_stream.clear();
-    EXPECT_EQ(MpegCoreSaveSnapshot(engine, 1, writeStream), uint32_t{X_ERR_SNAPSHOT_SAVE});
-    EXPECT_TRUE(g_stream.empty());
-    g_stream = empty;
-    g_position = 0;
-    EXPECT_EQ(MpegCoreLoadSnapshot(engine, 1, readStream), 0u);
+    const tBytes empty = Streams()[0].bytes;
+    ResetStream(1);
+    EXPECT_EQ(MpegCoreSaveSnapshot(engine, 1, MemoryWrite), uint32_t{X_ERR_SNAPSHOT_SAVE});
+    EXPECT_TRUE(Streams()[0].bytes.empty());
+    ResetStream(1, empty);
+    EXPECT_EQ(MpegCoreLoadSnapshot(engine, 1, MemoryRead), 0u);
     uint8_t block[MPEG_PARAMS_SIZE] = {};
     EXPECT_EQ(MpegCoreStart(engine, block), uint32_t{X_ERR_NOT_LOCAL});
-    g_stream.clear();
-    EXPECT_EQ(MpegCoreSaveSnapshot(engine, 1, writeStream), 0u);
-    EXPECT_EQ(g_stream, empty);
+    ResetStream(1);
+    EXPECT_EQ(MpegCoreSaveSnapshot(engine, 1, MemoryWrite), 0u);
+    EXPECT_EQ(Streams()[0].bytes, empty);
     EXPECT_EQ(MpegCoreDestroy(engine), 0u);
 }
