@@ -196,9 +196,12 @@ TEST(DeviceList, SeesARealFat32AnalyserImageComeAndGo)
     EXPECT_EQ(analyser->rootPath(), fat.mountPoint + QLatin1Char('/'));
     EXPECT_TRUE(QFileInfo(fat.mountPoint + QStringLiteral("/QX410MEM/SNAPSHOT")).isDir());
 
-    QSignalSpy gone(&model, &DeviceListModel::deviceDisonnected);
+    // Other tests' images may go in the same poll: count this analyser's disconnections only.
+    int gone = 0;
+    QObject::connect(&model, &DeviceListModel::deviceDisonnected,
+                     [&gone, analyser](Storage *storage) { gone += storage == analyser; });
     fat.unmount();
     model.updateList();
-    EXPECT_EQ(gone.count(), 1);
+    EXPECT_EQ(gone, 1);
     EXPECT_EQ(model.storageByName(serial), nullptr);
 }
