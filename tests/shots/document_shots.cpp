@@ -199,7 +199,8 @@ int main(int argc, char **argv)
     QTabWidget tabs;
     tabs.resize(900, 560);
     tabs.show();
-    QTest::qWaitForWindowExposed(&tabs);
+    if (!QTest::qWaitForWindowExposed(&tabs))
+        qWarning("the document tabs were not exposed");
 
     auto *planView = show<Views::ChPlanView>(tabs, fileOf(storage, Models::ChannelPlanType, planId));
     grab(tabs, folder, "channel_plan");

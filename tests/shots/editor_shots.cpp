@@ -87,7 +87,8 @@ struct Shot
         window.show();
         window.activateWindow();
         QApplication::setActiveWindow(&window);
-        QTest::qWaitForWindowActive(&window, 3000);
+        if (!QTest::qWaitForWindowActive(&window, 3000))
+            qWarning("the editor window did not become active");
     }
     QWidget *edit(const QModelIndex &index)
     {
@@ -308,7 +309,8 @@ void grabDialog(QDialog *dialog, const char *name)
     dialog->move(20, 20);
     dialog->show();
     QApplication::setActiveWindow(dialog);
-    QTest::qWaitForWindowActive(dialog, 3000);
+    if (!QTest::qWaitForWindowActive(dialog, 3000))
+        qWarning("the dialog did not become active");
     pause();
     const QRect frame = dialog->frameGeometry();
     const QPixmap picture =

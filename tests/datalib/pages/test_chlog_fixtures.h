@@ -6,6 +6,8 @@
 #include "base/hostcallbacks.h"
 #include "pages/page.h"
 
+#include "stat_page_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -68,45 +70,7 @@ inline uint32_t addAnalog(tChPlan *plan, int n, const char *name = nullptr)
 }
 
 // Supplies the settings given; the process text language and the source are restored afterwards.
-class Settings
-{
-public:
-    Settings(uint32_t decimal, uint32_t delimiter, uint32_t date, uint32_t time, int russian = 0)
-    {
-        values()[DEV_SETTING_DECIMAL] = decimal;
-        values()[DEV_SETTING_DELIMITER] = delimiter;
-        values()[DEV_SETTING_DATE_FORMAT] = date;
-        values()[DEV_SETTING_TIME_FORMAT] = time;
-        language() = russian;
-        DevSettingSetSource(supply);
-        FmSetHostCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, isRussian, nullptr);
-    }
-    ~Settings()
-    {
-        DevSettingSetSource(nullptr);
-        FmSetHostCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-    Settings(const Settings &) = delete;
-    Settings &operator=(const Settings &) = delete;
-
-private:
-    static uint32_t *values()
-    {
-        static uint32_t settings[5];
-        return settings;
-    }
-    static int &language()
-    {
-        static int russian = 0;
-        return russian;
-    }
-    static int supply(int index, uint32_t *value)
-    {
-        *value = values()[index];
-        return 1;
-    }
-    static int isRussian() { return language(); }
-};
+using Settings = StatPageTest::Settings;
 
 // The page written to memory.
 inline std::string written(const tChLogPage *page, int *code = nullptr)

@@ -332,8 +332,9 @@ TEST(ConfigurationDialog, RestartAsksAboutModifiedFilesFirstAndKeepsRunningWhenT
             ASSERT_EQ(answers.count(), c.critical ? 3 : 2);
             EXPECT_EQ(answers.seen().at(0).title, restartTitle);
             EXPECT_EQ(answers.seen().at(1).title, QStringLiteral("Unsaved changes"));
-            if (c.critical)
+            if (c.critical) {
                 EXPECT_EQ(answers.lastTitle(), QStringLiteral("Error"));
+            }
         }
         settle();
         EXPECT_EQ(units.count(), 1);

@@ -66,8 +66,9 @@ public:
     {
         auto *file = qobject_cast<Document *>(section(type)->createNewFile());
         EXPECT_NE(file, nullptr);
-        if (file != nullptr)
+        if (file != nullptr) {
             EXPECT_TRUE(file->commit());
+        }
         return file;
     }
     // The first document of the type as the files hold it now, opened.

@@ -360,8 +360,9 @@ TEST(ChPlanParameterDelegate, EveryRowOfEveryTypeOpensItsEditorAndAnUnchangedOne
                 EXPECT_EQ(spin->frequency(), hz);
                 EXPECT_EQ(spin->decimals(), id == ChannelModel::FrequencyRow && type == CH_TYPE_FM ? 2 : 3);
                 EXPECT_DOUBLE_EQ(spin->singleStep(), index.data(StepValueRole).toUInt() / 1e6);
-                if (id == ChannelModel::BandwidthRow)
+                if (id == ChannelModel::BandwidthRow) {
                     EXPECT_EQ(index.data(StepValueRole).toUInt(), 250000u); // a digital channel's
+                }
                 break;
             }
             case 4: {
