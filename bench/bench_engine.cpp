@@ -332,8 +332,12 @@ const std::vector<uint8_t> &snapshotOf(int64_t tree)
     }
     tFileAnalysis analysis;
     ResetStream(1);
-    if (analyseFile(analysis) && MpegCoreSaveSnapshot(analysis.engine, 1, MemoryWrite) == X_ERR_OK)
+    if (analyseFile(analysis) && MpegCoreSaveSnapshot(analysis.engine, 1, MemoryWrite) == X_ERR_OK) {
         stream = Streams()[0].bytes;
+        std::fprintf(stderr, "file tree: %u PID records, %u programs, snapshot of %zu bytes\n",
+                     unsigned(MpegCorePidCount(analysis.engine)),
+                     unsigned(MpegCoreGetPrograms(analysis.engine)->count), stream.size());
+    }
     return stream;
 }
 

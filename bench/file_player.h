@@ -6,7 +6,8 @@
 // answers queries from what it has seen: the wire tree, the packet count of a PID node (data bytes
 // 2-5, doubled), a table's table_id_extension as additional information, and a common block with
 // the packet totals (A all packets, P1 table, P2 stream, P3 null packets, B the stream's
-// milliseconds at the given mux rate).
+// milliseconds at the given mux rate). A link thread of its own announces the packets, as a real
+// link's would, so that waking the engine is not on the playing thread's path.
 #pragma once
 
 #include "mpegcpu_standin.h"
@@ -14,11 +15,14 @@
 #include "tscheck.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace FilePlayer {
@@ -66,32 +70,63 @@ public:
             [this](const tStandInFrame &frame, tStandInBytes &response) { return answer(frame, response); });
     }
 
-    // Plays the file once, pushing as it goes; false when a push found no engine or a full queue.
+    // Plays the file once; false when a push found no engine or a full queue.
     bool play(const std::string &path, tFigures &figures)
     {
         FILE *file = std::fopen(path.c_str(), "rb");
         if (!file)
             return false;
+        m_delivered = false;
+        m_failed = false;
+        std::thread link([this] { deliver(); });
         tTsCcChecker *checker = TsCcCreate();
         std::vector<uint8_t> block(512 * 188);
-        bool pushed = true;
         size_t got = 0;
-        while (pushed && (got = std::fread(block.data(), 1, block.size(), file)) >= 188)
-            for (size_t at = 0; pushed && at + 188 <= got; at += 188)
-                pushed = packet(checker, block.data() + at, figures);
+        while (!m_failed.load() && (got = std::fread(block.data(), 1, block.size(), file)) >= 188)
+            for (size_t at = 0; at + 188 <= got; at += 188)
+                packet(checker, block.data() + at, figures);
         std::fclose(file);
         TsCcDestroy(checker);
         m_running = false;
-        return pushed && push({MPEGCPU_PACKET_NOTIFICATIONS, 0, 3, 0, 0, 0, 0, 0});
+        push({MPEGCPU_PACKET_NOTIFICATIONS, 0, 3, 0, 0, 0, 0, 0});
+        m_delivered = true;
+        link.join();
+        return !m_failed.load();
     }
 
 private:
-    bool push(const tStandInBytes &bytes) { return StandInPush(bytes) == 0; }
+    void push(tStandInBytes bytes)
+    {
+        std::lock_guard<std::mutex> hold(m_outLock);
+        m_out.push_back(std::move(bytes));
+    }
 
-    bool packet(tTsCcChecker *checker, const uint8_t *packet, tFigures &figures)
+    // The link thread: announces what the playing thread queued, in order, polling while idle.
+    void deliver()
+    {
+        std::deque<tStandInBytes> batch;
+        for (;;) {
+            const bool last = m_delivered.load();
+            {
+                std::lock_guard<std::mutex> hold(m_outLock);
+                batch.swap(m_out);
+            }
+            for (const tStandInBytes &bytes : batch)
+                if (StandInPush(bytes) != 0)
+                    m_failed = true;
+            if (batch.empty()) {
+                if (last)
+                    return;
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
+            batch.clear();
+        }
+    }
+
+    void packet(tTsCcChecker *checker, const uint8_t *packet, tFigures &figures)
     {
         if (packet[0] != 0x47)
-            return true;
+            return;
         ++figures.packets;
         const uint16_t pid = static_cast<uint16_t>((packet[1] & 0x1F) << 8 | packet[2]);
         std::atomic<uint32_t> &count = m_packets[pid];
@@ -100,7 +135,10 @@ private:
         if (!m_known[pid]) {
             m_known[pid] = true;
             std::lock_guard<std::mutex> hold(m_lock);
-            m_records[pid].kind = pid == MPEG_PID_NULL ? MPEG_KIND_EMPTY : MPEG_KIND_UNCLASSIFIED;
+            // A PMT may have classified it already.
+            const auto made = m_records.emplace(pid, tRecord{});
+            if (made.second && pid == MPEG_PID_NULL)
+                made.first->second.kind = MPEG_KIND_EMPTY;
         }
         uint32_t lost = 0;
         if (TsCcCheckPacket(checker, packet, &lost) == 1) {
@@ -109,22 +147,22 @@ private:
             tStandInBytes note{MPEGCPU_PACKET_NOTIFICATIONS, 0, 4, 0};
             for (int i = 0; i < 4; ++i)
                 note.push_back(static_cast<uint8_t>(id >> (8 * i)));
-            if (!push(note))
-                return false;
+            push(std::move(note));
         }
-        return !m_collect[pid] || collect(pid, packet, figures);
+        if (m_collect[pid])
+            collect(pid, packet, figures);
     }
 
-    bool collect(uint16_t pid, const uint8_t *packet, tFigures &figures)
+    void collect(uint16_t pid, const uint8_t *packet, tFigures &figures)
     {
         const uint8_t control = (packet[3] >> 4) & 3;
         if (!(control & 1))
-            return true;
+            return;
         size_t offset = 4;
         if (control & 2)
             offset += 1 + size_t(packet[4]);
         if (offset >= 188)
-            return true;
+            return;
         const uint8_t *payload = packet + offset;
         size_t size = 188 - offset;
         tAssembly &assembly = m_assembly[pid];
@@ -134,51 +172,48 @@ private:
             --size;
             if (pointer > size) {
                 assembly = {};
-                return true;
+                return;
             }
             if (assembly.started) {
                 assembly.bytes.insert(assembly.bytes.end(), payload, payload + pointer);
-                if (!drain(pid, assembly, figures))
-                    return false;
+                drain(pid, assembly, figures);
             }
             assembly.bytes.clear();
             assembly.started = true;
             payload += pointer;
             size -= pointer;
         } else if (!assembly.started) {
-            return true;
+            return;
         }
         assembly.bytes.insert(assembly.bytes.end(), payload, payload + size);
-        return drain(pid, assembly, figures);
+        drain(pid, assembly, figures);
     }
 
     // Hands on every complete section the buffer holds; stuffing ends the packet's sections.
-    bool drain(uint16_t pid, tAssembly &assembly, tFigures &figures)
+    void drain(uint16_t pid, tAssembly &assembly, tFigures &figures)
     {
         size_t at = 0;
         std::vector<uint8_t> &bytes = assembly.bytes;
         while (bytes.size() - at >= 3) {
             if (bytes[at] == 0xFF) {
                 assembly = {};
-                return true;
+                return;
             }
             const size_t length = size_t((bytes[at + 1] & 0x0F) << 8 | bytes[at + 2]) + 3;
             if (bytes.size() - at < length)
                 break;
-            if (!section(pid, bytes.data() + at, length, figures))
-                return false;
+            section(pid, bytes.data() + at, length, figures);
             at += length;
         }
         bytes.erase(bytes.begin(), bytes.begin() + long(at));
         if (bytes.size() > 4096)
             assembly = {};
-        return true;
     }
 
-    bool section(uint16_t pid, const uint8_t *bytes, size_t length, tFigures &figures)
+    void section(uint16_t pid, const uint8_t *bytes, size_t length, tFigures &figures)
     {
         if (length < 12 || !(bytes[1] & 0x80))
-            return true;
+            return;
         const uint8_t tableId = bytes[0];
         const uint16_t extension = static_cast<uint16_t>(bytes[3] << 8 | bytes[4]);
         const uint8_t number = bytes[6];
@@ -206,7 +241,7 @@ private:
         for (int i = 0; i < 4; ++i)
             packet[2 + size_t(i)] = static_cast<uint8_t>(id >> (8 * i));
         std::memcpy(packet.data() + 8, bytes, length);
-        return push(packet);
+        push(std::move(packet));
     }
 
     // The PAT names the PMT PIDs, whose sections are collected from now on.
@@ -344,6 +379,10 @@ private:
 
     const double m_muxRate;
     std::atomic<bool> m_running{false};
+    std::mutex m_outLock;
+    std::deque<tStandInBytes> m_out;
+    std::atomic<bool> m_delivered{false}; // everything is queued
+    std::atomic<bool> m_failed{false};
     std::atomic<uint32_t> m_total{0};
     std::atomic<uint32_t> m_packets[8192] = {};
     // The playing thread's own.
