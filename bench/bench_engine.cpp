@@ -14,6 +14,7 @@
 #include "sicollect.h"
 
 #include "../tests/tslib/snapshot_builder.h"
+#include "bench_compare.h"
 #include "bench_streams.h"
 #include "file_player.h"
 
@@ -200,6 +201,16 @@ const std::string &fileStream()
     return path;
 }
 
+// Packets SiReadTsFile collects from the file.
+uint64_t readFile(const std::string &path)
+{
+    tSiCollector collector;
+    SiReadTsFile(&collector, path.c_str(), nullptr);
+    const uint64_t packets = collector.packets;
+    SiFreeAllTables(&collector);
+    return packets;
+}
+
 void BM_FileSiReadTsFile(benchmark::State &state)
 {
     const std::string &path = fileStream();
@@ -208,12 +219,8 @@ void BM_FileSiReadTsFile(benchmark::State &state)
         return;
     }
     uint64_t packets = 0;
-    for (auto _ : state) {
-        tSiCollector collector;
-        SiReadTsFile(&collector, path.c_str(), nullptr);
-        packets += collector.packets;
-        SiFreeAllTables(&collector);
-    }
+    for (auto _ : state)
+        packets += readFile(path);
     state.SetItemsProcessed(static_cast<int64_t>(packets));
 }
 BENCHMARK(BM_FileSiReadTsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -316,6 +323,36 @@ void BM_FileEngine(benchmark::State &state)
     state.counters["notified"] = benchmark::Counter(double(notified) / double(state.iterations()));
 }
 BENCHMARK(BM_FileEngine)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// Both in alternating rounds, for a shared machine: the ratio of the medians' packet rates.
+void BM_FileEngineOverSiReadTsFile(benchmark::State &state)
+{
+    const std::string &path = fileStream();
+    uint64_t packets = 0;
+    bool ended = true;
+    const auto engine = [&] {
+        tFileAnalysis analysis;
+        ended = analyseFile(analysis) && ended;
+        packets = analysis.figures.packets;
+        return analysis.seconds;
+    };
+    const auto collector = [&] {
+        const double begin = BenchCompare::Now();
+        readFile(path);
+        return BenchCompare::Now() - begin;
+    };
+    BenchCompare::tResult result{};
+    for (auto _ : state)
+        result = BenchCompare::Alternate(9, engine, collector);
+    if (!ended) {
+        state.SkipWithError("an analysis did not end with 10014");
+        return;
+    }
+    state.counters["engine pkt/s"] = benchmark::Counter(double(packets) / result.project);
+    state.counters["SiReadTsFile pkt/s"] = benchmark::Counter(double(packets) / result.peer);
+    state.counters["ratio"] = benchmark::Counter(result.peer / result.project);
+}
+BENCHMARK(BM_FileEngineOverSiReadTsFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- Rates and snapshots over both trees ------------------------------------------------------------
 
