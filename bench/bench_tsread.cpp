@@ -10,6 +10,7 @@
 
 #include "../tests/tslib/section_builder.h"
 #include "bench_compare.h"
+#include "bench_streams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +36,7 @@ extern "C" {
 #include <vector>
 
 using namespace SectionBuilder;
+using BenchStreams::WriteAll;
 
 namespace {
 
@@ -44,45 +46,17 @@ const int kSpreadPids = 110;
 
 std::string TempFolder()
 {
-    const char *folder = std::getenv("TMPDIR");
-    return folder && *folder ? folder : "/tmp";
-}
-
-bool ReadAll(const std::string &path, std::vector<uint8_t> &bytes)
-{
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    std::fseek(file, 0, SEEK_END);
-    bytes.resize(size_t(std::ftell(file)));
-    std::fseek(file, 0, SEEK_SET);
-    const bool whole = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    std::fclose(file);
-    return whole;
-}
-
-bool WriteAll(const std::string &path, const std::vector<uint8_t> &bytes)
-{
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && whole;
+    return BenchStreams::CacheFolder();
 }
 
 // ffmpeg's multiplex: four programmes of CBR MPEG-2 video and MP2 audio at a 24 Mbit/s mux rate.
-bool MakeBaseStream(const std::string &path)
-{
-    const std::string command =
-        "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=duration=15:size=320x240:rate=25 "
-        "-f lavfi -i sine=duration=15 -map 0:v -map 0:v -map 0:v -map 0:v -map 1:a -map 1:a -map 1:a "
-        "-map 1:a -c:v mpeg2video -b:v 4.5M -minrate 4.5M -maxrate 4.5M -bufsize 1M -c:a mp2 "
-        "-program program_num=1:title=One:st=0:st=4 -program program_num=2:title=Two:st=1:st=5 "
-        "-program program_num=3:title=Three:st=2:st=6 -program program_num=4:title=Four:st=3:st=7 "
-        "-muxrate 24000000 -mpegts_flags nit -f mpegts '" +
-        path + "'";
-    return std::system(command.c_str()) == 0;
-}
+const char *const kBaseStream =
+    "-f lavfi -i testsrc=duration=15:size=320x240:rate=25 "
+    "-f lavfi -i sine=duration=15 -map 0:v -map 0:v -map 0:v -map 0:v -map 1:a -map 1:a -map 1:a "
+    "-map 1:a -c:v mpeg2video -b:v 4.5M -minrate 4.5M -maxrate 4.5M -bufsize 1M -c:a mp2 "
+    "-program program_num=1:title=One:st=0:st=4 -program program_num=2:title=Two:st=1:st=5 "
+    "-program program_num=3:title=Three:st=2:st=6 -program program_num=4:title=Four:st=3:st=7 "
+    "-muxrate 24000000 -mpegts_flags nit";
 
 tBytes ShortEvent(const std::string &name, const std::string &text)
 {
@@ -188,10 +162,8 @@ const tStreams &Streams()
         return streams;
     const std::string base = TempFolder() + "/bench_ts_base.ts";
     std::vector<uint8_t> bytes;
-    if (!ReadAll(base, bytes) || bytes.empty()) {
-        if (!MakeBaseStream(base) || !ReadAll(base, bytes))
-            return streams;
-    }
+    if (!BenchStreams::MadeOnce(base, kBaseStream, bytes))
+        return streams;
     CarrySi(bytes);
     const std::string fullSi = TempFolder() + "/bench_ts_fullsi.ts";
     if (!WriteAll(fullSi, bytes))

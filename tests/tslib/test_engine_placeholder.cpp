@@ -57,6 +57,20 @@ TEST(EnginePlaceholder, ACoProcessorEngineStartsThenFailsAtItsFirstLinkRequest)
     EXPECT_EQ(g_dones, expected);
 }
 
+TEST(EnginePlaceholder, DirectStartsFailTheEngineAtTheirFirstFrame)
+{
+    const tMpegCoreParams params{MPEG_BACKEND_COPROCESSOR, nullptr, nullptr, nullptr, nullptr, 0};
+    tMpegCore *engine = MpegCoreCreate(&params, nullptr);
+    ASSERT_NE(engine, nullptr);
+    uint32_t status = 5;
+    EXPECT_EQ(MpegCoreStartDirectAB(engine, &status), uint32_t{X_ERR_INVALID_COMMAND});
+    EXPECT_EQ(MpegCoreStartDirectB(engine, &status), uint32_t{X_ERR_INVALID_COMMAND});
+    EXPECT_EQ(status, 5u);
+    uint8_t block[MPEG_PARAMS_SIZE] = {};
+    EXPECT_EQ(MpegCoreStart(engine, block), uint32_t{X_ERR_INVALID_COMMAND}); // failed for good
+    EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+}
+
 TEST(EnginePlaceholder, ALocalEngineAnswersWithoutTheLink)
 {
     g_events.clear();

@@ -266,6 +266,11 @@ uint32_t MpegCoreReadAddInfoWait(tMpegCore *engine, uint32_t objectId);
 uint32_t MpegCoreReadTsCheckCommon(tMpegCore *engine);
 uint32_t MpegCoreReadTsCheckFatal(tMpegCore *engine);
 uint32_t MpegCoreStart(tMpegCore *engine, const uint8_t *params);
+// The start frame of the kept parameter block sent on the caller's thread, with option bits 0 and 1
+// both set (AB) or only bit 1 (B); the co-processor's status word goes to status when given.
+// 9952 on the local backend, 9996 once failed, 9995 when the co-processor refuses.
+uint32_t MpegCoreStartDirectAB(tMpegCore *engine, uint32_t *status);
+uint32_t MpegCoreStartDirectB(tMpegCore *engine, uint32_t *status);
 uint32_t MpegCoreStatusOn(tMpegCore *engine, uint32_t word);
 uint32_t MpegCoreStatusOff(tMpegCore *engine);
 uint32_t MpegCoreReadRates(tMpegCore *engine);

@@ -346,15 +346,19 @@ void MpegReply(tMpegCore *engine, int32_t result)
     engine->replyPending = 0;
 }
 
-uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status)
+namespace {
+
+// Sends a built start frame and, once the co-processor takes it, begins the analysis. Only the
+// engine thread's start answers a waiting caller: a direct start on another thread must not put
+// its result into the reply queue of a call in flight.
+uint32_t linkStart(tMpegCore *engine, const uint8_t *params, const uint8_t *frame, uint32_t *status,
+                   bool replies)
 {
     if (engine->state.load() == MPEG_STATE_FAILED)
         return X_ERR_INVALID_COMMAND;
-    uint8_t frame[MPEGCPU_START_FRAME_SIZE];
-    MpegBuildStartFrame(engine->params, frame);
     const uint8_t *response = nullptr;
     uint16_t length = 0;
-    const uint32_t sent = transact(engine, frame, sizeof frame, &response, &length);
+    const uint32_t sent = transact(engine, frame, MPEGCPU_START_FRAME_SIZE, &response, &length);
     if (sent != X_ERR_OK)
         return sent;
     // The status word is bytes 2-5, so an answer needs 6 bytes to carry it.
@@ -376,16 +380,58 @@ uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status)
     MpegLogAdd(engine, 54, 0);
     // Flags of the options byte in the order of their log codes 66-73.
     static const uint8_t flagBits[8] = {7, 1, 0, 2, 4, 3, 5, 6};
-    const uint8_t flags = engine->params[MPEG_PARAM_START_OPTIONS];
+    const uint8_t flags = params[MPEG_PARAM_START_OPTIONS];
     for (uint32_t i = 0; i < 8; ++i)
         if (flags & (1u << flagBits[i]))
             MpegLogAdd(engine, 66 + i, 0);
     if (status)
         *status = word;
     MpegSetState(engine, MPEG_STATE_RUNNING);
-    MpegReply(engine, X_ERR_OK);
+    if (replies)
+        MpegReply(engine, X_ERR_OK);
     MpegLinkCommand(engine, MPEGCPU_CMD_STATUS_POLL, 0);
     return X_ERR_OK;
+}
+
+// Option bits 0 and 1 of the start frame as a direct start sets them.
+constexpr uint8_t kOptionBitsAB = 0x03;
+constexpr uint8_t kOptionBitB = 0x02;
+
+// The kept parameter block with the given option bits, sent on the caller's thread.
+uint32_t directStart(tMpegCore *engine, uint8_t optionBits, uint32_t *status)
+{
+    if (!MpegCoreIsLive(engine))
+        return X_ERR_INVALID_HANDLER;
+    if (engine->backend == MPEG_BACKEND_LOCAL)
+        return X_ERR_NOT_LOCAL;
+    uint8_t params[MPEG_PARAMS_SIZE];
+    if (!MpegTreeLock(engine))
+        return X_ERR_INTFSEMAFORE;
+    std::memcpy(params, engine->params, sizeof params);
+    MpegTreeUnlock(engine);
+    uint8_t frame[MPEGCPU_START_FRAME_SIZE];
+    MpegBuildStartFrame(params, frame);
+    frame[2] = static_cast<uint8_t>((frame[2] & ~kOptionBitsAB) | optionBits);
+    return linkStart(engine, params, frame, status, false);
+}
+
+} // namespace
+
+uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status)
+{
+    uint8_t frame[MPEGCPU_START_FRAME_SIZE];
+    MpegBuildStartFrame(engine->params, frame);
+    return linkStart(engine, engine->params, frame, status, true);
+}
+
+uint32_t MpegCoreStartDirectAB(tMpegCore *engine, uint32_t *status)
+{
+    return directStart(engine, kOptionBitsAB, status);
+}
+
+uint32_t MpegCoreStartDirectB(tMpegCore *engine, uint32_t *status)
+{
+    return directStart(engine, kOptionBitB, status);
 }
 
 uint32_t MpegOnLinkData(tMpegCore *engine, const uint8_t *packet, uint16_t length)

@@ -52,7 +52,7 @@ struct tMpegCore
     uint32_t userWord;
     tMpegCoreCallbacks callbacks;
     int32_t lastTreeRead;
-    uint32_t startTick;
+    std::atomic<uint32_t> startTick; // a direct start sets it on a caller's thread
 
     tSysQueue *commands;
     tSysQueue *replies;

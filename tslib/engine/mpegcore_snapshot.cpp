@@ -517,7 +517,7 @@ uint32_t MpegSnapshotSave(tMpegCore *engine, uint32_t handle, tMpegTransferFunct
         stream.move(engine->tsCheckFatal, MPEG_TSCHECK_FATAL_SIZE) &&
         put(stream, static_cast<uint16_t>(params[0] | params[1] << 8), 2) &&
         stream.move(engine->params + 2, MPEG_PARAMS_SIZE - 2) &&
-        put(stream, static_cast<uint32_t>(engine->lastTreeRead), 4) && put(stream, engine->startTick, 4) &&
+        put(stream, static_cast<uint32_t>(engine->lastTreeRead), 4) && put(stream, engine->startTick.load(), 4) &&
         put(stream, state, 4) && put(stream, engine->backend, 4) && writeStats(stream, engine->errorStats) &&
         put(stream, engine->log.count, 4);
     for (uint32_t i = 0; written && i < engine->log.count && i < MPEG_LOG_CAPACITY; ++i) {

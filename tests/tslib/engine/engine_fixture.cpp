@@ -4,6 +4,7 @@
 // a test armed a failure.
 extern "C" {
 void *__real__Z9SysCallocjj(uint32_t count, uint32_t size);
+void *__real__Z10SysReallocPvj(void *pointer, uint32_t size);
 tSysQueue *__real__Z14SysQueueCreatejj(uint32_t capacity, uint32_t elementSize);
 tSysThread *__real__Z15SysThreadCreatejjPKcPFjPvES1_(uint32_t stackSize, uint32_t priorityIndex,
                                                      const char *name, tSysThreadRoutine routine,
@@ -14,11 +15,29 @@ tSysSemaphore *__real__Z12SysSemCreatev(void);
 namespace EngineFixture {
 
 tFailure g_failCalloc;
+tFailure g_failRealloc;
 tFailure g_failQueue;
 tFailure g_failThread;
 tFailure g_failSemaphore;
 
 namespace {
+
+std::atomic<int> g_running{0};
+
+struct tTrackedStart
+{
+    tSysThreadRoutine routine;
+    void *context;
+};
+
+uint32_t trackedRoutine(void *start)
+{
+    const tTrackedStart tracked = *static_cast<tTrackedStart *>(start);
+    delete static_cast<tTrackedStart *>(start);
+    const uint32_t code = tracked.routine(tracked.context);
+    g_running.fetch_sub(1);
+    return code;
+}
 
 // True when this call is the one to fail.
 bool failNow(tFailure &failure)
@@ -48,6 +67,22 @@ void onStatus(tMpegCore *engine, uint32_t, uint32_t *word, uint32_t, uint32_t si
 }
 
 } // namespace
+
+int runningThreads()
+{
+    return g_running.load();
+}
+
+bool waitForNoThreads(uint32_t deadlineMs)
+{
+    const uint32_t begin = SysTicks();
+    while (g_running.load() != 0) {
+        if (SysTicks() - begin >= deadlineMs)
+            return false;
+        SysSleep(1);
+    }
+    return true;
+}
 
 Recorder &recorder()
 {
@@ -88,6 +123,11 @@ void *__wrap__Z9SysCallocjj(uint32_t count, uint32_t size)
     return failNow(g_failCalloc) ? nullptr : __real__Z9SysCallocjj(count, size);
 }
 
+void *__wrap__Z10SysReallocPvj(void *pointer, uint32_t size)
+{
+    return failNow(g_failRealloc) ? nullptr : __real__Z10SysReallocPvj(pointer, size);
+}
+
 tSysQueue *__wrap__Z14SysQueueCreatejj(uint32_t capacity, uint32_t elementSize)
 {
     return failNow(g_failQueue) ? nullptr : __real__Z14SysQueueCreatejj(capacity, elementSize);
@@ -97,9 +137,14 @@ tSysThread *__wrap__Z15SysThreadCreatejjPKcPFjPvES1_(uint32_t stackSize, uint32_
                                                      const char *name, tSysThreadRoutine routine,
                                                      void *context)
 {
-    return failNow(g_failThread)
-               ? nullptr
-               : __real__Z15SysThreadCreatejjPKcPFjPvES1_(stackSize, priorityIndex, name, routine, context);
+    if (failNow(g_failThread))
+        return nullptr;
+    g_running.fetch_add(1);
+    tSysThread *thread = __real__Z15SysThreadCreatejjPKcPFjPvES1_(
+        stackSize, priorityIndex, name, trackedRoutine, new tTrackedStart{routine, context});
+    if (!thread)
+        g_running.fetch_sub(1);
+    return thread;
 }
 
 tSysSemaphore *__wrap__Z12SysSemCreatev(void)

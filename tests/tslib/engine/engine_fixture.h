@@ -1,6 +1,6 @@
 // What the engine tests share: a recorder of every callback in the order it came, with bounded
 // waits; engines made over the recorder's callbacks; parameter blocks; and switches that make the
-// next allocation, queue, semaphore or thread start fail (the test executable wraps those Sys
+// next allocation, growth, queue, semaphore or thread start fail (the test executable wraps those Sys
 // functions).
 #pragma once
 
@@ -118,9 +118,15 @@ struct tFailure
     std::atomic<int> skip{-1}; // -1: off
 };
 extern tFailure g_failCalloc;
+extern tFailure g_failRealloc;
 extern tFailure g_failQueue;
 extern tFailure g_failThread;
 extern tFailure g_failSemaphore;
+
+// Threads started through SysThreadCreate whose routine has not yet returned.
+int runningThreads();
+// True once no such thread runs, false at the deadline.
+bool waitForNoThreads(uint32_t deadlineMs = kDeadlineMs);
 
 // A gate that blocks the threads that reach it until it opens, or until the deadline passes.
 class Gate

@@ -108,6 +108,99 @@ TEST_F(EngineLink, TheStartFrameCarriesTheParameterBlockInItsPlaces)
     }
 }
 
+// Direct starts send the kept parameter block on the caller's thread with their own option bits,
+// begin the analysis and hand back the co-processor's status word.
+TEST_F(EngineLink, DirectStartsSetTheirOptionBitsOnTheCallersThread)
+{
+    struct
+    {
+        uint32_t (*start)(tMpegCore *, uint32_t *);
+        uint8_t optionA, optionB, expected;
+    } rows[] = {
+        {MpegCoreStartDirectAB, 0, 0, 0x03},
+        {MpegCoreStartDirectAB, 1, 1, 0x03},
+        {MpegCoreStartDirectB, 0, 0, 0x02},
+        {MpegCoreStartDirectB, 1, 1, 0x02},
+    };
+    for (const auto &row : rows) {
+        StandInReset();
+        std::vector<uint8_t> block = params();
+        block[MPEG_PARAM_OPTION_A] = row.optionA;
+        block[MPEG_PARAM_OPTION_B] = row.optionB;
+        block[MPEG_PARAM_INPUT_MODE] = 1;
+        block[MPEG_PARAM_START_OPTIONS] = 0x01; // log code 68
+        // A refused start keeps the block in the engine for the direct start after it.
+        StandInSetResponder([](const tStandInFrame &, tStandInBytes &response) {
+            response = StandInStatusResponse(MPEGCPU_STATUS_RUNNING);
+            return uint32_t{MPEGCPU_ERR_OK};
+        });
+        tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(MpegCoreStart(engine, block.data()), uint32_t{X_ERR_START_REFUSED});
+        const std::thread::id caller = std::this_thread::get_id();
+        std::thread::id sender;
+        StandInSetResponder([&sender](const tStandInFrame &frame, tStandInBytes &response) {
+            if (frame.kind == MPEGCPU_FRAME_START) {
+                sender = std::this_thread::get_id();
+                response = StandInStatusResponse(0x40);
+                return uint32_t{MPEGCPU_ERR_OK};
+            }
+            return StandInDefaultAnswer(frame, response);
+        });
+        uint32_t status = 0xFFFFFFFF;
+        EXPECT_EQ(row.start(engine, &status), 0u);
+        EXPECT_EQ(status, 0x40u);
+        EXPECT_EQ(sender, caller);
+        const std::vector<tStandInFrame> frames = StandInFrames();
+        ASSERT_EQ(frames.size(), 3u);
+        EXPECT_EQ(frames[1].kind, MPEGCPU_FRAME_START);
+        EXPECT_EQ(frames[1].bytes[2], row.expected | 1 << 2);
+        EXPECT_EQ(tStandInBytes(frames[1].bytes.begin() + 3, frames[1].bytes.end()),
+                  tStandInBytes(frames[0].bytes.begin() + 3, frames[0].bytes.end()));
+        EXPECT_EQ(frames[2].code, MPEGCPU_CMD_STATUS_POLL);
+        const tMpegLog *log = MpegCoreGetLog(engine);
+        ASSERT_EQ(log->count, 2u);
+        EXPECT_EQ(log->entries[1].code, 68u);
+        // Running now: a stop goes through the engine thread as after any start.
+        EXPECT_EQ(MpegCoreStop(engine), 0u);
+        EXPECT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_STOPPED));
+        destroyEngine(engine);
+    }
+}
+
+TEST_F(EngineLink, DirectStartsAnswerLikeTheStartCommand)
+{
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    // Refused with status bit 0; without an out word; cut answer.
+    StandInSetResponder([](const tStandInFrame &, tStandInBytes &response) {
+        response = StandInStatusResponse(MPEGCPU_STATUS_RUNNING | 0x10);
+        return uint32_t{MPEGCPU_ERR_OK};
+    });
+    uint32_t status = 7;
+    EXPECT_EQ(MpegCoreStartDirectAB(engine, &status), uint32_t{X_ERR_START_REFUSED});
+    EXPECT_EQ(status, 7u);
+    EXPECT_EQ(MpegCoreStartDirectB(engine, nullptr), uint32_t{X_ERR_START_REFUSED});
+    StandInSetResponder(cutResponses(5, 6));
+    EXPECT_EQ(MpegCoreStartDirectB(engine, &status), uint32_t{X_ERR_INVALID_COMMAND});
+    // A link failure fails the engine; after it nothing is sent.
+    StandInSetResponder([](const tStandInFrame &, tStandInBytes &) { return uint32_t{MPEGCPU_ERR_TIMEOUT}; });
+    EXPECT_EQ(MpegCoreStartDirectAB(engine, &status), uint32_t{X_ERR_INVALID_COMMAND});
+    const size_t sent = StandInFrames().size();
+    EXPECT_EQ(MpegCoreStartDirectB(engine, &status), uint32_t{X_ERR_INVALID_COMMAND});
+    EXPECT_EQ(StandInFrames().size(), sent);
+    EXPECT_EQ(status, 7u);
+    destroyEngine(engine);
+
+    tMpegCore *local = makeEngine(MPEG_BACKEND_LOCAL);
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(MpegCoreStartDirectAB(local, nullptr), uint32_t{X_ERR_NOT_LOCAL});
+    EXPECT_EQ(MpegCoreStartDirectB(local, nullptr), uint32_t{X_ERR_NOT_LOCAL});
+    destroyEngine(local);
+    EXPECT_EQ(MpegCoreStartDirectAB(nullptr, nullptr), uint32_t{X_ERR_INVALID_HANDLER});
+    EXPECT_EQ(MpegCoreStartDirectB(nullptr, nullptr), uint32_t{X_ERR_INVALID_HANDLER});
+}
+
 TEST_F(EngineLink, AStartLogsItselfAndItsOptionFlagsInTheirOrder)
 {
     std::vector<uint8_t> block = params();

@@ -182,6 +182,31 @@ TEST_F(EngineNotify, OneIdCountedTwentyFiveTimesIsOneEntry)
     MpegCoreFreeErrorStats(&counts);
 }
 
+// The class still counts when its id list cannot grow; the id alone is lost and the analysis goes on.
+TEST_F(EngineNotify, AnIdListThatCannotGrowLosesOnlyTheNewId)
+{
+    start(bit(3)); // class 6, with a list
+    std::vector<std::pair<uint16_t, uint32_t>> first;
+    for (uint16_t section = 0; section < 10; ++section)
+        first.push_back({7, MpegObjectId(0x0000, 0, 0, section)});
+    ASSERT_GE(StandInPush(notes(first)), 0);
+    ASSERT_EQ(sync(m_engine), 0u);
+    g_failRealloc.skip = 0;
+    ASSERT_GE(StandInPush(notes({{7, MpegObjectId(0x0000, 0, 0, 10)}, {7, kPat}})), 0);
+    ASSERT_EQ(sync(m_engine), 0u);
+    EXPECT_EQ(g_failRealloc.skip.load(), -1);
+    tMpegErrorStats counts = stats();
+    EXPECT_EQ(counterOf(counts, 6), 12u);
+    const tMpegErrorList &ids = counts.lists[MpegErrorListOf(6)];
+    ASSERT_EQ(ids.count, 10u);
+    for (uint16_t section = 0; section < 10; ++section)
+        EXPECT_EQ(ids.entries[section].id, MpegObjectId(0x0000, 0, 0, section));
+    EXPECT_EQ(ids.entries[0].count, 2u);
+    EXPECT_EQ(m_engine->errorStats.lists[MpegErrorListOf(6)].capacity, 10u);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_FAILURE), 0u);
+    MpegCoreFreeErrorStats(&counts);
+}
+
 TEST_F(EngineNotify, AnIdNoTreeHoldsEndsTheAnalysisAsAFailure)
 {
     start(0xFFFFFFFF);

@@ -64,6 +64,30 @@ TEST_F(EngineStats, IdListsCountRepeatsAndGrowByTen)
     EXPECT_EQ(std::memcmp(&stats, &zero, sizeof stats), 0);
 }
 
+TEST_F(EngineStats, AListThatCannotGrowKeepsItsEntriesAndCountsNothingNew)
+{
+    tMpegErrorList list{};
+    for (uint32_t id = 0; id < 10; ++id)
+        ASSERT_EQ(MpegErrorListAdd(&list, id), 1u);
+    const tMpegErrorListEntry *entries = list.entries;
+    g_failRealloc.skip = 0;
+    EXPECT_EQ(MpegErrorListAdd(&list, 10), 0u);
+    EXPECT_EQ(list.count, 10u);
+    EXPECT_EQ(list.capacity, 10u);
+    EXPECT_EQ(list.entries, entries);
+    for (uint32_t id = 0; id < 10; ++id)
+        EXPECT_EQ(list.entries[id].id, id);
+    // A known id needs no growth and still counts; the next growth goes through.
+    EXPECT_EQ(MpegErrorListAdd(&list, 3), 1u);
+    EXPECT_EQ(list.entries[3].count, 2u);
+    EXPECT_EQ(MpegErrorListAdd(&list, 10), 1u);
+    EXPECT_EQ(list.count, 11u);
+    EXPECT_EQ(list.capacity, 20u);
+    tMpegErrorStats stats{};
+    stats.lists[0] = list;
+    MpegErrorStatsReset(&stats);
+}
+
 TEST_F(EngineStats, CopiesOwnExactArraysAndAFailedCopyOwnsNothingOfTheSource)
 {
     tMpegErrorStats source{};

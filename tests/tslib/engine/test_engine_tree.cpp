@@ -321,4 +321,25 @@ TEST_F(EngineTree, DestroyDuringADeferralEndsTheDelayThreadFirst)
         // Quit while running reads the tree again (deferred) before the stop completes.
         destroyEngine(engine);
     }
+    EXPECT_TRUE(waitForNoThreads());
+}
+
+// A tree read deferred while idle: the quit ends the engine thread at once, and the delay thread
+// must not outlive the record it waits on.
+TEST_F(EngineTree, AQuitWhileIdleEndsTheDelayThreadBeforeTheRecordGoes)
+{
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    const std::vector<uint8_t> block = params();
+    ASSERT_EQ(MpegCoreStart(engine, block.data()), 0u);
+    StandInSetRunning(false); // the stop completes at once, inside the tree-read window
+    ASSERT_EQ(MpegCoreStop(engine), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_STOPPED));
+    ASSERT_EQ(MpegCoreReadTree(engine), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_READ_TREE));
+    const uint32_t reads = StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_TREE);
+    EXPECT_EQ(runningThreads(), 3); // engine, sections and the waiting delay thread
+    destroyEngine(engine);
+    EXPECT_TRUE(waitForNoThreads());
+    EXPECT_EQ(StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_TREE), reads);
 }
