@@ -486,9 +486,11 @@ TEST_F(EngineSnapshot, ProgramTableHoldsAHundredProgramsAndFortyPidsEach)
     recorder().clear();
     ASSERT_EQ(MpegCoreReadRates(engine), 0u);
     ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_READ_RATES));
-    for (const tCall &call : recorder().calls())
-        if (call.kind == CALL_DONE && call.code == MPEG_CMD_READ_RATES)
+    for (const tCall &call : recorder().calls()) {
+        if (call.kind == CALL_DONE && call.code == MPEG_CMD_READ_RATES) {
             EXPECT_EQ(call.result, int32_t{X_ERR_PROGRAM_PIDS_FULL});
+        }
+    }
     EXPECT_EQ(MpegCoreGetPrograms(engine)->records[0].pidCount, 40);
     destroyEngine(engine);
 }
