@@ -53,6 +53,10 @@ int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath);
 int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, uint64_t *node);
 // The folder's change stamp (folder_watch.h); FM_DRV_NOT_FOUND when it cannot be watched.
 int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp);
+// Bracket one store operation on this thread (brackets nest): each root is looked at and the folder
+// notices are read once in it, and what its slots resolved serves its later slots.
+void LocalDriveBeginOperation(tFmDrive *drive);
+void LocalDriveEndOperation(tFmDrive *drive);
 
 // Copies text into buffer: at most size - 1 characters and a NUL. format is not used.
 void CopyText(char *buffer, size_t size, const char *format, const char *text);
