@@ -24,6 +24,7 @@
 #include <ctime>
 #include <deque>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <dirent.h>
@@ -125,9 +126,17 @@ struct tKnownRoot
     struct stat info;
 };
 
+// A drive's root text as its context held it, and the root taken from it.
+struct tKnownContext
+{
+    const void *context;
+    QString text;
+    QString root;
+};
+
 struct tKnownPath
 {
-    QString key; // root, relative path and the folder flag
+    std::string key; // the drive, the folder flag and the relative path
     tResolved resolved;
 };
 
@@ -136,6 +145,7 @@ struct tOperation
     int depth = 0;
     bool caughtUp = false; // no notice of this operation's own changes is queued unread
     std::vector<tKnownRoot> roots;
+    std::vector<tKnownContext> contexts;
     QStringList chains; // chain keys checked in this operation
     std::vector<tKnownPath> paths;
 };
@@ -148,6 +158,7 @@ void forgetOperation()
 {
     t_operation.caughtUp = false;
     t_operation.roots.clear();
+    t_operation.contexts.clear();
     t_operation.chains.clear();
     t_operation.paths.clear();
 }
@@ -188,17 +199,33 @@ void catchUp()
     t_operation.caughtUp = true;
 }
 
-QString pathKey(const QString &root, const char *relative, bool asFolder)
+// rootOf, taken once in an operation.
+bool operationRootOf(const tFmDrive *drive, QString *root)
 {
-    QString key = root;
-    key += QLatin1Char('\n');
-    key += QString::fromUtf8(relative);
-    if (asFolder)
-        key += QStringLiteral("\n/");
+    if (!drive || !drive->context)
+        return false;
+    const QString &text = *static_cast<const QString *>(drive->context);
+    for (const tKnownContext &known : t_operation.contexts) {
+        if (known.context == drive->context && known.text == text) {
+            *root = known.root;
+            return true;
+        }
+    }
+    if (!rootOf(drive, root))
+        return false;
+    t_operation.contexts.push_back(tKnownContext{drive->context, text, *root});
+    return true;
+}
+
+std::string pathKey(const tFmDrive *drive, const char *relative, bool asFolder)
+{
+    std::string key(reinterpret_cast<const char *>(&drive->context), sizeof drive->context);
+    key += asFolder ? '/' : '.';
+    key += relative;
     return key;
 }
 
-const tResolved *knownPath(const QString &key)
+const tResolved *knownPath(const std::string &key)
 {
     for (const tKnownPath &known : t_operation.paths) {
         if (known.key == key)
@@ -207,21 +234,11 @@ const tResolved *knownPath(const QString &key)
     return nullptr;
 }
 
-void rememberPath(const QString &key, const tResolved &resolved)
+void rememberPath(const std::string &key, const tResolved &resolved)
 {
     if (t_operation.paths.size() >= kMaxKnownPaths)
         t_operation.paths.clear();
     t_operation.paths.push_back(tKnownPath{key, resolved});
-}
-
-QString parentOf(const QString &path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')));
-}
-
-QString foldedName(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toCaseFolded();
 }
 
 // This operation changed the file at path (absolute): what it held of that name, in any spelling,
@@ -232,13 +249,16 @@ void noteChanged(const QString &path, bool namesChanged)
         t_operation.caughtUp = false;
     if (t_operation.paths.empty())
         return;
-    const QString parent = parentOf(path);
-    const QString name = foldedName(path);
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QStringRef parent = path.leftRef(slash);
+    const QStringRef name = path.midRef(slash + 1);
     auto &paths = t_operation.paths;
     paths.erase(std::remove_if(paths.begin(), paths.end(),
                                [&](const tKnownPath &known) {
-                                   return parentOf(known.resolved.path) == parent &&
-                                          foldedName(known.resolved.path) == name;
+                                   const QString &held = known.resolved.path;
+                                   const int at = held.lastIndexOf(QLatin1Char('/'));
+                                   return at == slash && held.leftRef(at) == parent &&
+                                          held.midRef(at + 1).compare(name, Qt::CaseInsensitive) == 0;
                                }),
                 paths.end());
 }
@@ -452,9 +472,9 @@ tResolved resolve(const tFmDrive *drive, const char *relative, bool asFolder = f
 {
     tSlotCall call; // for the callers that are not slots of their own
     QString root;
-    if (!relative || !rootOf(drive, &root))
+    if (!relative || !operationRootOf(drive, &root))
         return tResolved{kRefused, QString(), false, {}, false};
-    const QString key = pathKey(root, relative, asFolder);
+    const std::string key = pathKey(drive, relative, asFolder);
     if (const tResolved *known = knownPath(key))
         return *known;
     const tResolved resolved = resolveOnDisk(root, relative, asFolder);
@@ -569,21 +589,33 @@ bool unpackInstant(uint16_t time, uint16_t date, time_t *instant)
     const QTime clock(time >> 11, (time >> 5) & 0x3F, 2 * (time & 0x1F));
     if (!day.isValid() || !clock.isValid())
         return false;
+    std::tm fields{};
+    fields.tm_year = day.year() - 1900;
+    fields.tm_mon = day.month() - 1;
+    fields.tm_mday = day.day();
+    fields.tm_hour = clock.hour();
+    fields.tm_min = clock.minute();
+    fields.tm_sec = clock.second();
+    // The fields as if they were UTC, less the zone's offset there: localtime_r reads the zone once
+    // per process, where mktime looks at the zone file on every call.
+    const time_t asUtc = timegm(&fields);
     std::tm local{};
-    local.tm_year = day.year() - 1900;
-    local.tm_mon = day.month() - 1;
-    local.tm_mday = day.day();
-    local.tm_hour = clock.hour();
-    local.tm_min = clock.minute();
-    local.tm_sec = clock.second();
-    local.tm_isdst = -1;
-    const time_t seconds = std::mktime(&local);
-    std::tm back{};
-    if (seconds == time_t(-1) || !localtime_r(&seconds, &back) || back.tm_hour != clock.hour() ||
-        back.tm_min != clock.minute() || back.tm_mday != day.day())
+    if (asUtc == time_t(-1) || !localtime_r(&asUtc, &local))
         return false;
-    *instant = seconds;
-    return true;
+    const time_t first = asUtc - local.tm_gmtoff;
+    if (!localtime_r(&first, &local))
+        return false;
+    const time_t second = asUtc - local.tm_gmtoff;
+    for (const time_t candidate : {second, first}) {
+        std::tm back{};
+        if (localtime_r(&candidate, &back) && back.tm_year == fields.tm_year &&
+            back.tm_mon == fields.tm_mon && back.tm_mday == fields.tm_mday &&
+            back.tm_hour == fields.tm_hour && back.tm_min == fields.tm_min && back.tm_sec == fields.tm_sec) {
+            *instant = candidate;
+            return true;
+        }
+    }
+    return false; // a local time the clocks skip
 }
 
 // Copies at most size bytes of text into a fixed field, zero-padded, not terminated when full.
@@ -1237,9 +1269,7 @@ int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath)
     noteChanged(from.path, true);
     noteChanged(to.path, true);
     // The file that was at the old name is the one at the new name now.
-    QString root;
-    if (rootOf(drive, &root))
-        rememberPath(pathKey(root, newPath, false), tResolved{kFound, to.path, false, from.info, false});
+    rememberPath(pathKey(drive, newPath, false), tResolved{kFound, to.path, false, from.info, false});
     return setError(drive, FM_DRV_OK);
 }
 
