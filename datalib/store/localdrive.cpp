@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -25,6 +24,8 @@
 #include <deque>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -50,6 +51,7 @@ struct tLocalHandle
 };
 
 constexpr size_t kWriteBufferSize = 16384;
+constexpr size_t kDirectWriteSize = 4096;
 
 // --- Paths -----------------------------------------------------------------------------------
 
@@ -146,7 +148,7 @@ struct tOperation
     bool caughtUp = false; // no notice of this operation's own changes is queued unread
     std::vector<tKnownRoot> roots;
     std::vector<tKnownContext> contexts;
-    QStringList chains; // chain keys checked in this operation
+    std::vector<std::string> chains; // chain keys checked in this operation
     std::vector<tKnownPath> paths;
 };
 
@@ -343,7 +345,7 @@ struct tChain
 constexpr int kMaxChains = 64;
 
 QMutex g_chainMutex;
-QHash<QString, tChain> g_chains;
+std::unordered_map<std::string, tChain> g_chains;
 
 bool sameRoot(const tChain &chain, const QString &root)
 {
@@ -351,47 +353,58 @@ bool sameRoot(const tChain &chain, const QString &root)
     return rootStatus(root, &info) && info.st_dev == chain.device && info.st_ino == chain.node;
 }
 
-bool cachedChain(const QString &key, const QString &root, QString *resolved, tFolderIdentity *last)
+bool cachedChain(const std::string &key, const QString &root, QString *resolved, tFolderIdentity *last)
 {
     tChain chain;
     {
         QMutexLocker locker(&g_chainMutex);
-        const auto it = g_chains.constFind(key);
-        if (it == g_chains.constEnd())
+        const auto it = g_chains.find(key);
+        if (it == g_chains.end())
             return false;
-        chain = it.value();
+        chain = it->second;
     }
-    if (!t_operation.chains.contains(key)) {
+    auto &checked = t_operation.chains;
+    if (std::find(checked.begin(), checked.end(), key) == checked.end()) {
         if (!sameRoot(chain, root))
             return false;
         catchUp();
         if (!FolderWatchStampsHold(chain.folders, chain.stamps, true))
             return false;
-        t_operation.chains.append(key);
+        checked.push_back(key);
     }
     *resolved = chain.resolved;
     *last = chain.last;
     return true;
 }
 
-void keepChain(const QString &key, const tChain &chain)
+void keepChain(const std::string &key, const tChain &chain)
 {
     QMutexLocker locker(&g_chainMutex);
     if (g_chains.size() >= kMaxChains)
         g_chains.clear();
-    g_chains.insert(key, chain);
-    t_operation.chains.append(key);
+    g_chains[key] = chain;
+    t_operation.chains.push_back(key);
 }
 
 // asFolder: every component is a folder of the chain, the last one too.
 tResolved resolveOnDisk(const QString &root, const char *relative, bool asFolder)
 {
     tResolved result{kRefused, QString(), false, {}, false};
-    QStringList parts = QString::fromUtf8(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    parts.removeAll(QStringLiteral("."));
-    if (parts.contains(QStringLiteral("..")))
-        return result;
-    if (parts.isEmpty()) {
+    // The components as byte ranges, "." and empty ones left out.
+    std::vector<std::pair<const char *, int>> parts;
+    for (const char *at = relative; *at;) {
+        const char *end = std::strchr(at, '/');
+        const int length = end ? int(end - at) : int(std::strlen(at));
+        if (length == 2 && at[0] == '.' && at[1] == '.')
+            return result;
+        if (length > 0 && !(length == 1 && at[0] == '.'))
+            parts.emplace_back(at, length);
+        at += length + (end ? 1 : 0);
+    }
+    const auto part = [&parts](int i) {
+        return QString::fromUtf8(parts[size_t(i)].first, parts[size_t(i)].second);
+    };
+    if (parts.empty()) {
         result.state = kFound;
         result.path = folderText(root);
         result.isRoot = true;
@@ -400,12 +413,16 @@ tResolved resolveOnDisk(const QString &root, const char *relative, bool asFolder
     }
 
     // The folders above the last component: from the chain cache, or walked.
-    const int folders = asFolder ? parts.size() : parts.size() - 1;
+    const int folders = asFolder ? int(parts.size()) : int(parts.size()) - 1;
     QString current = root;
     bool missing = false;
     bool identified = false;
     tFolderIdentity identity{0, 0};
-    const QString key = root + QLatin1Char('\n') + QStringList(parts.mid(0, folders)).join(QLatin1Char('/'));
+    std::string key(reinterpret_cast<const char *>(root.utf16()), size_t(root.size()) * 2);
+    for (int i = 0; i < folders; ++i) {
+        key += '/';
+        key.append(parts[size_t(i)].first, size_t(parts[size_t(i)].second));
+    }
     result.cached = folders > 0 && cachedChain(key, root, &current, &identity);
     identified = result.cached;
     if (!result.cached) {
@@ -418,7 +435,7 @@ tResolved resolveOnDisk(const QString &root, const char *relative, bool asFolder
         chain.node = result.info.st_ino;
         for (int i = 0; i < folders; ++i) {
             if (missing) {
-                current += QLatin1Char('/') + parts.at(i);
+                current += QLatin1Char('/') + part(i);
                 continue;
             }
             uint64_t stamp = 0;
@@ -431,7 +448,7 @@ tResolved resolveOnDisk(const QString &root, const char *relative, bool asFolder
                 chain.stamps.append(stamp);
             }
             const tResolveState state =
-                step(&current, identified ? &identity : nullptr, parts.at(i), &result.info);
+                step(&current, identified ? &identity : nullptr, part(i), &result.info);
             if (state == kRefused)
                 return result;
             missing = state == kMissing;
@@ -455,10 +472,10 @@ tResolved resolveOnDisk(const QString &root, const char *relative, bool asFolder
     }
     std::memset(&result.info, 0, sizeof result.info);
     if (missing) {
-        current += QLatin1Char('/') + parts.last();
+        current += QLatin1Char('/') + part(int(parts.size()) - 1);
     } else {
         const tResolveState state =
-            step(&current, identified ? &identity : nullptr, parts.last(), &result.info);
+            step(&current, identified ? &identity : nullptr, part(int(parts.size()) - 1), &result.info);
         if (state == kRefused)
             return result;
         missing = state == kMissing;
@@ -946,29 +963,26 @@ uint32_t LocalDriveWrite(tFmDrive *drive, const void *buffer, uint32_t size, uin
     }
     const qint64 wanted = byteCount(size, count);
     const auto *bytes = static_cast<const char *>(buffer);
-    if (file->pendingSize > 0 && (file->pendingAt + int64_t(file->pendingSize) != file->position ||
-                                  file->pendingSize + size_t(wanted) > kWriteBufferSize)) {
-        if (!flushPending(file)) {
-            setError(drive, FM_DRV_WRITE_FAILED);
-            return 0;
-        }
+    // Blocks of a page or more gain nothing from gathering.
+    bool direct = wanted >= qint64(kDirectWriteSize);
+    // What was gathered goes first unless these bytes join it.
+    if (file->pendingSize > 0 &&
+        (direct || file->pendingAt + int64_t(file->pendingSize) != file->position ||
+         file->pendingSize + size_t(wanted) > kWriteBufferSize) &&
+        !flushPending(file)) {
+        setError(drive, FM_DRV_WRITE_FAILED);
+        return 0;
     }
-    if (wanted >= qint64(kWriteBufferSize)) {
+    if (!direct && !file->pending)
+        file->pending = new (std::nothrow) char[kWriteBufferSize];
+    direct = direct || !file->pending;
+    if (direct) {
         const int64_t before = file->position;
         if (!writeThrough(file, bytes, wanted) && file->position == before) {
             setError(drive, FM_DRV_WRITE_FAILED);
             return 0;
         }
         return uint32_t((file->position - before) / size);
-    }
-    if (!file->pending)
-        file->pending = new (std::nothrow) char[kWriteBufferSize];
-    if (!file->pending) {
-        if (!writeThrough(file, bytes, wanted)) {
-            setError(drive, FM_DRV_WRITE_FAILED);
-            return 0;
-        }
-        return count;
     }
     if (file->pendingSize == 0)
         file->pendingAt = file->position;

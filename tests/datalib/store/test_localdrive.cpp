@@ -134,8 +134,10 @@ TEST_F(DriveTest, SmallWritesReachTheFileBeforeEveryReadSeekAndClose)
     EXPECT_EQ(drive.seek(&drive, handle, 0, 0), 0);
     EXPECT_EQ(drive.read(&drive, buffer, 1, 2, handle), 2u);
     EXPECT_EQ(drive.write(&drive, "+", 1, 1, handle), 1u);
+    const QByteArray block(5000, 'B');
+    EXPECT_EQ(drive.write(&drive, block.constData(), uint32_t(block.size()), 1, handle), 1u);
     EXPECT_EQ(drive.close(&drive, handle), 0);
-    EXPECT_EQ(readFile("F/A.BIN"), QByteArray("old+"));
+    EXPECT_EQ(readFile("F/A.BIN"), QByteArray("old+") + block);
 }
 
 // Inside one store operation the drive answers from what it learnt earlier in it, so its own
