@@ -48,6 +48,7 @@ struct tLocalHandle
     char *pending;
     size_t pendingSize;
     int64_t pendingAt;
+    bool lost; // gathered bytes could not be written: the close fails
 };
 
 constexpr size_t kWriteBufferSize = 16384;
@@ -418,7 +419,10 @@ tResolved resolveOnDisk(const QString &root, const char *relative, bool asFolder
     bool missing = false;
     bool identified = false;
     tFolderIdentity identity{0, 0};
-    std::string key(reinterpret_cast<const char *>(root.utf16()), size_t(root.size()) * 2);
+    // The root's length first, so that no root and folders read as another root and folders.
+    const size_t rootLength = size_t(root.size());
+    std::string key(reinterpret_cast<const char *>(&rootLength), sizeof rootLength);
+    key.append(reinterpret_cast<const char *>(root.utf16()), rootLength * 2);
     for (int i = 0; i < folders; ++i) {
         key += '/';
         key.append(parts[size_t(i)].first, size_t(parts[size_t(i)].second));
@@ -542,6 +546,7 @@ bool flushPending(tLocalHandle *file)
         done += size_t(put);
     }
     file->pendingSize = 0;
+    file->lost = file->lost || !written;
     return written;
 }
 
@@ -900,7 +905,7 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
         return nullptr;
     }
     auto *file = new tLocalHandle{
-        fd, mode[0] == 'r' || update, mode[0] != 'r' || update, 0, resolved.path, nullptr, 0, 0};
+        fd, mode[0] == 'r' || update, mode[0] != 'r' || update, 0, resolved.path, nullptr, 0, 0, false};
     // Appending starts at the end, where every write goes.
     if (mode[0] == 'a') {
         const off_t end = ::lseek(fd, 0, SEEK_END);
@@ -917,7 +922,7 @@ int LocalDriveClose(tFmDrive *drive, void *handle)
     if (tLocalHandle *file = handleOf(handle)) {
         tSlotCall call;
         // Bytes still gathered reach the disk here; a full or vanished volume shows up now.
-        flushed = flushPending(file);
+        flushed = flushPending(file) && !file->lost;
         ::close(file->fd);
         if (file->writable)
             noteChanged(file->path, false);
