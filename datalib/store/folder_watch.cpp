@@ -110,8 +110,7 @@ void drain(tWatchState &state)
             }
             if (event->len == 0)
                 continue;
-            const QString name =
-                QFile::decodeName(QByteArray(event->name, int(strnlen(event->name, event->len))));
+            const QString name = QString::fromLocal8Bit(event->name, int(strnlen(event->name, event->len)));
             noteEntry(it.value(), name, (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0);
         }
     }

@@ -139,7 +139,9 @@ struct tKnownContext
 
 struct tKnownPath
 {
-    std::string key; // the drive, the folder flag and the relative path
+    const void *context; // the drive's
+    bool asFolder;
+    std::string relative;
     tResolved resolved;
 };
 
@@ -220,28 +222,20 @@ bool operationRootOf(const tFmDrive *drive, QString *root)
     return true;
 }
 
-std::string pathKey(const tFmDrive *drive, const char *relative, bool asFolder)
-{
-    std::string key(reinterpret_cast<const char *>(&drive->context), sizeof drive->context);
-    key += asFolder ? '/' : '.';
-    key += relative;
-    return key;
-}
-
-const tResolved *knownPath(const std::string &key)
+const tResolved *knownPath(const tFmDrive *drive, const char *relative, bool asFolder)
 {
     for (const tKnownPath &known : t_operation.paths) {
-        if (known.key == key)
+        if (known.context == drive->context && known.asFolder == asFolder && known.relative == relative)
             return &known.resolved;
     }
     return nullptr;
 }
 
-void rememberPath(const std::string &key, const tResolved &resolved)
+void rememberPath(const tFmDrive *drive, const char *relative, bool asFolder, const tResolved &resolved)
 {
     if (t_operation.paths.size() >= kMaxKnownPaths)
         t_operation.paths.clear();
-    t_operation.paths.push_back(tKnownPath{key, resolved});
+    t_operation.paths.push_back(tKnownPath{drive->context, asFolder, relative, resolved});
 }
 
 // This operation changed the file at path (absolute): what it held of that name, in any spelling,
@@ -495,11 +489,10 @@ tResolved resolve(const tFmDrive *drive, const char *relative, bool asFolder = f
     QString root;
     if (!relative || !operationRootOf(drive, &root))
         return tResolved{kRefused, QString(), false, {}, false};
-    const std::string key = pathKey(drive, relative, asFolder);
-    if (const tResolved *known = knownPath(key))
+    if (const tResolved *known = knownPath(drive, relative, asFolder))
         return *known;
     const tResolved resolved = resolveOnDisk(root, relative, asFolder);
-    rememberPath(key, resolved);
+    rememberPath(drive, relative, asFolder, resolved);
     return resolved;
 }
 
@@ -1288,7 +1281,7 @@ int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath)
     noteChanged(from.path, true);
     noteChanged(to.path, true);
     // The file that was at the old name is the one at the new name now.
-    rememberPath(pathKey(drive, newPath, false), tResolved{kFound, to.path, false, from.info, false});
+    rememberPath(drive, newPath, false, tResolved{kFound, to.path, false, from.info, false});
     return setError(drive, FM_DRV_OK);
 }
 
