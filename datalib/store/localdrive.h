@@ -1,7 +1,8 @@
 // The local-disk drive back-end: the drive functions of the file store for an ordinary folder on the
-// PC (the root of a mounted volume or the local store folder), written over Qt's file classes. The
-// drive's context points to a QString holding the storage's root path, which the storage owns for the
-// drive's lifetime; every path the store passes is UTF-8, relative to that root.
+// PC (the root of a mounted volume or the local store folder), written over the system's file calls
+// and Qt's folder classes. The drive's context points to a QString holding the storage's root path,
+// which the storage owns for the drive's lifetime; every path the store passes is UTF-8, relative to
+// that root.
 //
 // The analyser's own volume is FAT and ignores letter case, a Linux disk does not: each path is
 // resolved component by component, taking an exact name first and else the first entry that
