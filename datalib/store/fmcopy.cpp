@@ -161,10 +161,9 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
     // in full and still keep less.
     if (rc == FM_DRV_OK && destination->fileSize && destination->fileSize(destination, writePath) != total)
         rc = FM_DRV_WRITE_FAILED;
-    // The time goes with the bytes, before the copy takes its name.
-    if (rc == FM_DRV_OK && tempPath)
-        copyTime(destination, tempPath, source, sourcePath);
     if (rc == FM_DRV_OK && tempPath) {
+        // The time goes with the bytes, before the copy takes its name.
+        copyTime(destination, tempPath, source, sourcePath);
         const int renamed = destination->rename(destination, tempPath, destinationPath);
         if (renamed != FM_DRV_OK)
             rc = renamed;
