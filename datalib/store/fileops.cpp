@@ -521,6 +521,7 @@ int FmOpenFile(tFmDrive *drive, uint32_t *id, uint32_t kind, uint32_t flags)
         rc = FM_ERR_ARGUMENT;
     if (rc == FM_OK) {
         uint32_t opened = 0;
+        tFmOperation operation(drive);
         lockDrive(drive);
         rc = openLocked(drive, wanted, kind, flags, &opened);
         unlockDrive(drive);
@@ -537,6 +538,7 @@ int FmCloseFile(tFmDrive *drive, uint32_t id)
     int rc = checkDriveAndId(drive, id);
     if (rc != FM_OK)
         return rc;
+    tFmOperation operation(drive);
     lockDrive(drive);
     tFmOpenFile *slot = findSlot(drive, id);
     rc = slot ? FmCloseSlot(drive, slot) : FM_ERR_NOT_OPEN;
@@ -802,6 +804,7 @@ int FmDeleteFile(tFmDrive *drive, uint32_t id)
     int rc = checkDriveAndId(drive, id);
     if (rc != FM_OK)
         return rc;
+    tFmOperation operation(drive);
     lockDrive(drive);
     if (findSlot(drive, id)) {
         rc = FM_ERR_FILE_OPEN;

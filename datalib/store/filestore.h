@@ -218,6 +218,29 @@ struct tFmDrive
     // path; drive error. May be null, or fail: the store then checks what it remembers of a folder
     // against the drive each time.
     int (*folderStamp)(tFmDrive *drive, const char *path, uint64_t *stamp);
+    // Bracket one store operation (brackets nest, on the thread that runs it): between them the
+    // back-end may answer from what it learnt of the disk earlier in the same operation, and sees
+    // what other programs changed meanwhile at the next operation. May be null.
+    void (*beginOperation)(tFmDrive *drive);
+    void (*endOperation)(tFmDrive *drive);
+};
+
+// A store operation on a drive, from its making to its end (the drive's bracket slots).
+struct tFmOperation
+{
+    explicit tFmOperation(tFmDrive *drive) : drive(drive)
+    {
+        if (drive && drive->beginOperation)
+            drive->beginOperation(drive);
+    }
+    ~tFmOperation()
+    {
+        if (drive && drive->endOperation)
+            drive->endOperation(drive);
+    }
+    tFmOperation(const tFmOperation &) = delete;
+    tFmOperation &operator=(const tFmOperation &) = delete;
+    tFmDrive *drive;
 };
 
 // Store result of a drive error; numbers outside 0-37 give FM_ERR_ARGUMENT.

@@ -81,6 +81,16 @@ int sourceAttributes(tFmDrive *source, const char *path, uint8_t *attr)
     return rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
 }
 
+// The source's modification time onto the destination, when both drives can; a failure is not one
+// of the copy.
+void copyTime(tFmDrive *destination, const char *destinationPath, tFmDrive *source, const char *sourcePath)
+{
+    uint16_t time = 0, date = 0;
+    if (source->getTime && destination->setTime &&
+        source->getTime(source, sourcePath, &time, &date) == FM_DRV_OK)
+        destination->setTime(destination, destinationPath, time, date);
+}
+
 } // namespace
 
 int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *source,
@@ -88,6 +98,7 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
 {
     if (!destination || !source || !destinationPath || !sourcePath || !copySlotsPresent(destination, source))
         return FM_DRV_OPEN_FAILED;
+    tFmOperation onSource(source), onDestination(destination);
     if (sameFile(destination, destinationPath, source, sourcePath))
         return FM_DRV_EXISTS;
 
@@ -148,10 +159,11 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
         rc = closed;
     // Only a target of the source's size after its close is a copy: a drive may answer every write
     // in full and still keep less.
-    if (rc == FM_DRV_OK && destination->fileSize &&
-        destination->fileSize(destination, writePath) != total)
+    if (rc == FM_DRV_OK && destination->fileSize && destination->fileSize(destination, writePath) != total)
         rc = FM_DRV_WRITE_FAILED;
     if (rc == FM_DRV_OK && tempPath) {
+        // The time goes with the bytes, before the copy takes its name.
+        copyTime(destination, tempPath, source, sourcePath);
         const int renamed = destination->rename(destination, tempPath, destinationPath);
         if (renamed != FM_DRV_OK)
             rc = renamed;
@@ -161,12 +173,9 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
         std::free(tempPath);
         return rc;
     }
+    if (!tempPath)
+        copyTime(destination, destinationPath, source, sourcePath);
     std::free(tempPath);
-
-    uint16_t time = 0, date = 0;
-    if (source->getTime && destination->setTime &&
-        source->getTime(source, sourcePath, &time, &date) == FM_DRV_OK)
-        destination->setTime(destination, destinationPath, time, date);
     return FM_DRV_OK;
 }
 
@@ -182,6 +191,7 @@ int FmCopyFile(tFmDrive *source, uint32_t sourceId, tFmDrive *destination, uint3
         return FM_ERR_ARGUMENT;
     if (isOpen(source, sourceId))
         return FM_ERR_FILE_OPEN;
+    tFmOperation onSource(source), onDestination(destination);
     int rc = FM_OK;
     char *sourcePath = FmPathById(source, sourceId, &rc);
     if (!sourcePath)
@@ -236,6 +246,7 @@ int FmCopyOver(tFmDrive *destination, uint32_t destinationId, tFmDrive *source, 
     if (busy)
         return FM_ERR_FILE_OPEN;
 
+    tFmOperation onSource(source), onDestination(destination);
     int rc = FM_OK;
     char *sourcePath = FmPathById(source, sourceId, &rc);
     if (!sourcePath)

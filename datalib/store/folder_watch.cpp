@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include <dirent.h>
@@ -82,8 +83,10 @@ void drain(tWatchState &state)
     if (state.fd < 0)
         return;
     alignas(inotify_event) char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(state.fd, buffer, sizeof buffer);
+    constexpr ssize_t kLargestEvent = ssize_t(sizeof(inotify_event)) + NAME_MAX + 1;
+    for (ssize_t got = ssize_t(sizeof buffer); got > ssize_t(sizeof buffer) - kLargestEvent;) {
+        // A read that left room for one more notice of any size took every notice queued.
+        got = ::read(state.fd, buffer, sizeof buffer);
         if (got <= 0)
             return;
         for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
@@ -107,8 +110,7 @@ void drain(tWatchState &state)
             }
             if (event->len == 0)
                 continue;
-            const QString name =
-                QFile::decodeName(QByteArray(event->name, int(strnlen(event->name, event->len))));
+            const QString name = QString::fromLocal8Bit(event->name, int(strnlen(event->name, event->len)));
             noteEntry(it.value(), name, (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0);
         }
     }
@@ -125,13 +127,19 @@ bool sameFolder(const tWatched &folder, const struct stat &info)
 }
 
 // The watched record of folder, watched from now on when it was not; null when it cannot be.
-// Caller holds the mutex and has drained the queue.
-tWatched *watched(tWatchState &state, const QString &folder)
+// Caller holds the mutex and has drained the queue. With an identity the folder is not looked at.
+tWatched *watched(tWatchState &state, const QString &folder, const tFolderIdentity *identity = nullptr)
 {
     struct stat info;
     const QByteArray path = QFile::encodeName(folder);
-    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (identity) {
+        std::memset(&info, 0, sizeof info);
+        info.st_mode = S_IFDIR;
+        info.st_dev = dev_t(identity->device);
+        info.st_ino = ino_t(identity->node);
+    } else if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         return nullptr;
+    }
     const auto known = state.byPath.find(folder);
     if (known != state.byPath.end()) {
         tWatched &folderRecord = state.byDescriptor[known.value()];
@@ -199,12 +207,21 @@ bool list(tWatched &folder)
 
 } // namespace
 
-bool FolderWatchMatch(const QString &folder, const QString &name, QString *match)
+void FolderWatchCatchUp()
 {
     tWatchState &state = watchState();
     QMutexLocker locker(&state.mutex);
     drain(state);
-    tWatched *record = watched(state, folder);
+}
+
+bool FolderWatchMatch(const QString &folder, const QString &name, QString *match, bool caughtUp,
+                      const tFolderIdentity *identity)
+{
+    tWatchState &state = watchState();
+    QMutexLocker locker(&state.mutex);
+    if (!caughtUp)
+        drain(state);
+    tWatched *record = watched(state, folder, identity);
     if (!record)
         return false;
     if (!record->listed) {
@@ -212,7 +229,7 @@ bool FolderWatchMatch(const QString &folder, const QString &name, QString *match
             return false;
         // Notices of changes made while listing apply on top of it.
         drain(state);
-        record = watched(state, folder);
+        record = watched(state, folder, identity);
         if (!record || !record->listed)
             return false;
     }
@@ -221,25 +238,44 @@ bool FolderWatchMatch(const QString &folder, const QString &name, QString *match
     return true;
 }
 
-bool FolderWatchStamp(const QString &folder, uint64_t *stamp)
+bool FolderWatchHeldMatch(const QString &folder, const QString &name, QString *match,
+                          const tFolderIdentity &identity)
 {
     tWatchState &state = watchState();
     QMutexLocker locker(&state.mutex);
-    drain(state);
-    const tWatched *record = watched(state, folder);
+    const auto known = state.byPath.constFind(folder);
+    if (known == state.byPath.constEnd())
+        return false;
+    const auto record = state.byDescriptor.constFind(known.value());
+    if (record == state.byDescriptor.constEnd() || !record->listed ||
+        record->device != dev_t(identity.device) || record->node != ino_t(identity.node))
+        return false;
+    const auto spellings = record->byFolded.constFind(name.toCaseFolded());
+    *match = spellings == record->byFolded.constEnd() ? QString() : spellings->first();
+    return true;
+}
+
+bool FolderWatchStamp(const QString &folder, uint64_t *stamp, bool caughtUp, const tFolderIdentity *identity)
+{
+    tWatchState &state = watchState();
+    QMutexLocker locker(&state.mutex);
+    if (!caughtUp)
+        drain(state);
+    const tWatched *record = watched(state, folder, identity);
     if (!record)
         return false;
     *stamp = stampOf(*record);
     return true;
 }
 
-bool FolderWatchStampsHold(const QStringList &folders, const QVector<uint64_t> &stamps)
+bool FolderWatchStampsHold(const QStringList &folders, const QVector<uint64_t> &stamps, bool caughtUp)
 {
     if (folders.size() != stamps.size())
         return false;
     tWatchState &state = watchState();
     QMutexLocker locker(&state.mutex);
-    drain(state);
+    if (!caughtUp)
+        drain(state);
     for (int i = 0; i < folders.size(); ++i) {
         const auto known = state.byPath.constFind(folders.at(i));
         if (known == state.byPath.constEnd())

@@ -15,18 +15,38 @@
 
 #include <cstdint>
 
+// A folder's device and inode number, as a caller that has just looked at it knows them: the watch
+// then takes its record of that path for this folder without looking at the disk again.
+struct tFolderIdentity
+{
+    uint64_t device;
+    uint64_t node;
+};
+
+// Applies every change notice queued so far. The functions below do it first themselves unless the
+// caller says it just did (caughtUp).
+void FolderWatchCatchUp();
+
 // The entry of folder (an absolute path) equal to name in any letter case, the first by name order
 // when several are; empty in *match when there is none. False when the folder cannot be watched.
-bool FolderWatchMatch(const QString &folder, const QString &name, QString *match);
+bool FolderWatchMatch(const QString &folder, const QString &name, QString *match, bool caughtUp = false,
+                      const tFolderIdentity *identity = nullptr);
+
+// FolderWatchMatch from what the watch already holds of the folder: false, without listing it or
+// looking at the disk, when it is not listed yet or is another folder than identity.
+bool FolderWatchHeldMatch(const QString &folder, const QString &name, QString *match,
+                          const tFolderIdentity &identity);
 
 // A number that changes whenever an entry of folder (an absolute path) comes, goes or moves, and
 // when the folder is watched anew. False when the folder cannot be watched.
-bool FolderWatchStamp(const QString &folder, uint64_t *stamp);
+bool FolderWatchStamp(const QString &folder, uint64_t *stamp, bool caughtUp = false,
+                      const tFolderIdentity *identity = nullptr);
 
 // Whether each of folders (absolute paths, watched before) still has the stamp beside it, by the
 // notices queued so far and without looking at the disk: a folder moved or replaced shows up in its
 // parent's stamp, not in its own. False when one is no longer watched.
-bool FolderWatchStampsHold(const QStringList &folders, const QVector<uint64_t> &stamps);
+bool FolderWatchStampsHold(const QStringList &folders, const QVector<uint64_t> &stamps,
+                           bool caughtUp = false);
 
 // The stamp of a folder watched before, by the notices applied so far: no look at the queue or the
 // disk, for a caller that has just checked the folder's parents with FolderWatchStampsHold. False

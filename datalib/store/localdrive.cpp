@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -17,23 +16,43 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
+// An open file: the descriptor, its position as the store sees it, and the bytes written but not
+// yet handed to the system (small writes of text lines gather here).
 struct tLocalHandle
 {
-    QFile *file;
+    int fd;
+    bool readable;
+    bool writable;
+    int64_t position;
+    QString path; // absolute, as opened
+    char *pending;
+    size_t pendingSize;
+    int64_t pendingAt;
+    bool lost; // gathered bytes could not be written: the close fails
 };
+
+constexpr size_t kWriteBufferSize = 16384;
+constexpr size_t kDirectWriteSize = 4096;
 
 // --- Paths -----------------------------------------------------------------------------------
 
@@ -91,11 +110,170 @@ bool statPath(const QString &path, struct stat *info, bool followLink)
     return rc == 0;
 }
 
+tFolderIdentity identityOf(const struct stat &info)
+{
+    return tFolderIdentity{uint64_t(info.st_dev), uint64_t(info.st_ino)};
+}
+
+// --- One operation's view of the disk ------------------------------------------------------------
+// A store operation (bracketed by LocalDriveBeginOperation and LocalDriveEndOperation; a slot called
+// outside a bracket is an operation of its own) looks at each root and catches up with the folder
+// notices once, and what it resolved serves the rest of it. Its own changes update what it holds;
+// what other programs change while it runs is seen by the next operation. Per thread, as a copy
+// runs on a worker while the GUI thread may use the same drives.
+
+struct tKnownRoot
+{
+    QString root;
+    bool present;
+    struct stat info;
+};
+
+// A drive's root text as its context held it, and the root taken from it.
+struct tKnownContext
+{
+    const void *context;
+    QString text;
+    QString root;
+};
+
+struct tKnownPath
+{
+    const void *context; // the drive's
+    bool asFolder;
+    std::string relative;
+    tResolved resolved;
+};
+
+struct tOperation
+{
+    int depth = 0;
+    bool caughtUp = false; // no notice of this operation's own changes is queued unread
+    std::vector<tKnownRoot> roots;
+    std::vector<tKnownContext> contexts;
+    std::vector<std::string> chains; // chain keys checked in this operation
+    std::vector<tKnownPath> paths;
+};
+
+constexpr size_t kMaxKnownPaths = 32;
+
+thread_local tOperation t_operation;
+
+void forgetOperation()
+{
+    t_operation.caughtUp = false;
+    t_operation.roots.clear();
+    t_operation.contexts.clear();
+    t_operation.chains.clear();
+    t_operation.paths.clear();
+}
+
+// Every slot is an operation, or a part of the one around it.
+struct tSlotCall
+{
+    tSlotCall() { ++t_operation.depth; }
+    ~tSlotCall()
+    {
+        if (--t_operation.depth == 0)
+            forgetOperation();
+    }
+    tSlotCall(const tSlotCall &) = delete;
+    tSlotCall &operator=(const tSlotCall &) = delete;
+};
+
+bool rootStatus(const QString &root, struct stat *info)
+{
+    for (const tKnownRoot &known : t_operation.roots) {
+        if (known.root == root) {
+            *info = known.info;
+            return known.present;
+        }
+    }
+    tKnownRoot known{root, false, {}};
+    known.present = statPath(root, &known.info, true);
+    t_operation.roots.push_back(known);
+    *info = known.info;
+    return known.present;
+}
+
+void catchUp()
+{
+    if (t_operation.caughtUp)
+        return;
+    FolderWatchCatchUp();
+    t_operation.caughtUp = true;
+}
+
+// rootOf, taken once in an operation.
+bool operationRootOf(const tFmDrive *drive, QString *root)
+{
+    if (!drive || !drive->context)
+        return false;
+    const QString &text = *static_cast<const QString *>(drive->context);
+    for (const tKnownContext &known : t_operation.contexts) {
+        if (known.context == drive->context && known.text == text) {
+            *root = known.root;
+            return true;
+        }
+    }
+    if (!rootOf(drive, root))
+        return false;
+    t_operation.contexts.push_back(tKnownContext{drive->context, text, *root});
+    return true;
+}
+
+const tResolved *knownPath(const tFmDrive *drive, const char *relative, bool asFolder)
+{
+    for (const tKnownPath &known : t_operation.paths) {
+        if (known.context == drive->context && known.asFolder == asFolder && known.relative == relative)
+            return &known.resolved;
+    }
+    return nullptr;
+}
+
+void rememberPath(const tFmDrive *drive, const char *relative, bool asFolder, const tResolved &resolved)
+{
+    if (t_operation.paths.size() >= kMaxKnownPaths)
+        t_operation.paths.clear();
+    t_operation.paths.push_back(tKnownPath{drive->context, asFolder, relative, resolved});
+}
+
+// This operation changed the file at path (absolute): what it held of that name, in any spelling,
+// goes. namesChanged: an entry came, went or moved, so the folder notices have to be read again.
+void noteChanged(const QString &path, bool namesChanged)
+{
+    if (namesChanged)
+        t_operation.caughtUp = false;
+    if (t_operation.paths.empty())
+        return;
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QStringRef parent = path.leftRef(slash);
+    const QStringRef name = path.midRef(slash + 1);
+    auto &paths = t_operation.paths;
+    paths.erase(std::remove_if(paths.begin(), paths.end(),
+                               [&](const tKnownPath &known) {
+                                   const QString &held = known.resolved.path;
+                                   const int at = held.lastIndexOf(QLatin1Char('/'));
+                                   return at == slash && held.leftRef(at) == parent &&
+                                          held.midRef(at + 1).compare(name, Qt::CaseInsensitive) == 0;
+                               }),
+                paths.end());
+}
+
+// This operation made, removed or moved a folder: what it held of folders goes.
+void noteFoldersChanged()
+{
+    t_operation.caughtUp = false;
+    t_operation.chains.clear();
+    t_operation.paths.clear();
+}
+
 // The entry of folder that equals name in any letter case, first by name order; empty when none.
-QString matchAnyCase(const QString &folder, const QString &name)
+QString matchAnyCase(const QString &folder, const QString &name, const tFolderIdentity *identity)
 {
     QString match;
-    if (FolderWatchMatch(folderText(folder), name, &match))
+    catchUp();
+    if (FolderWatchMatch(folderText(folder), name, &match, true, identity))
         return match;
     QDir dir(folderText(folder));
     const QStringList entries =
@@ -108,12 +286,30 @@ QString matchAnyCase(const QString &folder, const QString &name)
 }
 
 // One component: the exact name, else the entry of any letter case. Appends it to *current (spelled
-// as found, or as asked when missing); a link is refused.
-tResolveState step(QString *current, const QString &part, struct stat *info)
+// as found, or as asked when missing); a link is refused. identity: the folder *current, when this
+// operation has looked at it; the folder's notices then answer for names it does not hold.
+tResolveState step(QString *current, const tFolderIdentity *identity, const QString &part, struct stat *info)
 {
     QString candidate = *current + QLatin1Char('/') + part;
+    QString match;
+    if (identity && t_operation.caughtUp &&
+        FolderWatchHeldMatch(folderText(*current), part, &match, *identity)) {
+        if (match.isEmpty()) {
+            std::memset(info, 0, sizeof *info);
+            *current = candidate;
+            return kMissing;
+        }
+        const QString spelled = *current + QLatin1Char('/') + match;
+        if (statPath(spelled, info, false)) {
+            if (S_ISLNK(info->st_mode))
+                return kRefused;
+            *current = spelled;
+            return kFound;
+        }
+        // Gone since the notices were read: look again.
+    }
     if (!statPath(candidate, info, false)) {
-        const QString match = matchAnyCase(*current, part);
+        match = matchAnyCase(*current, part, identity);
         if (match.isEmpty()) {
             *current = candidate;
             return kMissing;
@@ -138,94 +334,129 @@ struct tChain
     QVector<uint64_t> stamps;
     dev_t device = 0;
     ino_t node = 0;
+    tFolderIdentity last{0, 0}; // the folder the chain resolves to
 };
 
 constexpr int kMaxChains = 64;
 
 QMutex g_chainMutex;
-QHash<QString, tChain> g_chains;
+std::unordered_map<std::string, tChain> g_chains;
 
 bool sameRoot(const tChain &chain, const QString &root)
 {
     struct stat info;
-    return statPath(root, &info, true) && info.st_dev == chain.device && info.st_ino == chain.node;
+    return rootStatus(root, &info) && info.st_dev == chain.device && info.st_ino == chain.node;
 }
 
-bool cachedChain(const QString &key, const QString &root, QString *resolved)
+bool cachedChain(const std::string &key, const QString &root, QString *resolved, tFolderIdentity *last)
 {
     tChain chain;
     {
         QMutexLocker locker(&g_chainMutex);
-        const auto it = g_chains.constFind(key);
-        if (it == g_chains.constEnd())
+        const auto it = g_chains.find(key);
+        if (it == g_chains.end())
             return false;
-        chain = it.value();
+        chain = it->second;
     }
-    if (!sameRoot(chain, root) || !FolderWatchStampsHold(chain.folders, chain.stamps))
-        return false;
+    auto &checked = t_operation.chains;
+    if (std::find(checked.begin(), checked.end(), key) == checked.end()) {
+        if (!sameRoot(chain, root))
+            return false;
+        catchUp();
+        if (!FolderWatchStampsHold(chain.folders, chain.stamps, true))
+            return false;
+        checked.push_back(key);
+    }
     *resolved = chain.resolved;
+    *last = chain.last;
     return true;
 }
 
-void keepChain(const QString &key, const tChain &chain)
+void keepChain(const std::string &key, const tChain &chain)
 {
     QMutexLocker locker(&g_chainMutex);
     if (g_chains.size() >= kMaxChains)
         g_chains.clear();
-    g_chains.insert(key, chain);
+    g_chains[key] = chain;
+    t_operation.chains.push_back(key);
 }
 
 // asFolder: every component is a folder of the chain, the last one too.
-tResolved resolve(const tFmDrive *drive, const char *relative, bool asFolder = false)
+tResolved resolveOnDisk(const QString &root, const char *relative, bool asFolder)
 {
     tResolved result{kRefused, QString(), false, {}, false};
-    QString root;
-    if (!relative || !rootOf(drive, &root))
-        return result;
-    QStringList parts = QString::fromUtf8(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    parts.removeAll(QStringLiteral("."));
-    if (parts.contains(QStringLiteral("..")))
-        return result;
-    if (parts.isEmpty()) {
+    // The components as byte ranges, "." and empty ones left out.
+    std::vector<std::pair<const char *, int>> parts;
+    for (const char *at = relative; *at;) {
+        const char *end = std::strchr(at, '/');
+        const int length = end ? int(end - at) : int(std::strlen(at));
+        if (length == 2 && at[0] == '.' && at[1] == '.')
+            return result;
+        if (length > 0 && !(length == 1 && at[0] == '.'))
+            parts.emplace_back(at, length);
+        at += length + (end ? 1 : 0);
+    }
+    const auto part = [&parts](int i) {
+        return QString::fromUtf8(parts[size_t(i)].first, parts[size_t(i)].second);
+    };
+    if (parts.empty()) {
         result.state = kFound;
         result.path = folderText(root);
         result.isRoot = true;
-        statPath(root, &result.info, true);
+        rootStatus(root, &result.info);
         return result;
     }
 
     // The folders above the last component: from the chain cache, or walked.
-    const int folders = asFolder ? parts.size() : parts.size() - 1;
+    const int folders = asFolder ? int(parts.size()) : int(parts.size()) - 1;
     QString current = root;
     bool missing = false;
-    const QString key = root + QLatin1Char('\n') + QStringList(parts.mid(0, folders)).join(QLatin1Char('/'));
-    result.cached = folders > 0 && cachedChain(key, root, &current);
+    bool identified = false;
+    tFolderIdentity identity{0, 0};
+    // The root's length first, so that no root and folders read as another root and folders.
+    const size_t rootLength = size_t(root.size());
+    std::string key(reinterpret_cast<const char *>(&rootLength), sizeof rootLength);
+    key.append(reinterpret_cast<const char *>(root.utf16()), rootLength * 2);
+    for (int i = 0; i < folders; ++i) {
+        key += '/';
+        key.append(parts[size_t(i)].first, size_t(parts[size_t(i)].second));
+    }
+    result.cached = folders > 0 && cachedChain(key, root, &current, &identity);
+    identified = result.cached;
     if (!result.cached) {
         current = root;
         tChain chain;
-        bool keep = folders > 0 && statPath(root, &result.info, true);
+        identified = rootStatus(root, &result.info);
+        identity = identityOf(result.info);
+        bool keep = folders > 0 && identified;
         chain.device = result.info.st_dev;
         chain.node = result.info.st_ino;
         for (int i = 0; i < folders; ++i) {
             if (missing) {
-                current += QLatin1Char('/') + parts.at(i);
+                current += QLatin1Char('/') + part(i);
                 continue;
             }
             uint64_t stamp = 0;
-            if (keep && FolderWatchStamp(folderText(current), &stamp)) {
+            if (keep) {
+                catchUp();
+                keep = FolderWatchStamp(folderText(current), &stamp, true, &identity);
+            }
+            if (keep) {
                 chain.folders.append(folderText(current));
                 chain.stamps.append(stamp);
-            } else {
-                keep = false;
             }
-            const tResolveState state = step(&current, parts.at(i), &result.info);
+            const tResolveState state =
+                step(&current, identified ? &identity : nullptr, part(i), &result.info);
             if (state == kRefused)
                 return result;
             missing = state == kMissing;
-            keep = keep && !missing && S_ISDIR(result.info.st_mode);
+            identified = !missing && S_ISDIR(result.info.st_mode);
+            identity = identityOf(result.info);
+            keep = keep && identified;
         }
         if (keep) {
             chain.resolved = current;
+            chain.last = identity;
             keepChain(key, chain);
         }
     }
@@ -239,9 +470,10 @@ tResolved resolve(const tFmDrive *drive, const char *relative, bool asFolder = f
     }
     std::memset(&result.info, 0, sizeof result.info);
     if (missing) {
-        current += QLatin1Char('/') + parts.last();
+        current += QLatin1Char('/') + part(int(parts.size()) - 1);
     } else {
-        const tResolveState state = step(&current, parts.last(), &result.info);
+        const tResolveState state =
+            step(&current, identified ? &identity : nullptr, part(int(parts.size()) - 1), &result.info);
         if (state == kRefused)
             return result;
         missing = state == kMissing;
@@ -249,6 +481,19 @@ tResolved resolve(const tFmDrive *drive, const char *relative, bool asFolder = f
     result.state = missing ? kMissing : kFound;
     result.path = current;
     return result;
+}
+
+tResolved resolve(const tFmDrive *drive, const char *relative, bool asFolder = false)
+{
+    tSlotCall call; // for the callers that are not slots of their own
+    QString root;
+    if (!relative || !operationRootOf(drive, &root))
+        return tResolved{kRefused, QString(), false, {}, false};
+    if (const tResolved *known = knownPath(drive, relative, asFolder))
+        return *known;
+    const tResolved resolved = resolveOnDisk(root, relative, asFolder);
+    rememberPath(drive, relative, asFolder, resolved);
+    return resolved;
 }
 
 // An existing regular file (not a link) reached through the root.
@@ -265,9 +510,9 @@ int setError(tFmDrive *drive, int error)
     return error;
 }
 
-QFile *fileOf(void *handle)
+tLocalHandle *handleOf(void *handle)
 {
-    return handle ? static_cast<tLocalHandle *>(handle)->file : nullptr;
+    return static_cast<tLocalHandle *>(handle);
 }
 
 // size x count bytes, held below the largest signed 64-bit count.
@@ -275,6 +520,51 @@ qint64 byteCount(uint32_t size, uint32_t count)
 {
     const quint64 bytes = quint64(size) * count;
     return bytes > quint64(INT64_MAX) ? INT64_MAX : qint64(bytes);
+}
+
+// Hands the gathered bytes to the system; false when they could not all be written.
+bool flushPending(tLocalHandle *file)
+{
+    size_t done = 0;
+    bool written = true;
+    while (done < file->pendingSize) {
+        const ssize_t put = ::pwrite(file->fd, file->pending + done, file->pendingSize - done,
+                                     off_t(file->pendingAt + int64_t(done)));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            written = false;
+            break;
+        }
+        done += size_t(put);
+    }
+    file->pendingSize = 0;
+    file->lost = file->lost || !written;
+    return written;
+}
+
+bool writeThrough(tLocalHandle *file, const char *bytes, qint64 length)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const size_t piece = size_t(std::min<qint64>(length - done, qint64(1) << 30));
+        const ssize_t put = ::pwrite(file->fd, bytes + done, piece, off_t(file->position + done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        done += put;
+    }
+    file->position += done;
+    return done == length;
+}
+
+// The size of the open file, the gathered bytes included; -1 when it cannot be asked.
+int64_t openFileSize(tLocalHandle *file, bool *flushed)
+{
+    *flushed = flushPending(file);
+    struct stat info;
+    return ::fstat(file->fd, &info) == 0 ? int64_t(info.st_size) : -1;
 }
 
 // --- Packed dates and times --------------------------------------------------------------------
@@ -291,6 +581,56 @@ uint16_t packTime(const QTime &time)
     if (!time.isValid())
         return 0;
     return uint16_t(time.second() / 2 | time.minute() << 5 | time.hour() << 11);
+}
+
+// The packed local date and time of an instant; both 0 when it has none.
+void packInstant(const struct timespec &instant, uint16_t *time, uint16_t *date)
+{
+    std::tm local{};
+    const time_t seconds = instant.tv_sec;
+    *time = 0;
+    *date = 0;
+    if (!localtime_r(&seconds, &local))
+        return;
+    *time = packTime(QTime(local.tm_hour, local.tm_min, local.tm_sec));
+    *date = packDate(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+}
+
+// The instant of a packed local date and time; false for fields that name no day and time, and for
+// a local time that the clocks skip.
+bool unpackInstant(uint16_t time, uint16_t date, time_t *instant)
+{
+    const QDate day(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);
+    const QTime clock(time >> 11, (time >> 5) & 0x3F, 2 * (time & 0x1F));
+    if (!day.isValid() || !clock.isValid())
+        return false;
+    std::tm fields{};
+    fields.tm_year = day.year() - 1900;
+    fields.tm_mon = day.month() - 1;
+    fields.tm_mday = day.day();
+    fields.tm_hour = clock.hour();
+    fields.tm_min = clock.minute();
+    fields.tm_sec = clock.second();
+    // The fields as if they were UTC, less the zone's offset there: localtime_r reads the zone once
+    // per process, where mktime looks at the zone file on every call.
+    const time_t asUtc = timegm(&fields);
+    std::tm local{};
+    if (asUtc == time_t(-1) || !localtime_r(&asUtc, &local))
+        return false;
+    const time_t first = asUtc - local.tm_gmtoff;
+    if (!localtime_r(&first, &local))
+        return false;
+    const time_t second = asUtc - local.tm_gmtoff;
+    for (const time_t candidate : {second, first}) {
+        std::tm back{};
+        if (localtime_r(&candidate, &back) && back.tm_year == fields.tm_year &&
+            back.tm_mon == fields.tm_mon && back.tm_mday == fields.tm_mday &&
+            back.tm_hour == fields.tm_hour && back.tm_min == fields.tm_min && back.tm_sec == fields.tm_sec) {
+            *instant = candidate;
+            return true;
+        }
+    }
+    return false; // a local time the clocks skip
 }
 
 // Copies at most size bytes of text into a fixed field, zero-padded, not terminated when full.
@@ -505,6 +845,8 @@ void LocalDriveBind(tFmDrive *drive, const QString *root)
     drive->rename = LocalDriveRename;
     drive->fileIdentity = LocalDriveFileIdentity;
     drive->folderStamp = LocalDriveFolderStamp;
+    drive->beginOperation = LocalDriveBeginOperation;
+    drive->endOperation = LocalDriveEndOperation;
     drive->sepOption = int(FM_SEP_CRLF);
     drive->context = const_cast<QString *>(root);
 }
@@ -535,14 +877,13 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
         setError(drive, FM_DRV_OPEN_FAILED);
         return nullptr;
     }
+    tSlotCall call;
     const bool update = std::strchr(mode + 1, '+') != nullptr;
-    QIODevice::OpenMode openMode;
+    int flags = O_CLOEXEC | O_NOFOLLOW;
     if (mode[0] == 'r')
-        openMode = update ? QIODevice::ReadWrite : QIODevice::ReadOnly;
-    else if (mode[0] == 'w')
-        openMode = (update ? QIODevice::ReadWrite : QIODevice::WriteOnly) | QIODevice::Truncate;
+        flags |= update ? O_RDWR : O_RDONLY;
     else
-        openMode = (update ? QIODevice::ReadWrite : QIODevice::WriteOnly) | QIODevice::Append;
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | (mode[0] == 'w' ? O_TRUNC : O_APPEND);
 
     const tResolved resolved = resolve(drive, path);
     // "r" and "r+" never create a file; nothing opens a folder or goes through a link.
@@ -551,88 +892,139 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
         setError(drive, FM_DRV_OPEN_FAILED);
         return nullptr;
     }
-    auto *file = new QFile(resolved.path);
-    if (!file->open(openMode)) {
-        delete file;
+    const int fd = ::open(QFile::encodeName(resolved.path).constData(), flags, 0666);
+    if (fd < 0) {
         setError(drive, FM_DRV_OPEN_FAILED);
         return nullptr;
     }
-    return new tLocalHandle{file};
+    auto *file = new tLocalHandle{
+        fd, mode[0] == 'r' || update, mode[0] != 'r' || update, 0, resolved.path, nullptr, 0, 0, false};
+    // Appending starts at the end, where every write goes.
+    if (mode[0] == 'a') {
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        file->position = end > 0 ? int64_t(end) : 0;
+    }
+    if (mode[0] != 'r')
+        noteChanged(resolved.path, resolved.state == kMissing);
+    return file;
 }
 
 int LocalDriveClose(tFmDrive *drive, void *handle)
 {
     bool flushed = true;
-    if (handle) {
-        auto *cell = static_cast<tLocalHandle *>(handle);
-        // Bytes still buffered reach the disk here; a full or vanished volume shows up now.
-        if (cell->file->isWritable())
-            flushed = cell->file->flush();
-        cell->file->close();
-        delete cell->file;
-        delete cell;
+    if (tLocalHandle *file = handleOf(handle)) {
+        tSlotCall call;
+        // Bytes still gathered reach the disk here; a full or vanished volume shows up now.
+        flushed = flushPending(file) && !file->lost;
+        ::close(file->fd);
+        if (file->writable)
+            noteChanged(file->path, false);
+        delete[] file->pending;
+        delete file;
     }
     return setError(drive, flushed ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
 }
 
 uint32_t LocalDriveRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle)
 {
-    QFile *file = fileOf(handle);
-    if (!file || !buffer || size == 0) {
+    tLocalHandle *file = handleOf(handle);
+    if (!file || !buffer || size == 0 || !file->readable || !flushPending(file)) {
         setError(drive, FM_DRV_READ_FAILED);
         return 0;
     }
     const qint64 wanted = byteCount(size, count);
-    const qint64 got = file->read(static_cast<char *>(buffer), wanted);
-    if (got < 0) {
-        setError(drive, FM_DRV_READ_FAILED);
-        return 0;
+    auto *bytes = static_cast<char *>(buffer);
+    qint64 got = 0;
+    while (got < wanted) {
+        const size_t piece = size_t(std::min<qint64>(wanted - got, qint64(1) << 30));
+        const ssize_t read = ::pread(file->fd, bytes + got, piece, off_t(file->position + got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0 && got == 0) {
+            setError(drive, FM_DRV_READ_FAILED);
+            return 0;
+        }
+        if (read <= 0)
+            break;
+        got += read;
     }
+    file->position += got;
     return uint32_t(got / size);
 }
 
 uint32_t LocalDriveWrite(tFmDrive *drive, const void *buffer, uint32_t size, uint32_t count, void *handle)
 {
-    QFile *file = fileOf(handle);
-    if (!file || !buffer || size == 0) {
+    tLocalHandle *file = handleOf(handle);
+    if (!file || !buffer || size == 0 || !file->writable) {
         setError(drive, FM_DRV_WRITE_FAILED);
         return 0;
     }
     const qint64 wanted = byteCount(size, count);
-    const qint64 put = file->write(static_cast<const char *>(buffer), wanted);
-    if (put < 0) {
+    const auto *bytes = static_cast<const char *>(buffer);
+    // Blocks of a page or more gain nothing from gathering.
+    bool direct = wanted >= qint64(kDirectWriteSize);
+    // What was gathered goes first unless these bytes join it.
+    if (file->pendingSize > 0 &&
+        (direct || file->pendingAt + int64_t(file->pendingSize) != file->position ||
+         file->pendingSize + size_t(wanted) > kWriteBufferSize) &&
+        !flushPending(file)) {
         setError(drive, FM_DRV_WRITE_FAILED);
         return 0;
     }
-    return uint32_t(put / size);
+    if (!direct && !file->pending)
+        file->pending = new (std::nothrow) char[kWriteBufferSize];
+    direct = direct || !file->pending;
+    if (direct) {
+        const int64_t before = file->position;
+        if (!writeThrough(file, bytes, wanted) && file->position == before) {
+            setError(drive, FM_DRV_WRITE_FAILED);
+            return 0;
+        }
+        return uint32_t((file->position - before) / size);
+    }
+    if (file->pendingSize == 0)
+        file->pendingAt = file->position;
+    std::memcpy(file->pending + file->pendingSize, bytes, size_t(wanted));
+    file->pendingSize += size_t(wanted);
+    file->position += wanted;
+    return count;
 }
 
 int LocalDriveSeek(tFmDrive *drive, void *handle, int32_t offset, int origin)
 {
-    QFile *file = fileOf(handle);
+    tLocalHandle *file = handleOf(handle);
     if (!file || origin < 0 || origin > 2)
         return setError(drive, FM_DRV_SEEK_FAILED);
-    const qint64 base = origin == 0 ? 0 : origin == 1 ? file->pos() : file->size();
-    const qint64 position = base + offset;
-    if (position < 0 || !file->seek(position))
+    bool flushed = true;
+    int64_t base = origin == 0 ? 0 : file->position;
+    if (origin == 2)
+        base = openFileSize(file, &flushed);
+    const int64_t position = base + offset;
+    if (!flushed || base < 0 || position < 0)
         return setError(drive, FM_DRV_SEEK_FAILED);
+    if (position != file->position && !flushPending(file))
+        return setError(drive, FM_DRV_SEEK_FAILED);
+    file->position = position;
     return setError(drive, FM_DRV_OK);
 }
 
 int64_t LocalDriveTell(tFmDrive *, void *handle)
 {
-    QFile *file = fileOf(handle);
-    return file ? file->pos() : -1;
+    const tLocalHandle *file = handleOf(handle);
+    return file ? file->position : -1;
 }
 
 int LocalDriveEof(tFmDrive *drive, void *handle)
 {
-    QFile *file = fileOf(handle);
-    return setError(drive, !file || file->atEnd() ? FM_DRV_EOF : FM_DRV_OK);
+    tLocalHandle *file = handleOf(handle);
+    bool flushed = true;
+    const int64_t size = file ? openFileSize(file, &flushed) : -1;
+    return setError(drive, size < 0 || file->position >= size ? FM_DRV_EOF : FM_DRV_OK);
 }
 
 int LocalDriveGetAttr(tFmDrive *drive, const char *path, uint8_t *attr)
 {
+    tSlotCall call;
     const tResolved resolved = resolve(drive, path);
     if (resolved.state == kMissing)
         return setError(drive, FM_DRV_NOT_FOUND);
@@ -651,28 +1043,33 @@ int LocalDriveSetAttr(tFmDrive *drive, const char *, uint8_t)
 
 int LocalDriveGetTime(tFmDrive *drive, const char *path, uint16_t *time, uint16_t *date)
 {
-    tFmStat stat;
-    LocalDriveStat(drive, path, &stat);
+    tSlotCall call;
+    tResolved resolved;
+    uint16_t packedTime = 0, packedDate = 0;
+    const bool found = resolveFile(drive, path, &resolved);
+    if (found)
+        packInstant(resolved.info.st_mtim, &packedTime, &packedDate);
     if (time)
-        *time = stat.modTime;
+        *time = packedTime;
     if (date)
-        *date = stat.modDate;
-    return drive ? drive->error : FM_DRV_NOT_FOUND;
+        *date = packedDate;
+    return setError(drive, found ? FM_DRV_OK : FM_DRV_NOT_FOUND);
 }
 
 int LocalDriveSetTime(tFmDrive *drive, const char *path, uint16_t time, uint16_t date)
 {
+    tSlotCall call;
     tResolved resolved;
-    if (!resolveFile(drive, path, &resolved))
+    time_t instant = 0;
+    if (!resolveFile(drive, path, &resolved) || !unpackInstant(time, date, &instant))
         return setError(drive, FM_DRV_WRITE_FAILED);
-    const QDate day(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);
-    const QTime clock(time >> 11, (time >> 5) & 0x3F, 2 * (time & 0x1F));
-    const QDateTime stamp(day, clock, Qt::LocalTime);
-    if (!stamp.isValid())
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {instant, 0}};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(resolved.path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return setError(drive, FM_DRV_WRITE_FAILED);
-    QFile file(resolved.path);
-    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(stamp, QFileDevice::FileModificationTime))
-        return setError(drive, FM_DRV_WRITE_FAILED);
+    for (tKnownPath &known : t_operation.paths) {
+        if (known.resolved.path == resolved.path)
+            known.resolved.info.st_mtim = times[1];
+    }
     return setError(drive, FM_DRV_OK);
 }
 
@@ -708,20 +1105,24 @@ int LocalDriveGetSpace(tFmDrive *drive, tFmSpace *space)
 
 int LocalDriveStat(tFmDrive *drive, const char *path, tFmStat *stat)
 {
+    tSlotCall call;
     tFmStat record;
     std::memset(&record, 0, sizeof record);
     tResolved resolved;
     const bool found = resolveFile(drive, path, &resolved);
     if (found) {
-        const QFileInfo info(resolved.path);
-        record.size = uint32_t(quint64(info.size()));
-        const QDateTime born = info.birthTime();
-        const QDateTime modified = info.lastModified();
-        record.createDate = packDate(born.date());
-        record.createTime = packTime(born.time());
-        record.modDate = packDate(modified.date());
-        record.modTime = packTime(modified.time());
-        record.accessDate = packDate(info.lastRead().date());
+        record.size = uint32_t(uint64_t(resolved.info.st_size));
+        packInstant(resolved.info.st_mtim, &record.modTime, &record.modDate);
+        uint16_t unused = 0;
+        packInstant(resolved.info.st_atim, &unused, &record.accessDate);
+        // The birth time only statx(2) tells; none on a file system that keeps none.
+        struct statx born;
+        if (statx(AT_FDCWD, QFile::encodeName(resolved.path).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME,
+                  &born) == 0 &&
+            (born.stx_mask & STATX_BTIME)) {
+            const struct timespec instant = {time_t(born.stx_btime.tv_sec), long(born.stx_btime.tv_nsec)};
+            packInstant(instant, &record.createTime, &record.createDate);
+        }
     }
     if (stat)
         *stat = record;
@@ -796,16 +1197,19 @@ int LocalDriveFindNext(tFmDrive *drive, tFmDirEntry *entry)
 
 int LocalDriveRemove(tFmDrive *drive, const char *path)
 {
+    tSlotCall call;
     const tResolved resolved = resolve(drive, path);
     if (resolved.state == kMissing)
         return setError(drive, FM_DRV_NOT_FOUND);
-    if (!isRegular(resolved) || !QFile::remove(resolved.path))
+    if (!isRegular(resolved) || ::unlink(QFile::encodeName(resolved.path).constData()) != 0)
         return setError(drive, FM_DRV_WRITE_FAILED);
+    noteChanged(resolved.path, true);
     return setError(drive, FM_DRV_OK);
 }
 
 int64_t LocalDriveFileSize(tFmDrive *drive, const char *path)
 {
+    tSlotCall call;
     tResolved resolved;
     if (!resolveFile(drive, path, &resolved)) {
         setError(drive, FM_DRV_NOT_FOUND);
@@ -817,21 +1221,26 @@ int64_t LocalDriveFileSize(tFmDrive *drive, const char *path)
 
 int LocalDriveMkDir(tFmDrive *drive, const char *path)
 {
-    const tResolved resolved = resolve(drive, path);
+    tSlotCall call;
+    // Every folder of the path: a chain that still holds answers without a look at the disk.
+    const tResolved resolved = resolve(drive, path, true);
     if (resolved.state == kRefused)
         return setError(drive, FM_DRV_WRITE_FAILED);
     if (resolved.state == kFound)
-        return setError(drive, isFolder(resolved) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
+        return setError(drive, resolved.cached || isFolder(resolved) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
+    noteFoldersChanged();
     return setError(drive, QDir().mkpath(resolved.path) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
 }
 
 int LocalDriveRmDir(tFmDrive *drive, const char *path)
 {
+    tSlotCall call;
     QString root;
     const tResolved resolved = resolve(drive, path);
     if (resolved.state != kFound || resolved.isRoot || !rootOf(drive, &root) || !isFolder(resolved) ||
         !QDir().rmdir(resolved.path))
         return setError(drive, FM_DRV_WRITE_FAILED);
+    noteFoldersChanged();
     // Parents that became empty go too, up to but never including the root.
     QString parent = resolved.path;
     for (;;) {
@@ -859,6 +1268,7 @@ int LocalDriveDateText(tFmDrive *drive, const char *path, char *text)
 
 int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath)
 {
+    tSlotCall call;
     const tResolved from = resolve(drive, oldPath);
     if (from.state == kMissing)
         return setError(drive, FM_DRV_NOT_FOUND);
@@ -868,11 +1278,16 @@ int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath)
     // rename(2) replaces an existing target in one step.
     if (std::rename(QFile::encodeName(from.path).constData(), QFile::encodeName(to.path).constData()) != 0)
         return setError(drive, FM_DRV_WRITE_FAILED);
+    noteChanged(from.path, true);
+    noteChanged(to.path, true);
+    // The file that was at the old name is the one at the new name now.
+    rememberPath(drive, newPath, false, tResolved{kFound, to.path, false, from.info, false});
     return setError(drive, FM_DRV_OK);
 }
 
 int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, uint64_t *node)
 {
+    tSlotCall call;
     const tResolved resolved = resolve(drive, path);
     if (resolved.state == kMissing)
         return setError(drive, FM_DRV_NOT_FOUND);
@@ -888,13 +1303,28 @@ int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, 
 // Leaves the error word alone: the store asks between other calls whose errors it reads.
 int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp)
 {
+    tSlotCall call;
     // Asked around every lookup by id: a chain that holds answers without a look at the disk.
     const tResolved resolved = resolve(drive, path, true);
     if (resolved.state != kFound || !stamp)
         return FM_DRV_NOT_FOUND;
+    // The operation's own changes count.
+    catchUp();
     if (resolved.cached && FolderWatchStampSeen(resolved.path, stamp))
         return FM_DRV_OK;
-    if (!FolderWatchStamp(resolved.path, stamp))
+    const tFolderIdentity identity = identityOf(resolved.info);
+    if (!FolderWatchStamp(resolved.path, stamp, true, isFolder(resolved) ? &identity : nullptr))
         return FM_DRV_NOT_FOUND;
     return FM_DRV_OK;
+}
+
+void LocalDriveBeginOperation(tFmDrive *)
+{
+    ++t_operation.depth;
+}
+
+void LocalDriveEndOperation(tFmDrive *)
+{
+    if (t_operation.depth > 0 && --t_operation.depth == 0)
+        forgetOperation();
 }

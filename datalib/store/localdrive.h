@@ -1,7 +1,8 @@
 // The local-disk drive back-end: the drive functions of the file store for an ordinary folder on the
-// PC (the root of a mounted volume or the local store folder), written over Qt's file classes. The
-// drive's context points to a QString holding the storage's root path, which the storage owns for the
-// drive's lifetime; every path the store passes is UTF-8, relative to that root.
+// PC (the root of a mounted volume or the local store folder), written over the system's file calls
+// and Qt's folder classes. The drive's context points to a QString holding the storage's root path,
+// which the storage owns for the drive's lifetime; every path the store passes is UTF-8, relative to
+// that root.
 //
 // The analyser's own volume is FAT and ignores letter case, a Linux disk does not: each path is
 // resolved component by component, taking an exact name first and else the first entry that
@@ -53,6 +54,10 @@ int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath);
 int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, uint64_t *node);
 // The folder's change stamp (folder_watch.h); FM_DRV_NOT_FOUND when it cannot be watched.
 int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp);
+// Bracket one store operation on this thread (brackets nest): each root is looked at and the folder
+// notices are read once in it, and what its slots resolved serves its later slots.
+void LocalDriveBeginOperation(tFmDrive *drive);
+void LocalDriveEndOperation(tFmDrive *drive);
 
 // Copies text into buffer: at most size - 1 characters and a NUL. format is not used.
 void CopyText(char *buffer, size_t size, const char *format, const char *text);

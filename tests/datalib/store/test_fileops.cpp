@@ -561,6 +561,19 @@ TEST_F(FullDiskTest, TextSavesReportTheFullDiskAtClose)
 
 // --- Delete, queries, room -------------------------------------------------------------------------
 
+// Gathered bytes that a seek could not write are still lost at the close.
+TEST_F(FullDiskTest, GatheredBytesThatCouldNotBeWrittenFailTheClose)
+{
+    ASSERT_TRUE(disk.leaveFree(4096));
+    void *handle = drive.open(&drive, "./QX410MEM/TVPLAN/W.BIN", "w+");
+    ASSERT_NE(handle, nullptr);
+    const std::string line(99, 'l');
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(drive.write(&drive, line.data(), uint32_t(line.size()), 1, handle), 1u);
+    EXPECT_EQ(drive.seek(&drive, handle, 0, 0), FM_DRV_SEEK_FAILED);
+    EXPECT_EQ(drive.close(&drive, handle), FM_DRV_WRITE_FAILED);
+}
+
 TEST_F(FileOpsTest, DeleteRemovesOnlyAClosedFile)
 {
     uint32_t id = plan(1, "x");

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDirIterator>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -235,7 +236,8 @@ TEST_F(FaultyCopyTest, AWriteThatKeepsHalfOfWhatItAnsweredFailsTheCopy)
     // An empty file is copied whole by a drive that halves every write.
     writeFile("QX410MEM/TS/TS08.TS", QByteArray());
     uint32_t newId = 0;
-    EXPECT_EQ(FmCopyFile(&drive, FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS08.TS"), &faulty->drive, &newId), FM_OK);
+    EXPECT_EQ(FmCopyFile(&drive, FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS08.TS"), &faulty->drive, &newId),
+              FM_OK);
     EXPECT_EQ(filesBelow(otherRoot), QStringList{"TS08.TS"});
 }
 
@@ -348,6 +350,60 @@ TEST_F(CopyTest, CopiesCarryTheReadOnlyBit)
     EXPECT_EQ(newId, planId(2));
     EXPECT_EQ(source.protectedPaths.count("./QX410MEM/TVPLAN/TVPLAN02.INI"), 1u);
     EXPECT_EQ(readFile("QX410MEM/TVPLAN/TVPLAN01.INI"), QByteArray("source"));
+}
+
+// The store remembers folders, names and notices from one copy to the next; whatever another
+// program changes in the destination between two copies must still be seen by the second.
+TEST_F(CopyTest, EachCopySeesWhatOtherProgramsChangedSinceTheLastOne)
+{
+    const QString outside = TestSupport::makeTempDir(QStringLiteral("outside"));
+    const QString kindFolder = otherRoot + QStringLiteral("QX410MEM/TVPLAN");
+    struct Case
+    {
+        const char *change;
+        std::function<void()> between;
+        int result;
+        const char *expected; // the file the second copy makes, relative to the destination root
+        const char *absent;   // and what it must not make
+    } const cases[] = {
+        {"a name taken in another case", [&] { writeOther("QX410MEM/TVPLAN/tvplan01.ini", "theirs"); }, FM_OK,
+         "QX410MEM/TVPLAN/TVPLAN03.INI", "QX410MEM/TVPLAN/TVPLAN01.INI"},
+        {"the kind folder removed", [&] { QDir(kindFolder).removeRecursively(); }, FM_OK,
+         "QX410MEM/TVPLAN/TVPLAN02.INI", nullptr},
+        {"the kind folder renamed to another case",
+         [&] { QDir().rename(kindFolder, otherRoot + QStringLiteral("QX410MEM/tvplan")); }, FM_OK,
+         "QX410MEM/tvplan/TVPLAN01.INI", "QX410MEM/TVPLAN"},
+        {"the kind folder replaced by a link",
+         [&] {
+             QDir().rename(kindFolder, otherRoot + QStringLiteral("QX410MEM/OLD"));
+             QFile::link(outside, kindFolder);
+         },
+         FM_ERR_NOT_FOUND, nullptr, nullptr}, // every name below the link counts as taken
+        {"the root replaced",
+         [&] {
+             const QString folder = otherRoot.left(otherRoot.size() - 1);
+             QDir().rename(folder, folder + QStringLiteral("-moved"));
+             QDir().mkpath(kindFolder);
+         },
+         FM_OK, "QX410MEM/TVPLAN/TVPLAN02.INI", nullptr},
+    };
+    writeFile("QX410MEM/TVPLAN/TVPLAN02.INI", "ours");
+    for (const Case &c : cases) {
+        QDir(otherRoot).removeRecursively();
+        QDir(otherRoot.left(otherRoot.size() - 1) + QStringLiteral("-moved")).removeRecursively();
+        QDir().mkpath(kindFolder);
+        uint32_t newId = 0;
+        ASSERT_EQ(FmCopyFile(&drive, planId(2), &other, &newId), FM_OK) << c.change;
+        ASSERT_EQ(readOther("QX410MEM/TVPLAN/TVPLAN02.INI"), QByteArray("ours")) << c.change;
+        c.between();
+        EXPECT_EQ(FmCopyFile(&drive, planId(2), &other, &newId), c.result) << c.change;
+        if (c.expected)
+            EXPECT_EQ(readOther(QString::fromLatin1(c.expected)), QByteArray("ours")) << c.change;
+        if (c.absent)
+            EXPECT_FALSE(QFileInfo::exists(otherRoot + QString::fromLatin1(c.absent))) << c.change;
+        QFile::remove(kindFolder);
+    }
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 // --- Copy contents -------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <cstddef>
+#include <ctime>
 
 #include <string>
 #include <vector>
@@ -93,6 +94,101 @@ TEST_F(DriveTest, ReadsWholeItemsAndSeeksFromEachOrigin)
     drive.close(&drive, handle);
 }
 
+TEST_F(DriveTest, SmallWritesReachTheFileBeforeEveryReadSeekAndClose)
+{
+    void *handle = drive.open(&drive, "./F/W.BIN", "w");
+    EXPECT_EQ(handle, nullptr); // no folder
+    QDir().mkpath(abs("F"));
+    handle = drive.open(&drive, "./F/W.BIN", "w+");
+    ASSERT_NE(handle, nullptr);
+    char buffer[8] = {};
+    EXPECT_EQ(drive.write(&drive, "abc", 3, 1, handle), 1u);
+    EXPECT_EQ(drive.tell(&drive, handle), 3);
+    EXPECT_EQ(drive.eof(&drive, handle), FM_DRV_EOF);
+    EXPECT_EQ(drive.seek(&drive, handle, 1, 0), 0);
+    EXPECT_EQ(drive.read(&drive, buffer, 1, 8, handle), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "bc");
+    EXPECT_EQ(drive.seek(&drive, handle, 0, 2), 0);
+    EXPECT_EQ(drive.tell(&drive, handle), 3);
+    // Many small writes, as a text save makes them, then one larger than what is gathered.
+    QByteArray expected("abc");
+    for (int i = 0; i < 5000; ++i) {
+        const char line[4] = {char('0' + i % 10), 'x', '\r', '\n'};
+        ASSERT_EQ(drive.write(&drive, line, 1, 4, handle), 4u);
+        expected.append(line, 4);
+    }
+    const QByteArray large(40000, 'L');
+    EXPECT_EQ(drive.write(&drive, large.constData(), 1, uint32_t(large.size()), handle),
+              uint32_t(large.size()));
+    expected += large;
+    EXPECT_EQ(drive.seek(&drive, handle, 0, 2), 0);
+    EXPECT_EQ(drive.tell(&drive, handle), expected.size());
+    EXPECT_EQ(drive.close(&drive, handle), 0);
+    EXPECT_EQ(readFile("F/W.BIN"), expected);
+
+    // Appending starts at the end and writes there wherever the position was moved.
+    writeFile("F/A.BIN", "old");
+    handle = drive.open(&drive, "./F/A.BIN", "a+");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(drive.tell(&drive, handle), 3);
+    EXPECT_EQ(drive.seek(&drive, handle, 0, 0), 0);
+    EXPECT_EQ(drive.read(&drive, buffer, 1, 2, handle), 2u);
+    EXPECT_EQ(drive.write(&drive, "+", 1, 1, handle), 1u);
+    const QByteArray block(5000, 'B');
+    EXPECT_EQ(drive.write(&drive, block.constData(), uint32_t(block.size()), 1, handle), 1u);
+    EXPECT_EQ(drive.close(&drive, handle), 0);
+    EXPECT_EQ(readFile("F/A.BIN"), QByteArray("old+") + block);
+}
+
+// Inside one store operation the drive answers from what it learnt earlier in it, so its own
+// creations, renames, removals and time changes must show at once.
+TEST_F(DriveTest, AnOperationSeesItsOwnChanges)
+{
+    writeFile("F/A.INI", "a");
+    LocalDriveBeginOperation(&drive);
+    uint8_t attr = 0;
+    EXPECT_EQ(drive.getAttr(&drive, "./F/B.INI", &attr), FM_DRV_NOT_FOUND);
+    void *handle = drive.open(&drive, "./F/B.INI", "w");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(drive.write(&drive, "bb", 2, 1, handle), 1u);
+    EXPECT_EQ(drive.close(&drive, handle), 0);
+    EXPECT_EQ(drive.fileSize(&drive, "./F/B.INI"), 2);
+
+    EXPECT_EQ(drive.fileSize(&drive, "./F/C.INI"), -1);
+    EXPECT_EQ(drive.rename(&drive, "./F/B.INI", "./F/c.ini"), 0);
+    EXPECT_EQ(drive.getAttr(&drive, "./F/B.INI", &attr), FM_DRV_NOT_FOUND);
+    EXPECT_EQ(drive.fileSize(&drive, "./F/C.INI"), 2); // the new name, in any case
+    EXPECT_EQ(drive.fileSize(&drive, "./F/c.ini"), 2);
+    EXPECT_EQ(drive.remove(&drive, "./F/C.INI"), 0);
+    EXPECT_EQ(drive.fileSize(&drive, "./F/c.ini"), -1);
+
+    handle = drive.open(&drive, "./F/a.ini", "a");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(drive.write(&drive, "+", 1, 1, handle), 1u);
+    EXPECT_EQ(drive.close(&drive, handle), 0);
+    EXPECT_EQ(drive.fileSize(&drive, "./F/A.INI"), 2);
+    const uint16_t date = uint16_t(1 | 2 << 5 | (2022 - 1980) << 9);
+    const uint16_t time = uint16_t(4 / 2 | 5 << 5 | 6 << 11);
+    EXPECT_EQ(drive.setTime(&drive, "./F/A.INI", time, date), 0);
+    uint16_t gotTime = 0, gotDate = 0;
+    EXPECT_EQ(drive.getTime(&drive, "./F/A.INI", &gotTime, &gotDate), 0);
+    EXPECT_EQ(gotTime, time);
+    EXPECT_EQ(gotDate, date);
+
+    EXPECT_EQ(drive.getAttr(&drive, "./F/SUB/D.INI", &attr), FM_DRV_NOT_FOUND);
+    EXPECT_EQ(drive.mkDir(&drive, "./F/SUB"), 0);
+    EXPECT_EQ(drive.getAttr(&drive, "./F/SUB", &attr), 0);
+    EXPECT_EQ(attr, FM_ATTR_FOLDER);
+    handle = drive.open(&drive, "./F/SUB/D.INI", "w");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(drive.close(&drive, handle), 0);
+    LocalDriveEndOperation(&drive);
+    EXPECT_TRUE(exists("F/SUB/D.INI"));
+    EXPECT_EQ(readFile("F/A.INI"), QByteArray("a+"));
+    EXPECT_FALSE(exists("F/B.INI"));
+    EXPECT_FALSE(exists("F/c.ini"));
+}
+
 // --- Attributes, times, sizes ----------------------------------------------------------------
 
 TEST_F(DriveTest, AttributesTellFoldersFromFiles)
@@ -157,6 +253,33 @@ TEST_F(DriveTest, ModificationTimeRoundTripsThroughPackedFields)
     EXPECT_EQ(drive.getTime(&drive, "./F/NONE.INI", &gotTime, &gotDate), FM_DRV_NOT_FOUND);
     EXPECT_EQ(gotTime, 0);
     EXPECT_EQ(gotDate, 0);
+}
+
+// Packed times are local: one that the clocks skip names no instant, one they pass twice names one.
+TEST_F(DriveTest, ALocalTimeTheClocksSkipIsRefused)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    writeFile("F/A.INI");
+    const auto packed = [](int hour, int minute) { return uint16_t(minute << 5 | hour << 11); };
+    const uint16_t spring = uint16_t(28 | 3 << 5 | (2021 - 1980) << 9);
+    const uint16_t autumn = uint16_t(31 | 10 << 5 | (2021 - 1980) << 9);
+    EXPECT_EQ(drive.setTime(&drive, "./F/A.INI", packed(2, 30), spring), FM_DRV_WRITE_FAILED);
+    EXPECT_EQ(drive.setTime(&drive, "./F/A.INI", packed(3, 30), spring), 0);
+    EXPECT_EQ(QFileInfo(abs("F/A.INI")).lastModified().toUTC(),
+              QDateTime(QDate(2021, 3, 28), QTime(1, 30), Qt::UTC));
+    EXPECT_EQ(drive.setTime(&drive, "./F/A.INI", packed(2, 30), autumn), 0);
+    uint16_t time = 0, date = 0;
+    EXPECT_EQ(drive.getTime(&drive, "./F/A.INI", &time, &date), 0);
+    EXPECT_EQ(time, packed(2, 30));
+    EXPECT_EQ(date, autumn);
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST_F(DriveTest, FormatIsNotSupported)
