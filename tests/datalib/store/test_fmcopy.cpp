@@ -397,10 +397,12 @@ TEST_F(CopyTest, EachCopySeesWhatOtherProgramsChangedSinceTheLastOne)
         ASSERT_EQ(readOther("QX410MEM/TVPLAN/TVPLAN02.INI"), QByteArray("ours")) << c.change;
         c.between();
         EXPECT_EQ(FmCopyFile(&drive, planId(2), &other, &newId), c.result) << c.change;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(readOther(QString::fromLatin1(c.expected)), QByteArray("ours")) << c.change;
-        if (c.absent)
+        }
+        if (c.absent) {
             EXPECT_FALSE(QFileInfo::exists(otherRoot + QString::fromLatin1(c.absent))) << c.change;
+        }
         QFile::remove(kindFolder);
     }
     EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
