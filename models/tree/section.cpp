@@ -4,11 +4,13 @@
 #include "tree/documentfactory.h"
 #include "tree/storage.h"
 
+#include "store/fileops.h"
 #include "store/filestore.h"
 
 #include <QCoreApplication>
 #include <QIcon>
 #include <QSet>
+#include <QVector>
 
 namespace Ostrel {
 namespace Models {
@@ -136,17 +138,39 @@ int Section::transferTo(TreeItem *destination)
     return isResultSection() ? moveTo(destination) : copyTo(destination);
 }
 
+namespace {
+
+// Copies the section's files to the destination in their order, each file a copy of its own, all in
+// one task on the pool while the calling thread serves its events: a hop to the pool and back per
+// file costs more than the copy of a small file. Answers, per item, whether its copy was made.
+QVector<bool> copyFilesTo(tFmDrive *source, const QList<TreeItem *> &items, TreeItem *destination)
+{
+    QVector<bool> copied(items.size(), false);
+    if (!destination || !destination->isStorage() || items.isEmpty())
+        return copied;
+    tFmDrive *target = static_cast<Storage *>(destination)->drive();
+    QVector<quint32> ids;
+    ids.reserve(items.size());
+    for (TreeItem *item : items)
+        ids.append(item->isFile() ? static_cast<File *>(item)->fileIdx() : 0);
+    runOnPoolWhileProcessingEvents([source, target, &ids, &copied]() {
+        for (int i = 0; i < ids.size(); ++i)
+            if (ids[i] != 0)
+                copied[i] = FmCopyFile(source, ids[i], target, nullptr) == FM_OK;
+        return 0;
+    });
+    return copied;
+}
+
+} // namespace
+
 int Section::copyTo(TreeItem *destination)
 {
     if (hasUnloadedChildren())
         loadChildren();
     emit operationStarted(tr("Copying %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
-    int copied = 0;
-    const QList<TreeItem *> items = children();
-    for (TreeItem *item : items)
-        if (item->copyTo(destination) != 0)
-            ++copied;
+    const int copied = copyFilesTo(drive(), children(), destination).count(true);
     emit operationComplited();
     return copied;
 }
@@ -158,10 +182,7 @@ int Section::moveTo(TreeItem *destination)
     emit operationStarted(tr("Moving %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
     const QList<TreeItem *> items = children();
-    QList<bool> copied;
-    copied.reserve(items.size());
-    for (TreeItem *item : items)
-        copied.append(item->copyTo(destination) != 0);
+    const QVector<bool> copied = copyFilesTo(drive(), items, destination);
     // A file counts as moved only when its copy exists and its source is gone.
     int moved = 0;
     for (int i = items.size() - 1; i >= 0; --i)

@@ -226,6 +226,49 @@ TEST(File, CopyRunsOnThePoolWhileEventsAreProcessed)
     EXPECT_EQ(section->file(0)->copyTo(section), 0); // only a storage receives a copy
 }
 
+TEST(Section, CopyMakesEachFileInTurnWhileEventsAreProcessed)
+{
+    StoreFolder source(QStringLiteral("src"));
+    StoreFolder target(QStringLiteral("dst"));
+    for (int i = 1; i <= 4; ++i)
+        source.addFile(QStringLiteral("RFSTAT"), QStringLiteral("SRC%1.CSV").arg(i), QByteArray::number(i));
+    // The destination has room for two more RF pages only.
+    for (int i = 1; i <= 97; ++i)
+        target.addFile(QStringLiteral("RFSTAT"), QStringLiteral("RFSTAT%1.CSV").arg(i, 2, 10, QLatin1Char('0')));
+    Storage from(nullptr, source.root, AnalyserStorage);
+    Storage to(nullptr, target.root, AnalyserStorage);
+    Section *section = loadedSection(from, RfStatisticType);
+    ASSERT_EQ(section->childCount(), 4);
+
+    QSignalSpy started(section, &TreeItem::operationStarted);
+    QSignalSpy completed(section, &TreeItem::operationComplited);
+    bool timerFired = false;
+    QTimer::singleShot(0, [&timerFired]() { timerFired = true; });
+    EXPECT_EQ(section->copyTo(&to), 2);
+    EXPECT_TRUE(timerFired);
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_EQ(section->childCount(), 4);
+
+    // The copies that found room are those of the section's first two files.
+    auto contentOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    const QString targetFolder = target.root + QStringLiteral("QX410MEM/RFSTAT/");
+    QStringList made;
+    for (const QString &name : QDir(targetFolder).entryList(QDir::Files))
+        if (contentOf(targetFolder + name) != QStringLiteral("x"))
+            made.append(contentOf(targetFolder + name));
+    QStringList firstTwo;
+    for (int i = 0; i < 2; ++i)
+        firstTwo.append(contentOf(section->file(i)->fullPath()));
+    made.sort();
+    firstTwo.sort();
+    EXPECT_EQ(made, firstTwo);
+    EXPECT_EQ(section->copyTo(section), 0); // only a storage receives a copy
+}
+
 TEST(Storage, DownloadMovesEveryResultAndKeepsTheSettings)
 {
     StoreFolder device(QStringLiteral("dev"));
