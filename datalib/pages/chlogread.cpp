@@ -32,15 +32,15 @@ int readDevice(const char *value, tChLogHeader &h)
     if (!value[0])
         return 0;
     const char *open = std::strchr(value, '(');
-    if (!open || open == value)
+    if (!open)
         return 1;
-    // A page without device info writes empty parentheses; they read back as an empty info.
+    // A page without a device or device info writes an empty part; it reads back empty.
     const char *close = std::strchr(open + 1, ')');
     if (!close)
         return 1;
     size_t deviceLength = size_t(open - value);
     // The device is followed by the blank before the parenthesis.
-    if (value[deviceLength - 1] == ' ')
+    if (deviceLength > 0 && value[deviceLength - 1] == ' ')
         --deviceLength;
     char device[PAGE_TEXT_SIZE];
     std::memcpy(device, value, deviceLength);

@@ -330,6 +330,41 @@ TEST(ChLogFile, PageWithoutRowsWritesNoTitlesAndLoadsWithoutAChannelPlan)
     EXPECT_EQ(ChLogRowCount(back.get()), 0u);
 }
 
+TEST(ChLogFile, DeviceLineWithAnEmptyPartReadsBackAndSavesToAPageThatLoads)
+{
+    const std::string row = analogWord() + ",,,A,471.250,Analogue,,,44.0,,,,,,,";
+    struct Case
+    {
+        const char *line, *device, *info;
+    } cases[] = {
+        {"QX-410 (SN 7)", "QX-410", "SN 7"},
+        {"QX-410 ()", "QX-410", ""},
+        {" ()", "", ""}, // what a page without device and info writes
+        {"(SN 7)", "", "SN 7"},
+        {"", "", ""},
+    };
+    Settings settings(0, 0, 0, 0);
+    for (const Case &c : cases) {
+        std::string text = fixture(kFlags, {row});
+        const size_t start = text.find("Device:");
+        text.replace(start, text.find('\n', start) - start, std::string("Device:     ") + c.line);
+        int code = -1;
+        Page page = readPage(text, &code);
+        ASSERT_EQ(code, CHLOG_OK) << c.line;
+        ASSERT_TRUE(page);
+        for (int pass = 0; pass < 2; ++pass) {
+            char part[CHLOG_TEXT_SIZE];
+            ChLogGetDevice(page.get(), part, sizeof part);
+            EXPECT_STREQ(part, c.device) << c.line << " pass " << pass;
+            ChLogGetDeviceInfo(page.get(), part, sizeof part);
+            EXPECT_STREQ(part, c.info) << c.line << " pass " << pass;
+            page = readPage(written(page.get()), &code);
+            ASSERT_EQ(code, CHLOG_OK) << c.line << " pass " << pass;
+            ASSERT_TRUE(page);
+        }
+    }
+}
+
 TEST(ChLogFile, MalformedPagesAreRefusedWithTheirCodes)
 {
     const std::string limits45 = std::string(90, '0');
