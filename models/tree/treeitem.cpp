@@ -254,7 +254,9 @@ const char kCorruptedName[] = "*corrupted file*";
 
 QTextCodec *cp1251()
 {
-    return QTextCodec::codecForName("CP1251");
+    // Looking a codec up by name is slow; the codec lives as long as the program.
+    static QTextCodec *const codec = QTextCodec::codecForName("CP1251");
+    return codec;
 }
 } // namespace
 
@@ -299,7 +301,12 @@ QString File::nameKey() const
 QString File::fileNameOnDrive() const
 {
     char buffer[21] = {0};
-    if (FmFileName(drive(), m_fileIdx, buffer, sizeof buffer) != FM_OK)
+    // The item that a section makes from its listing takes the name that listing read.
+    const Section *s = section();
+    const tFmListedFile *listed = s ? s->fileBeingListed() : nullptr;
+    if (listed && listed->id == m_fileIdx)
+        std::snprintf(buffer, sizeof buffer, "%.*s", int(sizeof buffer - 1), listed->name);
+    else if (FmFileName(drive(), m_fileIdx, buffer, sizeof buffer) != FM_OK)
         return QString();
     return cp1251()->toUnicode(buffer);
 }
