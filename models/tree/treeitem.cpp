@@ -8,9 +8,15 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QMetaMethod>
 #include <QTextCodec>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iterator>
 
 namespace Ostrel {
 namespace Models {
@@ -111,17 +117,35 @@ QString TreeItem::path() const
     return m_parentItem->path() + displayName() + QLatin1Char('/');
 }
 
+namespace {
+
+// The signals a child passes up, each to the same signal of its parent, as method indices: a
+// connection by index costs less than one by member pointer, and an item has seven of them.
+// Highest index first, so that the child's connection table grows once.
+struct tForwardedSignals
+{
+    int indices[7];
+    tForwardedSignals()
+        : indices{QMetaMethod::fromSignal(&TreeItem::childrenRemoved).methodIndex(),
+                  QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeRemoved).methodIndex(),
+                  QMetaMethod::fromSignal(&TreeItem::childrenInserted).methodIndex(),
+                  QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeInserted).methodIndex(),
+                  QMetaMethod::fromSignal(&TreeItem::tikPercent).methodIndex(),
+                  QMetaMethod::fromSignal(&TreeItem::operationComplited).methodIndex(),
+                  QMetaMethod::fromSignal(&TreeItem::operationStarted).methodIndex()}
+    {
+        std::sort(std::begin(indices), std::end(indices), std::greater<int>());
+    }
+};
+
+} // namespace
+
 // An item that is appended again keeps the connections it was given the first time.
 void TreeItem::connectChild(TreeItem *child)
 {
-    const auto unique = Qt::UniqueConnection;
-    connect(child, &TreeItem::tikPercent, this, &TreeItem::tikPercent, unique);
-    connect(child, &TreeItem::operationStarted, this, &TreeItem::operationStarted, unique);
-    connect(child, &TreeItem::operationComplited, this, &TreeItem::operationComplited, unique);
-    connect(child, &TreeItem::childrenAboutToBeInserted, this, &TreeItem::childrenAboutToBeInserted, unique);
-    connect(child, &TreeItem::childrenInserted, this, &TreeItem::childrenInserted, unique);
-    connect(child, &TreeItem::childrenAboutToBeRemoved, this, &TreeItem::childrenAboutToBeRemoved, unique);
-    connect(child, &TreeItem::childrenRemoved, this, &TreeItem::childrenRemoved, unique);
+    static const tForwardedSignals forwarded;
+    for (const int index : forwarded.indices)
+        QMetaObject::connect(child, index, this, index, Qt::UniqueConnection);
 }
 
 void TreeItem::appendChild(TreeItem *child)
