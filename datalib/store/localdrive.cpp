@@ -677,23 +677,41 @@ bool isPlainAscii(const QString &text)
     return true;
 }
 
+// A name as the folder gave it. Plain ASCII reads the same in every locale's encoding, and its
+// byte order is the order of its characters.
+struct tListedName
+{
+    std::string bytes;
+    bool ascii;
+
+    QString decoded() const
+    {
+        return ascii ? QString::fromLatin1(bytes.data(), int(bytes.size())) : QFile::decodeName(bytes.c_str());
+    }
+};
+
+// Name order, reversed for a heap with the smallest name on top.
+bool comesAfter(const tListedName &a, const tListedName &b)
+{
+    if (a.ascii && b.ascii)
+        return a.bytes > b.bytes;
+    return a.decoded() > b.decoded();
+}
+
 // The files of a folder, given out sorted by name; a name that differs from an earlier one only in
 // the case of a-z (and so shares its file id), and a name longer than 255 UTF-8 bytes, is passed
 // over.
 struct tNameOrder
 {
-    std::vector<QString> heap; // not yet given out, smallest on top
-    QSet<QByteArray> seen;     // id spellings given out
+    std::vector<tListedName> heap; // not yet given out
+    QSet<QByteArray> seen;         // id spellings given out
 
-    void start()
-    {
-        std::make_heap(heap.begin(), heap.end(), std::greater<QString>());
-    }
+    void start() { std::make_heap(heap.begin(), heap.end(), comesAfter); }
     bool next(QString *name)
     {
         while (!heap.empty()) {
-            std::pop_heap(heap.begin(), heap.end(), std::greater<QString>());
-            QString taken = std::move(heap.back());
+            std::pop_heap(heap.begin(), heap.end(), comesAfter);
+            const QString taken = heap.back().decoded();
             heap.pop_back();
             const QByteArray utf8 = taken.toUtf8();
             if (utf8.size() > 255)
@@ -702,7 +720,7 @@ struct tNameOrder
             if (seen.contains(key))
                 continue;
             seen.insert(key);
-            *name = std::move(taken);
+            *name = taken;
             return true;
         }
         return false;
@@ -734,9 +752,7 @@ tNameOrder listFolder(const QString &folder, const QString &filter)
         if (anyWithDot ? !std::strchr(item->d_name, '.')
                        : fnmatch(pattern.constData(), item->d_name, FNM_CASEFOLD) != 0)
             continue;
-        // Plain ASCII reads the same in every locale's encoding.
-        order.heap.push_back(isPlainAscii(item->d_name) ? QString::fromLatin1(item->d_name)
-                                                         : QFile::decodeName(item->d_name));
+        order.heap.push_back(tListedName{item->d_name, isPlainAscii(item->d_name)});
     }
     closedir(dir);
     order.start();
