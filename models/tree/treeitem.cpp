@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -282,6 +283,35 @@ QTextCodec *cp1251()
     static QTextCodec *const codec = QTextCodec::codecForName("CP1251");
     return codec;
 }
+
+// The codec's decoding of a byte at a time: CP1251 maps each byte to one character by itself, and
+// the codec's own call sets a converter up each time.
+struct tCp1251Table
+{
+    QChar chars[256];
+    bool exact = true; // every byte gave one character
+    tCp1251Table()
+    {
+        for (int byte = 1; byte < 256; ++byte) {
+            const char one[2] = {char(byte), '\0'};
+            const QString text = cp1251()->toUnicode(one);
+            exact = exact && text.size() == 1;
+            chars[byte] = text.isEmpty() ? QChar() : text.at(0);
+        }
+    }
+};
+
+QString fromCp1251(const char *text)
+{
+    static const tCp1251Table table;
+    if (!table.exact)
+        return cp1251()->toUnicode(text);
+    QString decoded(int(std::strlen(text)), Qt::Uninitialized);
+    QChar *out = decoded.data();
+    for (const char *at = text; *at; ++at)
+        *out++ = table.chars[uchar(*at)];
+    return decoded;
+}
 } // namespace
 
 File::File(TreeItem *parent, int type, quint32 fileIdx, bool readName)
@@ -332,7 +362,7 @@ QString File::fileNameOnDrive() const
         std::snprintf(buffer, sizeof buffer, "%.*s", int(sizeof buffer - 1), listed->name);
     else if (FmFileName(drive(), m_fileIdx, buffer, sizeof buffer) != FM_OK)
         return QString();
-    return cp1251()->toUnicode(buffer);
+    return fromCp1251(buffer);
 }
 
 QString File::readTitle()
