@@ -498,6 +498,8 @@ tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count)
     std::vector<const std::string *> paths(maximum);
     tFmListedFile *files = nullptr;
     int found = 0;
+    // One operation: the back-end may keep what it found of the folder for the whole walk.
+    tFmOperation operation(drive);
     lockDrive(drive);
     {
         std::lock_guard<std::mutex> guard(cache->mutex);

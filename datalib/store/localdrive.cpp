@@ -154,14 +154,21 @@ struct tOperation
     std::vector<tKnownContext> contexts;
     std::vector<std::string> chains; // chain keys checked in this operation
     std::vector<tKnownPath> paths;
+    // The folders of this operation's searches (token and descriptor), held open so that each
+    // entry's status is asked relative to its folder; closed when the operation ends.
+    std::vector<std::pair<quint64, int>> searchFolders;
 };
 
 constexpr size_t kMaxKnownPaths = 32;
+constexpr size_t kMaxSearchFolders = 8;
 
 thread_local tOperation t_operation;
 
 void forgetOperation()
 {
+    for (const auto &folder : t_operation.searchFolders)
+        ::close(folder.second);
+    t_operation.searchFolders.clear();
     t_operation.caughtUp = false;
     t_operation.roots.clear();
     t_operation.contexts.clear();
@@ -806,9 +813,9 @@ void dropSearch(quint64 token)
     }
 }
 
-// Takes the next name of the search, with the system's spelling of its path; false when the search
-// is unknown or exhausted.
-bool takeName(quint64 token, bool *known, QString *name, QByteArray *path)
+// Takes the next name of the search, with the system's spelling of its path and of the name alone;
+// false when the search is unknown or exhausted.
+bool takeName(quint64 token, bool *known, QString *name, QByteArray *path, QByteArray *leaf)
 {
     QMutexLocker locker(&g_searchMutex);
     *known = false;
@@ -819,10 +826,12 @@ bool takeName(quint64 token, bool *known, QString *name, QByteArray *path)
         if (!search.names.next(name))
             return false;
         if (isPlainAscii(*name)) {
+            *leaf = name->toLatin1();
             *path = search.encodedFolder;
             *path += '/';
-            *path += name->toLatin1();
+            *path += *leaf;
         } else {
+            *leaf = QFile::encodeName(*name);
             *path = QFile::encodeName(search.folder + QLatin1Char('/') + *name);
         }
         return true;
@@ -836,12 +845,18 @@ int fillNext(tFmDrive *drive, tFmDirEntry *entry, quint64 token)
     bool known = false;
     QString name;
     QByteArray path;
-    while (takeName(token, &known, &name, &path)) {
+    QByteArray leaf;
+    int folder = -1;
+    for (const auto &held : t_operation.searchFolders)
+        folder = held.first == token ? held.second : folder;
+    while (takeName(token, &known, &name, &path, &leaf)) {
         // One status call per entry: the file must still be a regular file, not a link.
         struct statx st;
-        if (statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_BTIME,
-                  &st) != 0 ||
-            !S_ISREG(st.stx_mode))
+        const int rc = folder >= 0 ? statx(folder, leaf.constData(), AT_SYMLINK_NOFOLLOW,
+                                           STATX_TYPE | STATX_SIZE | STATX_BTIME, &st)
+                                   : statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW,
+                                           STATX_TYPE | STATX_SIZE | STATX_BTIME, &st);
+        if (rc != 0 || !S_ISREG(st.stx_mode))
             continue; // gone, or replaced since the listing
         const QByteArray utf8 = name.toUtf8();
         const int dot = name.lastIndexOf(QLatin1Char('.'));
@@ -1233,6 +1248,14 @@ int LocalDriveFindFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry
 
     const quint64 token = addSearch(resolved.path, listFolder(resolved.path, filterOf(base, suffix, dot >= 0)));
     storeToken(entry, token);
+    // Within a bracketed operation the folder stays as it was found: its entries are asked about
+    // relative to it.
+    if (t_operation.depth > 0 && t_operation.searchFolders.size() < kMaxSearchFolders) {
+        const int folder =
+            ::open(QFile::encodeName(resolved.path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0)
+            t_operation.searchFolders.emplace_back(token, folder);
+    }
     return fillNext(drive, entry, token);
 }
 

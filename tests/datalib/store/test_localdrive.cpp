@@ -392,6 +392,32 @@ TEST_F(DriveTest, SearchOrdersNamesOfAnyScriptAsTextAndResumesInThatOrder)
     EXPECT_EQ(resumed, expected);
 }
 
+TEST_F(DriveTest, ASearchKeepsToTheFolderItFoundForTheRestOfItsOperation)
+{
+    for (const char *name : {"A.INI", "B.INI", "C.INI"})
+        writeFile(QStringLiteral("F/") + name);
+    for (const bool bracketed : {true, false}) {
+        SCOPED_TRACE(bracketed ? "in an operation" : "on its own");
+        if (bracketed)
+            drive.beginOperation(&drive);
+        tFmDirEntry entry;
+        ASSERT_EQ(drive.findFirst(&drive, "./F/*.*", &entry), 0);
+        EXPECT_STREQ(entry.name, "A.INI");
+        // Another program moves the folder away and puts an empty one in its place.
+        ASSERT_TRUE(QDir().rename(abs("F"), abs("G")));
+        QDir().mkpath(abs("F"));
+        std::vector<std::string> rest;
+        while (drive.findNext(&drive, &entry) == 0)
+            rest.push_back(entry.name);
+        // The operation goes on in the folder it found; a search of its own sees the change.
+        EXPECT_EQ(rest, bracketed ? (std::vector<std::string>{"B.INI", "C.INI"}) : std::vector<std::string>{});
+        if (bracketed)
+            drive.endOperation(&drive);
+        ASSERT_TRUE(QDir(abs("F")).removeRecursively());
+        ASSERT_TRUE(QDir().rename(abs("G"), abs("F")));
+    }
+}
+
 // --- Links and the root ------------------------------------------------------------------------
 
 TEST_F(DriveTest, SymbolicLinksAreNeitherListedNorFollowed)
