@@ -684,41 +684,53 @@ bool isPlainAscii(const QString &text)
     return true;
 }
 
-// A name as the folder gave it. Plain ASCII reads the same in every locale's encoding, and its
-// byte order is the order of its characters.
-struct tListedName
-{
-    std::string bytes;
-    bool ascii;
-
-    QString decoded() const
-    {
-        return ascii ? QString::fromLatin1(bytes.data(), int(bytes.size())) : QFile::decodeName(bytes.c_str());
-    }
-};
-
-// Name order, reversed for a heap with the smallest name on top.
-bool comesAfter(const tListedName &a, const tListedName &b)
-{
-    if (a.ascii && b.ascii)
-        return a.bytes > b.bytes;
-    return a.decoded() > b.decoded();
-}
-
 // The files of a folder, given out sorted by name; a name that differs from an earlier one only in
 // the case of a-z (and so shares its file id), and a name longer than 255 UTF-8 bytes, is passed
-// over.
+// over. The names stay as the folder gave them, one after another in a pool; the heap holds their
+// places. Plain ASCII reads the same in every locale's encoding, and its byte order is the order of
+// its characters; other names are compared as text.
 struct tNameOrder
 {
-    std::vector<tListedName> heap; // not yet given out
-    QSet<QByteArray> seen;         // id spellings given out
+    struct tName
+    {
+        uint32_t at; // in the pool, NUL-terminated
+        uint32_t length;
+        bool ascii;
+    };
+    std::string pool;
+    std::vector<tName> heap; // not yet given out
+    QSet<QByteArray> seen;   // id spellings given out
 
-    void start() { std::make_heap(heap.begin(), heap.end(), comesAfter); }
+    void add(const char *name)
+    {
+        const size_t length = std::strlen(name);
+        heap.push_back(tName{uint32_t(pool.size()), uint32_t(length), isPlainAscii(name)});
+        pool.append(name, length + 1);
+    }
+    QString decoded(const tName &name) const
+    {
+        const char *text = pool.data() + name.at;
+        return name.ascii ? QString::fromLatin1(text, int(name.length)) : QFile::decodeName(text);
+    }
+    // Name order, reversed for a heap with the smallest name on top.
+    bool comesAfter(const tName &a, const tName &b) const
+    {
+        if (!a.ascii || !b.ascii)
+            return decoded(a) > decoded(b);
+        const int order = std::memcmp(pool.data() + a.at, pool.data() + b.at, std::min(a.length, b.length));
+        return order != 0 ? order > 0 : a.length > b.length;
+    }
+    void start()
+    {
+        std::make_heap(heap.begin(), heap.end(),
+                       [this](const tName &a, const tName &b) { return comesAfter(a, b); });
+    }
     bool next(QString *name)
     {
         while (!heap.empty()) {
-            std::pop_heap(heap.begin(), heap.end(), comesAfter);
-            const QString taken = heap.back().decoded();
+            std::pop_heap(heap.begin(), heap.end(),
+                          [this](const tName &a, const tName &b) { return comesAfter(a, b); });
+            const QString taken = decoded(heap.back());
             heap.pop_back();
             const QByteArray utf8 = taken.toUtf8();
             if (utf8.size() > 255)
@@ -759,7 +771,7 @@ tNameOrder listFolder(const QString &folder, const QString &filter)
         if (anyWithDot ? !std::strchr(item->d_name, '.')
                        : fnmatch(pattern.constData(), item->d_name, FNM_CASEFOLD) != 0)
             continue;
-        order.heap.push_back(tListedName{item->d_name, isPlainAscii(item->d_name)});
+        order.add(item->d_name);
     }
     closedir(dir);
     order.start();
