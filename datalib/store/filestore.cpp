@@ -173,6 +173,7 @@ int FmWalkFolder(tFmDrive *drive, const char *folder, int noDescent, tFmWalkCall
     auto *entry = static_cast<tFmDirEntry *>(std::calloc(1, sizeof(tFmDirEntry)));
     tFmDirEntry *parentEntry = nullptr;
     char self[FM_PATH_SIZE] = {};
+    size_t selfLength = 0;
     int result = FM_DRV_OK;
     bool dotSeen = false;
     if (!path || !entry) {
@@ -190,11 +191,12 @@ int FmWalkFolder(tFmDrive *drive, const char *folder, int noDescent, tFmWalkCall
     result = drive->findFirst(drive, path, entry);
     if (result != FM_DRV_OK)
         goto done;
+    selfLength = strlen(self);
     for (;;) {
-        std::snprintf(path, FM_PATH_SIZE, "%s", self);
+        std::memcpy(path, self, selfLength + 1);
         const size_t nameLength = strnlen(entry->name, sizeof entry->name);
         const bool fits =
-            nameLength < sizeof entry->name && strlen(self) + 1 + nameLength <= size_t(FM_PATH_MAX);
+            nameLength < sizeof entry->name && selfLength + 1 + nameLength <= size_t(FM_PATH_MAX);
         if (!isFolderEntry(entry)) {
             if (!(entry->attr & FM_ATTR_VOLUME) && fits && nameLength > 0) {
                 FmPathAppend(path, entry->name);
@@ -512,7 +514,10 @@ tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count)
         for (int i = 0; files && i < found; ++i) {
             files[i].id = ids[size_t(i)];
             const char *name = FmPathBaseName(paths[size_t(i)]->c_str());
-            std::snprintf(files[i].name, sizeof files[i].name, "%s", name ? name : "");
+            const size_t length = name ? strnlen(name, sizeof files[i].name - 1) : 0;
+            if (length > 0)
+                std::memcpy(files[i].name, name, length);
+            files[i].name[length] = '\0';
         }
         // Each name as a lookup in the fresh record would have left the word.
         if (files)

@@ -359,7 +359,7 @@ QString File::fileNameOnDrive() const
     const Section *s = section();
     const tFmListedFile *listed = s ? s->fileBeingListed() : nullptr;
     if (listed && listed->id == m_fileIdx)
-        std::snprintf(buffer, sizeof buffer, "%.*s", int(sizeof buffer - 1), listed->name);
+        std::memcpy(buffer, listed->name, strnlen(listed->name, sizeof buffer - 1));
     else if (FmFileName(drive(), m_fileIdx, buffer, sizeof buffer) != FM_OK)
         return QString();
     return fromCp1251(buffer);
