@@ -47,9 +47,8 @@ int Section::fileCountOnDrive() const
 {
     if (!isValidSection())
         return 0;
-    int count = 0;
-    FmFreeList(FmListKindAlloc(drive(), uint32_t(sectionFolderKind(m_index)), nullptr, &count));
-    return count;
+    // The store answers from its last walk while the folder has not changed since.
+    return FmListKind(drive(), uint32_t(sectionFolderKind(m_index)), nullptr);
 }
 
 File *Section::file(int i) const

@@ -174,3 +174,32 @@ TEST(SectionListing, SignalsOfFileItemsReachTheTopAndTheModelOnceEach)
     emit section->tikPercent(7);
     EXPECT_EQ(ticks.count(), 1);
 }
+
+TEST(SectionListing, TheFileCountFollowsChangesFromOutsideBetweenListings)
+{
+    const QString root = storeWith({QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0002.PNG")});
+    Storage storage(nullptr, root, AnalyserStorage);
+    storage.loadChildren();
+    Section *section = storage.section(SnapshotType);
+    EXPECT_EQ(section->fileCountOnDrive(), 2);
+    EXPECT_TRUE(section->hasUnloadedChildren());
+    section->loadChildren();
+    EXPECT_EQ(section->fileCountOnDrive(), 2);
+    EXPECT_EQ(section->countHint(), 0);
+
+    QFile added(snapshotFolder(root) + QStringLiteral("SNAP0003.PNG"));
+    ASSERT_TRUE(added.open(QIODevice::WriteOnly));
+    added.close();
+    EXPECT_EQ(section->fileCountOnDrive(), 3);
+    EXPECT_EQ(section->countHint(), 1);
+    ASSERT_TRUE(QFile::remove(snapshotFolder(root) + QStringLiteral("SNAP0001.PNG")));
+    ASSERT_TRUE(QFile::remove(snapshotFolder(root) + QStringLiteral("SNAP0002.PNG")));
+    EXPECT_EQ(section->fileCountOnDrive(), 1);
+    // Files of another kind do not count.
+    QDir().mkpath(root + QStringLiteral("QX410MEM/TS"));
+    QFile stream(root + QStringLiteral("QX410MEM/TS/TS01.TS"));
+    ASSERT_TRUE(stream.open(QIODevice::WriteOnly));
+    stream.close();
+    EXPECT_EQ(section->fileCountOnDrive(), 1);
+    EXPECT_EQ(storage.section(TransportStreamType)->fileCountOnDrive(), 1);
+}
