@@ -730,16 +730,18 @@ struct tNameOrder
         while (!heap.empty()) {
             std::pop_heap(heap.begin(), heap.end(),
                           [this](const tName &a, const tName &b) { return comesAfter(a, b); });
-            const QString taken = decoded(heap.back());
+            const tName top = heap.back();
             heap.pop_back();
-            const QByteArray utf8 = taken.toUtf8();
+            const QString taken = top.ascii ? QString() : decoded(top);
+            const QByteArray utf8 =
+                top.ascii ? QByteArray(pool.data() + top.at, int(top.length)) : taken.toUtf8();
             if (utf8.size() > 255)
                 continue;
             const QByteArray key = idSpelling(utf8);
             if (seen.contains(key))
                 continue;
             seen.insert(key);
-            *name = taken;
+            *name = top.ascii ? QString::fromLatin1(utf8) : taken;
             return true;
         }
         return false;
@@ -825,9 +827,9 @@ void dropSearch(quint64 token)
     }
 }
 
-// Takes the next name of the search, with the system's spelling of its path and of the name alone;
-// false when the search is unknown or exhausted.
-bool takeName(quint64 token, bool *known, QString *name, QByteArray *path, QByteArray *leaf)
+// Takes the next name of the search, with the system's spelling of the name alone and, when path is
+// given, of its path; false when the search is unknown or exhausted.
+bool takeName(quint64 token, bool *known, QString *name, QByteArray *leaf, QByteArray *path)
 {
     QMutexLocker locker(&g_searchMutex);
     *known = false;
@@ -837,15 +839,12 @@ bool takeName(quint64 token, bool *known, QString *name, QByteArray *path, QByte
         *known = true;
         if (!search.names.next(name))
             return false;
-        if (isPlainAscii(*name)) {
-            *leaf = name->toLatin1();
-            *path = search.encodedFolder;
-            *path += '/';
-            *path += *leaf;
-        } else {
-            *leaf = QFile::encodeName(*name);
+        const bool ascii = isPlainAscii(*name);
+        *leaf = ascii ? name->toLatin1() : QFile::encodeName(*name);
+        if (path && ascii)
+            *path = search.encodedFolder + '/' + *leaf;
+        else if (path)
             *path = QFile::encodeName(search.folder + QLatin1Char('/') + *name);
-        }
         return true;
     }
     return false;
@@ -861,7 +860,7 @@ int fillNext(tFmDrive *drive, tFmDirEntry *entry, quint64 token)
     int folder = -1;
     for (const auto &held : t_operation.searchFolders)
         folder = held.first == token ? held.second : folder;
-    while (takeName(token, &known, &name, &path, &leaf)) {
+    while (takeName(token, &known, &name, &leaf, folder >= 0 ? nullptr : &path)) {
         // One status call per entry: the file must still be a regular file, not a link.
         struct statx st;
         const int rc = folder >= 0 ? statx(folder, leaf.constData(), AT_SYMLINK_NOFOLLOW,
