@@ -173,6 +173,7 @@ int FmWalkFolder(tFmDrive *drive, const char *folder, int noDescent, tFmWalkCall
     auto *entry = static_cast<tFmDirEntry *>(std::calloc(1, sizeof(tFmDirEntry)));
     tFmDirEntry *parentEntry = nullptr;
     char self[FM_PATH_SIZE] = {};
+    size_t selfLength = 0;
     int result = FM_DRV_OK;
     bool dotSeen = false;
     if (!path || !entry) {
@@ -190,11 +191,12 @@ int FmWalkFolder(tFmDrive *drive, const char *folder, int noDescent, tFmWalkCall
     result = drive->findFirst(drive, path, entry);
     if (result != FM_DRV_OK)
         goto done;
+    selfLength = strlen(self);
     for (;;) {
-        std::snprintf(path, FM_PATH_SIZE, "%s", self);
+        std::memcpy(path, self, selfLength + 1);
         const size_t nameLength = strnlen(entry->name, sizeof entry->name);
         const bool fits =
-            nameLength < sizeof entry->name && strlen(self) + 1 + nameLength <= size_t(FM_PATH_MAX);
+            nameLength < sizeof entry->name && selfLength + 1 + nameLength <= size_t(FM_PATH_MAX);
         if (!isFolderEntry(entry)) {
             if (!(entry->attr & FM_ATTR_VOLUME) && fits && nameLength > 0) {
                 FmPathAppend(path, entry->name);
@@ -334,6 +336,7 @@ struct tWalkState
     std::unordered_map<uint32_t, std::string> *paths;
     uint32_t *list;
     int capacity;
+    const std::string **named = nullptr; // with list: the path each listed id names
 };
 
 int walkCallback(tFmDrive *, const char *path, tFmDirEntry *entry, void *context)
@@ -342,10 +345,13 @@ int walkCallback(tFmDrive *, const char *path, tFmDirEntry *entry, void *context
     if (isFolderEntry(entry) || !FmKindExtMatches(state->kind, path))
         return 1;
     const uint32_t id = FmMakeFileId(state->kind, path);
-    if (state->list && state->candidates < state->capacity)
-        state->list[state->candidates] = id;
     // The first file of an id in walk order is the one the id names.
-    state->paths->emplace(id, path);
+    const auto placed = state->paths->emplace(id, path);
+    if (state->list && state->candidates < state->capacity) {
+        state->list[state->candidates] = id;
+        if (state->named)
+            state->named[state->candidates] = &placed.first->second;
+    }
     ++state->candidates;
     return state->candidates < state->maximum;
 }
@@ -380,7 +386,8 @@ bool isFresh(tFmDrive *drive, uint32_t kind, tKindNames &names)
 // Walks the kind folder into the record, writing the ids in walk order into list (capacity ids)
 // when given. The walk's drive error: 0, or FM_WALK_STOPPED / FM_DRV_NOT_FOUND, which count as
 // complete, else the record is left invalid.
-int walkKind(tFmDrive *drive, uint32_t kind, tKindNames &names, uint32_t *list, int capacity)
+int walkKind(tFmDrive *drive, uint32_t kind, tKindNames &names, uint32_t *list, int capacity,
+             const std::string **named = nullptr)
 {
     char folder[FM_PATH_SIZE];
     FmKindFolder(kind, folder);
@@ -389,7 +396,7 @@ int walkKind(tFmDrive *drive, uint32_t kind, tKindNames &names, uint32_t *list, 
     names.fresh = false;
     uint64_t before = 0, after = 0;
     const bool stampedBefore = folderStamp(drive, kind, &before);
-    tWalkState state{kind, FmKindTable[kind].maximum, 0, &names.paths, list, capacity};
+    tWalkState state{kind, FmKindTable[kind].maximum, 0, &names.paths, list, capacity, named};
     const int rc = FmWalkFolder(drive, folder, 0, walkCallback, &state);
     if (rc != FM_DRV_OK && rc != FM_WALK_STOPPED && rc != FM_DRV_NOT_FOUND) {
         names.paths.clear();
@@ -477,6 +484,55 @@ void noteChange(tFmDrive *drive, uint32_t kind, const char *path, bool created)
 }
 
 } // namespace
+
+tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count)
+{
+    if (!count)
+        return nullptr;
+    *count = 0;
+    if (!drive || kind >= FM_KIND_COUNT)
+        return nullptr;
+    tLookupCache *cache = lookupCacheOf(drive);
+    if (!cache)
+        return nullptr;
+    const size_t maximum = size_t(FmKindTable[kind].maximum);
+    std::vector<uint32_t> ids(maximum);
+    std::vector<const std::string *> paths(maximum);
+    tFmListedFile *files = nullptr;
+    int found = 0;
+    // One operation: the back-end may keep what it found of the folder for the whole walk.
+    tFmOperation operation(drive);
+    lockDrive(drive);
+    {
+        std::lock_guard<std::mutex> guard(cache->mutex);
+        tKindNames &names = cache->kinds[kind];
+        const int rc = walkKind(drive, kind, names, ids.data(), int(maximum), paths.data());
+        if (rc == FM_DRV_OK || rc == FM_WALK_STOPPED || rc == FM_DRV_NOT_FOUND)
+            found = names.candidates;
+        if (found > 0)
+            files = static_cast<tFmListedFile *>(std::malloc(size_t(found) * sizeof(tFmListedFile)));
+        for (int i = 0; files && i < found; ++i) {
+            files[i].id = ids[size_t(i)];
+            const char *name = FmPathBaseName(paths[size_t(i)]->c_str());
+            const size_t length = name ? strnlen(name, sizeof files[i].name - 1) : 0;
+            if (length > 0)
+                std::memcpy(files[i].name, name, length);
+            files[i].name[length] = '\0';
+        }
+        // Each name as a lookup in the fresh record would have left the word.
+        if (files)
+            leaveErrorAs(drive, FM_DRV_OK);
+    }
+    unlockDrive(drive);
+    if (files)
+        *count = found;
+    return files;
+}
+
+void FmFreeListedFiles(tFmListedFile *files)
+{
+    std::free(files);
+}
 
 int FmFindNameById(tFmDrive *drive, uint32_t id, char *buffer)
 {

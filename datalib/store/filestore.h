@@ -306,6 +306,22 @@ uint32_t *FmListKindAlloc(tFmDrive *drive, uint32_t kind, uint32_t *buffer, int 
 
 void FmFreeList(uint32_t *list);
 
+// A file of a kind listing: its id and the last component of the path the id names.
+struct tFmListedFile
+{
+    uint32_t id;
+    char name[FM_PATH_SIZE];
+};
+
+// FmListKindAlloc of all files that also names each id from the same walk: the name is the one
+// FmFileName gives while the folder stays as the walk saw it (for an id listed twice, the first
+// file's). Answers a new array of *count files in walk order, freed with FmFreeListedFiles; null with
+// *count 0 where FmListKindAlloc answers null. Leaves the drive's error word as naming each file
+// with FmFileName would. Under the drive lock.
+tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count);
+
+void FmFreeListedFiles(tFmListedFile *files);
+
 // Finds the file of the id by walking its kind folder; copies its path into buffer (FM_PATH_SIZE
 // bytes) when given. FM_OK found, FM_ERR_NOT_FOUND not found, FM_ERR_BAD_ID, FM_ERR_ARGUMENT for a
 // null drive, else the mapped walk error. Takes no lock.

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -153,14 +154,21 @@ struct tOperation
     std::vector<tKnownContext> contexts;
     std::vector<std::string> chains; // chain keys checked in this operation
     std::vector<tKnownPath> paths;
+    // The folders of this operation's searches (token and descriptor), held open so that each
+    // entry's status is asked relative to its folder; closed when the operation ends.
+    std::vector<std::pair<quint64, int>> searchFolders;
 };
 
 constexpr size_t kMaxKnownPaths = 32;
+constexpr size_t kMaxSearchFolders = 8;
 
 thread_local tOperation t_operation;
 
 void forgetOperation()
 {
+    for (const auto &folder : t_operation.searchFolders)
+        ::close(folder.second);
+    t_operation.searchFolders.clear();
     t_operation.caughtUp = false;
     t_operation.roots.clear();
     t_operation.contexts.clear();
@@ -642,23 +650,10 @@ void copyField(char *field, size_t size, const QByteArray &text)
 
 // --- Directory searches --------------------------------------------------------------------------
 // A search lists its folder once and keeps the names, so going through a folder of n files costs n
-// steps. The entry's two search words carry the search's token. Searches that a walk abandons are
-// dropped once kMaxSearches newer ones exist; a findNext whose search was dropped lists the folder
-// again and goes on behind the entry's name.
-
-struct tSearch
-{
-    quint64 token;
-    QString folder;
-    QStringList names;
-    int next;
-};
-
-constexpr size_t kMaxSearches = 32;
-
-QMutex g_searchMutex;
-std::deque<tSearch> g_searches;
-quint64 g_nextToken = 1;
+// steps. The names are put in order as they are taken, so that a walk that stops early (a kind holds
+// at most its maximum) does not sort all of a large folder. The entry's two search words carry the
+// search's token. Searches that a walk abandons are dropped once kMaxSearches newer ones exist; a
+// findNext whose search was dropped lists the folder again and goes on behind the entry's name.
 
 // ASCII upper case, the letter folding of file ids.
 QByteArray idSpelling(const QByteArray &name)
@@ -671,16 +666,100 @@ QByteArray idSpelling(const QByteArray &name)
     return upper;
 }
 
-// One pass over the folder: regular files only (no links), names matched case-insensitively like
-// the FAT volumes, sorted by name.
-QStringList listFolder(const QString &folder, const QString &filter)
+bool isPlainAscii(const char *text)
 {
+    for (; *text; ++text) {
+        if (uchar(*text) < 0x20 || uchar(*text) > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+bool isPlainAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+// The files of a folder, given out sorted by name; a name that differs from an earlier one only in
+// the case of a-z (and so shares its file id), and a name longer than 255 UTF-8 bytes, is passed
+// over. The names stay as the folder gave them, one after another in a pool; the heap holds their
+// places. Plain ASCII reads the same in every locale's encoding, and its byte order is the order of
+// its characters; other names are compared as text.
+struct tNameOrder
+{
+    struct tName
+    {
+        uint32_t at; // in the pool, NUL-terminated
+        uint32_t length;
+        bool ascii;
+    };
+    std::string pool;
+    std::vector<tName> heap; // not yet given out
+    QSet<QByteArray> seen;   // id spellings given out
+
+    void add(const char *name)
+    {
+        const size_t length = std::strlen(name);
+        heap.push_back(tName{uint32_t(pool.size()), uint32_t(length), isPlainAscii(name)});
+        pool.append(name, length + 1);
+    }
+    QString decoded(const tName &name) const
+    {
+        const char *text = pool.data() + name.at;
+        return name.ascii ? QString::fromLatin1(text, int(name.length)) : QFile::decodeName(text);
+    }
+    // Name order, reversed for a heap with the smallest name on top.
+    bool comesAfter(const tName &a, const tName &b) const
+    {
+        if (!a.ascii || !b.ascii)
+            return decoded(a) > decoded(b);
+        const int order = std::memcmp(pool.data() + a.at, pool.data() + b.at, std::min(a.length, b.length));
+        return order != 0 ? order > 0 : a.length > b.length;
+    }
+    void start()
+    {
+        std::make_heap(heap.begin(), heap.end(),
+                       [this](const tName &a, const tName &b) { return comesAfter(a, b); });
+    }
+    bool next(QString *name)
+    {
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(),
+                          [this](const tName &a, const tName &b) { return comesAfter(a, b); });
+            const tName top = heap.back();
+            heap.pop_back();
+            const QString taken = top.ascii ? QString() : decoded(top);
+            const QByteArray utf8 =
+                top.ascii ? QByteArray(pool.data() + top.at, int(top.length)) : taken.toUtf8();
+            if (utf8.size() > 255)
+                continue;
+            const QByteArray key = idSpelling(utf8);
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            *name = top.ascii ? QString::fromLatin1(utf8) : taken;
+            return true;
+        }
+        return false;
+    }
+};
+
+// One pass over the folder: regular files only (no links), names matched case-insensitively like
+// the FAT volumes.
+tNameOrder listFolder(const QString &folder, const QString &filter)
+{
+    tNameOrder order;
     const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder);
     const QByteArray pattern = filter.toUtf8();
+    // What every walk asks for: a name that holds a dot, whatever the locale's multibyte rules.
+    const bool anyWithDot = pattern == "*.*";
     DIR *dir = opendir(path.constData());
     if (!dir)
-        return {};
-    QStringList names;
+        return order;
     while (const dirent *item = readdir(dir)) {
         if (item->d_name[0] == '.')
             continue; // ".", ".." and hidden files
@@ -689,26 +768,31 @@ QStringList listFolder(const QString &folder, const QString &filter)
             struct stat st;
             regular = fstatat(dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
         }
-        if (!regular || fnmatch(pattern.constData(), item->d_name, FNM_CASEFOLD) != 0)
+        if (!regular)
             continue;
-        names.append(QFile::decodeName(item->d_name));
+        if (anyWithDot ? !std::strchr(item->d_name, '.')
+                       : fnmatch(pattern.constData(), item->d_name, FNM_CASEFOLD) != 0)
+            continue;
+        order.add(item->d_name);
     }
     closedir(dir);
-    std::sort(names.begin(), names.end());
-    QStringList kept;
-    QSet<QByteArray> seen;
-    for (const QString &name : qAsConst(names)) {
-        const QByteArray utf8 = name.toUtf8();
-        if (utf8.size() > 255)
-            continue;
-        const QByteArray key = idSpelling(utf8);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        kept.append(name);
-    }
-    return kept;
+    order.start();
+    return order;
 }
+
+struct tSearch
+{
+    quint64 token;
+    QString folder;
+    QByteArray encodedFolder; // folder in the system's encoding
+    tNameOrder names;
+};
+
+constexpr size_t kMaxSearches = 32;
+
+QMutex g_searchMutex;
+std::deque<tSearch> g_searches;
+quint64 g_nextToken = 1;
 
 void storeToken(tFmDirEntry *entry, quint64 token)
 {
@@ -721,11 +805,12 @@ quint64 tokenOf(const tFmDirEntry *entry)
     return quint64(entry->search[1]) << 32 | entry->search[0];
 }
 
-quint64 addSearch(const QString &folder, const QStringList &names, int next)
+quint64 addSearch(const QString &folder, tNameOrder names)
 {
+    const QByteArray encoded = QFile::encodeName(folder);
     QMutexLocker locker(&g_searchMutex);
     const quint64 token = g_nextToken++;
-    g_searches.push_back(tSearch{token, folder, names, next});
+    g_searches.push_back(tSearch{token, folder, encoded, std::move(names)});
     while (g_searches.size() > kMaxSearches)
         g_searches.pop_front();
     return token;
@@ -742,8 +827,9 @@ void dropSearch(quint64 token)
     }
 }
 
-// Takes the next name of the search; false when the search is unknown or exhausted.
-bool takeName(quint64 token, bool *known, QString *folder, QString *name)
+// Takes the next name of the search, with the system's spelling of the name alone and, when path is
+// given, of its path; false when the search is unknown or exhausted.
+bool takeName(quint64 token, bool *known, QString *name, QByteArray *leaf, QByteArray *path)
 {
     QMutexLocker locker(&g_searchMutex);
     *known = false;
@@ -751,10 +837,14 @@ bool takeName(quint64 token, bool *known, QString *folder, QString *name)
         if (search.token != token)
             continue;
         *known = true;
-        if (search.next >= search.names.size())
+        if (!search.names.next(name))
             return false;
-        *folder = search.folder;
-        *name = search.names.at(search.next++);
+        const bool ascii = isPlainAscii(*name);
+        *leaf = ascii ? name->toLatin1() : QFile::encodeName(*name);
+        if (path && ascii)
+            *path = search.encodedFolder + '/' + *leaf;
+        else if (path)
+            *path = QFile::encodeName(search.folder + QLatin1Char('/') + *name);
         return true;
     }
     return false;
@@ -764,21 +854,32 @@ bool takeName(quint64 token, bool *known, QString *folder, QString *name)
 int fillNext(tFmDrive *drive, tFmDirEntry *entry, quint64 token)
 {
     bool known = false;
-    QString folder;
     QString name;
-    while (takeName(token, &known, &folder, &name)) {
+    QByteArray path;
+    QByteArray leaf;
+    int folder = -1;
+    for (const auto &held : t_operation.searchFolders)
+        folder = held.first == token ? held.second : folder;
+    while (takeName(token, &known, &name, &leaf, folder >= 0 ? nullptr : &path)) {
         // One status call per entry: the file must still be a regular file, not a link.
         struct statx st;
-        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
-        if (statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_BTIME,
-                  &st) != 0 ||
-            !S_ISREG(st.stx_mode))
+        const int rc = folder >= 0 ? statx(folder, leaf.constData(), AT_SYMLINK_NOFOLLOW,
+                                           STATX_TYPE | STATX_SIZE | STATX_BTIME, &st)
+                                   : statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW,
+                                           STATX_TYPE | STATX_SIZE | STATX_BTIME, &st);
+        if (rc != 0 || !S_ISREG(st.stx_mode))
             continue; // gone, or replaced since the listing
         const QByteArray utf8 = name.toUtf8();
         const int dot = name.lastIndexOf(QLatin1Char('.'));
-        CopyText(entry->name, sizeof entry->name, "%s", utf8.constData());
-        copyField(entry->base, sizeof entry->base, (dot < 0 ? name : name.left(dot)).toUtf8());
-        copyField(entry->ext, sizeof entry->ext, (dot < 0 ? QString() : name.mid(dot + 1)).toUtf8());
+        // A name fits the entry (the listing passes longer ones over).
+        std::memcpy(entry->name, utf8.constData(), size_t(utf8.size()) + 1);
+        if (isPlainAscii(name)) {
+            copyField(entry->base, sizeof entry->base, dot < 0 ? utf8 : utf8.left(dot));
+            copyField(entry->ext, sizeof entry->ext, dot < 0 ? QByteArray() : utf8.mid(dot + 1));
+        } else {
+            copyField(entry->base, sizeof entry->base, (dot < 0 ? name : name.left(dot)).toUtf8());
+            copyField(entry->ext, sizeof entry->ext, (dot < 0 ? QString() : name.mid(dot + 1)).toUtf8());
+        }
         entry->attr = 0;
         // The creation time as local FAT fields; none when the file system keeps no birth time.
         entry->time = 0;
@@ -1156,9 +1257,16 @@ int LocalDriveFindFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry
     CopyText(entry->patternBase, sizeof entry->patternBase, "%s", base.toUtf8().constData());
     CopyText(entry->patternExt, sizeof entry->patternExt, "%s", suffix.toUtf8().constData());
 
-    const quint64 token =
-        addSearch(resolved.path, listFolder(resolved.path, filterOf(base, suffix, dot >= 0)), 0);
+    const quint64 token = addSearch(resolved.path, listFolder(resolved.path, filterOf(base, suffix, dot >= 0)));
     storeToken(entry, token);
+    // Within a bracketed operation the folder stays as it was found: its entries are asked about
+    // relative to it.
+    if (t_operation.depth > 0 && t_operation.searchFolders.size() < kMaxSearchFolders) {
+        const int folder =
+            ::open(QFile::encodeName(resolved.path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0)
+            t_operation.searchFolders.emplace_back(token, folder);
+    }
     return fillNext(drive, entry, token);
 }
 
@@ -1184,13 +1292,16 @@ int LocalDriveFindNext(tFmDrive *drive, tFmDirEntry *entry)
     std::memcpy(base, entry->patternBase, sizeof entry->patternBase);
     char suffix[sizeof entry->patternExt] = {};
     std::memcpy(suffix, entry->patternExt, sizeof entry->patternExt - 1);
-    const QStringList names = listFolder(
+    tNameOrder names = listFolder(
         resolved.path, filterOf(QString::fromUtf8(base), QString::fromUtf8(suffix), *suffix != '\0'));
     const QString last = QString::fromUtf8(entry->name, int(strnlen(entry->name, sizeof entry->name)));
-    const int index = names.indexOf(last);
-    if (index < 0)
+    QString name;
+    bool found = false;
+    while (!found && names.next(&name))
+        found = name == last;
+    if (!found)
         return setError(drive, FM_DRV_NOT_FOUND);
-    const quint64 fresh = addSearch(resolved.path, names, index + 1);
+    const quint64 fresh = addSearch(resolved.path, std::move(names));
     storeToken(entry, fresh);
     return fillNext(drive, entry, fresh);
 }

@@ -55,7 +55,8 @@ int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, 
 // The folder's change stamp (folder_watch.h); FM_DRV_NOT_FOUND when it cannot be watched.
 int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp);
 // Bracket one store operation on this thread (brackets nest): each root is looked at and the folder
-// notices are read once in it, and what its slots resolved serves its later slots.
+// notices are read once in it, and what its slots resolved serves its later slots; a search started
+// in it goes on in the folder it found until the operation ends.
 void LocalDriveBeginOperation(tFmDrive *drive);
 void LocalDriveEndOperation(tFmDrive *drive);
 

@@ -49,9 +49,8 @@ int Section::fileCountOnDrive() const
 {
     if (!isValidSection())
         return 0;
-    int count = 0;
-    FmFreeList(FmListKindAlloc(drive(), uint32_t(sectionFolderKind(m_index)), nullptr, &count));
-    return count;
+    // The store answers from its last walk while the folder has not changed since.
+    return FmListKind(drive(), uint32_t(sectionFolderKind(m_index)), nullptr);
 }
 
 File *Section::file(int i) const
@@ -94,9 +93,9 @@ void Section::loadChildren()
     if (owner)
         owner->clearCancelRequest();
     int count = 0;
-    uint32_t *ids = isValidSection()
-                        ? FmListKindAlloc(drive(), uint32_t(sectionFolderKind(m_index)), nullptr, &count)
-                        : nullptr;
+    // One walk gives the ids and their names, so that no item looks its name up.
+    tFmListedFile *files =
+        isValidSection() ? FmListKindNamesAlloc(drive(), uint32_t(sectionFolderKind(m_index)), &count) : nullptr;
     QList<TreeItem *> added;
     added.reserve(count);
     // The ids already shown or made in this pass, so that each id gets one item.
@@ -109,9 +108,11 @@ void Section::loadChildren()
     float progress = 0;
     for (int i = 0; i < count; ++i) {
         progress += 100.0f / float(count);
-        if (held.contains(ids[i]))
+        if (held.contains(files[i].id))
             continue;
-        File *item = createDocumentItem(this, m_index, ids[i]);
+        m_listed = &files[i];
+        File *item = createDocumentItem(this, m_index, files[i].id);
+        m_listed = nullptr;
         emit tikPercent(int(progress));
         added.append(item);
         held.insert(item->fileIdx());
@@ -119,7 +120,7 @@ void Section::loadChildren()
         if (owner && owner->cancelRequested())
             break;
     }
-    FmFreeList(ids);
+    FmFreeListedFiles(files);
     // The rows are announced once, for exactly the items that were made.
     reserveChildren(childCount() + added.size());
     appendChildren(added);

@@ -4,6 +4,8 @@
 
 #include "tree/treeitem.h"
 
+struct tFmListedFile;
+
 namespace Ostrel {
 namespace Models {
 
@@ -42,9 +44,13 @@ public:
     void loadChildren() override;
     int fileType() const override { return m_index; }
 
+    // While loadChildren makes the item of a listed file: that file as the listing read it.
+    const tFmListedFile *fileBeingListed() const { return m_listed; }
+
 private:
     int m_index;
     bool m_loaded = false;
+    const tFmListedFile *m_listed = nullptr;
 };
 
 } // namespace Models

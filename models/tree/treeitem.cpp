@@ -8,9 +8,16 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QMetaMethod>
 #include <QTextCodec>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iterator>
 
 namespace Ostrel {
 namespace Models {
@@ -111,17 +118,35 @@ QString TreeItem::path() const
     return m_parentItem->path() + displayName() + QLatin1Char('/');
 }
 
+namespace {
+
+// The signals a child passes up, each to the same signal of its parent, as method indices: a
+// connection by index costs less than one by member pointer, and an item has seven of them.
+// Highest index first, so that the child's connection table grows once.
+struct tForwardedSignals
+{
+    int indices[7];
+    tForwardedSignals()
+        : indices{QMetaMethod::fromSignal(&TreeItem::childrenRemoved).methodIndex(),
+                  QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeRemoved).methodIndex(),
+                  QMetaMethod::fromSignal(&TreeItem::childrenInserted).methodIndex(),
+                  QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeInserted).methodIndex(),
+                  QMetaMethod::fromSignal(&TreeItem::tikPercent).methodIndex(),
+                  QMetaMethod::fromSignal(&TreeItem::operationComplited).methodIndex(),
+                  QMetaMethod::fromSignal(&TreeItem::operationStarted).methodIndex()}
+    {
+        std::sort(std::begin(indices), std::end(indices), std::greater<int>());
+    }
+};
+
+} // namespace
+
 // An item that is appended again keeps the connections it was given the first time.
 void TreeItem::connectChild(TreeItem *child)
 {
-    const auto unique = Qt::UniqueConnection;
-    connect(child, &TreeItem::tikPercent, this, &TreeItem::tikPercent, unique);
-    connect(child, &TreeItem::operationStarted, this, &TreeItem::operationStarted, unique);
-    connect(child, &TreeItem::operationComplited, this, &TreeItem::operationComplited, unique);
-    connect(child, &TreeItem::childrenAboutToBeInserted, this, &TreeItem::childrenAboutToBeInserted, unique);
-    connect(child, &TreeItem::childrenInserted, this, &TreeItem::childrenInserted, unique);
-    connect(child, &TreeItem::childrenAboutToBeRemoved, this, &TreeItem::childrenAboutToBeRemoved, unique);
-    connect(child, &TreeItem::childrenRemoved, this, &TreeItem::childrenRemoved, unique);
+    static const tForwardedSignals forwarded;
+    for (const int index : forwarded.indices)
+        QMetaObject::connect(child, index, this, index, Qt::UniqueConnection);
 }
 
 void TreeItem::appendChild(TreeItem *child)
@@ -254,7 +279,38 @@ const char kCorruptedName[] = "*corrupted file*";
 
 QTextCodec *cp1251()
 {
-    return QTextCodec::codecForName("CP1251");
+    // Looking a codec up by name is slow; the codec lives as long as the program.
+    static QTextCodec *const codec = QTextCodec::codecForName("CP1251");
+    return codec;
+}
+
+// The codec's decoding of a byte at a time: CP1251 maps each byte to one character by itself, and
+// the codec's own call sets a converter up each time.
+struct tCp1251Table
+{
+    QChar chars[256];
+    bool exact = true; // every byte gave one character
+    tCp1251Table()
+    {
+        for (int byte = 1; byte < 256; ++byte) {
+            const char one[2] = {char(byte), '\0'};
+            const QString text = cp1251()->toUnicode(one);
+            exact = exact && text.size() == 1;
+            chars[byte] = text.isEmpty() ? QChar() : text.at(0);
+        }
+    }
+};
+
+QString fromCp1251(const char *text)
+{
+    static const tCp1251Table table;
+    if (!table.exact)
+        return cp1251()->toUnicode(text);
+    QString decoded(int(std::strlen(text)), Qt::Uninitialized);
+    QChar *out = decoded.data();
+    for (const char *at = text; *at; ++at)
+        *out++ = table.chars[uchar(*at)];
+    return decoded;
 }
 } // namespace
 
@@ -299,9 +355,14 @@ QString File::nameKey() const
 QString File::fileNameOnDrive() const
 {
     char buffer[21] = {0};
-    if (FmFileName(drive(), m_fileIdx, buffer, sizeof buffer) != FM_OK)
+    // The item that a section makes from its listing takes the name that listing read.
+    const Section *s = section();
+    const tFmListedFile *listed = s ? s->fileBeingListed() : nullptr;
+    if (listed && listed->id == m_fileIdx)
+        std::memcpy(buffer, listed->name, strnlen(listed->name, sizeof buffer - 1));
+    else if (FmFileName(drive(), m_fileIdx, buffer, sizeof buffer) != FM_OK)
         return QString();
-    return cp1251()->toUnicode(buffer);
+    return fromCp1251(buffer);
 }
 
 QString File::readTitle()

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstddef>
 #include <ctime>
 
@@ -350,6 +351,71 @@ TEST_F(DriveTest, SearchGoesOnAfterManyOtherSearches)
     ASSERT_EQ(drive.findNext(&drive, &entry), 0);
     EXPECT_STREQ(entry.name, "C.INI");
     EXPECT_EQ(drive.findNext(&drive, &entry), FM_DRV_NOT_FOUND);
+}
+
+TEST_F(DriveTest, SearchOrdersNamesOfAnyScriptAsTextAndResumesInThatOrder)
+{
+    // Plain ASCII beside accented, Cyrillic, private-use and astral names; case variants of one id.
+    const QStringList made = {QStringLiteral("b.ini"), QStringLiteral("B.INI"), QStringLiteral("a.ini"),
+                              QStringLiteral("Z.ini"), QStringLiteral("_.ini"), QStringLiteral("~.ini"),
+                              QString::fromUtf8("\u00C4.ini"), QString::fromUtf8("\u042F.ini"),
+                              QString::fromUtf8("\uE000.ini"), QString::fromUtf8("\U0001F600.ini"),
+                              QString::fromUtf8("x\u00E4.ini"), QStringLiteral("X.INI")};
+    for (const QString &name : made)
+        writeFile(QStringLiteral("F/") + name);
+    // Name order is the order of the text; of two names of one id the first in that order stays.
+    QStringList sorted = made;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> expected;
+    QStringList ids;
+    for (const QString &name : sorted) {
+        const QString id = QString::fromLatin1(name.toUtf8().toUpper());
+        if (!ids.contains(id)) {
+            ids.append(id);
+            expected.push_back(name.toStdString());
+        }
+    }
+    ASSERT_EQ(expected.size(), 11u);
+    EXPECT_EQ(searchAll(&drive, "./F/*.*"), expected);
+
+    // A search pushed out by many others goes on behind its last name in the same order.
+    tFmDirEntry entry;
+    std::vector<std::string> resumed;
+    ASSERT_EQ(drive.findFirst(&drive, "./F/*.*", &entry), 0);
+    do {
+        resumed.push_back(entry.name);
+        for (int i = 0; i < 40; ++i) {
+            tFmDirEntry other;
+            drive.findFirst(&drive, "./F/*.*", &other);
+        }
+    } while (drive.findNext(&drive, &entry) == 0);
+    EXPECT_EQ(resumed, expected);
+}
+
+TEST_F(DriveTest, ASearchKeepsToTheFolderItFoundForTheRestOfItsOperation)
+{
+    for (const char *name : {"A.INI", "B.INI", "C.INI"})
+        writeFile(QStringLiteral("F/") + name);
+    for (const bool bracketed : {true, false}) {
+        SCOPED_TRACE(bracketed ? "in an operation" : "on its own");
+        if (bracketed)
+            drive.beginOperation(&drive);
+        tFmDirEntry entry;
+        ASSERT_EQ(drive.findFirst(&drive, "./F/*.*", &entry), 0);
+        EXPECT_STREQ(entry.name, "A.INI");
+        // Another program moves the folder away and puts an empty one in its place.
+        ASSERT_TRUE(QDir().rename(abs("F"), abs("G")));
+        QDir().mkpath(abs("F"));
+        std::vector<std::string> rest;
+        while (drive.findNext(&drive, &entry) == 0)
+            rest.push_back(entry.name);
+        // The operation goes on in the folder it found; a search of its own sees the change.
+        EXPECT_EQ(rest, bracketed ? (std::vector<std::string>{"B.INI", "C.INI"}) : std::vector<std::string>{});
+        if (bracketed)
+            drive.endOperation(&drive);
+        ASSERT_TRUE(QDir(abs("F")).removeRecursively());
+        ASSERT_TRUE(QDir().rename(abs("G"), abs("F")));
+    }
 }
 
 // --- Links and the root ------------------------------------------------------------------------

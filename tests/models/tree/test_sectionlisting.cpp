@@ -1,0 +1,205 @@
+// A section's listing: the names its items take, and the signals of its items on their way up.
+#include "tree/section.h"
+#include "tree/storage.h"
+#include "tree/treemodel.h"
+#include "test_support.h"
+
+#include "store/fileops.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTextCodec>
+
+using namespace Ostrel::Models;
+
+namespace {
+
+QString snapshotFolder(const QString &root)
+{
+    return root + QStringLiteral("QX410MEM/SNAPSHOT/");
+}
+
+QString storeWith(const QStringList &snapshots)
+{
+    const QString root = TestSupport::makeTempDir(QStringLiteral("listing")) + QLatin1Char('/');
+    QDir().mkpath(snapshotFolder(root));
+    for (const QString &name : snapshots) {
+        QFile f(snapshotFolder(root) + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        f.write("png");
+    }
+    return root;
+}
+
+// The name a file item of the id had before it was listed with names: the lookup's, cut to 20
+// bytes, read as CP1251.
+QString lookedUpName(tFmDrive *drive, quint32 id)
+{
+    char buffer[21] = {0};
+    if (FmFileName(drive, id, buffer, sizeof buffer) != FM_OK)
+        return QString();
+    return QTextCodec::codecForName("CP1251")->toUnicode(buffer);
+}
+
+Section *listedSnapshots(Storage &storage)
+{
+    storage.loadChildren();
+    Section *section = storage.section(SnapshotType);
+    section->loadChildren();
+    return section;
+}
+
+} // namespace
+
+TEST(SectionListing, ItemsAreNamedAsTheirLookupsNameThem)
+{
+    // Every byte that UTF-8 names hold above ASCII, read back as CP1251 text: the continuation bytes
+    // (after D0), each two-byte lead, three- and four-byte leads; and names past twenty bytes, cut
+    // inside a character too.
+    QStringList names = {QStringLiteral("SNAP0001.PNG"), QStringLiteral("snap0002.png"),
+                         QStringLiteral("A_RATHER_LONG_SNAPSHOT_NAME.PNG"),
+                         QString::fromUtf8("Снимок экрана.PNG"), QStringLiteral("DUP.PNG"),
+                         QStringLiteral("dup.png")};
+    QString chars;
+    for (uint c = 0x400; c < 0x440; ++c)
+        chars += QChar(c);
+    for (uint lead = 0xC2; lead <= 0xDF; ++lead)
+        chars += QChar((lead - 0xC0) << 6);
+    for (uint lead = 0xE0; lead <= 0xEF; ++lead)
+        chars += QChar(lead == 0xE0 ? 0x800 : (lead == 0xED ? 0xD000 : (lead - 0xE0) << 12));
+    for (int at = 0; at < chars.size(); at += 6)
+        names << chars.mid(at, 6) + QStringLiteral(".PNG");
+    for (uint c : {0x10000u, 0x40000u, 0x80000u, 0xC0000u, 0x100000u})
+        names << QString::fromUcs4(&c, 1) + QStringLiteral(".png");
+    const QString root = storeWith(names);
+    Storage storage(nullptr, root, AnalyserStorage);
+    Section *section = listedSnapshots(storage);
+
+    ASSERT_EQ(section->childCount(), names.size() - 1); // DUP.PNG and dup.png are one file
+    for (int i = 0; i < section->childCount(); ++i) {
+        File *file = section->file(i);
+        const QString expected = lookedUpName(storage.drive(), file->fileIdx());
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(file->displayName(), expected) << i;
+        EXPECT_EQ(file->title(), expected) << i;
+        EXPECT_EQ(file->readTitle(), expected) << i; // the lookup itself, after the listing
+    }
+}
+
+TEST(SectionListing, AReloadAfterChangesFromOutsideNamesTheNewFilesAndKeepsTheOld)
+{
+    const QString root = storeWith({QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0002.PNG")});
+    Storage storage(nullptr, root, AnalyserStorage);
+    Section *section = listedSnapshots(storage);
+    ASSERT_EQ(section->childCount(), 2);
+
+    // Another program renames one file (a new id), adds one and removes one.
+    ASSERT_TRUE(QFile::rename(snapshotFolder(root) + QStringLiteral("SNAP0001.PNG"),
+                              snapshotFolder(root) + QStringLiteral("shot.png")));
+    ASSERT_TRUE(QFile::remove(snapshotFolder(root) + QStringLiteral("SNAP0002.PNG")));
+    QFile added(snapshotFolder(root) + QStringLiteral("SNAP0003.PNG"));
+    ASSERT_TRUE(added.open(QIODevice::WriteOnly));
+    added.close();
+    section->reloadChildren();
+
+    QStringList shown;
+    for (int i = 0; i < section->childCount(); ++i)
+        shown << section->file(i)->displayName();
+    // The old items stay as they were; the listing adds only the files it had no item for.
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0002.PNG"),
+                                  QStringLiteral("SNAP0003.PNG"), QStringLiteral("shot.png")}));
+    for (int i = 2; i < section->childCount(); ++i)
+        EXPECT_EQ(section->file(i)->displayName(), lookedUpName(storage.drive(), section->file(i)->fileIdx()));
+}
+
+TEST(SectionListing, SignalsOfFileItemsReachTheTopAndTheModelOnceEach)
+{
+    const QString root = storeWith({QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0002.PNG")});
+    TreeModel model(new Storage(nullptr, root, AnalyserStorage));
+    model.fetchMore(QModelIndex());
+    const QModelIndex snapshots = model.index(SnapshotType, 0);
+    model.fetchMore(snapshots);
+    ASSERT_EQ(model.rowCount(snapshots), 2);
+    auto *section = static_cast<Section *>(model.itemFromIndex(snapshots));
+    File *file = section->file(1);
+    // Taken out and appended again, as a failed first save and a commit do: still one connection.
+    section->removeChild(file);
+    section->appendChild(file);
+    ASSERT_EQ(section->file(1), file);
+    const QModelIndex fileIndex = model.index(1, 0, snapshots);
+    ASSERT_EQ(model.itemFromIndex(fileIndex), file);
+
+    TreeItem *top = model.root();
+    QSignalSpy ticks(top, &TreeItem::tikPercent);
+    QSignalSpy started(top, &TreeItem::operationStarted);
+    QSignalSpy finished(top, &TreeItem::operationComplited);
+    QSignalSpy aboutToInsert(top, &TreeItem::childrenAboutToBeInserted);
+    QSignalSpy inserted(top, &TreeItem::childrenInserted);
+    QSignalSpy aboutToRemove(top, &TreeItem::childrenAboutToBeRemoved);
+    QSignalSpy removed(top, &TreeItem::childrenRemoved);
+    QSignalSpy rowsInserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy rowsRemoved(&model, &QAbstractItemModel::rowsRemoved);
+
+    emit file->tikPercent(42);
+    emit file->operationStarted(QStringLiteral("reading"));
+    emit file->operationComplited();
+    emit file->childrenAboutToBeInserted(file, 0, 1);
+    emit file->childrenInserted(file);
+    emit file->childrenAboutToBeRemoved(file, 0, 1);
+    emit file->childrenRemoved(file);
+
+    ASSERT_EQ(ticks.count(), 1);
+    EXPECT_EQ(ticks.at(0).at(0).toInt(), 42);
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_EQ(started.at(0).at(0).toString(), QStringLiteral("reading"));
+    EXPECT_EQ(finished.count(), 1);
+    ASSERT_EQ(aboutToInsert.count(), 1);
+    EXPECT_EQ(aboutToInsert.at(0).at(0).value<TreeItem *>(), file);
+    EXPECT_EQ(aboutToInsert.at(0).at(2).toInt(), 1);
+    EXPECT_EQ(inserted.count(), 1);
+    ASSERT_EQ(aboutToRemove.count(), 1);
+    EXPECT_EQ(aboutToRemove.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(removed.count(), 1);
+    // The model announced the rows below the file's own row.
+    ASSERT_EQ(rowsInserted.count(), 1);
+    EXPECT_EQ(rowsInserted.at(0).at(0).toModelIndex(), fileIndex);
+    ASSERT_EQ(rowsRemoved.count(), 1);
+    EXPECT_EQ(rowsRemoved.at(0).at(0).toModelIndex(), fileIndex);
+
+    // The section's own signals still go up too.
+    ticks.clear();
+    emit section->tikPercent(7);
+    EXPECT_EQ(ticks.count(), 1);
+}
+
+TEST(SectionListing, TheFileCountFollowsChangesFromOutsideBetweenListings)
+{
+    const QString root = storeWith({QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0002.PNG")});
+    Storage storage(nullptr, root, AnalyserStorage);
+    storage.loadChildren();
+    Section *section = storage.section(SnapshotType);
+    EXPECT_EQ(section->fileCountOnDrive(), 2);
+    EXPECT_TRUE(section->hasUnloadedChildren());
+    section->loadChildren();
+    EXPECT_EQ(section->fileCountOnDrive(), 2);
+    EXPECT_EQ(section->countHint(), 0);
+
+    QFile added(snapshotFolder(root) + QStringLiteral("SNAP0003.PNG"));
+    ASSERT_TRUE(added.open(QIODevice::WriteOnly));
+    added.close();
+    EXPECT_EQ(section->fileCountOnDrive(), 3);
+    EXPECT_EQ(section->countHint(), 1);
+    ASSERT_TRUE(QFile::remove(snapshotFolder(root) + QStringLiteral("SNAP0001.PNG")));
+    ASSERT_TRUE(QFile::remove(snapshotFolder(root) + QStringLiteral("SNAP0002.PNG")));
+    EXPECT_EQ(section->fileCountOnDrive(), 1);
+    // Files of another kind do not count.
+    QDir().mkpath(root + QStringLiteral("QX410MEM/TS"));
+    QFile stream(root + QStringLiteral("QX410MEM/TS/TS01.TS"));
+    ASSERT_TRUE(stream.open(QIODevice::WriteOnly));
+    stream.close();
+    EXPECT_EQ(section->fileCountOnDrive(), 1);
+    EXPECT_EQ(storage.section(TransportStreamType)->fileCountOnDrive(), 1);
+}
