@@ -85,6 +85,21 @@ void PlainListingOf1000Snapshots(benchmark::State &state)
 }
 BENCHMARK(PlainListingOf1000Snapshots)->Unit(benchmark::kMillisecond);
 
+QString storeWithSmallFiles(int count);
+
+// The first 1000 of a folder of 10000 snapshots: the walk reads the whole folder to order it.
+void ListSectionOf10000Snapshots(benchmark::State &state)
+{
+    Storage storage(nullptr, storeWithSmallFiles(10000), AnalyserStorage);
+    storage.loadChildren();
+    for (auto _ : state) {
+        Section section(&storage, SnapshotType);
+        section.loadChildren();
+        benchmark::DoNotOptimize(section.childCount());
+    }
+}
+BENCHMARK(ListSectionOf10000Snapshots)->Unit(benchmark::kMillisecond);
+
 void CopyStreamThroughTheTree(benchmark::State &state)
 {
     Storage from(nullptr, storeWithStream(), AnalyserStorage);

@@ -509,15 +509,24 @@ tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count)
         const int rc = walkKind(drive, kind, names, ids.data(), int(maximum), paths.data());
         if (rc == FM_DRV_OK || rc == FM_WALK_STOPPED || rc == FM_DRV_NOT_FOUND)
             found = names.candidates;
+        // One block: the records, then their names, small enough to stay off a mapping of its own.
+        size_t namesSize = 0;
+        for (int i = 0; i < found; ++i) {
+            const char *name = FmPathBaseName(paths[size_t(i)]->c_str());
+            namesSize += (name ? strnlen(name, FM_PATH_SIZE - 1) : 0) + 1;
+        }
         if (found > 0)
-            files = static_cast<tFmListedFile *>(std::malloc(size_t(found) * sizeof(tFmListedFile)));
+            files = static_cast<tFmListedFile *>(std::malloc(size_t(found) * sizeof(tFmListedFile) + namesSize));
+        char *text = files ? reinterpret_cast<char *>(files + found) : nullptr;
         for (int i = 0; files && i < found; ++i) {
             files[i].id = ids[size_t(i)];
             const char *name = FmPathBaseName(paths[size_t(i)]->c_str());
-            const size_t length = name ? strnlen(name, sizeof files[i].name - 1) : 0;
+            const size_t length = name ? strnlen(name, FM_PATH_SIZE - 1) : 0;
             if (length > 0)
-                std::memcpy(files[i].name, name, length);
-            files[i].name[length] = '\0';
+                std::memcpy(text, name, length);
+            text[length] = '\0';
+            files[i].name = text;
+            text += length + 1;
         }
         // Each name as a lookup in the fresh record would have left the word.
         if (files)

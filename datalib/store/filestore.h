@@ -306,11 +306,12 @@ uint32_t *FmListKindAlloc(tFmDrive *drive, uint32_t kind, uint32_t *buffer, int 
 
 void FmFreeList(uint32_t *list);
 
-// A file of a kind listing: its id and the last component of the path the id names.
+// A file of a kind listing: its id and the last component of the path the id names (held in the
+// listing's own block).
 struct tFmListedFile
 {
     uint32_t id;
-    char name[FM_PATH_SIZE];
+    const char *name;
 };
 
 // FmListKindAlloc of all files that also names each id from the same walk: the name is the one
