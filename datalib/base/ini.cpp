@@ -649,7 +649,9 @@ char *IniTrimEnd(char *text)
         text[--length] = '\0';
     }
     if (readsAsEmpty(text)) {
-        text[0] = '\0';
+        // Every byte of the quotes goes, as trimmed blanks do: records compared or written byte by
+        // byte keep nothing of them behind the terminator.
+        std::memset(text, 0, length);
     }
     return text;
 }

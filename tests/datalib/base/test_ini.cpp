@@ -353,8 +353,11 @@ TEST(IniLoad, AValueCutToTwoQuoteMarksReadsEmptyAndIsNeverWritten)
         EXPECT_EQ(IniValueStorable(quotes), 0);
         EXPECT_EQ(IniSet(dict.get(), ":k", quotes), -1);
         char cut[16];
-        std::snprintf(cut, sizeof cut, "%s \t ", quotes);
+        std::memset(cut, 'x', sizeof cut);
+        std::snprintf(cut, sizeof cut, "%s \t\f ", quotes);
         EXPECT_STREQ(IniTrimEnd(cut), "");
+        // Nothing of the quotes stays behind the terminator of a record's field.
+        EXPECT_EQ(std::string(cut, 7), std::string(7, '\0')) << quotes;
     }
     // Other values with quote marks are kept.
     char kept[] = "'' x ";

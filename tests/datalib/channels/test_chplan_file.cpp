@@ -174,6 +174,22 @@ TEST(ChannelPlanFile, OptionalKeysTakeTheirDefaultsAndTextsAreCut)
     EXPECT_EQ(ChPlanChannelEquals(&expected, plan.get(), 0), 1); // nothing behind the name's text
 }
 
+TEST(ChannelPlanFile, ANameCutToTwoQuoteMarksLeavesNothingBehindItsText)
+{
+    // Cut to ten characters the name is "''" and blanks: it reads as empty, every byte of it.
+    for (const char *quotes : {"''", "\"\""}) {
+        int code = -1;
+        Plan plan = planFromText(std::string("[]\nname = quoted\n[0]\nname = ") + quotes +
+                                     std::string(20, '\f') + "x\ntype = analog\nfreq = 48250000\n"
+                                     "standard = b\naudio = mono\n",
+                                 &code);
+        ASSERT_TRUE(plan) << code;
+        tChannel expected = analog(48250000, CH_STD_B);
+        std::memset(expected.name, 0, sizeof expected.name);
+        EXPECT_EQ(ChPlanChannelEquals(&expected, plan.get(), 0), 1) << quotes;
+    }
+}
+
 TEST(ChannelPlanFile, PlanNameIsRequired)
 {
     int code = -1;
