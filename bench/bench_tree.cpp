@@ -65,15 +65,21 @@ QString storeWithStream()
     return root;
 }
 
-void ListSectionOf1000Snapshots(benchmark::State &state)
+// Lists the snapshot section of the store at root, a new section each round.
+void listSnapshotsOf(benchmark::State &state, const QString &root)
 {
-    Storage storage(nullptr, storeWith1000Snapshots(), AnalyserStorage);
+    Storage storage(nullptr, root, AnalyserStorage);
     storage.loadChildren();
     for (auto _ : state) {
         Section section(&storage, SnapshotType);
         section.loadChildren();
         benchmark::DoNotOptimize(section.childCount());
     }
+}
+
+void ListSectionOf1000Snapshots(benchmark::State &state)
+{
+    listSnapshotsOf(state, storeWith1000Snapshots());
 }
 BENCHMARK(ListSectionOf1000Snapshots)->Unit(benchmark::kMillisecond);
 
@@ -90,13 +96,7 @@ QString storeWithSmallFiles(int count);
 // The first 1000 of a folder of 10000 snapshots: the walk reads the whole folder to order it.
 void ListSectionOf10000Snapshots(benchmark::State &state)
 {
-    Storage storage(nullptr, storeWithSmallFiles(10000), AnalyserStorage);
-    storage.loadChildren();
-    for (auto _ : state) {
-        Section section(&storage, SnapshotType);
-        section.loadChildren();
-        benchmark::DoNotOptimize(section.childCount());
-    }
+    listSnapshotsOf(state, storeWithSmallFiles(10000));
 }
 BENCHMARK(ListSectionOf10000Snapshots)->Unit(benchmark::kMillisecond);
 

@@ -530,22 +530,28 @@ qint64 byteCount(uint32_t size, uint32_t count)
     return bytes > quint64(INT64_MAX) ? INT64_MAX : qint64(bytes);
 }
 
+// Writes length bytes at offset at, going on after interruptions and short writes; answers how many
+// were written.
+qint64 writeAt(int fd, const char *bytes, qint64 length, int64_t at)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const size_t piece = size_t(std::min<qint64>(length - done, qint64(1) << 30));
+        const ssize_t put = ::pwrite(fd, bytes + done, piece, off_t(at + done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        done += put;
+    }
+    return done;
+}
+
 // Hands the gathered bytes to the system; false when they could not all be written.
 bool flushPending(tLocalHandle *file)
 {
-    size_t done = 0;
-    bool written = true;
-    while (done < file->pendingSize) {
-        const ssize_t put = ::pwrite(file->fd, file->pending + done, file->pendingSize - done,
-                                     off_t(file->pendingAt + int64_t(done)));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            written = false;
-            break;
-        }
-        done += size_t(put);
-    }
+    const qint64 length = qint64(file->pendingSize);
+    const bool written = writeAt(file->fd, file->pending, length, file->pendingAt) == length;
     file->pendingSize = 0;
     file->lost = file->lost || !written;
     return written;
@@ -553,16 +559,7 @@ bool flushPending(tLocalHandle *file)
 
 bool writeThrough(tLocalHandle *file, const char *bytes, qint64 length)
 {
-    qint64 done = 0;
-    while (done < length) {
-        const size_t piece = size_t(std::min<qint64>(length - done, qint64(1) << 30));
-        const ssize_t put = ::pwrite(file->fd, bytes + done, piece, off_t(file->position + done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            break;
-        done += put;
-    }
+    const qint64 done = writeAt(file->fd, bytes, length, file->position);
     file->position += done;
     return done == length;
 }
@@ -720,16 +717,15 @@ struct tNameOrder
         const int order = std::memcmp(pool.data() + a.at, pool.data() + b.at, std::min(a.length, b.length));
         return order != 0 ? order > 0 : a.length > b.length;
     }
-    void start()
+    auto heapOrder() const
     {
-        std::make_heap(heap.begin(), heap.end(),
-                       [this](const tName &a, const tName &b) { return comesAfter(a, b); });
+        return [this](const tName &a, const tName &b) { return comesAfter(a, b); };
     }
+    void start() { std::make_heap(heap.begin(), heap.end(), heapOrder()); }
     bool next(QString *name)
     {
         while (!heap.empty()) {
-            std::pop_heap(heap.begin(), heap.end(),
-                          [this](const tName &a, const tName &b) { return comesAfter(a, b); });
+            std::pop_heap(heap.begin(), heap.end(), heapOrder());
             const tName top = heap.back();
             heap.pop_back();
             const QString taken = top.ascii ? QString() : decoded(top);
