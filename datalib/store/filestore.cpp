@@ -165,7 +165,11 @@ int FmMakeFolders(tFmDrive *drive)
     return rc;
 }
 
-int FmWalkFolder(tFmDrive *drive, const char *folder, int noDescent, tFmWalkCallback callback, void *context)
+namespace {
+
+// The walk of FmWalkFolder; namesOnly for callbacks that read the entries' names and attributes only.
+int walkFolder(tFmDrive *drive, const char *folder, int noDescent, tFmWalkCallback callback, void *context,
+               bool namesOnly)
 {
     if (!drive || !callback || !drive->findFirst || !drive->findNext)
         return FM_DRV_NO_MEMORY;
@@ -188,7 +192,8 @@ int FmWalkFolder(tFmDrive *drive, const char *folder, int noDescent, tFmWalkCall
     else
         std::snprintf(path, FM_PATH_SIZE, "*.*");
 
-    result = drive->findFirst(drive, path, entry);
+    result = namesOnly && drive->findFirstNames ? drive->findFirstNames(drive, path, entry)
+                                                : drive->findFirst(drive, path, entry);
     if (result != FM_DRV_OK)
         goto done;
     selfLength = strlen(self);
@@ -227,7 +232,7 @@ int FmWalkFolder(tFmDrive *drive, const char *folder, int noDescent, tFmWalkCall
                 goto done;
             }
             if (!noDescent) {
-                const int sub = FmWalkFolder(drive, path, noDescent, callback, context);
+                const int sub = walkFolder(drive, path, noDescent, callback, context, namesOnly);
                 // An empty sub-folder (nothing matched) does not end the walk of its parent.
                 if (sub != FM_DRV_OK && sub != FM_DRV_NOT_FOUND) {
                     result = sub;
@@ -252,6 +257,13 @@ done:
     std::free(entry);
     std::free(path);
     return result;
+}
+
+} // namespace
+
+int FmWalkFolder(tFmDrive *drive, const char *folder, int noDescent, tFmWalkCallback callback, void *context)
+{
+    return walkFolder(drive, folder, noDescent, callback, context, false);
 }
 
 int FmCountKind(tFmDrive *drive, uint32_t kind, uint32_t *list)
@@ -397,7 +409,13 @@ int walkKind(tFmDrive *drive, uint32_t kind, tKindNames &names, uint32_t *list, 
     uint64_t before = 0, after = 0;
     const bool stampedBefore = folderStamp(drive, kind, &before);
     tWalkState state{kind, FmKindTable[kind].maximum, 0, &names.paths, list, capacity, named};
-    const int rc = FmWalkFolder(drive, folder, 0, walkCallback, &state);
+    // The walk reads names only, in an operation of its own: a walk stops at the kind's maximum,
+    // and the back-end lets go of what it read at the operation's end.
+    int rc = FM_DRV_OK;
+    {
+        tFmOperation operation(drive);
+        rc = walkFolder(drive, folder, 0, walkCallback, &state, true);
+    }
     if (rc != FM_DRV_OK && rc != FM_WALK_STOPPED && rc != FM_DRV_NOT_FOUND) {
         names.paths.clear();
         return rc;

@@ -223,6 +223,10 @@ struct tFmDrive
     // what other programs changed meanwhile at the next operation. May be null.
     void (*beginOperation)(tFmDrive *drive);
     void (*endOperation)(tFmDrive *drive);
+    // As findFirst, for a walk that reads only the entries' names and attributes: the back-end may
+    // answer from the folder's listing alone, leaving size, time and date 0. findNext goes on with
+    // it. May be null: findFirst then serves.
+    int (*findFirstNames)(tFmDrive *drive, const char *pattern, tFmDirEntry *entry);
 };
 
 // A store operation on a drive, from its making to its end (the drive's bracket slots).

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSet>
 #include <QStorageInfo>
 #include <QString>
 #include <QStringList>
@@ -26,6 +25,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -157,6 +157,8 @@ struct tOperation
     // The folders of this operation's searches (token and descriptor), held open so that each
     // entry's status is asked relative to its folder; closed when the operation ends.
     std::vector<std::pair<quint64, int>> searchFolders;
+    // The searches of names made in this operation: a walk may stop early, so they end with it.
+    std::vector<quint64> nameSearches;
 };
 
 constexpr size_t kMaxKnownPaths = 32;
@@ -164,11 +166,16 @@ constexpr size_t kMaxSearchFolders = 8;
 
 thread_local tOperation t_operation;
 
+void dropSearch(quint64 token);
+
 void forgetOperation()
 {
     for (const auto &folder : t_operation.searchFolders)
         ::close(folder.second);
     t_operation.searchFolders.clear();
+    for (const quint64 token : t_operation.nameSearches)
+        dropSearch(token);
+    t_operation.nameSearches.clear();
     t_operation.caughtUp = false;
     t_operation.roots.clear();
     t_operation.contexts.clear();
@@ -639,10 +646,10 @@ bool unpackInstant(uint16_t time, uint16_t date, time_t *instant)
 }
 
 // Copies at most size bytes of text into a fixed field, zero-padded, not terminated when full.
-void copyField(char *field, size_t size, const QByteArray &text)
+void copyField(char *field, size_t size, const char *text, size_t length)
 {
     std::memset(field, 0, size);
-    std::memcpy(field, text.constData(), std::min(size, size_t(text.size())));
+    std::memcpy(field, text, std::min(size, length));
 }
 
 // --- Directory searches --------------------------------------------------------------------------
@@ -651,17 +658,6 @@ void copyField(char *field, size_t size, const QByteArray &text)
 // at most its maximum) does not sort all of a large folder. The entry's two search words carry the
 // search's token. Searches that a walk abandons are dropped once kMaxSearches newer ones exist; a
 // findNext whose search was dropped lists the folder again and goes on behind the entry's name.
-
-// ASCII upper case, the letter folding of file ids.
-QByteArray idSpelling(const QByteArray &name)
-{
-    QByteArray upper = name;
-    for (char &c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    }
-    return upper;
-}
 
 bool isPlainAscii(const char *text)
 {
@@ -672,14 +668,15 @@ bool isPlainAscii(const char *text)
     return true;
 }
 
-bool isPlainAscii(const QString &text)
+// A name as a search gives it out: its UTF-8 spelling, at most 255 bytes, and the text of a name
+// that is not plain ASCII.
+struct tTakenName
 {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
-            return false;
-    }
-    return true;
-}
+    char utf8[256];
+    uint32_t length;
+    bool ascii;
+    QString text; // empty for plain ASCII
+};
 
 // The files of a folder, given out sorted by name; a name that differs from an earlier one only in
 // the case of a-z (and so shares its file id), and a name longer than 255 UTF-8 bytes, is passed
@@ -695,8 +692,8 @@ struct tNameOrder
         bool ascii;
     };
     std::string pool;
-    std::vector<tName> heap; // not yet given out
-    QSet<QByteArray> seen;   // id spellings given out
+    std::vector<tName> heap;              // not yet given out
+    std::unordered_set<std::string> seen; // id spellings (ASCII upper case) given out
 
     void add(const char *name)
     {
@@ -722,22 +719,34 @@ struct tNameOrder
         return [this](const tName &a, const tName &b) { return comesAfter(a, b); };
     }
     void start() { std::make_heap(heap.begin(), heap.end(), heapOrder()); }
-    bool next(QString *name)
+    bool next(tTakenName *taken)
     {
         while (!heap.empty()) {
             std::pop_heap(heap.begin(), heap.end(), heapOrder());
             const tName top = heap.back();
             heap.pop_back();
-            const QString taken = top.ascii ? QString() : decoded(top);
-            const QByteArray utf8 =
-                top.ascii ? QByteArray(pool.data() + top.at, int(top.length)) : taken.toUtf8();
-            if (utf8.size() > 255)
+            QString text;
+            QByteArray converted;
+            if (!top.ascii) {
+                text = decoded(top);
+                converted = text.toUtf8();
+            }
+            const char *utf8 = top.ascii ? pool.data() + top.at : converted.constData();
+            const size_t length = top.ascii ? top.length : size_t(converted.size());
+            if (length > 255)
                 continue;
-            const QByteArray key = idSpelling(utf8);
-            if (seen.contains(key))
+            std::string key(utf8, length);
+            for (char &c : key) {
+                if (c >= 'a' && c <= 'z')
+                    c = char(c - 'a' + 'A');
+            }
+            if (!seen.insert(std::move(key)).second)
                 continue;
-            seen.insert(key);
-            *name = top.ascii ? QString::fromLatin1(utf8) : taken;
+            std::memcpy(taken->utf8, utf8, length);
+            taken->utf8[length] = '\0';
+            taken->length = uint32_t(length);
+            taken->ascii = top.ascii;
+            taken->text = text;
             return true;
         }
         return false;
@@ -782,6 +791,7 @@ struct tSearch
     QString folder;
     QByteArray encodedFolder; // folder in the system's encoding
     tNameOrder names;
+    bool namesOnly; // entries from the listing alone: no status call, no size or time
 };
 
 constexpr size_t kMaxSearches = 32;
@@ -801,12 +811,12 @@ quint64 tokenOf(const tFmDirEntry *entry)
     return quint64(entry->search[1]) << 32 | entry->search[0];
 }
 
-quint64 addSearch(const QString &folder, tNameOrder names)
+quint64 addSearch(const QString &folder, tNameOrder names, bool namesOnly)
 {
     const QByteArray encoded = QFile::encodeName(folder);
     QMutexLocker locker(&g_searchMutex);
     const quint64 token = g_nextToken++;
-    g_searches.push_back(tSearch{token, folder, encoded, std::move(names)});
+    g_searches.push_back(tSearch{token, folder, encoded, std::move(names), namesOnly});
     while (g_searches.size() > kMaxSearches)
         g_searches.pop_front();
     return token;
@@ -823,9 +833,11 @@ void dropSearch(quint64 token)
     }
 }
 
-// Takes the next name of the search, with the system's spelling of the name alone and, when path is
-// given, of its path; false when the search is unknown or exhausted.
-bool takeName(quint64 token, bool *known, QString *name, QByteArray *leaf, QByteArray *path)
+// Takes the next name of the search. Unless the search reads names only, leaf gets the system's
+// spelling of a name that is not plain ASCII (plain ASCII is its own), and path, when given, the
+// spelling with the folder. False when the search is unknown or exhausted.
+bool takeName(quint64 token, bool *known, bool *namesOnly, tTakenName *taken, QByteArray *leaf,
+              QByteArray *path)
 {
     QMutexLocker locker(&g_searchMutex);
     *known = false;
@@ -833,14 +845,17 @@ bool takeName(quint64 token, bool *known, QString *name, QByteArray *leaf, QByte
         if (search.token != token)
             continue;
         *known = true;
-        if (!search.names.next(name))
+        *namesOnly = search.namesOnly;
+        if (!search.names.next(taken))
             return false;
-        const bool ascii = isPlainAscii(*name);
-        *leaf = ascii ? name->toLatin1() : QFile::encodeName(*name);
-        if (path && ascii)
-            *path = search.encodedFolder + '/' + *leaf;
+        if (search.namesOnly)
+            return true;
+        if (!taken->ascii)
+            *leaf = QFile::encodeName(taken->text);
+        if (path && taken->ascii)
+            *path = search.encodedFolder + '/' + QByteArray(taken->utf8, int(taken->length));
         else if (path)
-            *path = QFile::encodeName(search.folder + QLatin1Char('/') + *name);
+            *path = QFile::encodeName(search.folder + QLatin1Char('/') + taken->text);
         return true;
     }
     return false;
@@ -850,32 +865,35 @@ bool takeName(quint64 token, bool *known, QString *name, QByteArray *leaf, QByte
 int fillNext(tFmDrive *drive, tFmDirEntry *entry, quint64 token)
 {
     bool known = false;
-    QString name;
+    bool namesOnly = false;
+    tTakenName taken;
     QByteArray path;
     QByteArray leaf;
     int folder = -1;
     for (const auto &held : t_operation.searchFolders)
         folder = held.first == token ? held.second : folder;
-    while (takeName(token, &known, &name, &leaf, folder >= 0 ? nullptr : &path)) {
-        // One status call per entry: the file must still be a regular file, not a link.
+    while (takeName(token, &known, &namesOnly, &taken, &leaf, folder >= 0 ? nullptr : &path)) {
+        // A full search asks the status of each entry: the file must still be a regular file, not a
+        // link. A search of names answers from the listing.
         struct statx st;
-        const int rc = folder >= 0 ? statx(folder, leaf.constData(), AT_SYMLINK_NOFOLLOW,
-                                           STATX_TYPE | STATX_SIZE | STATX_BTIME, &st)
-                                   : statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW,
-                                           STATX_TYPE | STATX_SIZE | STATX_BTIME, &st);
-        if (rc != 0 || !S_ISREG(st.stx_mode))
-            continue; // gone, or replaced since the listing
-        const QByteArray utf8 = name.toUtf8();
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        // A name fits the entry (the listing passes longer ones over).
-        std::memcpy(entry->name, utf8.constData(), size_t(utf8.size()) + 1);
-        if (isPlainAscii(name)) {
-            copyField(entry->base, sizeof entry->base, dot < 0 ? utf8 : utf8.left(dot));
-            copyField(entry->ext, sizeof entry->ext, dot < 0 ? QByteArray() : utf8.mid(dot + 1));
-        } else {
-            copyField(entry->base, sizeof entry->base, (dot < 0 ? name : name.left(dot)).toUtf8());
-            copyField(entry->ext, sizeof entry->ext, (dot < 0 ? QString() : name.mid(dot + 1)).toUtf8());
+        st.stx_mask = 0;
+        st.stx_size = 0;
+        if (!namesOnly) {
+            const unsigned int mask = STATX_TYPE | STATX_SIZE | STATX_BTIME;
+            const int rc = folder >= 0 ? statx(folder, taken.ascii ? taken.utf8 : leaf.constData(),
+                                               AT_SYMLINK_NOFOLLOW, mask, &st)
+                                       : statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, mask, &st);
+            if (rc != 0 || !S_ISREG(st.stx_mode))
+                continue; // gone, or replaced since the listing
         }
+        // A name fits the entry (the listing passes longer ones over). The last dot of the UTF-8
+        // spelling is the last dot of the text.
+        const size_t length = taken.length;
+        std::memcpy(entry->name, taken.utf8, length + 1);
+        const char *dot = static_cast<const char *>(memrchr(taken.utf8, '.', length));
+        const size_t baseLength = dot ? size_t(dot - taken.utf8) : length;
+        copyField(entry->base, sizeof entry->base, taken.utf8, baseLength);
+        copyField(entry->ext, sizeof entry->ext, dot ? dot + 1 : "", dot ? length - baseLength - 1 : 0);
         entry->attr = 0;
         // The creation time as local FAT fields; none when the file system keeps no birth time.
         entry->time = 0;
@@ -944,6 +962,7 @@ void LocalDriveBind(tFmDrive *drive, const QString *root)
     drive->folderStamp = LocalDriveFolderStamp;
     drive->beginOperation = LocalDriveBeginOperation;
     drive->endOperation = LocalDriveEndOperation;
+    drive->findFirstNames = LocalDriveFindFirstNames;
     drive->sepOption = int(FM_SEP_CRLF);
     drive->context = const_cast<QString *>(root);
 }
@@ -1231,7 +1250,9 @@ int LocalDriveLastError(tFmDrive *drive)
     return drive ? drive->error : FM_DRV_NOT_FOUND;
 }
 
-int LocalDriveFindFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry)
+namespace {
+
+int findFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry, bool namesOnly)
 {
     if (!pattern || !entry)
         return setError(drive, FM_DRV_NOT_FOUND);
@@ -1253,17 +1274,32 @@ int LocalDriveFindFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry
     CopyText(entry->patternBase, sizeof entry->patternBase, "%s", base.toUtf8().constData());
     CopyText(entry->patternExt, sizeof entry->patternExt, "%s", suffix.toUtf8().constData());
 
-    const quint64 token = addSearch(resolved.path, listFolder(resolved.path, filterOf(base, suffix, dot >= 0)));
+    const quint64 token =
+        addSearch(resolved.path, listFolder(resolved.path, filterOf(base, suffix, dot >= 0)), namesOnly);
     storeToken(entry, token);
     // Within a bracketed operation the folder stays as it was found: its entries are asked about
     // relative to it.
-    if (t_operation.depth > 0 && t_operation.searchFolders.size() < kMaxSearchFolders) {
+    if (namesOnly && t_operation.depth > 0)
+        t_operation.nameSearches.push_back(token);
+    if (!namesOnly && t_operation.depth > 0 && t_operation.searchFolders.size() < kMaxSearchFolders) {
         const int folder =
             ::open(QFile::encodeName(resolved.path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0)
             t_operation.searchFolders.emplace_back(token, folder);
     }
     return fillNext(drive, entry, token);
+}
+
+} // namespace
+
+int LocalDriveFindFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry)
+{
+    return findFirst(drive, pattern, entry, false);
+}
+
+int LocalDriveFindFirstNames(tFmDrive *drive, const char *pattern, tFmDirEntry *entry)
+{
+    return findFirst(drive, pattern, entry, true);
 }
 
 int LocalDriveFindNext(tFmDrive *drive, tFmDirEntry *entry)
@@ -1290,14 +1326,15 @@ int LocalDriveFindNext(tFmDrive *drive, tFmDirEntry *entry)
     std::memcpy(suffix, entry->patternExt, sizeof entry->patternExt - 1);
     tNameOrder names = listFolder(
         resolved.path, filterOf(QString::fromUtf8(base), QString::fromUtf8(suffix), *suffix != '\0'));
-    const QString last = QString::fromUtf8(entry->name, int(strnlen(entry->name, sizeof entry->name)));
-    QString name;
+    const size_t lastLength = strnlen(entry->name, sizeof entry->name);
+    tTakenName taken;
     bool found = false;
-    while (!found && names.next(&name))
-        found = name == last;
+    while (!found && names.next(&taken))
+        found = taken.length == lastLength && std::memcmp(taken.utf8, entry->name, lastLength) == 0;
     if (!found)
         return setError(drive, FM_DRV_NOT_FOUND);
-    const quint64 fresh = addSearch(resolved.path, std::move(names));
+    // Goes on as a full search: its entries then tell more than a search of names needs.
+    const quint64 fresh = addSearch(resolved.path, std::move(names), false);
     storeToken(entry, fresh);
     return fillNext(drive, entry, fresh);
 }

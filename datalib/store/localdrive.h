@@ -43,6 +43,9 @@ int LocalDriveGetSpace(tFmDrive *drive, tFmSpace *space);
 int LocalDriveStat(tFmDrive *drive, const char *path, tFmStat *stat);
 int LocalDriveLastError(tFmDrive *drive);
 int LocalDriveFindFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry);
+// As LocalDriveFindFirst, answering from the folder's listing alone: no status call per entry, and
+// size, time and date left 0.
+int LocalDriveFindFirstNames(tFmDrive *drive, const char *pattern, tFmDirEntry *entry);
 int LocalDriveFindNext(tFmDrive *drive, tFmDirEntry *entry);
 int LocalDriveRemove(tFmDrive *drive, const char *path);
 int64_t LocalDriveFileSize(tFmDrive *drive, const char *path);

@@ -120,21 +120,26 @@ QString TreeItem::path() const
 namespace {
 
 // The signals a child passes up, each to the same signal of its parent, as method indices: a
-// connection by index costs less than one by member pointer, and an item has seven of them.
-// Highest index first, so that the child's connection table grows once.
+// connection by index costs less than one by member pointer. Highest index first, so that the
+// child's connection table grows once.
 struct tForwardedSignals
 {
-    int indices[7];
+    int all[7];
+    int progress[3]; // all a file passes up: it holds no children, so it announces no rows
     tForwardedSignals()
-        : indices{QMetaMethod::fromSignal(&TreeItem::childrenRemoved).methodIndex(),
-                  QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeRemoved).methodIndex(),
-                  QMetaMethod::fromSignal(&TreeItem::childrenInserted).methodIndex(),
-                  QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeInserted).methodIndex(),
-                  QMetaMethod::fromSignal(&TreeItem::tikPercent).methodIndex(),
-                  QMetaMethod::fromSignal(&TreeItem::operationComplited).methodIndex(),
-                  QMetaMethod::fromSignal(&TreeItem::operationStarted).methodIndex()}
+        : all{QMetaMethod::fromSignal(&TreeItem::childrenRemoved).methodIndex(),
+              QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeRemoved).methodIndex(),
+              QMetaMethod::fromSignal(&TreeItem::childrenInserted).methodIndex(),
+              QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeInserted).methodIndex(),
+              QMetaMethod::fromSignal(&TreeItem::tikPercent).methodIndex(),
+              QMetaMethod::fromSignal(&TreeItem::operationComplited).methodIndex(),
+              QMetaMethod::fromSignal(&TreeItem::operationStarted).methodIndex()},
+          progress{QMetaMethod::fromSignal(&TreeItem::tikPercent).methodIndex(),
+                   QMetaMethod::fromSignal(&TreeItem::operationComplited).methodIndex(),
+                   QMetaMethod::fromSignal(&TreeItem::operationStarted).methodIndex()}
     {
-        std::sort(std::begin(indices), std::end(indices), std::greater<int>());
+        std::sort(std::begin(all), std::end(all), std::greater<int>());
+        std::sort(std::begin(progress), std::end(progress), std::greater<int>());
     }
 };
 
@@ -144,8 +149,10 @@ struct tForwardedSignals
 void TreeItem::connectChild(TreeItem *child)
 {
     static const tForwardedSignals forwarded;
-    for (const int index : forwarded.indices)
-        QMetaObject::connect(child, index, this, index, Qt::UniqueConnection);
+    const int *first = child->isFile() ? std::begin(forwarded.progress) : std::begin(forwarded.all);
+    const int *last = child->isFile() ? std::end(forwarded.progress) : std::end(forwarded.all);
+    for (const int *index = first; index != last; ++index)
+        QMetaObject::connect(child, *index, this, *index, Qt::UniqueConnection);
 }
 
 void TreeItem::appendChild(TreeItem *child)

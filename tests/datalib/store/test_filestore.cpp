@@ -1,4 +1,5 @@
 #include "drive_fixture.h"
+#include "store/fileops.h"
 
 #include <QStorageInfo>
 
@@ -354,6 +355,54 @@ TEST_F(DriveTest, ListKindAllocClampsTheWantedCount)
     EXPECT_EQ(FmListKindAlloc(&drive, FM_KIND_TS, nullptr, &count), nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(FmListKindAlloc(&drive, FM_KIND_TVLIM, nullptr, nullptr), nullptr);
+}
+
+namespace {
+
+int g_fullSearches = 0;
+int g_nameSearches = 0;
+
+int countedFindFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry)
+{
+    ++g_fullSearches;
+    return LocalDriveFindFirst(drive, pattern, entry);
+}
+
+int countedFindFirstNames(tFmDrive *drive, const char *pattern, tFmDirEntry *entry)
+{
+    ++g_nameSearches;
+    return LocalDriveFindFirstNames(drive, pattern, entry);
+}
+
+} // namespace
+
+TEST_F(DriveTest, KindListingsSearchForNamesAndSizeLookupsSearchInFull)
+{
+    drive.findFirst = countedFindFirst;
+    for (const bool withNames : {true, false}) {
+        SCOPED_TRACE(withNames ? "a drive with a search of names" : "a drive without one");
+        drive.findFirstNames = withNames ? countedFindFirstNames : nullptr;
+        FmAttachDrive(&drive);
+        writeFile("QX410MEM/TVLIM/TVLIM01.INI", "12345");
+        writeFile("QX410MEM/TVLIM/TVLIM02.INI", "123");
+        g_fullSearches = g_nameSearches = 0;
+        int count = 0;
+        uint32_t *list = FmListKindAlloc(&drive, FM_KIND_TVLIM, nullptr, &count);
+        ASSERT_EQ(count, 2);
+        tFmListedFile *named = FmListKindNamesAlloc(&drive, FM_KIND_TVLIM, &count);
+        ASSERT_EQ(count, 2);
+        EXPECT_EQ(named[0].id, list[0]);
+        EXPECT_STREQ(named[1].name, "TVLIM02.INI");
+        EXPECT_EQ(g_nameSearches, withNames ? 2 : 0);
+        EXPECT_EQ(g_fullSearches, withNames ? 0 : 2);
+        // A size comes from a full entry.
+        EXPECT_EQ(FmFileSize(&drive, list[0]), 5u);
+        EXPECT_EQ(FmFileSize(&drive, list[1]), 3u);
+        EXPECT_EQ(g_fullSearches, withNames ? 2 : 4);
+        FmFreeListedFiles(named);
+        FmFreeList(list);
+        FmDetachDrive(&drive);
+    }
 }
 
 TEST_F(DriveTest, FindsFilesById)

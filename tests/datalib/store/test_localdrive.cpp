@@ -316,6 +316,62 @@ TEST_F(DriveTest, SearchListsRegularFilesOnlyInNameOrder)
     EXPECT_EQ(searchAll(&drive, "./f/*.ini"), (std::vector<std::string>{"TVPLAN01.INI", "TVPLAN02.INI"}));
 }
 
+TEST_F(DriveTest, ASearchOfNamesGivesTheFullSearchsNamesWithoutSizesAndEndsWithItsOperation)
+{
+    writeFile("F/TVPLAN02.INI", "22");
+    writeFile("F/tvplan01.ini", "1");
+    writeFile("F/TVPLAN01.INI", "1"); // another spelling of the id above
+    writeFile("F/noext");
+    writeFile(QString::fromUtf8("F/\u042F\u0416.txt"), "333");
+    writeFile("F/.hidden.ini");
+    QDir().mkpath(abs("F/SUB.INI"));
+    ASSERT_TRUE(QFile::link(abs("F/TVPLAN02.INI"), abs("F/LINK.INI")));
+
+    struct tSeen
+    {
+        std::string name, base, ext;
+        int attr;
+        bool operator==(const tSeen &o) const
+        {
+            return name == o.name && base == o.base && ext == o.ext && attr == o.attr;
+        }
+    };
+    auto fields = [](const tFmDirEntry &entry) {
+        return tSeen{entry.name, std::string(entry.base, strnlen(entry.base, sizeof entry.base)),
+                     std::string(entry.ext, strnlen(entry.ext, sizeof entry.ext)), entry.attr};
+    };
+    std::vector<tSeen> full, names;
+    tFmDirEntry entry;
+    for (int rc = drive.findFirst(&drive, "./F/*.*", &entry); rc == FM_DRV_OK; rc = drive.findNext(&drive, &entry))
+        full.push_back(fields(entry));
+    for (int rc = drive.findFirstNames(&drive, "./F/*.*", &entry); rc == FM_DRV_OK;
+         rc = drive.findNext(&drive, &entry)) {
+        names.push_back(fields(entry));
+        EXPECT_EQ(entry.size, 0u);
+        EXPECT_EQ(entry.date, 0);
+    }
+    ASSERT_EQ(full.size(), 3u);
+    EXPECT_EQ(full[0].name, "TVPLAN01.INI");
+    EXPECT_EQ(full[1].base, "TVPLAN02");
+    EXPECT_EQ(full[1].ext, "INI");
+    EXPECT_EQ(full[2].base, "\u042F\u0416");
+    EXPECT_EQ(full[2].ext, "txt");
+    EXPECT_TRUE(names == full);
+
+    // Made in an operation, the search ends with it; a later findNext goes on behind the last name
+    // as a full search.
+    drive.beginOperation(&drive);
+    ASSERT_EQ(drive.findFirstNames(&drive, "./F/*.*", &entry), 0);
+    EXPECT_STREQ(entry.name, "TVPLAN01.INI");
+    drive.endOperation(&drive);
+    ASSERT_EQ(drive.findNext(&drive, &entry), 0);
+    EXPECT_STREQ(entry.name, "TVPLAN02.INI");
+    EXPECT_EQ(entry.size, 2u);
+    ASSERT_EQ(drive.findNext(&drive, &entry), 0);
+    EXPECT_EQ(entry.size, 3u);
+    EXPECT_EQ(drive.findNext(&drive, &entry), FM_DRV_NOT_FOUND);
+}
+
 TEST_F(DriveTest, SearchGoesOnWhenFilesAreRemovedOrAddedDuringIt)
 {
     for (const char *name : {"A.INI", "B.INI", "C.INI", "D.INI"})

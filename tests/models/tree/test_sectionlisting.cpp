@@ -115,7 +115,7 @@ TEST(SectionListing, AReloadAfterChangesFromOutsideNamesTheNewFilesAndKeepsTheOl
         EXPECT_EQ(section->file(i)->displayName(), lookedUpName(storage.drive(), section->file(i)->fileIdx()));
 }
 
-TEST(SectionListing, SignalsOfFileItemsReachTheTopAndTheModelOnceEach)
+TEST(SectionListing, SignalsOfFileItemsAndSectionsReachTheTopAndTheModelOnceEach)
 {
     const QString root = storeWith({QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0002.PNG")});
     TreeModel model(new Storage(nullptr, root, AnalyserStorage));
@@ -129,8 +129,7 @@ TEST(SectionListing, SignalsOfFileItemsReachTheTopAndTheModelOnceEach)
     section->removeChild(file);
     section->appendChild(file);
     ASSERT_EQ(section->file(1), file);
-    const QModelIndex fileIndex = model.index(1, 0, snapshots);
-    ASSERT_EQ(model.itemFromIndex(fileIndex), file);
+    ASSERT_EQ(model.itemFromIndex(model.index(1, 0, snapshots)), file);
 
     TreeItem *top = model.root();
     QSignalSpy ticks(top, &TreeItem::tikPercent);
@@ -143,36 +142,40 @@ TEST(SectionListing, SignalsOfFileItemsReachTheTopAndTheModelOnceEach)
     QSignalSpy rowsInserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy rowsRemoved(&model, &QAbstractItemModel::rowsRemoved);
 
+    // A file passes up its progress.
     emit file->tikPercent(42);
     emit file->operationStarted(QStringLiteral("reading"));
     emit file->operationComplited();
-    emit file->childrenAboutToBeInserted(file, 0, 1);
-    emit file->childrenInserted(file);
-    emit file->childrenAboutToBeRemoved(file, 0, 1);
-    emit file->childrenRemoved(file);
-
     ASSERT_EQ(ticks.count(), 1);
     EXPECT_EQ(ticks.at(0).at(0).toInt(), 42);
     ASSERT_EQ(started.count(), 1);
     EXPECT_EQ(started.at(0).at(0).toString(), QStringLiteral("reading"));
     EXPECT_EQ(finished.count(), 1);
+
+    // The section's row announcements reach the top once, and the model announces them once.
+    section->removeChild(file);
+    section->appendChild(file);
+    ASSERT_EQ(aboutToRemove.count(), 1);
+    EXPECT_EQ(aboutToRemove.at(0).at(0).value<TreeItem *>(), section);
+    EXPECT_EQ(aboutToRemove.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(removed.count(), 1);
     ASSERT_EQ(aboutToInsert.count(), 1);
-    EXPECT_EQ(aboutToInsert.at(0).at(0).value<TreeItem *>(), file);
+    EXPECT_EQ(aboutToInsert.at(0).at(0).value<TreeItem *>(), section);
     EXPECT_EQ(aboutToInsert.at(0).at(2).toInt(), 1);
     EXPECT_EQ(inserted.count(), 1);
-    ASSERT_EQ(aboutToRemove.count(), 1);
-    EXPECT_EQ(aboutToRemove.at(0).at(1).toInt(), 0);
-    EXPECT_EQ(removed.count(), 1);
-    // The model announced the rows below the file's own row.
-    ASSERT_EQ(rowsInserted.count(), 1);
-    EXPECT_EQ(rowsInserted.at(0).at(0).toModelIndex(), fileIndex);
     ASSERT_EQ(rowsRemoved.count(), 1);
-    EXPECT_EQ(rowsRemoved.at(0).at(0).toModelIndex(), fileIndex);
+    EXPECT_EQ(rowsRemoved.at(0).at(0).toModelIndex(), snapshots);
+    ASSERT_EQ(rowsInserted.count(), 1);
+    EXPECT_EQ(rowsInserted.at(0).at(0).toModelIndex(), snapshots);
+    EXPECT_EQ(rowsInserted.at(0).at(1).toInt(), 1);
 
-    // The section's own signals still go up too.
+    // Still one connection of the file's after it went out and in again.
     ticks.clear();
-    emit section->tikPercent(7);
+    emit file->tikPercent(5);
     EXPECT_EQ(ticks.count(), 1);
+    // The section's own signals go up too.
+    emit section->tikPercent(7);
+    EXPECT_EQ(ticks.count(), 2);
 }
 
 TEST(SectionListing, TheFileCountFollowsChangesFromOutsideBetweenListings)
