@@ -348,7 +348,7 @@ struct tWalkState
     std::unordered_map<uint32_t, std::string> *paths;
     uint32_t *list;
     int capacity;
-    const std::string **named = nullptr; // with list: the path each listed id names
+    const char **named = nullptr; // with list: the last component of the path each listed id names
 };
 
 int walkCallback(tFmDrive *, const char *path, tFmDirEntry *entry, void *context)
@@ -362,7 +362,7 @@ int walkCallback(tFmDrive *, const char *path, tFmDirEntry *entry, void *context
     if (state->list && state->candidates < state->capacity) {
         state->list[state->candidates] = id;
         if (state->named)
-            state->named[state->candidates] = &placed.first->second;
+            state->named[state->candidates] = FmPathBaseName(placed.first->second.c_str());
     }
     ++state->candidates;
     return state->candidates < state->maximum;
@@ -399,7 +399,7 @@ bool isFresh(tFmDrive *drive, uint32_t kind, tKindNames &names)
 // when given. The walk's drive error: 0, or FM_WALK_STOPPED / FM_DRV_NOT_FOUND, which count as
 // complete, else the record is left invalid.
 int walkKind(tFmDrive *drive, uint32_t kind, tKindNames &names, uint32_t *list, int capacity,
-             const std::string **named = nullptr)
+             const char **named = nullptr)
 {
     char folder[FM_PATH_SIZE];
     FmKindFolder(kind, folder);
@@ -515,7 +515,7 @@ tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count)
         return nullptr;
     const size_t maximum = size_t(FmKindTable[kind].maximum);
     std::vector<uint32_t> ids(maximum);
-    std::vector<const std::string *> paths(maximum);
+    std::vector<const char *> baseNames(maximum); // in the record's paths, which the lock keeps
     tFmListedFile *files = nullptr;
     int found = 0;
     // One operation: the back-end may keep what it found of the folder for the whole walk.
@@ -524,13 +524,13 @@ tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count)
     {
         std::lock_guard<std::mutex> guard(cache->mutex);
         tKindNames &names = cache->kinds[kind];
-        const int rc = walkKind(drive, kind, names, ids.data(), int(maximum), paths.data());
+        const int rc = walkKind(drive, kind, names, ids.data(), int(maximum), baseNames.data());
         if (rc == FM_DRV_OK || rc == FM_WALK_STOPPED || rc == FM_DRV_NOT_FOUND)
             found = names.candidates;
         // One block: the records, then their names, small enough to stay off a mapping of its own.
         size_t namesSize = 0;
         for (int i = 0; i < found; ++i) {
-            const char *name = FmPathBaseName(paths[size_t(i)]->c_str());
+            const char *name = baseNames[size_t(i)];
             namesSize += (name ? strnlen(name, FM_PATH_SIZE - 1) : 0) + 1;
         }
         if (found > 0)
@@ -538,7 +538,7 @@ tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count)
         char *text = files ? reinterpret_cast<char *>(files + found) : nullptr;
         for (int i = 0; files && i < found; ++i) {
             files[i].id = ids[size_t(i)];
-            const char *name = FmPathBaseName(paths[size_t(i)]->c_str());
+            const char *name = baseNames[size_t(i)];
             const size_t length = name ? strnlen(name, FM_PATH_SIZE - 1) : 0;
             if (length > 0)
                 std::memcpy(text, name, length);

@@ -833,9 +833,9 @@ void dropSearch(quint64 token)
     }
 }
 
-// Takes the next name of the search. Unless the search reads names only, leaf gets the system's
-// spelling of a name that is not plain ASCII (plain ASCII is its own), and path, when given, the
-// spelling with the folder. False when the search is unknown or exhausted.
+// Takes the next name of the search. Unless the search reads names only, path, when given, gets the
+// system's spelling of the name with the folder, and else leaf the spelling of a name that is not
+// plain ASCII (plain ASCII is its own). False when the search is unknown or exhausted.
 bool takeName(quint64 token, bool *known, bool *namesOnly, tTakenName *taken, QByteArray *leaf,
               QByteArray *path)
 {
@@ -850,12 +850,12 @@ bool takeName(quint64 token, bool *known, bool *namesOnly, tTakenName *taken, QB
             return false;
         if (search.namesOnly)
             return true;
-        if (!taken->ascii)
-            *leaf = QFile::encodeName(taken->text);
         if (path && taken->ascii)
             *path = search.encodedFolder + '/' + QByteArray(taken->utf8, int(taken->length));
         else if (path)
             *path = QFile::encodeName(search.folder + QLatin1Char('/') + taken->text);
+        else if (!taken->ascii)
+            *leaf = QFile::encodeName(taken->text);
         return true;
     }
     return false;
@@ -1277,11 +1277,12 @@ int findFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry, bool nam
     const quint64 token =
         addSearch(resolved.path, listFolder(resolved.path, filterOf(base, suffix, dot >= 0)), namesOnly);
     storeToken(entry, token);
-    // Within a bracketed operation the folder stays as it was found: its entries are asked about
-    // relative to it.
-    if (namesOnly && t_operation.depth > 0)
+    if (namesOnly && t_operation.depth > 0) {
+        // A search of names ends with its operation: a walk may stop before the last name.
         t_operation.nameSearches.push_back(token);
-    if (!namesOnly && t_operation.depth > 0 && t_operation.searchFolders.size() < kMaxSearchFolders) {
+    } else if (t_operation.depth > 0 && t_operation.searchFolders.size() < kMaxSearchFolders) {
+        // Within a bracketed operation the folder stays as it was found: its entries are asked
+        // about relative to it.
         const int folder =
             ::open(QFile::encodeName(resolved.path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0)

@@ -120,39 +120,40 @@ QString TreeItem::path() const
 namespace {
 
 // The signals a child passes up, each to the same signal of its parent, as method indices: a
-// connection by index costs less than one by member pointer. Highest index first, so that the
-// child's connection table grows once.
+// connection by index costs less than one by member pointer. Highest index first (the row
+// announcements are declared after the progress signals), so that the child's connection table
+// grows once.
 struct tForwardedSignals
 {
-    int all[7];
-    int progress[3]; // all a file passes up: it holds no children, so it announces no rows
+    int rows[4];
+    int progress[3];
     tForwardedSignals()
-        : all{QMetaMethod::fromSignal(&TreeItem::childrenRemoved).methodIndex(),
-              QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeRemoved).methodIndex(),
-              QMetaMethod::fromSignal(&TreeItem::childrenInserted).methodIndex(),
-              QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeInserted).methodIndex(),
-              QMetaMethod::fromSignal(&TreeItem::tikPercent).methodIndex(),
-              QMetaMethod::fromSignal(&TreeItem::operationComplited).methodIndex(),
-              QMetaMethod::fromSignal(&TreeItem::operationStarted).methodIndex()},
+        : rows{QMetaMethod::fromSignal(&TreeItem::childrenRemoved).methodIndex(),
+               QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeRemoved).methodIndex(),
+               QMetaMethod::fromSignal(&TreeItem::childrenInserted).methodIndex(),
+               QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeInserted).methodIndex()},
           progress{QMetaMethod::fromSignal(&TreeItem::tikPercent).methodIndex(),
                    QMetaMethod::fromSignal(&TreeItem::operationComplited).methodIndex(),
                    QMetaMethod::fromSignal(&TreeItem::operationStarted).methodIndex()}
     {
-        std::sort(std::begin(all), std::end(all), std::greater<int>());
+        std::sort(std::begin(rows), std::end(rows), std::greater<int>());
         std::sort(std::begin(progress), std::end(progress), std::greater<int>());
     }
 };
 
 } // namespace
 
-// An item that is appended again keeps the connections it was given the first time.
+// An item that is appended again keeps the connections it was given the first time. A file holds
+// no children, so it announces no rows: it passes up its progress only.
 void TreeItem::connectChild(TreeItem *child)
 {
     static const tForwardedSignals forwarded;
-    const int *first = child->isFile() ? std::begin(forwarded.progress) : std::begin(forwarded.all);
-    const int *last = child->isFile() ? std::end(forwarded.progress) : std::end(forwarded.all);
-    for (const int *index = first; index != last; ++index)
-        QMetaObject::connect(child, *index, this, *index, Qt::UniqueConnection);
+    if (!child->isFile()) {
+        for (const int index : forwarded.rows)
+            QMetaObject::connect(child, index, this, index, Qt::UniqueConnection);
+    }
+    for (const int index : forwarded.progress)
+        QMetaObject::connect(child, index, this, index, Qt::UniqueConnection);
 }
 
 void TreeItem::appendChild(TreeItem *child)
