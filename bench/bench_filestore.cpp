@@ -20,6 +20,7 @@
 
 #include "bench_compare.h"
 #include "bench_cp.h"
+#include "bench_listing.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -241,24 +242,6 @@ double listWithStore(tSmallFiles &source)
     return BenchCompare::Now() - start;
 }
 
-// The plain C listing: readdir, and one fstatat per entry.
-double readdirFstatat(const QString &folder, int *count)
-{
-    const QByteArray path = QFile::encodeName(folder);
-    const double start = BenchCompare::Now();
-    *count = 0;
-    DIR *dir = opendir(path.constData());
-    while (dirent *entry = dir ? readdir(dir) : nullptr) {
-        struct stat st;
-        if (entry->d_name[0] != '.' && fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode))
-            ++*count;
-    }
-    if (dir)
-        closedir(dir);
-    return BenchCompare::Now() - start;
-}
-
 void compareSmallFiles()
 {
     for (int count : {100, 1000, 10000}) {
@@ -277,7 +260,7 @@ void compareSmallFiles()
         int seen = 0;
         const BenchCompare::tResult list = BenchCompare::Alternate(
             rounds * 3, [&] { return listWithStore(source); },
-            [&] { return readdirFstatat(source.kindFolder, &seen); });
+            [&] { return BenchCompare::ReaddirFstatat(source.kindFolder, &seen); });
         BenchCompare::PrintRow("FmListKind vs readdir + fstatat, folder of " + std::to_string(count), list,
                                handled, double(seen));
     }

@@ -13,6 +13,7 @@
 
 #include "bench_compare.h"
 #include "bench_cp.h"
+#include "bench_listing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,10 +22,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -168,23 +165,6 @@ double listSection(Storage *storage, int *listed)
     return seconds;
 }
 
-double readdirFstatat(const QString &folder, int *count)
-{
-    const QByteArray path = QFile::encodeName(folder);
-    const double start = BenchCompare::Now();
-    *count = 0;
-    DIR *dir = opendir(path.constData());
-    while (dirent *entry = dir ? readdir(dir) : nullptr) {
-        struct stat st;
-        if (entry->d_name[0] != '.' && fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode))
-            ++*count;
-    }
-    if (dir)
-        closedir(dir);
-    return BenchCompare::Now() - start;
-}
-
 void compareSections()
 {
     for (int count : {100, 1000, 10000}) {
@@ -208,7 +188,7 @@ void compareSections()
         int listed = 0, seen = 0;
         const BenchCompare::tResult list = BenchCompare::Alternate(
             rounds * 3, [&] { return listSection(&from, &listed); },
-            [&] { return readdirFstatat(folder, &seen); });
+            [&] { return BenchCompare::ReaddirFstatat(folder, &seen); });
         BenchCompare::PrintRow("Section::loadChildren vs readdir + fstatat, folder of " +
                                    std::to_string(count),
                                list, double(listed), double(seen));
