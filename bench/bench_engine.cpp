@@ -8,10 +8,10 @@
 // second. Then snapshots of the file's tree and of a crafted tree of 511 records with a full EIT
 // schedule (about 8 MB): save and load through a memory buffer (100 MB/s each is the goal), and the
 // rate computation over both.
-#include "mpegcore.h"
-#include "mpegcpu_standin.h"
+#include "engine/mpegcore.h"
+#include "link/mpegcpu_standin.h"
 
-#include "sicollect.h"
+#include "sections/sicollect.h"
 
 #include "../tests/tslib/snapshot_builder.h"
 #include "bench_compare.h"

@@ -6,7 +6,7 @@
 //
 // libdvbpsi is linked into this benchmark only (scripts/bench.sh installs it). The streams are made
 // once below $TMPDIR.
-#include "sicollect.h"
+#include "sections/sicollect.h"
 
 #include "../tests/tslib/section_builder.h"
 #include "bench_compare.h"

@@ -10,9 +10,9 @@
 // link's would, so that waking the engine is not on the playing thread's path.
 #pragma once
 
-#include "mpegcpu_standin.h"
-#include "mpegtree.h"
-#include "tscheck.h"
+#include "link/mpegcpu_standin.h"
+#include "engine/mpegtree.h"
+#include "sections/tscheck.h"
 
 #include <atomic>
 #include <chrono>

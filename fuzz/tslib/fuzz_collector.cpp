@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes as 188-byte packets through the section collector, then every
 // stored table rendered and its lines walked, then everything released.
-#include "sicollect.h"
-#include "si_memory.h"
+#include "sections/sicollect.h"
+#include "sys/si_memory.h"
 #include "tables/eit_tdt_tot.h"
 #include "tables/nit_bat_sdt.h"
 #include "tables/psi.h"

@@ -5,8 +5,8 @@
 // back to back), and the rendered lines of a record for comparing whole renderings.
 #pragma once
 
-#include "si_memory.h"
-#include "sitable.h"
+#include "sys/si_memory.h"
+#include "sections/sitable.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // The engine over the product's link placeholder: a co-processor engine starts and fails at its
 // first link request; a local engine never uses the link.
-#include "mpegcore.h"
+#include "engine/mpegcore.h"
 #include "snapshot_builder.h"
 
 #include <gtest/gtest.h>

@@ -3,16 +3,16 @@
 // descriptor fields our lines show in two more ffmpeg streams (one of AC-3 and enhanced AC-3 audio)
 // and in crafted tables that carry each descriptor. Skips itself where ffmpeg, its encoders or
 // tshark are not installed.
-#include "sicollect.h"
+#include "sections/sicollect.h"
 
 #include "tables/eit_tdt_tot.h"
 #include "tables/nit_bat_sdt.h"
 #include "tables/psi.h"
 
 #include "descriptors/descriptor_cases.h"
-#include "dvbfield.h"
+#include "text/dvbfield.h"
 #include "section_builder.h"
-#include "si_memory.h"
+#include "sys/si_memory.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // keeps the cut value).
 #pragma once
 
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // Decoders read through the bounded descriptor reader: a field past the payload is 0.
 #pragma once
 
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "descriptors/desc_reader.h"
 
-#include "dvbfield.h"
-#include "si_memory.h"
+#include "text/dvbfield.h"
+#include "sys/si_memory.h"
 
 #include <string>
 

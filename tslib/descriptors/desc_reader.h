@@ -6,7 +6,7 @@
 // Nothing here writes to a tDescRecord or its payload.
 #pragma once
 
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 // lie inside the payload are decoded.
 #pragma once
 
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // inner length is cut to the bytes left (the record keeps the cut value).
 #pragma once
 
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include <cstdint>
 

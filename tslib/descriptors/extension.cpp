@@ -2,8 +2,8 @@
 
 #include "descriptors/delivery.h"
 #include "descriptors/desc_reader.h"
-#include "dvbfield.h"
-#include "si_memory.h"
+#include "text/dvbfield.h"
+#include "sys/si_memory.h"
 
 #include <iterator>
 

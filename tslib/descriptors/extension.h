@@ -6,7 +6,7 @@
 // selector is read through the bounded descriptor reader: missing fixed bytes are 0.
 #pragma once
 
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include <cstdint>
 

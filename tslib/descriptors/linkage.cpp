@@ -1,7 +1,7 @@
 #include "descriptors/linkage.h"
 
 #include "descriptors/desc_reader.h"
-#include "si_memory.h"
+#include "sys/si_memory.h"
 
 #include <iterator>
 

@@ -4,7 +4,7 @@
 // before it, and mosaic cells whose fixed part does not fit are not read.
 #pragma once
 
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include <cstdint>
 

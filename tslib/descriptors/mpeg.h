@@ -9,7 +9,7 @@
 // them at their wire bit positions.
 #pragma once
 
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "descriptors/multilingual.h"
 
 #include "descriptors/desc_reader.h"
-#include "dvbfield.h"
-#include "si_memory.h"
+#include "text/dvbfield.h"
+#include "sys/si_memory.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the payload's end (the record keeps the cut lengths).
 #pragma once
 
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 // left, the record keeping the cut value. Texts stay raw DVB-coded bytes until they are rendered.
 #pragma once
 
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include <cstdint>
 

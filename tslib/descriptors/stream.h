@@ -9,7 +9,7 @@
 // read as 0 and leave no additional_info.
 #pragma once
 
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include <cstdint>
 

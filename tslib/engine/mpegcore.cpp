@@ -1,9 +1,9 @@
 // Engine record, creation and destruction, posting and the waiting protocol, the command functions
 // callers use, and the readers of the parameter block and the log.
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 
-#include "mpegcpu.h"
-#include "si_memory.h"
+#include "engine/mpegcpu.h"
+#include "sys/si_memory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -354,4 +354,4 @@ uint32_t MpegErrorStatsCopy(tMpegErrorStats *destination, const tMpegErrorStats 
 // "UNKNOWN_ERROR" for codes without a name.
 const char *MpegCoreErrorName(int32_t code);
 
-#include "mpegcore_results.h"
+#include "engine/mpegcore_results.h"

@@ -1,8 +1,8 @@
 // The backend operations table (co-processor row and local row), the engine's requests on the
 // link's request channel, the start of an analysis and the data-stream dispatcher.
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 
-#include "mpegcpu.h"
+#include "engine/mpegcpu.h"
 
 #include <cstring>
 #include <mutex>

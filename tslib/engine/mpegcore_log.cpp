@@ -1,6 +1,6 @@
 // The engine's event log: {UTC seconds, code, value} entries, the last slot kept for the entry that
 // says the log is full.
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 
 uint32_t MpegLogAdd(tMpegCore *engine, uint32_t code, uint32_t value)
 {

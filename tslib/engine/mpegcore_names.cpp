@@ -1,6 +1,6 @@
 // Names of the engine's and the link's result codes.
-#include "mpegcore.h"
-#include "mpegcpu.h"
+#include "engine/mpegcore.h"
+#include "engine/mpegcpu.h"
 
 namespace {
 

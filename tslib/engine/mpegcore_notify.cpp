@@ -1,6 +1,6 @@
 // Notifications of the data stream: tree changes, new objects, the end of an analysis, and error
 // classes that mark nodes, are counted in the error statistics, logged and reported.
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 
 #include <cstddef>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 // Tree readers on callers' threads: copies of PID records, objects and information blocks made
 // under the tree lock, and their release.
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // Reads of node data over the link (object data blocks, additional information), their local
 // answers, and the section data path: the filter on the engine thread and the merge into the PID
 // tree on the section thread.
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 
-#include "mpegcpu.h"
-#include "si_memory.h"
+#include "engine/mpegcpu.h"
+#include "sys/si_memory.h"
 
 #include <cstring>
 

@@ -7,9 +7,9 @@
 // lock.
 #pragma once
 
-#include "mpegcore.h"
-#include "mpegtree.h"
-#include "sys.h"
+#include "engine/mpegcore.h"
+#include "engine/mpegtree.h"
+#include "sys/sys.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Refresh walks over the tree (the data of every PID node, or of every object) and the public
 // object reads that run on the caller's thread.
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 
 #include <vector>
 

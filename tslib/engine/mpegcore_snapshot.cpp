@@ -1,9 +1,9 @@
 // Snapshots: everything an engine knows written through a caller's transfer function and read
 // back. Every item is moved field by field, little-endian, in its stored size, so the stream does
 // not depend on the host's struct layout.
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 
-#include "si_memory.h"
+#include "sys/si_memory.h"
 
 #include <cstring>
 

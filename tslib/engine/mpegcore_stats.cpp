@@ -1,5 +1,5 @@
 // Error statistics: the class-to-slot mapping of the record, id-list counting, reset and copies.
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 
 #include <algorithm>
 #include <cstring>

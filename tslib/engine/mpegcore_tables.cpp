@@ -1,17 +1,17 @@
 // Parsed forms of the tree's table nodes, the program table with bitrates and shares, the service
 // and network names, the rate block with the error group totals, and the searches over the parsed
 // tables.
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 
 #include "descriptors/service.h"
-#include "dvbfield.h"
-#include "mpegcpu.h"
-#include "si_memory.h"
+#include "text/dvbfield.h"
+#include "engine/mpegcpu.h"
+#include "sys/si_memory.h"
 #include "tables/eit_tdt_tot.h"
 #include "tables/nit_bat_sdt.h"
 #include "tables/psi.h"
 #include "tables/rst_st_dit_sit.h"
-#include "wprintf.h"
+#include "text/wprintf.h"
 
 #include <algorithm>
 #include <cstring>

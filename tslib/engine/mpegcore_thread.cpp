@@ -2,9 +2,9 @@
 // section thread "mpeg-sects", which takes section data in the order it arrived; with the
 // command set, the stop poll and periodic status timers, stop completion, the exit sequence and
 // the link's two callbacks.
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 
-#include "mpegcpu.h"
+#include "engine/mpegcpu.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The PID tree's records: typing, object ids, lookup, matching, the walk, release and copies.
-#include "mpegtree.h"
+#include "engine/mpegtree.h"
 
-#include "mpegcore_record.h"
-#include "si_memory.h"
+#include "engine/mpegcore_record.h"
+#include "sys/si_memory.h"
 
 #include <cstring>
 

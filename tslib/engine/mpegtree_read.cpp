@@ -1,10 +1,10 @@
 // The PID tree's wire form (query 0), the merge of a new tree into the engine's, and the tree read
 // with its deferral to the end of the 3000 ms window after a start (the delay thread
 // "mpeg-delay").
-#include "mpegtree.h"
+#include "engine/mpegtree.h"
 
-#include "mpegcore_record.h"
-#include "mpegcpu.h"
+#include "engine/mpegcore_record.h"
+#include "engine/mpegcpu.h"
 
 #include <cstring>
 #include <vector>

@@ -1,7 +1,7 @@
 // The product's co-processor link: no co-processor exists, so every operation answers a fixed
 // value. The link opens, and every transaction and read fails, which puts an engine on the
 // co-processor backend into its failed state at its first link request. No callback is ever made.
-#include "mpegcpu.h"
+#include "engine/mpegcpu.h"
 
 uint32_t MpegCpuOpen(void)
 {

@@ -1,5 +1,5 @@
 // The scripted co-processor link (see mpegcpu_standin.h).
-#include "mpegcpu_standin.h"
+#include "link/mpegcpu_standin.h"
 
 #include <chrono>
 #include <condition_variable>

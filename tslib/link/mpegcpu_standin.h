@@ -6,7 +6,7 @@
 // recorded. Process-wide, like the link it stands in for.
 #pragma once
 
-#include "mpegcpu.h"
+#include "engine/mpegcpu.h"
 
 #include <cstdint>
 #include <functional>

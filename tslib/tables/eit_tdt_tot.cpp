@@ -1,7 +1,7 @@
 #include "tables/eit_tdt_tot.h"
 
-#include "dvbfield.h"
-#include "si_memory.h"
+#include "text/dvbfield.h"
+#include "sys/si_memory.h"
 
 namespace {
 

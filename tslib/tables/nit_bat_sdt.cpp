@@ -1,6 +1,6 @@
 #include "tables/nit_bat_sdt.h"
 
-#include "si_memory.h"
+#include "sys/si_memory.h"
 #include "tables/section_view.h"
 
 namespace {

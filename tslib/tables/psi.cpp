@@ -1,6 +1,6 @@
 #include "tables/psi.h"
 
-#include "si_memory.h"
+#include "sys/si_memory.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tables/rst_st_dit_sit.h"
 
-#include "si_memory.h"
+#include "sys/si_memory.h"
 
 #include <cstddef>
 

@@ -8,8 +8,8 @@
 // This module parses no table; it only keeps every parser's reads inside its section.
 #pragma once
 
-#include "si_memory.h"
-#include "sitable.h"
+#include "sys/si_memory.h"
+#include "sections/sitable.h"
 
 #include <cstdint>
 

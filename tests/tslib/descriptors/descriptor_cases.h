@@ -4,8 +4,8 @@
 // payload as it was and gives the same lines the second time.
 #pragma once
 
-#include "descriptor.h"
-#include "sitable.h"
+#include "descriptors/descriptor.h"
+#include "sections/sitable.h"
 
 #include <gtest/gtest.h>
 

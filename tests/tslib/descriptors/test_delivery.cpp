@@ -2,7 +2,7 @@
 
 #include "descriptor_cases.h"
 
-#include "si_memory.h"
+#include "sys/si_memory.h"
 
 using namespace DescriptorCases;
 

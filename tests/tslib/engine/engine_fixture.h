@@ -4,9 +4,9 @@
 // functions).
 #pragma once
 
-#include "mpegcore.h"
-#include "mpegcpu_standin.h"
-#include "sys.h"
+#include "engine/mpegcore.h"
+#include "link/mpegcpu_standin.h"
+#include "sys/sys.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // answer of nothing but its header still brings the status word and the running values A and B.
 #include "engine_fixture.h"
 
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 
 using namespace EngineFixture;
 

@@ -3,8 +3,8 @@
 // status suppression, the object callback's read, and the tree readers' copies.
 #include "engine_fixture.h"
 
-#include "mpegcore_record.h"
-#include "mpegtree.h"
+#include "engine/mpegcore_record.h"
+#include "engine/mpegtree.h"
 
 #include <atomic>
 #include <thread>

@@ -3,8 +3,8 @@
 // EIT-other repeats dropped before queueing, and section records too short to read.
 #include "engine_fixture.h"
 
-#include "mpegcore_record.h"
-#include "mpegtree.h"
+#include "engine/mpegcore_record.h"
+#include "engine/mpegtree.h"
 
 #include <atomic>
 #include <thread>

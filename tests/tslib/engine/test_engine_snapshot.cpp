@@ -2,7 +2,7 @@
 // bitrates, rates, searches and statistics they give, the save that writes them back byte for
 // byte, and the streams a load refuses.
 #include "engine_fixture.h"
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 #include "../snapshot_builder.h"
 
 #include <string>

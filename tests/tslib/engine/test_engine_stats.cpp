@@ -1,7 +1,7 @@
 // The error statistics record: where each class counts, id-list growth, reset and copies.
 #include "engine_fixture.h"
 
-#include "mpegcore_record.h"
+#include "engine/mpegcore_record.h"
 
 #include <cstring>
 

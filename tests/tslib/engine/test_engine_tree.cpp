@@ -2,8 +2,8 @@
 // lookup, the walk, and the tree read's deferral to the end of the 3000 ms window.
 #include "engine_fixture.h"
 
-#include "mpegcore_record.h"
-#include "mpegtree.h"
+#include "engine/mpegcore_record.h"
+#include "engine/mpegtree.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "dvbfield.h"
+#include "text/dvbfield.h"
 
-#include "si_memory.h"
+#include "sys/si_memory.h"
 
 #include <gtest/gtest.h>
 

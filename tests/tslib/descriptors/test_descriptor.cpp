@@ -1,8 +1,8 @@
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include "descriptors/descriptor_cases.h"
-#include "si_memory.h"
-#include "sitable.h"
+#include "sys/si_memory.h"
+#include "sections/sitable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "dvbfield.h"
+#include "text/dvbfield.h"
 
-#include "si_memory.h"
-#include "wprintf.h"
+#include "sys/si_memory.h"
+#include "text/wprintf.h"
 
 #include <QByteArray>
 #include <QDate>

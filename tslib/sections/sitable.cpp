@@ -1,6 +1,6 @@
-#include "sitable.h"
+#include "sections/sitable.h"
 
-#include "si_memory.h"
+#include "sys/si_memory.h"
 #include "tables/eit_tdt_tot.h"
 #include "tables/nit_bat_sdt.h"
 #include "tables/psi.h"

@@ -9,7 +9,7 @@
 // short loop are rendered here from those modules' decoded records.
 #pragma once
 
-#include "wprintf.h"
+#include "text/wprintf.h"
 
 #include <cstdint>
 

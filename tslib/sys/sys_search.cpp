@@ -1,4 +1,4 @@
-#include "sys.h"
+#include "sys/sys.h"
 
 int32_t SysSearch(const void *collection, int32_t count, const void *key, tSysCompare compare, int32_t *hint)
 {

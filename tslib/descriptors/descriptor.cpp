@@ -1,4 +1,4 @@
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include "descriptors/delivery.h"
 #include "descriptors/desc_reader.h"
@@ -11,8 +11,8 @@
 #include "descriptors/multilingual.h"
 #include "descriptors/service.h"
 #include "descriptors/stream.h"
-#include "dvbfield.h"
-#include "si_memory.h"
+#include "text/dvbfield.h"
+#include "sys/si_memory.h"
 
 const char16_t *const DescTagNames[DESC_TAG_NAME_COUNT] = {
     u"Reserved",                                      // 0x00

@@ -1,8 +1,8 @@
 #include "tables/rst_st_dit_sit.h"
 
 #include "section_builder.h"
-#include "si_memory.h"
-#include "sitable.h"
+#include "sys/si_memory.h"
+#include "sections/sitable.h"
 
 #include <gtest/gtest.h>
 

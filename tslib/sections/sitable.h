@@ -9,7 +9,7 @@
 // dispatch of sitable.cpp (release and lines of a table_id); this module parses no table.
 #pragma once
 
-#include "descriptor.h"
+#include "descriptors/descriptor.h"
 
 #include <cstdint>
 

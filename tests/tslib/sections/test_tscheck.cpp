@@ -1,4 +1,4 @@
-#include "tscheck.h"
+#include "sections/tscheck.h"
 
 #include <gtest/gtest.h>
 

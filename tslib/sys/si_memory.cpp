@@ -1,4 +1,4 @@
-#include "si_memory.h"
+#include "sys/si_memory.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "wprintf.h"
+#include "text/wprintf.h"
 
-#include "si_memory.h"
+#include "sys/si_memory.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sys.h"
+#include "sys/sys.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // above normal one step less nice, which Linux grants only with the right privilege (the attempt's
 // result is ignored, as on the original platform).
 
-#include "sys.h"
+#include "sys/sys.h"
 
 #include <atomic>
 #include <chrono>

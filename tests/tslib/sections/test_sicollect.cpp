@@ -1,7 +1,7 @@
-#include "sicollect.h"
+#include "sections/sicollect.h"
 
 #include "section_builder.h"
-#include "si_memory.h"
+#include "sys/si_memory.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

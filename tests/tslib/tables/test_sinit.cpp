@@ -1,8 +1,8 @@
 #include "tables/nit_bat_sdt.h"
 
 #include "section_builder.h"
-#include "si_memory.h"
-#include "sitable.h"
+#include "sys/si_memory.h"
+#include "sections/sitable.h"
 
 #include <gtest/gtest.h>
 

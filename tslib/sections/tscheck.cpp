@@ -1,6 +1,6 @@
-#include "tscheck.h"
+#include "sections/tscheck.h"
 
-#include "sys.h"
+#include "sys/sys.h"
 
 namespace {
 

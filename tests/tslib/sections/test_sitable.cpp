@@ -1,6 +1,6 @@
-#include "sitable.h"
+#include "sections/sitable.h"
 
-#include "si_memory.h"
+#include "sys/si_memory.h"
 
 #include <gtest/gtest.h>
 

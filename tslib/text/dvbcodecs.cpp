@@ -1,8 +1,8 @@
 // The two character tables of DVB text that Qt has no codec for: ISO/IEC 6937 (the default table of
 // DVB text, with the euro sign at 0xA4 as DVB uses it) and the ISO/IEC 10646 Basic Multilingual Plane.
-#include "dvbfield.h"
+#include "text/dvbfield.h"
 
-#include "si_memory.h"
+#include "sys/si_memory.h"
 
 #include <QString>
 

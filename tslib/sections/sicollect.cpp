@@ -1,6 +1,6 @@
-#include "sicollect.h"
+#include "sections/sicollect.h"
 
-#include "si_memory.h"
+#include "sys/si_memory.h"
 
 #include <cstdio>
 
