@@ -94,6 +94,20 @@ tBytes Events(uint16_t firstId, int count, uint16_t mjd)
     return events;
 }
 
+// A service's EIT: present/following of one event a section, then schedule sections of four events.
+std::vector<tBytes> ServiceEit(uint16_t service, uint8_t scheduleSections, uint16_t firstEvent,
+                               uint16_t firstScheduled, uint16_t mjd)
+{
+    std::vector<tBytes> sections;
+    for (uint8_t s = 0; s < 2; ++s)
+        sections.push_back(
+            LongSection(0x4E, service, 3, s, 1, EitBody(Events(uint16_t(firstEvent + s), 1, mjd))));
+    for (uint8_t s = 0; s < scheduleSections; ++s)
+        sections.push_back(LongSection(0x50, service, 7, s, uint8_t(scheduleSections - 1),
+                                       EitBody(Events(uint16_t(firstScheduled + 4 * s), 4, mjd))));
+    return sections;
+}
+
 // The SI carousel: EIT present/following and eight schedule sections for each service, a TDT and a
 // TOT, as packets of their PIDs.
 std::vector<tBytes> SiCarousel()
@@ -102,13 +116,8 @@ std::vector<tBytes> SiCarousel()
     uint8_t ccEit = 0, ccTime = 0;
     const uint16_t mjd = 0xEA1F;
     for (uint16_t service = 1; service <= 4; ++service) {
-        std::vector<tBytes> sections;
-        for (uint8_t s = 0; s < 2; ++s)
-            sections.push_back(
-                LongSection(0x4E, service, 3, s, 1, EitBody(Events(uint16_t(100 * service + s), 1, mjd))));
-        for (uint8_t s = 0; s < 8; ++s)
-            sections.push_back(LongSection(0x50, service, 7, s, 7,
-                                           EitBody(Events(uint16_t(1000 * service + 4 * s), 4, mjd))));
+        const std::vector<tBytes> sections =
+            ServiceEit(service, 8, uint16_t(100 * service), uint16_t(1000 * service), mjd);
         AppendPackets(packets, Packetize(0x0012, sections, ccEit));
         AppendPackets(packets, Packetize(0x0014, {TdtSection(mjd, 0x123456)}, ccTime));
     }
@@ -203,14 +212,9 @@ std::vector<tCarouselPart> SiHeavyCarousel()
              {PmtSection(program, uint16_t(0x1100 + program), {},
                          {{0x02, uint16_t(0x1100 + program), {}}, {0x04, uint16_t(0x1200 + program), {}}})},
              false});
-        std::vector<tBytes> eit;
-        for (uint8_t s = 0; s < 2; ++s)
-            eit.push_back(
-                LongSection(0x4E, program, 3, s, 1, EitBody(Events(uint16_t(10 * program + s), 1, mjd))));
-        for (uint8_t s = 0; s < 2; ++s)
-            eit.push_back(LongSection(0x50, program, 7, s, 1,
-                                      EitBody(Events(uint16_t(1000 + 10 * program + 4 * s), 4, mjd))));
-        parts.push_back({0x0012, eit, true});
+        parts.push_back({0x0012,
+                         ServiceEit(program, 2, uint16_t(10 * program), uint16_t(1000 + 10 * program), mjd),
+                         true});
     }
     const tBytes offset =
         Descriptor(0x58, {'D', 'E', 'U', 0x02, 0x01, 0x00, 0xEA, 0x1F, 0x02, 0x00, 0x00, 0x01, 0x00});
