@@ -286,6 +286,16 @@ void HandleSection(tSiCollector *collector, uint16_t slotIndex, tSiCollectorCall
     slot.complete = 0;
 }
 
+// SiPidSlotFind, a PID that has a slot answered from the index in line.
+uint16_t FindSlot(tSiCollector *collector, uint16_t pid, tSiCollectorCallback callback)
+{
+    const uint16_t held = collector->slotByPid ? collector->slotByPid[pid] : 0;
+    if (held == 0)
+        return SiPidSlotFind(collector, pid, callback);
+    ++collector->slots[held - 1].packets;
+    return static_cast<uint16_t>(held - 1);
+}
+
 // Announces every SI_COLLECT_PACKET_STEP-th packet, once it is counted and handled.
 void AnnouncePacketStep(tSiCollector *collector, tSiCollectorCallback callback)
 {
@@ -301,7 +311,7 @@ void CollectPayload(tSiCollector *collector, uint16_t pidWord, const uint8_t *pa
                     tSiCollectorCallback callback)
 {
     ++collector->packets;
-    const uint16_t slotIndex = SiPidSlotFind(collector, pidWord & 0x1FFF, callback);
+    const uint16_t slotIndex = FindSlot(collector, pidWord & 0x1FFF, callback);
     if (slotIndex != SI_NO_SLOT && collector->slots[slotIndex].collect == SI_SLOT_COLLECT && payload &&
         payloadLength != 0) {
         tSiPidSlot *slot = &collector->slots[slotIndex];
