@@ -59,6 +59,22 @@ inline tResult Alternate(int rounds, const tRun &project, const tRun &peer)
     return {Median(ours), Median(theirs)};
 }
 
+// Alternating rounds of several runs: every round runs each once, starting one further along each
+// round, so that every run takes every place in turn. The median seconds of each run, in order.
+inline std::vector<double> AlternateRuns(int rounds, const std::vector<tRun> &runs)
+{
+    std::vector<std::vector<double>> seconds(runs.size());
+    for (int round = 0; round < rounds; ++round)
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const size_t which = (size_t(round) + i) % runs.size();
+            seconds[which].push_back(runs[which]());
+        }
+    std::vector<double> medians;
+    for (const std::vector<double> &values : seconds)
+        medians.push_back(Median(values));
+    return medians;
+}
+
 // A row of the table: both medians per item (file, packet) in microseconds, and the time ratio
 // project / peer over the same per-item figures.
 inline void PrintRow(const std::string &row, const tResult &result, double projectItems, double peerItems,

@@ -1,10 +1,12 @@
 // File store throughput: a 256 MiB copy between two local drives against cp of the same file, and
 // the listing of a folder of 1000 files by kind against plain directory listings.
 // Without arguments it compares, in alternating rounds, small-file copies by FmCopyFile one by one
-// against `cp -r` of the folder, and FmListKind against readdir + fstatat, for folders of 100, 1000
-// and 10000 snapshots of 4 KiB. A kind holds at most its maximum (1000 snapshots), so from a folder
-// of 10000 the store lists and copies 1000 while the peer goes through all 10000: the figures are
-// per file handled. With --benchmark_* arguments it runs the Google benchmarks instead.
+// against `cp -r` of the folder, for folders of 100, 1000 and 10000 snapshots of 4 KiB. A kind holds
+// at most its maximum (1000 snapshots), so from a folder of 10000 the store copies 1000 while the
+// peer goes through all 10000: the figures are per file handled. Then FmListKind against readdir
+// with and without an fstatat per entry, for 100, 1000 and 10000 snapshots, the 10000 as ten stores
+// of 1000 so that both sides list the same files (bench_listing.h). With --benchmark_* arguments it
+// runs the Google benchmarks instead.
 // The files live below $BENCH_DIR (default: the system's temporary folder).
 #include "store/fileops.h"
 #include "store/filestore.h"
@@ -27,10 +29,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -176,16 +174,9 @@ void BM_QDirEntryList1000(benchmark::State &state)
 void BM_Readdir1000(benchmark::State &state)
 {
     tListFixture &f = listFixture();
-    const QByteArray path = QFile::encodeName(f.kindFolder);
     for (auto _ : state) {
-        DIR *dir = opendir(path.constData());
         int count = 0;
-        while (dirent *entry = dir ? readdir(dir) : nullptr) {
-            if (entry->d_name[0] != '.')
-                ++count;
-        }
-        if (dir)
-            closedir(dir);
+        BenchCompare::ReaddirNames({f.kindFolder}, &count);
         if (count != kListCount)
             state.SkipWithError("wrong count");
     }
@@ -233,13 +224,15 @@ double copyOneByOne(tSmallFiles &source, const QString &target, int *failures)
     return BenchCompare::Now() - start;
 }
 
-double listWithStore(tSmallFiles &source)
+// Lists the drive's snapshots into a fresh id list, adding their count to *listed.
+double listWithStore(tFmDrive &drive, int *listed)
 {
     std::vector<uint32_t> ids(size_t(FmKindTable[FM_KIND_SNAPSHOT].maximum));
     const double start = BenchCompare::Now();
-    const int count = FmListKind(&source.drive->drive, FM_KIND_SNAPSHOT, ids.data());
-    benchmark::DoNotOptimize(count);
-    return BenchCompare::Now() - start;
+    const int count = FmListKind(&drive, FM_KIND_SNAPSHOT, ids.data());
+    const double seconds = BenchCompare::Now() - start;
+    *listed += count > 0 ? count : 0;
+    return seconds;
 }
 
 void compareSmallFiles()
@@ -257,12 +250,27 @@ void compareSmallFiles()
         const double handled = double(source.ids.size());
         BenchCompare::PrintRow("FmCopyFile one by one vs cp -r, folder of " + std::to_string(count), copy,
                                handled, double(count));
-        int seen = 0;
-        const BenchCompare::tResult list = BenchCompare::Alternate(
-            rounds * 3, [&] { return listWithStore(source); },
-            [&] { return BenchCompare::ReaddirFstatat(source.kindFolder, &seen); });
-        BenchCompare::PrintRow("FmListKind vs readdir + fstatat, folder of " + std::to_string(count), list,
-                               handled, double(seen));
+    }
+}
+
+// FmListKind over stores of at most 1000 snapshots each, into a fresh list each time.
+void compareListings()
+{
+    const QTemporaryDir folder{benchBase() + QStringLiteral("/fmlistings-XXXXXX")};
+    for (int count : {100, 1000, 10000}) {
+        const QStringList roots =
+            BenchCompare::SnapshotStores(folder.path() + QStringLiteral("/%1").arg(count), count);
+        std::vector<std::unique_ptr<tBenchDrive>> drives;
+        for (const QString &root : roots)
+            drives.push_back(std::make_unique<tBenchDrive>(root.chopped(1)));
+        BenchCompare::CompareListings("FmListKind", count, BenchCompare::SnapshotFolders(roots), 15,
+                                      [&](int *listed) {
+                                          double seconds = 0;
+                                          *listed = 0;
+                                          for (const auto &drive : drives)
+                                              seconds += listWithStore(drive->drive, listed);
+                                          return seconds;
+                                      });
     }
 }
 
@@ -282,5 +290,6 @@ int main(int argc, char **argv)
         return 0;
     }
     compareSmallFiles();
+    compareListings();
     return 0;
 }

@@ -43,6 +43,16 @@ inline bool WriteAll(const std::string &path, const std::vector<uint8_t> &bytes)
     return std::fclose(file) == 0 && whole;
 }
 
+// Writes the bytes to path unless the file holds them already: a run leaves the page cache as the
+// last one did, without pages still being written back while it measures.
+inline bool WriteIfChanged(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    std::vector<uint8_t> held;
+    if (ReadAll(path, held) && held == bytes)
+        return true;
+    return WriteAll(path, bytes);
+}
+
 // Runs ffmpeg with the given arguments (inputs, codecs, muxer options) writing an MPEG-TS to path.
 inline bool Ffmpeg(const std::string &arguments, const std::string &path)
 {

@@ -1,11 +1,13 @@
 // Storage-tree benchmarks: listing a section of 1000 snapshots and copying a 256 MiB transport
 // stream between two storages, each beside the plain operation it stands on.
 // Without arguments it compares, in alternating rounds: copying a section of 4 KiB snapshots
-// through the tree (Section::copyTo, as downloading does) against `cp -r` of the folder; listing the
-// section (Section::loadChildren) against readdir + fstatat; for folders of 100, 1000 and 10000
-// files (a kind holds at most 1000 snapshots, so the figures are per file handled). Then the CPU
-// time of one device-poll tick of an idle program (DeviceListModel::updateList over the real mount
-// table), beside one read of the mount table. With --benchmark_* arguments: the Google benchmarks.
+// through the tree (Section::copyTo, as downloading does) against `cp -r` of the folder, for folders
+// of 100, 1000 and 10000 files (a kind holds at most 1000 snapshots, so the figures are per file
+// handled); listing sections (Section::loadChildren) against readdir with and without an fstatat
+// per entry, for 100, 1000 and 10000 snapshots, the 10000 as ten stores of 1000 so that both sides
+// list the same files (bench_listing.h). Then the CPU time of one device-poll tick of an idle
+// program (DeviceListModel::updateList over the real mount table), beside one read of the mount
+// table. With --benchmark_* arguments: the Google benchmarks.
 
 #include "tree/devicelist.h"
 #include "tree/section.h"
@@ -25,6 +27,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Ostrel::Models;
 
@@ -185,13 +188,31 @@ void compareSections()
             std::fprintf(stderr, "copied %d of %d\n", copied, int(handled));
         BenchCompare::PrintRow("Section::copyTo vs cp -r, folder of " + std::to_string(count), copy, handled,
                                double(count));
-        int listed = 0, seen = 0;
-        const BenchCompare::tResult list = BenchCompare::Alternate(
-            rounds * 3, [&] { return listSection(&from, &listed); },
-            [&] { return BenchCompare::ReaddirFstatat(folder, &seen); });
-        BenchCompare::PrintRow("Section::loadChildren vs readdir + fstatat, folder of " +
-                                   std::to_string(count),
-                               list, double(listed), double(seen));
+    }
+}
+
+// Each section listed anew, as opening it does, from stores of at most 1000 snapshots each.
+void compareListings()
+{
+    for (int count : {100, 1000, 10000}) {
+        const QStringList roots =
+            BenchCompare::SnapshotStores(g_work->path() + QStringLiteral("/list%1").arg(count), count);
+        std::vector<std::unique_ptr<Storage>> storages;
+        for (const QString &root : roots) {
+            storages.push_back(std::make_unique<Storage>(nullptr, root, AnalyserStorage));
+            storages.back()->loadChildren();
+        }
+        BenchCompare::CompareListings("Section::loadChildren", count, BenchCompare::SnapshotFolders(roots),
+                                      15, [&](int *listed) {
+                                          double seconds = 0;
+                                          *listed = 0;
+                                          for (const auto &storage : storages) {
+                                              int one = 0;
+                                              seconds += listSection(storage.get(), &one);
+                                              *listed += one;
+                                          }
+                                          return seconds;
+                                      });
     }
 }
 
@@ -235,5 +256,6 @@ int main(int argc, char **argv)
     }
     comparePoll();
     compareSections();
+    compareListings();
     return 0;
 }

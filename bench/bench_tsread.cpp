@@ -1,11 +1,16 @@
-// The section collector against libdvbpsi demultiplexing the same tables, on a 24 Mbit/s stream of
-// four programmes that ffmpeg writes (PAT, PMTs, SDT, NIT), with crafted EIT present/following and
-// schedule, TDT and TOT sections carried in place of null packets. A second stream is the same with
-// its elementary-stream packets spread over 110 PIDs. Both run over the file from the page cache,
-// in alternating rounds; the ratio is the collector's packet rate over libdvbpsi's.
+// The section collector against libdvbpsi demultiplexing the same tables, with a plain read() of
+// the same file in the same rounds as the limit, on three streams:
+// - four SD programmes that ffmpeg writes at a 24 Mbit/s mux rate (PAT, PMTs, SDT, NIT), with
+//   crafted EIT present/following and schedule, TDT and TOT sections carried in place of null
+//   packets: mostly elementary-stream packets on 18 PIDs;
+// - the same with its elementary-stream packets spread over 100 PIDs in all;
+// - an SI-heavy stream of sections only, over 110 PIDs: a PAT of 105 programmes, a PMT on a PID of
+//   each, SDT, NIT, EIT present/following and schedule for every service, TDT and TOT, repeated.
+// All run over the file from the page cache in alternating rounds; the ratios are packet rates.
+// libdvbpsi is fed only the packets of PIDs it has a decoder for (the PSI/SI PIDs).
 //
 // libdvbpsi is linked into this benchmark only (scripts/bench.sh installs it). The streams are made
-// once below $TMPDIR.
+// once below $BENCH_DIR (default $TMPDIR).
 #include "sections/sicollect.h"
 
 #include "../tests/tslib/section_builder.h"
@@ -28,6 +33,7 @@ extern "C" {
 #include <dvbpsi/tot.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,23 +41,29 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace SectionBuilder;
-using BenchStreams::WriteAll;
 
 namespace {
 
 const size_t kPacket = 188;
-const size_t kReadPackets = 512;
-const int kSpreadPids = 110;
+// Blocks of the reads: the collector's own (SiReadTsFile reads 4096 packets at a time), so that the
+// peer and the limit read the file as it does.
+const size_t kReadPackets = 4096;
+const int kEsSpreadPids = 100;
+const uint16_t kSiPrograms = 105; // with PAT, NIT, SDT, EIT and TDT/TOT: 110 PIDs
+const size_t kSiHeavyPackets = 240000;
 
 std::string TempFolder()
 {
     return BenchStreams::CacheFolder();
 }
 
-// ffmpeg's multiplex: four programmes of CBR MPEG-2 video and MP2 audio at a 24 Mbit/s mux rate.
+// ffmpeg's multiplex: four SD programmes of CBR MPEG-2 video and MP2 audio at a 24 Mbit/s mux rate.
 const char *const kBaseStream =
-    "-f lavfi -i testsrc=duration=15:size=320x240:rate=25 "
+    "-f lavfi -i testsrc=duration=15:size=720x576:rate=25 "
     "-f lavfi -i sine=duration=15 -map 0:v -map 0:v -map 0:v -map 0:v -map 1:a -map 1:a -map 1:a "
     "-map 1:a -c:v mpeg2video -b:v 4.5M -minrate 4.5M -maxrate 4.5M -bufsize 1M -c:a mp2 "
     "-program program_num=1:title=One:st=0:st=4 -program program_num=2:title=Two:st=1:st=5 "
@@ -82,6 +94,20 @@ tBytes Events(uint16_t firstId, int count, uint16_t mjd)
     return events;
 }
 
+// A service's EIT: present/following of one event a section, then schedule sections of four events.
+std::vector<tBytes> ServiceEit(uint16_t service, uint8_t scheduleSections, uint16_t firstEvent,
+                               uint16_t firstScheduled, uint16_t mjd)
+{
+    std::vector<tBytes> sections;
+    for (uint8_t s = 0; s < 2; ++s)
+        sections.push_back(
+            LongSection(0x4E, service, 3, s, 1, EitBody(Events(uint16_t(firstEvent + s), 1, mjd))));
+    for (uint8_t s = 0; s < scheduleSections; ++s)
+        sections.push_back(LongSection(0x50, service, 7, s, uint8_t(scheduleSections - 1),
+                                       EitBody(Events(uint16_t(firstScheduled + 4 * s), 4, mjd))));
+    return sections;
+}
+
 // The SI carousel: EIT present/following and eight schedule sections for each service, a TDT and a
 // TOT, as packets of their PIDs.
 std::vector<tBytes> SiCarousel()
@@ -90,13 +116,8 @@ std::vector<tBytes> SiCarousel()
     uint8_t ccEit = 0, ccTime = 0;
     const uint16_t mjd = 0xEA1F;
     for (uint16_t service = 1; service <= 4; ++service) {
-        std::vector<tBytes> sections;
-        for (uint8_t s = 0; s < 2; ++s)
-            sections.push_back(
-                LongSection(0x4E, service, 3, s, 1, EitBody(Events(uint16_t(100 * service + s), 1, mjd))));
-        for (uint8_t s = 0; s < 8; ++s)
-            sections.push_back(LongSection(0x50, service, 7, s, 7,
-                                           EitBody(Events(uint16_t(1000 * service + 4 * s), 4, mjd))));
+        const std::vector<tBytes> sections =
+            ServiceEit(service, 8, uint16_t(100 * service), uint16_t(1000 * service), mjd);
         AppendPackets(packets, Packetize(0x0012, sections, ccEit));
         AppendPackets(packets, Packetize(0x0014, {TdtSection(mjd, 0x123456)}, ccTime));
     }
@@ -125,8 +146,8 @@ void CarrySi(std::vector<uint8_t> &stream)
 }
 
 // Elementary-stream packets (every PID the SI does not use) moved onto PIDs from 0x0300 on, so that
-// the stream holds kSpreadPids PIDs.
-void SpreadPids(std::vector<uint8_t> &stream)
+// the stream holds pidCount PIDs.
+void SpreadPids(std::vector<uint8_t> &stream, size_t pidCount)
 {
     const size_t packets = stream.size() / kPacket;
     std::set<uint16_t> kept;
@@ -136,7 +157,7 @@ void SpreadPids(std::vector<uint8_t> &stream)
         if (pid < 0x0020 || pid == 0x1FFF || (pid >= 0x1000 && pid < 0x1010))
             kept.insert(pid);
     }
-    const size_t spread = kSpreadPids - kept.size();
+    const size_t spread = pidCount - kept.size();
     size_t n = 0;
     for (size_t i = 0; i < packets; ++i) {
         uint8_t *packet = stream.data() + i * kPacket;
@@ -149,31 +170,117 @@ void SpreadPids(std::vector<uint8_t> &stream)
     }
 }
 
-struct tStreams
+// One turn of the SI-heavy carousel: sections by PID, in the order they are sent.
+struct tCarouselPart
 {
-    std::string fullSi;
-    std::string spread;
+    uint16_t pid;
+    std::vector<tBytes> sections;
+    bool packed;
 };
 
-const tStreams &Streams()
+uint16_t PmtPid(uint16_t program)
 {
-    static tStreams streams;
-    if (!streams.fullSi.empty())
+    return uint16_t(0x0100 + program);
+}
+
+std::vector<tCarouselPart> SiHeavyCarousel()
+{
+    const uint16_t mjd = 0xEA1F;
+    std::vector<std::pair<uint16_t, uint16_t>> programs{{0, 0x0010}};
+    std::vector<tSdtService> services;
+    std::vector<tNitStream> streams{{1, 2, {}}};
+    for (uint16_t program = 1; program <= kSiPrograms; ++program) {
+        programs.push_back({program, PmtPid(program)});
+        services.push_back(
+            {program, 4, ServiceDescriptor(1, "Provider", "Service " + std::to_string(program))});
+    }
+    std::vector<tCarouselPart> parts;
+    parts.push_back({0x0000, {PatSection(1, programs)}, false});
+    parts.push_back({0x0010, {NetworkSection(0x40, 1, Descriptor(0x40, Text("Network")), streams)}, false});
+    // The services in three SDT sections of 35, each within the 1024 bytes of an SI section.
+    const size_t perSection = (services.size() + 2) / 3;
+    std::vector<tBytes> sdt;
+    for (uint8_t s = 0; s < 3; ++s) {
+        const auto from = services.begin() + std::min(services.size(), s * perSection);
+        const auto to = services.begin() + std::min(services.size(), (s + 1u) * perSection);
+        sdt.push_back(SdtSection(0x42, 1, 2, std::vector<tSdtService>(from, to), 0, s, 2));
+    }
+    parts.push_back({0x0011, sdt, false});
+    for (uint16_t program = 1; program <= kSiPrograms; ++program) {
+        parts.push_back(
+            {PmtPid(program),
+             {PmtSection(program, uint16_t(0x1100 + program), {},
+                         {{0x02, uint16_t(0x1100 + program), {}}, {0x04, uint16_t(0x1200 + program), {}}})},
+             false});
+        parts.push_back({0x0012,
+                         ServiceEit(program, 2, uint16_t(10 * program), uint16_t(1000 + 10 * program), mjd),
+                         true});
+    }
+    const tBytes offset =
+        Descriptor(0x58, {'D', 'E', 'U', 0x02, 0x01, 0x00, 0xEA, 0x1F, 0x02, 0x00, 0x00, 0x01, 0x00});
+    parts.push_back({0x0014,
+                     {TdtSection(mjd, 0x123456), TotSection(mjd, 0x123456, uint16_t(offset.size()), offset)},
+                     false});
+    return parts;
+}
+
+// The carousel turn after turn, each PID's continuity counter running on, up to kSiHeavyPackets.
+std::vector<uint8_t> SiHeavyStream()
+{
+    const std::vector<tCarouselPart> carousel = SiHeavyCarousel();
+    std::vector<uint8_t> counters(8192, 0);
+    std::vector<uint8_t> stream;
+    while (stream.size() < kSiHeavyPackets * kPacket)
+        for (const tCarouselPart &part : carousel)
+            for (const tBytes &packet : Packetize(part.pid, part.sections, counters[part.pid], part.packed))
+                stream.insert(stream.end(), packet.begin(), packet.end());
+    return stream;
+}
+
+size_t PidCount(const std::vector<uint8_t> &stream)
+{
+    std::set<uint16_t> pids;
+    for (size_t at = 0; at + kPacket <= stream.size(); at += kPacket)
+        pids.insert(uint16_t((stream[at + 1] & 0x1F) << 8 | stream[at + 2]));
+    return pids.size();
+}
+
+struct tStream
+{
+    std::string name;
+    std::string path;
+    size_t pids = 0;
+};
+
+bool Kept(std::vector<tStream> &streams, const std::string &name, const std::string &file,
+          const std::vector<uint8_t> &bytes)
+{
+    const std::string path = TempFolder() + "/" + file;
+    if (!BenchStreams::WriteIfChanged(path, bytes))
+        return false;
+    streams.push_back({name, path, PidCount(bytes)});
+    return true;
+}
+
+// The three streams; empty when one cannot be made.
+const std::vector<tStream> &Streams()
+{
+    static std::vector<tStream> streams;
+    if (!streams.empty())
         return streams;
-    const std::string base = TempFolder() + "/bench_ts_base.ts";
     std::vector<uint8_t> bytes;
-    if (!BenchStreams::MadeOnce(base, kBaseStream, bytes))
+    if (!BenchStreams::MadeOnce(TempFolder() + "/bench_ts_sd4.ts", kBaseStream, bytes))
         return streams;
     CarrySi(bytes);
-    const std::string fullSi = TempFolder() + "/bench_ts_fullsi.ts";
-    if (!WriteAll(fullSi, bytes))
+    std::vector<tStream> made;
+    if (!Kept(made, "4 SD programmes + EIT/TDT/TOT", "bench_ts_sd4_si.ts", bytes))
         return streams;
-    SpreadPids(bytes);
-    const std::string spread = TempFolder() + "/bench_ts_110pids.ts";
-    if (!WriteAll(spread, bytes))
+    SpreadPids(bytes, kEsSpreadPids);
+    if (!Kept(made, "the same, ES spread over 100 PIDs", "bench_ts_sd4_100pids.ts", bytes))
         return streams;
-    streams.fullSi = fullSi;
-    streams.spread = spread;
+    if (!Kept(made, "SI-heavy: sections only, 110 PIDs", "bench_ts_si_110pids.ts", SiHeavyStream()))
+        return streams;
+    streams = made;
     return streams;
 }
 
@@ -284,8 +391,7 @@ void CloseDvbpsi(tDvbpsiReader &reader)
     }
 }
 
-// Reads the file as SiReadTsFile does (blocks of 512 packets) and pushes every packet of a PID
-// that has a decoder.
+// Reads the file as SiReadTsFile does and pushes every packet of a PID that has a decoder.
 double DvbpsiRead(const std::string &path, uint64_t *tables)
 {
     const double start = BenchCompare::Now();
@@ -322,39 +428,42 @@ double CollectorRead(const std::string &path, uint64_t *packets)
     return BenchCompare::Now() - start;
 }
 
+// The limit: read() of the file in the same blocks, looking at each packet's sync byte.
 double PlainRead(const std::string &path)
 {
     const double start = BenchCompare::Now();
     std::vector<uint8_t> buffer(kReadPackets * kPacket);
-    FILE *file = std::fopen(path.c_str(), "rb");
+    const int fd = open(path.c_str(), O_RDONLY);
     uint32_t syncs = 0;
-    size_t got = 0;
-    while (file && (got = std::fread(buffer.data(), 1, buffer.size(), file)) != 0)
-        for (size_t i = 0; i < got; i += kPacket)
-            syncs += buffer[i] == 0x47;
-    if (file)
-        std::fclose(file);
+    ssize_t got = 0;
+    while (fd >= 0 && (got = read(fd, buffer.data(), buffer.size())) > 0)
+        for (ssize_t i = 0; i + ssize_t(kPacket) <= got; i += ssize_t(kPacket))
+            syncs += buffer[size_t(i)] == 0x47;
+    if (fd >= 0)
+        close(fd);
     benchmark::DoNotOptimize(syncs);
     return BenchCompare::Now() - start;
 }
 
-void CompareRow(const std::string &name, const std::string &path, int rounds)
+void CompareRow(const tStream &stream, int rounds)
 {
     uint64_t packets = 0, tables = 0;
-    CollectorRead(path, &packets); // warms the page cache
-    const BenchCompare::tResult result = BenchCompare::Alternate(
-        rounds, [&] { return CollectorRead(path, &packets); }, [&] { return DvbpsiRead(path, &tables); });
-    const double packetCount = double(packets);
-    BenchCompare::PrintRow(name, result, packetCount, packetCount, "packet");
-    std::printf("%-58s packet rate: collector %.1f Mpkt/s, libdvbpsi %.1f Mpkt/s, rate ratio %.2fx "
-                "(plain read %.1f ms)\n",
-                "", packetCount / result.project * 1e-6, packetCount / result.peer * 1e-6,
-                result.peer / result.project, PlainRead(path) * 1e3);
+    CollectorRead(stream.path, &packets); // warms the page cache
+    const std::vector<double> seconds = BenchCompare::AlternateRuns(
+        rounds, {[&] { return CollectorRead(stream.path, &packets); },
+                 [&] { return DvbpsiRead(stream.path, &tables); }, [&] { return PlainRead(stream.path); }});
+    const double rate = double(packets) * 1e-6;
+    std::printf("%-36s %4zu PIDs %7.0f kpkt | Mpkt/s: collector %6.1f  libdvbpsi %6.1f  read() %6.1f | "
+                "collector/libdvbpsi %5.2fx  collector/read() %5.2fx | libdvbpsi gave %llu tables\n",
+                stream.name.c_str(), stream.pids, double(packets) * 1e-3, rate / seconds[0],
+                rate / seconds[1], rate / seconds[2], seconds[1] / seconds[0], seconds[2] / seconds[0],
+                static_cast<unsigned long long>(tables));
+    std::fflush(stdout);
 }
 
 void BM_SiReadTsFile(benchmark::State &state)
 {
-    const std::string &path = Streams().fullSi;
+    const std::string &path = Streams().at(size_t(state.range(0))).path;
     for (auto _ : state) {
         uint64_t packets = 0;
         CollectorRead(path, &packets);
@@ -364,23 +473,32 @@ void BM_SiReadTsFile(benchmark::State &state)
 
 void BM_Dvbpsi(benchmark::State &state)
 {
-    const std::string &path = Streams().fullSi;
+    const std::string &path = Streams().at(size_t(state.range(0))).path;
     for (auto _ : state) {
         uint64_t tables = 0;
         DvbpsiRead(path, &tables);
     }
 }
 
+void BM_PlainRead(benchmark::State &state)
+{
+    const std::string &path = Streams().at(size_t(state.range(0))).path;
+    for (auto _ : state)
+        PlainRead(path);
+}
+
 } // namespace
 
-BENCHMARK(BM_SiReadTsFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dvbpsi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SiReadTsFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dvbpsi)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// Without arguments: the alternating comparison. With --benchmark_* arguments: Google Benchmark.
+// Without arguments: the alternating comparison. With --benchmark_* arguments: Google Benchmark,
+// the argument the stream (0 SD programmes, 1 spread over 100 PIDs, 2 SI-heavy).
 int main(int argc, char **argv)
 {
-    const tStreams &streams = Streams();
-    if (streams.fullSi.empty()) {
+    const std::vector<tStream> &streams = Streams();
+    if (streams.empty()) {
         std::fprintf(stderr, "cannot make the streams (is ffmpeg installed?)\n");
         return 1;
     }
@@ -389,8 +507,8 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks();
         return 0;
     }
-    const int rounds = 9;
-    CompareRow("SiReadTsFile, 4 programmes, full SI vs libdvbpsi", streams.fullSi, rounds);
-    CompareRow("SiReadTsFile, packets over 110 PIDs vs libdvbpsi", streams.spread, rounds);
+    const int rounds = 11;
+    for (const tStream &stream : streams)
+        CompareRow(stream, rounds);
     return 0;
 }

@@ -6,8 +6,9 @@
 
 namespace {
 
-// Packets read from a file at a time.
-const uint32_t kReadPackets = 512;
+// Packets read from a file at a time: 752 KiB, whole packets in whole pages (188 pages), a block
+// that stays in the processor's cache while it is looked at.
+const uint32_t kReadPackets = 4096;
 const uint8_t kStuffingByte = 0xFF;
 
 bool CollectedFromTheStart(uint16_t pid)
@@ -285,6 +286,23 @@ void HandleSection(tSiCollector *collector, uint16_t slotIndex, tSiCollectorCall
     slot.complete = 0;
 }
 
+// SiPidSlotFind, a PID that has a slot answered from the index in line.
+uint16_t FindSlot(tSiCollector *collector, uint16_t pid, tSiCollectorCallback callback)
+{
+    const uint16_t held = collector->slotByPid ? collector->slotByPid[pid] : 0;
+    if (held == 0)
+        return SiPidSlotFind(collector, pid, callback);
+    ++collector->slots[held - 1].packets;
+    return static_cast<uint16_t>(held - 1);
+}
+
+// Announces every SI_COLLECT_PACKET_STEP-th packet, once it is counted and handled.
+void AnnouncePacketStep(tSiCollector *collector, tSiCollectorCallback callback)
+{
+    if (collector->packets % SI_COLLECT_PACKET_STEP == 0)
+        Notify(callback, collector, SI_COLLECT_PACKETS);
+}
+
 // Section assembly for one packet's payload. A payload_unit_start packet first ends the section in
 // progress with the pointer_field bytes, then starts one section after another until the payload
 // or its stuffing ends; any other packet continues the section in progress, and its bytes after
@@ -293,7 +311,7 @@ void CollectPayload(tSiCollector *collector, uint16_t pidWord, const uint8_t *pa
                     tSiCollectorCallback callback)
 {
     ++collector->packets;
-    const uint16_t slotIndex = SiPidSlotFind(collector, pidWord & 0x1FFF, callback);
+    const uint16_t slotIndex = FindSlot(collector, pidWord & 0x1FFF, callback);
     if (slotIndex != SI_NO_SLOT && collector->slots[slotIndex].collect == SI_SLOT_COLLECT && payload &&
         payloadLength != 0) {
         tSiPidSlot *slot = &collector->slots[slotIndex];
@@ -338,8 +356,59 @@ void CollectPayload(tSiCollector *collector, uint16_t pidWord, const uint8_t *pa
             }
         }
     }
-    if (collector->packets % SI_COLLECT_PACKET_STEP == 0)
-        Notify(callback, collector, SI_COLLECT_PACKETS);
+    AnnouncePacketStep(collector, callback);
+}
+
+void CollectTsBytes(const uint8_t *bytes, tSiCollector *collector, tSiCollectorCallback callback)
+{
+    const uint8_t *payload = nullptr;
+    uint32_t length = 0;
+    PayloadOf(bytes, &payload, &length);
+    CollectPayload(collector, static_cast<uint16_t>(bytes[1] << 8 | bytes[2]), payload, length, callback);
+}
+
+uint16_t PidOf(const uint8_t *packet)
+{
+    return static_cast<uint16_t>((packet[1] & 0x1F) << 8 | packet[2]);
+}
+
+// Counts the packets from packet up to limit whose PIDs' slots only count and answers the first
+// packet that needs more (no sync byte, a PID without a slot or one collected), or limit.
+const uint8_t *CountUpTo(const uint8_t *packet, const uint8_t *limit, tSiPidSlot *slots,
+                         const uint16_t *slotByPid)
+{
+    for (; packet != limit; packet += SI_TS_PACKET_SIZE) {
+        const uint16_t held = slotByPid[PidOf(packet)];
+        if (packet[0] != SI_TS_SYNC_BYTE || held == 0)
+            break;
+        tSiPidSlot &slot = slots[held - 1];
+        if (slot.collect == SI_SLOT_COLLECT)
+            break;
+        ++slot.packets;
+    }
+    return packet;
+}
+
+// Counts the packets from packet on whose PIDs' slots only count, as the collector would, with the
+// announcement of every SI_COLLECT_PACKET_STEP-th packet, and answers the first packet that needs
+// more, or end.
+const uint8_t *SkipCountOnlyPackets(const uint8_t *packet, const uint8_t *end, tSiCollector *collector,
+                                    tSiCollectorCallback callback)
+{
+    if (!collector->slotByPid)
+        return packet;
+    for (;;) {
+        const uint64_t untilStep = SI_COLLECT_PACKET_STEP - collector->packets % SI_COLLECT_PACKET_STEP;
+        const uint64_t left = static_cast<uint64_t>(end - packet) / SI_TS_PACKET_SIZE;
+        const uint8_t *const limit = left > untilStep ? packet + untilStep * SI_TS_PACKET_SIZE : end;
+        const uint8_t *const from = packet;
+        packet = CountUpTo(packet, limit, collector->slots, collector->slotByPid);
+        collector->packets += static_cast<uint64_t>(packet - from) / SI_TS_PACKET_SIZE;
+        if (packet != from)
+            AnnouncePacketStep(collector, callback);
+        if (packet != limit || packet == end)
+            return packet;
+    }
 }
 
 template <typename tRecord>
@@ -461,10 +530,22 @@ void SiCollectTsBytes(const uint8_t *bytes, tSiCollector *collector, tSiCollecto
 {
     if (!bytes || !collector || bytes[0] != SI_TS_SYNC_BYTE)
         return;
-    const uint8_t *payload = nullptr;
-    uint32_t length = 0;
-    PayloadOf(bytes, &payload, &length);
-    CollectPayload(collector, static_cast<uint16_t>(bytes[1] << 8 | bytes[2]), payload, length, callback);
+    CollectTsBytes(bytes, collector, callback);
+}
+
+void SiCollectTsBlock(const uint8_t *bytes, size_t size, tSiCollector *collector,
+                      tSiCollectorCallback callback)
+{
+    if (!bytes || !collector)
+        return;
+    const uint8_t *const end = bytes + size / SI_TS_PACKET_SIZE * SI_TS_PACKET_SIZE;
+    for (const uint8_t *packet = bytes; packet != end; packet += SI_TS_PACKET_SIZE) {
+        packet = SkipCountOnlyPackets(packet, end, collector, callback);
+        if (packet == end)
+            break;
+        if (packet[0] == SI_TS_SYNC_BYTE)
+            CollectTsBytes(packet, collector, callback);
+    }
 }
 
 tSiCollector *SiReadTsFile(tSiCollector *out, const char *path, tSiCollectorCallback callback)
@@ -479,9 +560,7 @@ tSiCollector *SiReadTsFile(tSiCollector *out, const char *path, tSiCollectorCall
         if (buffer) {
             for (;;) {
                 const size_t got = std::fread(buffer, 1, kReadPackets * SI_TS_PACKET_SIZE, file);
-                const size_t packets = got / SI_TS_PACKET_SIZE;
-                for (size_t i = 0; i < packets; ++i)
-                    SiCollectTsBytes(buffer + i * SI_TS_PACKET_SIZE, &working, callback);
+                SiCollectTsBlock(buffer, got, &working, callback);
                 if (got < kReadPackets * SI_TS_PACKET_SIZE)
                     break;
             }

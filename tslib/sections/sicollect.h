@@ -16,6 +16,7 @@
 #include "tables/psi.h"
 #include "tables/rst_st_dit_sit.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The four header bytes of a packet, the 16-bit word in host order.
@@ -149,9 +150,14 @@ void SiCollectPacket(const tSiTsPacket *packet, tSiCollector *collector, tSiColl
 // Hands 188 packet bytes to the collector as SiTsPacketHeader and SiCollectPacket would, without
 // the heap copy of the payload: for callers whose packet stays in place during the call.
 void SiCollectTsBytes(const uint8_t *bytes, tSiCollector *collector, tSiCollectorCallback callback);
-// Reads a TS file 188 bytes at a time from its start into a fresh collector and hands it back
-// through out (also the result); a file that cannot be opened gives an empty collector. The callback
-// sees the working collector during reading, not out.
+// Hands the whole 188-byte packets of a block (size bytes from bytes) to the collector as
+// SiCollectTsBytes would, one after the other; bytes after the last whole packet are left alone.
+void SiCollectTsBlock(const uint8_t *bytes, size_t size, tSiCollector *collector,
+                      tSiCollectorCallback callback);
+// Reads a TS file in 188-byte steps from its start, in blocks of whole packets and whole pages,
+// into a fresh collector and hands it back through out (also the result); bytes after the last
+// whole packet are left alone, and a file that cannot be opened gives an empty collector. The
+// callback sees the working collector during reading, not out.
 tSiCollector *SiReadTsFile(tSiCollector *out, const char *path, tSiCollectorCallback callback);
 // Frees everything the collector owns and leaves it empty (as SiCollectorInit without its lists);
 // nothing for null.

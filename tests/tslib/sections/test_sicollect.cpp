@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <random>
 #include <string>
@@ -494,6 +496,130 @@ TEST(SiCollectTsBytes, CollectsAsTheSplitPacketDoes)
     SiCollectTsBytes(nullptr, &direct, Record);
     SiFreeAllTables(&split);
     SiFreeAllTables(&direct);
+}
+
+// A stream of over 100,000 packets that takes every turn of the block reader: a PMT PID counted
+// before the PAT opens it, runs of one PID and PIDs taking turns, null packets, an unsynced packet,
+// a PID first seen late, sections across block ends and a partial packet at the end.
+std::vector<uint8_t> MixedStream()
+{
+    std::vector<tBytes> packets;
+    uint8_t cc = 0;
+    const tBytes pmt = PmtSection(7, 0x101, {}, {{0x02, 0x101, {}}, {0x04, 0x102, {}}});
+    AppendPackets(packets, Packetize(0x0100, {pmt}, cc));
+    AppendPackets(packets, Packetize(0x0000, {PatSection(1, {{0, 0x10}, {7, 0x0100}})}, cc));
+    for (uint32_t i = 0; packets.size() < SI_COLLECT_PACKET_STEP + 3000; ++i) {
+        const uint16_t pid = i % 50 < 30 ? 0x0101 : static_cast<uint16_t>(0x0102 + i % 3);
+        packets.push_back(Packet(pid, false, cc++, tBytes(184, 0x00)));
+        if (i % 97 == 0)
+            packets.push_back(Packet(0x1FFF, false, 0, {}));
+        if (i % 1000 == 0)
+            AppendPackets(packets,
+                          Packetize(0x0011,
+                                    {SdtSection(0x42, 1, 2, {{7, 4, ServiceDescriptor(1, "Maker", "Seven")}},
+                                                static_cast<uint8_t>(i / 1000 % 32))},
+                                    cc));
+        if (i % 4999 == 0)
+            AppendPackets(packets, Packetize(0x0100, {pmt}, cc));
+        if (i == 70000) {
+            packets.push_back(Packet(0x0200, false, 0, tBytes(184, 0x00)));
+            packets.push_back(Packet(0x0101, false, 0, tBytes(184, 0x00)));
+            packets.back()[0] = 0x46;
+        }
+    }
+    std::vector<uint8_t> bytes;
+    for (const tBytes &packet : packets)
+        bytes.insert(bytes.end(), packet.begin(), packet.end());
+    bytes.insert(bytes.end(), packets[0].begin(), packets[0].begin() + 100);
+    return bytes;
+}
+
+std::vector<std::pair<uint32_t, uint64_t>> gEvents;
+
+uint32_t RecordWithCount(tSiCollector *collector, uint32_t code)
+{
+    gEvents.push_back({code, collector->packets});
+    return 0;
+}
+
+void ExpectSameCollector(const tSiCollector &got, const tSiCollector &want, const char *what)
+{
+    EXPECT_EQ(got.packets, want.packets) << what;
+    ASSERT_EQ(got.slotCount, want.slotCount) << what;
+    for (uint16_t i = 0; i < got.slotCount; ++i) {
+        EXPECT_EQ(got.slots[i].pid, want.slots[i].pid) << what << " slot " << i;
+        EXPECT_EQ(got.slots[i].packets, want.slots[i].packets) << what << " slot " << i;
+        EXPECT_EQ(got.slots[i].collect, want.slots[i].collect) << what << " slot " << i;
+        EXPECT_EQ(got.slots[i].length, want.slots[i].length) << what << " slot " << i;
+    }
+    EXPECT_EQ(got.pmtListCount, want.pmtListCount) << what;
+    ASSERT_EQ(got.sdtActual.count, 1u) << what;
+    EXPECT_EQ(SiVersionNumber(got.sdtActual.records[0].header),
+              SiVersionNumber(want.sdtActual.records[0].header))
+        << what;
+}
+
+TEST(SiCollectTsBlock, BlocksAndTheFileGiveWhatPacketByPacketGives)
+{
+    const std::vector<uint8_t> stream = MixedStream();
+    const size_t whole = stream.size() / SI_TS_PACKET_SIZE * SI_TS_PACKET_SIZE;
+
+    tSiCollector single;
+    SiCollectorInit(&single);
+    gEvents.clear();
+    for (size_t at = 0; at < whole; at += SI_TS_PACKET_SIZE)
+        SiCollectTsBytes(stream.data() + at, &single, RecordWithCount);
+    const std::vector<std::pair<uint32_t, uint64_t>> want = gEvents;
+    ASSERT_EQ(std::count(want.begin(), want.end(),
+                         std::make_pair(uint32_t(SI_COLLECT_PACKETS), uint64_t(SI_COLLECT_PACKET_STEP))),
+              1);
+    ASSERT_EQ(single.pmtList[0].count, 1u); // the PMT sent before the PAT was only counted
+
+    // Blocks of 1 packet, of 7 packets and a few bytes (a packet cut at every block end), and the
+    // stream in one.
+    for (size_t block : {size_t(SI_TS_PACKET_SIZE), size_t(7 * SI_TS_PACKET_SIZE + 5), stream.size()}) {
+        tSiCollector blocks;
+        SiCollectorInit(&blocks);
+        gEvents.clear();
+        size_t at = 0;
+        while (at < stream.size()) {
+            const size_t size = std::min(block, stream.size() - at);
+            SiCollectTsBlock(stream.data() + at, size, &blocks, RecordWithCount);
+            at += size / SI_TS_PACKET_SIZE * SI_TS_PACKET_SIZE;
+            if (size < SI_TS_PACKET_SIZE)
+                break;
+        }
+        EXPECT_EQ(gEvents, want) << block;
+        ExpectSameCollector(blocks, single, "blocks");
+        SiFreeAllTables(&blocks);
+    }
+
+    const QString dir = TestSupport::makeTempDir();
+    const std::string path = (dir + "/mixed.ts").toStdString();
+    FILE *file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(stream.data(), 1, stream.size(), file), stream.size());
+    std::fclose(file);
+    tSiCollector read;
+    gEvents.clear();
+    SiReadTsFile(&read, path.c_str(), RecordWithCount);
+    EXPECT_EQ(gEvents, want);
+    ExpectSameCollector(read, single, "file");
+    SiFreeAllTables(&read);
+
+    // Without its PID index the collector takes every packet the long way, to the same end.
+    tSiCollector plain;
+    SiCollectorInit(&plain);
+    SiFree(plain.slotByPid);
+    plain.slotByPid = nullptr;
+    gEvents.clear();
+    SiCollectTsBlock(stream.data(), stream.size(), &plain, RecordWithCount);
+    EXPECT_EQ(gEvents, want);
+    ExpectSameCollector(plain, single, "no index");
+    SiFreeAllTables(&plain);
+    SiCollectTsBlock(nullptr, 188, &single, RecordWithCount);
+    SiCollectTsBlock(stream.data(), stream.size(), nullptr, RecordWithCount);
+    SiFreeAllTables(&single);
 }
 
 TEST_F(CollectorTest, AnOldVersionStillGrowsTheArrayToItsLastSectionNumber)
