@@ -1,6 +1,6 @@
-// The program's entry: prepares the application, answers -h, --help and --version, registers the
-// installation with -r, or checks the installation record, resets the settings of a new
-// installation, applies language, style and font, and runs the main window.
+// The program's entry: prepares the application, registers the installation with -r, or checks
+// the installation record, resets the settings of a new installation, applies language, style and
+// font, and runs the main window.
 #include "appearance.h"
 #include "constants.h"
 #include "installation.h"
@@ -8,13 +8,12 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDateTime>
 #include <QIcon>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QThreadPool>
-
-#include <cstdio>
 
 using namespace Ostrel;
 
@@ -37,11 +36,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(Constants::applicationVersion);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pics/icon.ico")));
 
-    const App::CommandLine commandLine = App::parseCommandLine(QCoreApplication::arguments());
-    if (commandLine.finished) {
-        std::fputs(commandLine.text.toLocal8Bit().constData(), commandLine.toStandardError ? stderr : stdout);
-        return commandLine.exitCode;
-    }
+    QCommandLineParser parser;
+    App::addCommandLineOptions(parser);
+    parser.process(application); // an error ends the program here, with code 1
+    const App::CommandLine commandLine = App::readCommandLine(parser);
 
     if (commandLine.registering) {
         const auto now = unsigned(QDateTime::currentSecsSinceEpoch());

@@ -102,14 +102,19 @@ TEST(Program, RegistrationWritesTheRecordOnceWithoutDisplayOrSettings)
     EXPECT_EQ(program.record(), record);
 }
 
-TEST(Program, RegistrationRefusesALanguageOutsideItsTable)
+TEST(Program, RegistrationStoresTheLanguageAsGivenAndANonNumberAsZero)
 {
-    Program program;
-    ASSERT_TRUE(program.isReady());
-    const Outcome run = program.run({"-r", "-l", "7"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.standardError.contains("'7'")) << run.standardError.toStdString();
-    EXPECT_TRUE(program.record().isEmpty());
+    const struct
+    {
+        const char *language;
+        const char *line;
+    } cases[] = {{"7", "\n7\n"}, {"x", "\n0\n"}};
+    for (const auto &c : cases) {
+        Program program;
+        ASSERT_TRUE(program.isReady());
+        EXPECT_EQ(program.run({"-r", "-l", c.language}).exitCode, 0) << c.language;
+        EXPECT_TRUE(program.record().endsWith(c.line)) << program.record().toStdString();
+    }
 }
 
 TEST(Program, RefusesToStartWithoutAnInstallation)
@@ -133,33 +138,27 @@ TEST(Program, RefusesToStartWithoutAnInstallation)
         EXPECT_TRUE(
             run.standardError.contains("Programm was not successfully installed.\nTry to reinstall it."))
             << c.name << ": " << run.standardError.toStdString();
-        EXPECT_TRUE(run.standardError.contains("qx410sync -r")) << c.name;
+        EXPECT_FALSE(run.standardError.contains("-r")) << c.name;
         EXPECT_FALSE(program.settingsWritten()) << c.name;
     }
 }
 
-TEST(Program, HelpAndVersionAnswerAndBadArgumentsEndWithTwo)
+TEST(Program, AnOptionTheParserDoesNotKnowEndsWithOneAndChangesNothing)
 {
     Program program;
     ASSERT_TRUE(program.isReady());
-    for (const char *help : {"-h", "--help"}) {
-        const Outcome run = program.run({help});
-        EXPECT_EQ(run.exitCode, 0) << help;
-        EXPECT_TRUE(run.standardOutput.contains("-l <N>")) << run.standardOutput.toStdString();
-    }
-    const Outcome version = program.run({"--version"});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.standardOutput.contains("1.0.4.0")) << version.standardOutput.toStdString();
-
     const struct
     {
         QStringList arguments;
         const char *named;
-    } bad[] = {{{"-x"}, "'x'"}, {{"-r", "-l"}, "'-l'"}, {{"stray"}, "'stray'"}};
-    for (const auto &c : bad) {
+    } cases[] = {
+        {{"-h"}, "h"}, {{"--help"}, "help"}, {{"--version"}, "version"}, {{"-x"}, "x"}, {{"-r", "-l"}, "-l"}};
+    for (const auto &c : cases) {
         const Outcome run = program.run(c.arguments);
-        EXPECT_EQ(run.exitCode, 2) << c.named;
-        EXPECT_TRUE(run.standardError.contains(c.named)) << run.standardError.toStdString();
+        EXPECT_EQ(run.exitCode, 1) << c.named;
+        EXPECT_TRUE(run.standardError.contains(QByteArray("'") + c.named + "'"))
+            << run.standardError.toStdString();
+        EXPECT_TRUE(run.standardOutput.isEmpty()) << run.standardOutput.toStdString();
     }
     EXPECT_TRUE(program.record().isEmpty());
     EXPECT_FALSE(program.settingsWritten());
