@@ -1,5 +1,6 @@
 // Runs the built program from a copy in a fresh folder: the installation record lies beside the
-// program file, and every child gets this test's private HOME and a config folder of its own.
+// program file, and every child gets this test's private HOME and a config folder of its own. In the
+// sanitizer build the child checks its own leaks too: a leak ends it with a failing exit code.
 #include "program_path.h"
 #include "test_support.h"
 
@@ -43,12 +44,6 @@ public:
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("HOME"), TestSupport::homeDir());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
-        // Qt's offscreen plugin keeps its screen when the application object goes; that is no
-        // leak of the program's, so the sanitizer build's leak check is off for the child.
-        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   (asan.isEmpty() ? QString() : asan + ':') + "detect_leaks=0");
-
         QProcess process;
         process.setProcessEnvironment(env);
         process.start(m_path, arguments);
