@@ -1,6 +1,6 @@
 // Runs the built program from a copy in a fresh folder: the installation record lies beside the
-// program file, and every child gets this test's private HOME and a config folder of its own. In the
-// sanitizer build the child checks its own leaks too: a leak ends it with a failing exit code.
+// program file, and every child gets this test's private HOME and a config folder of its own. In
+// the sanitizer build the child checks its own leaks too: a leak ends it with a failing exit code.
 #include "program_path.h"
 #include "test_support.h"
 
