@@ -3,6 +3,7 @@
 // font, and runs the main window.
 #include "appearance.h"
 #include "constants.h"
+#include "firstpaint.h"
 #include "installation.h"
 #include "mainwindow/mainwindow.h"
 #include "startup.h"
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(Constants::organizationName);
     QCoreApplication::setOrganizationDomain(Constants::organizationDomain);
     QCoreApplication::setApplicationVersion(Constants::applicationVersion);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pics/icon.ico")));
+    QApplication::setWindowIcon(App::deferredFileIcon(QStringLiteral(":/pics/icon.ico")));
 
     QCommandLineParser parser;
     App::addCommandLineOptions(parser);
@@ -64,6 +65,7 @@ int main(int argc, char *argv[])
     App::applyStoredAppearance(settings);
 
     Views::MainWindow window;
+    App::markFirstPaintWhenAsked(window);
     if (newInstallation)
         window.showMaximized();
     else

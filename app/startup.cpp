@@ -5,6 +5,8 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QIconEngine>
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -20,7 +22,50 @@ QString normalisedOption(const QString &argument)
 {
     return argument.startsWith(QLatin1String("--")) ? argument.mid(1) : argument;
 }
+
+class DeferredFileIconEngine : public QIconEngine
+{
+public:
+    explicit DeferredFileIconEngine(const QString &path) : m_path(path) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().pixmap(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) const override
+    {
+        return loaded().availableSizes(mode, state);
+    }
+    QIconEngine *clone() const override { return new DeferredFileIconEngine(*this); }
+
+private:
+    const QIcon &loaded() const
+    {
+        if (!m_loaded) {
+            m_icon = QIcon(m_path);
+            m_loaded = true;
+        }
+        return m_icon;
+    }
+
+    QString m_path;
+    mutable QIcon m_icon;
+    mutable bool m_loaded = false;
+};
 } // namespace
+
+QIcon deferredFileIcon(const QString &path)
+{
+    return QIcon(new DeferredFileIconEngine(path));
+}
 
 bool needsOffscreenPlatform(const QStringList &arguments, const QProcessEnvironment &environment)
 {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QCommandLineParser;
+class QIcon;
 class QProcessEnvironment;
 class QSettings;
 
@@ -18,6 +19,11 @@ namespace App {
 // unless a platform was asked for (-platform or QT_QPA_PLATFORM). The arguments include the
 // program name first, as in argv.
 bool needsOffscreenPlatform(const QStringList &arguments, const QProcessEnvironment &environment);
+
+// An icon read from the file when a size or a picture of it is first asked for, not when it is
+// made: the program icon's seven images take milliseconds to decode, and a platform that shows no
+// window icon never asks for them.
+QIcon deferredFileIcon(const QString &path);
 
 // Clears every setting and stores the installation stamp, style 1, font size 18 and the language,
 // in that order: the first start after an installation.

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -37,15 +38,8 @@ public:
 
     Outcome run(const QStringList &arguments) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // No display and no platform asked for: the program must manage on its own.
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("HOME"), TestSupport::homeDir());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
         QProcess process;
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(environment());
         process.start(m_path, arguments);
         Outcome result;
         if (!process.waitForFinished(60000)) {
@@ -60,6 +54,30 @@ public:
         return result;
     }
 
+    // Starts the program with the first-paint marker asked for, and ends it half a second after the
+    // marker came (or a minute passed); answers what it wrote to its standard output.
+    QByteArray outputUpToFirstPaint(const QByteArray &marker) const
+    {
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("OSTREL_FIRST_PAINT_MARKER"), QString::fromLatin1(marker));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(m_path, QStringList());
+        QByteArray output;
+        QElapsedTimer clock;
+        clock.start();
+        while (!output.contains(marker + '\n') && clock.elapsed() < 60000 &&
+               process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(1000);
+            output += process.readAllStandardOutput();
+        }
+        process.waitForReadyRead(500); // later paints write nothing more
+        output += process.readAllStandardOutput();
+        process.kill();
+        process.waitForFinished();
+        return output;
+    }
+
     QByteArray record() const
     {
         QFile file(recordPath());
@@ -69,6 +87,18 @@ public:
     bool settingsWritten() const { return QDir(configFolder()).exists(QStringLiteral("OSTREL")); }
 
 private:
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // No display and no platform asked for: the program must manage on its own.
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("HOME"), TestSupport::homeDir());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
+        return env;
+    }
+
     QString m_folder;
     QString m_path;
     bool m_copied = false;
@@ -157,4 +187,12 @@ TEST(Program, AnOptionTheParserDoesNotKnowEndsWithOneAndChangesNothing)
     }
     EXPECT_TRUE(program.record().isEmpty());
     EXPECT_FALSE(program.settingsWritten());
+}
+
+TEST(Program, WritesTheFirstPaintMarkerOnceWhenAsked)
+{
+    Program program;
+    ASSERT_TRUE(program.isReady());
+    ASSERT_EQ(program.run({"-r"}).exitCode, 0);
+    EXPECT_EQ(program.outputUpToFirstPaint("painted"), QByteArray("painted\n"));
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFont>
+#include <QIcon>
 #include <QProcessEnvironment>
 #include <QSettings>
 
@@ -101,6 +102,23 @@ TEST(Startup, NotInstalledTextIsItsTwoLines)
 {
     EXPECT_EQ(notInstalledText(),
               QStringLiteral("Programm was not successfully installed.\nTry to reinstall it."));
+}
+
+TEST(Startup, DeferredIconShowsWhatTheFileHolds)
+{
+    const QString path = QStringLiteral(":/pics/icon.ico");
+    const QIcon direct(path);
+    const QIcon deferred = deferredFileIcon(path);
+    EXPECT_FALSE(deferred.isNull());
+    ASSERT_EQ(deferred.availableSizes(), direct.availableSizes());
+    EXPECT_EQ(deferred.availableSizes().size(), 7);
+    for (int side : {16, 32, 48, 256}) {
+        const QSize size(side, side);
+        EXPECT_EQ(deferred.actualSize(size), direct.actualSize(size)) << side;
+        EXPECT_EQ(deferred.pixmap(size).toImage(), direct.pixmap(size).toImage()) << side;
+    }
+    const QIcon copy = deferred; // shares the engine and what it read
+    EXPECT_EQ(copy.pixmap(QSize(24, 24)).toImage(), direct.pixmap(QSize(24, 24)).toImage());
 }
 
 TEST(Startup, ResetClearsEverySettingAndStoresTheNewInstallationsValues)
