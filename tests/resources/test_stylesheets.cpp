@@ -16,8 +16,10 @@
 #include <QVBoxLayout>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -131,7 +133,7 @@ const char *const kClassRules[] = {
     "QWidget:disabled",
     "QLineEdit:focus, QComboBox:focus, QAbstractSpinBox:focus, QPlainTextEdit:focus, "
     "QAbstractItemView:focus, "
-    "QCheckBox:focus, QRadioButton:focus",
+    "QScrollArea:focus, QCheckBox:focus, QRadioButton:focus",
     "QPushButton:focus, QToolButton:focus",
     "QTabBar::tab:selected:focus, QToolBox::tab:selected:focus",
 };
@@ -552,6 +554,19 @@ TEST_F(StyleSheets, EveryWidgetThatTakesTheFocusShowsIt)
              auto *model = new QStandardItemModel(2, 2, view);
              view->setModel(model);
              return view;
+         }},
+        {"QScrollArea:focus",
+         [] {
+             auto *area = new QScrollArea;
+             area->setWidget(new QLabel(QStringLiteral("snapshot")));
+             return area;
+         }},
+        {"QTabBar::tab:selected:focus",
+         [] {
+             auto *bar = new QTabBar;
+             bar->addTab(QStringLiteral("CHPLAN01.INI"));
+             bar->addTab(QStringLiteral("SAT.INI"));
+             return bar;
          }},
         {"QCheckBox:focus", [] { return new QCheckBox(QStringLiteral("On")); }},
         {"QRadioButton:focus", [] { return new QRadioButton(QStringLiteral("Gold")); }},
