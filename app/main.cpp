@@ -1,20 +1,20 @@
-// The program's entry: prepares the application, answers -h, --help and --version, registers the
-// installation with -r, or checks the installation record, resets the settings of a new
-// installation, applies language, style and font, and runs the main window.
+// The program's entry: prepares the application, registers the installation with -r, or checks
+// the installation record, resets the settings of a new installation, applies language, style and
+// font, and runs the main window.
 #include "appearance.h"
 #include "constants.h"
+#include "firstpaint.h"
 #include "installation.h"
 #include "mainwindow/mainwindow.h"
 #include "startup.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDateTime>
 #include <QIcon>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QThreadPool>
-
-#include <cstdio>
 
 using namespace Ostrel;
 
@@ -35,13 +35,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(Constants::organizationName);
     QCoreApplication::setOrganizationDomain(Constants::organizationDomain);
     QCoreApplication::setApplicationVersion(Constants::applicationVersion);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pics/icon.ico")));
+    QApplication::setWindowIcon(App::deferredFileIcon(QStringLiteral(":/pics/icon.ico")));
 
-    const App::CommandLine commandLine = App::parseCommandLine(QCoreApplication::arguments());
-    if (commandLine.finished) {
-        std::fputs(commandLine.text.toLocal8Bit().constData(), commandLine.toStandardError ? stderr : stdout);
-        return commandLine.exitCode;
-    }
+    QCommandLineParser parser;
+    App::addCommandLineOptions(parser);
+    parser.process(application); // an error ends the program here, with code 1
+    const App::CommandLine commandLine = App::readCommandLine(parser);
 
     if (commandLine.registering) {
         const auto now = unsigned(QDateTime::currentSecsSinceEpoch());
@@ -66,6 +65,7 @@ int main(int argc, char *argv[])
     App::applyStoredAppearance(settings);
 
     Views::MainWindow window;
+    App::markFirstPaintWhenAsked(window);
     if (newInstallation)
         window.showMaximized();
     else

@@ -4,9 +4,9 @@
 #include "settingskeys.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QIconEngine>
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -22,7 +22,50 @@ QString normalisedOption(const QString &argument)
 {
     return argument.startsWith(QLatin1String("--")) ? argument.mid(1) : argument;
 }
+
+class DeferredFileIconEngine : public QIconEngine
+{
+public:
+    explicit DeferredFileIconEngine(const QString &path) : m_path(path) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().pixmap(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) const override
+    {
+        return loaded().availableSizes(mode, state);
+    }
+    QIconEngine *clone() const override { return new DeferredFileIconEngine(*this); }
+
+private:
+    const QIcon &loaded() const
+    {
+        if (!m_loaded) {
+            m_icon = QIcon(m_path);
+            m_loaded = true;
+        }
+        return m_icon;
+    }
+
+    QString m_path;
+    mutable QIcon m_icon;
+    mutable bool m_loaded = false;
+};
 } // namespace
+
+QIcon deferredFileIcon(const QString &path)
+{
+    return QIcon(new DeferredFileIconEngine(path));
+}
 
 bool needsOffscreenPlatform(const QStringList &arguments, const QProcessEnvironment &environment)
 {
@@ -58,75 +101,38 @@ void applyStoredAppearance(QSettings &settings)
     setApplicationFontSize(settings.value(Settings::fontPointSizeKey).toInt());
 }
 
-CommandLine parseCommandLine(const QStringList &arguments)
+void addCommandLineOptions(QCommandLineParser &parser)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Synchronises the files of a QX-410 analyser with this computer."));
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Shows this help and ends."));
-    const QCommandLineOption versionOption(QStringLiteral("version"),
-                                           QStringLiteral("Shows the program's version and ends."));
-    const QCommandLineOption registerOption(
-        QStringLiteral("r"), QStringLiteral("Registers this installation (writes settings.dat beside the "
-                                            "program, once) and ends."));
-    const QCommandLineOption languageOption(
-        QStringLiteral("l"),
-        QStringLiteral("Language N (0 English, 1 Russian): stored with -r, or used by the first start "
-                       "after the registration."),
-        QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOption(registerOption);
-    parser.addOption(languageOption);
-    parser.addOption(helpOption);
-    parser.addOption(versionOption);
+    parser.addOption(QCommandLineOption(QStringLiteral("r"), QStringLiteral("register")));
+    parser.addOption(QCommandLineOption(QStringLiteral("l"), QStringLiteral("language"),
+                                        QStringLiteral("languageId"), QStringLiteral("0")));
+}
 
+CommandLine readCommandLine(const QCommandLineParser &parser)
+{
     CommandLine line;
-    auto fail = [&line, &parser](const QString &error) {
-        line.finished = true;
-        line.exitCode = badArgumentsExitCode;
-        line.toStandardError = true;
-        line.text = error + QStringLiteral("\n\n") + parser.helpText();
-        return line;
-    };
-    if (!parser.parse(arguments))
-        return fail(parser.errorText());
-    if (parser.isSet(helpOption)) {
-        line.finished = true;
-        line.text = parser.helpText();
-        return line;
-    }
-    if (parser.isSet(versionOption)) {
-        line.finished = true;
-        line.text = QCoreApplication::applicationName() + QLatin1Char(' ') +
-                    QCoreApplication::applicationVersion() + QLatin1Char('\n');
-        return line;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
-    line.registering = parser.isSet(registerOption);
-    line.languageGiven = parser.isSet(languageOption);
-    if (line.languageGiven) {
-        bool ok = false;
-        const QString value = parser.value(languageOption);
-        line.language = value.toUInt(&ok, 10);
-        if (!ok || line.language >= languageCount)
-            return fail(QStringLiteral("Unknown language '%1' for -l: 0 English, 1 Russian.").arg(value));
-    }
+    line.registering = parser.isSet(QStringLiteral("r"));
+    line.languageGiven = parser.isSet(QStringLiteral("l"));
+    bool ok = false;
+    line.language = parser.value(QStringLiteral("l")).toUInt(&ok, 10);
+    if (!ok)
+        line.language = 0;
     return line;
+}
+
+QString notInstalledText()
+{
+    return QStringLiteral("Programm was not successfully installed.\nTry to reinstall it.");
 }
 
 void reportNotInstalled()
 {
-    // Untranslated: no catalogue is installed yet.
-    const QString title = QStringLiteral("Error");
-    const QString text = QStringLiteral("Programm was not successfully installed.\nTry to reinstall it.") +
-                         QStringLiteral("\n\nTo register it here, run:\n%1 -r")
-                             .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    const QString text = notInstalledText();
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
-        QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+        QMessageBox::warning(nullptr, QStringLiteral("Error"), text, QMessageBox::Ok);
 }
 
 } // namespace App

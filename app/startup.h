@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QCommandLineParser;
+class QIcon;
 class QProcessEnvironment;
 class QSettings;
 
@@ -18,6 +20,11 @@ namespace App {
 // program name first, as in argv.
 bool needsOffscreenPlatform(const QStringList &arguments, const QProcessEnvironment &environment);
 
+// An icon read from the file when a size or a picture of it is first asked for, not when it is
+// made: the program icon's seven images take milliseconds to decode, and a platform that shows no
+// window icon never asks for them.
+QIcon deferredFileIcon(const QString &path);
+
 // Clears every setting and stores the installation stamp, style 1, font size 18 and the language,
 // in that order: the first start after an installation.
 void resetSettings(QSettings &settings, unsigned stamp, unsigned languageIndex);
@@ -25,29 +32,28 @@ void resetSettings(QSettings &settings, unsigned stamp, unsigned languageIndex);
 // Applies the stored language, style and font size, in that order (absent values count as 0).
 void applyStoredAppearance(QSettings &settings);
 
-// What the command line asks for. A request that ends the program at once (help, version, a bad
-// argument) carries its text, the stream it goes to and the exit code.
+// What the command line asks for.
 struct CommandLine
 {
     bool registering = false;   // -r
     bool languageGiven = false; // -l
-    unsigned language = 0;      // its value, checked against the language table
-    bool finished = false;
-    int exitCode = 0;
-    QString text;
-    bool toStandardError = false;
+    unsigned language = 0;      // its value; one that is no base-10 unsigned number reads as 0
 };
 
-// Exit code of a command line that the program does not understand.
-constexpr int badArgumentsExitCode = 2;
+// Gives the parser the program's two options, -r ("register") and -l ("language", value
+// "languageId", default "0"), in that order, and nothing else: no help or version option, so Qt's
+// parser ends the program with code 1 on -h, --version or any other option it does not know.
+void addCommandLineOptions(QCommandLineParser &parser);
 
-// Reads the arguments (program name first) as left by QApplication. -h and --help give the usage,
-// --version the version, each with exit code 0; an unknown option, a stray argument, or an -l that
-// is missing or names no language give an error naming it, with the usage, and exit code 2.
-CommandLine parseCommandLine(const QStringList &arguments);
+// What a parser given those options found in the arguments it processed.
+CommandLine readCommandLine(const QCommandLineParser &parser);
 
-// Tells that the program is not installed, and how to register it (-r): on standard error, and in a
-// warning box when a display can show it (on the offscreen platform nobody could answer the box).
+// The two lines of the not-installed warning, untranslated: no catalogue is installed yet.
+QString notInstalledText();
+
+// Tells that the program is not installed: in a warning box titled "Error" with the single button
+// OK, when a display can show it (on the offscreen platform nobody could answer the box), and on
+// standard error.
 void reportNotInstalled();
 
 } // namespace App

@@ -1,5 +1,6 @@
 // Runs the built program from a copy in a fresh folder: the installation record lies beside the
-// program file, and every child gets this test's private HOME and a config folder of its own.
+// program file, and every child gets this test's private HOME and a config folder of its own. In
+// the sanitizer build the child checks its own leaks too: a leak ends it with a failing exit code.
 #include "program_path.h"
 #include "test_support.h"
 
@@ -7,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -36,21 +38,8 @@ public:
 
     Outcome run(const QStringList &arguments) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // No display and no platform asked for: the program must manage on its own.
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("HOME"), TestSupport::homeDir());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
-        // Qt's offscreen plugin keeps its screen when the application object goes; that is no
-        // leak of the program's, so the sanitizer build's leak check is off for the child.
-        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   (asan.isEmpty() ? QString() : asan + ':') + "detect_leaks=0");
-
         QProcess process;
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(environment());
         process.start(m_path, arguments);
         Outcome result;
         if (!process.waitForFinished(60000)) {
@@ -65,6 +54,30 @@ public:
         return result;
     }
 
+    // Starts the program with the first-paint marker asked for, and ends it half a second after the
+    // marker came (or a minute passed); answers what it wrote to its standard output.
+    QByteArray outputUpToFirstPaint(const QByteArray &marker) const
+    {
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("OSTREL_FIRST_PAINT_MARKER"), QString::fromLatin1(marker));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(m_path, QStringList());
+        QByteArray output;
+        QElapsedTimer clock;
+        clock.start();
+        while (!output.contains(marker + '\n') && clock.elapsed() < 60000 &&
+               process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(1000);
+            output += process.readAllStandardOutput();
+        }
+        process.waitForReadyRead(500); // later paints write nothing more
+        output += process.readAllStandardOutput();
+        process.kill();
+        process.waitForFinished();
+        return output;
+    }
+
     QByteArray record() const
     {
         QFile file(recordPath());
@@ -74,6 +87,18 @@ public:
     bool settingsWritten() const { return QDir(configFolder()).exists(QStringLiteral("OSTREL")); }
 
 private:
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // No display and no platform asked for: the program must manage on its own.
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("HOME"), TestSupport::homeDir());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
+        return env;
+    }
+
     QString m_folder;
     QString m_path;
     bool m_copied = false;
@@ -102,14 +127,19 @@ TEST(Program, RegistrationWritesTheRecordOnceWithoutDisplayOrSettings)
     EXPECT_EQ(program.record(), record);
 }
 
-TEST(Program, RegistrationRefusesALanguageOutsideItsTable)
+TEST(Program, RegistrationStoresTheLanguageAsGivenAndANonNumberAsZero)
 {
-    Program program;
-    ASSERT_TRUE(program.isReady());
-    const Outcome run = program.run({"-r", "-l", "7"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.standardError.contains("'7'")) << run.standardError.toStdString();
-    EXPECT_TRUE(program.record().isEmpty());
+    const struct
+    {
+        const char *language;
+        const char *line;
+    } cases[] = {{"7", "\n7\n"}, {"x", "\n0\n"}};
+    for (const auto &c : cases) {
+        Program program;
+        ASSERT_TRUE(program.isReady());
+        EXPECT_EQ(program.run({"-r", "-l", c.language}).exitCode, 0) << c.language;
+        EXPECT_TRUE(program.record().endsWith(c.line)) << program.record().toStdString();
+    }
 }
 
 TEST(Program, RefusesToStartWithoutAnInstallation)
@@ -133,34 +163,36 @@ TEST(Program, RefusesToStartWithoutAnInstallation)
         EXPECT_TRUE(
             run.standardError.contains("Programm was not successfully installed.\nTry to reinstall it."))
             << c.name << ": " << run.standardError.toStdString();
-        EXPECT_TRUE(run.standardError.contains("qx410sync -r")) << c.name;
+        EXPECT_FALSE(run.standardError.contains("-r")) << c.name;
         EXPECT_FALSE(program.settingsWritten()) << c.name;
     }
 }
 
-TEST(Program, HelpAndVersionAnswerAndBadArgumentsEndWithTwo)
+TEST(Program, AnOptionTheParserDoesNotKnowEndsWithOneAndChangesNothing)
 {
     Program program;
     ASSERT_TRUE(program.isReady());
-    for (const char *help : {"-h", "--help"}) {
-        const Outcome run = program.run({help});
-        EXPECT_EQ(run.exitCode, 0) << help;
-        EXPECT_TRUE(run.standardOutput.contains("-l <N>")) << run.standardOutput.toStdString();
-    }
-    const Outcome version = program.run({"--version"});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.standardOutput.contains("1.0.4.0")) << version.standardOutput.toStdString();
-
     const struct
     {
         QStringList arguments;
         const char *named;
-    } bad[] = {{{"-x"}, "'x'"}, {{"-r", "-l"}, "'-l'"}, {{"stray"}, "'stray'"}};
-    for (const auto &c : bad) {
+    } cases[] = {
+        {{"-h"}, "h"}, {{"--help"}, "help"}, {{"--version"}, "version"}, {{"-x"}, "x"}, {{"-r", "-l"}, "-l"}};
+    for (const auto &c : cases) {
         const Outcome run = program.run(c.arguments);
-        EXPECT_EQ(run.exitCode, 2) << c.named;
-        EXPECT_TRUE(run.standardError.contains(c.named)) << run.standardError.toStdString();
+        EXPECT_EQ(run.exitCode, 1) << c.named;
+        EXPECT_TRUE(run.standardError.contains(QByteArray("'") + c.named + "'"))
+            << run.standardError.toStdString();
+        EXPECT_TRUE(run.standardOutput.isEmpty()) << run.standardOutput.toStdString();
     }
     EXPECT_TRUE(program.record().isEmpty());
     EXPECT_FALSE(program.settingsWritten());
+}
+
+TEST(Program, WritesTheFirstPaintMarkerOnceWhenAsked)
+{
+    Program program;
+    ASSERT_TRUE(program.isReady());
+    ASSERT_EQ(program.run({"-r"}).exitCode, 0);
+    EXPECT_EQ(program.outputUpToFirstPaint("painted"), QByteArray("painted\n"));
 }

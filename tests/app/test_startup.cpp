@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFont>
+#include <QIcon>
 #include <QProcessEnvironment>
 #include <QSettings>
 
@@ -53,49 +55,70 @@ TEST(Startup, OffscreenPlatformForRegistrationAndWhenThereIsNoDisplay)
             << c.arguments.join(' ').toStdString();
 }
 
-TEST(Startup, CommandLineAsksForAStartARegistrationOrAnAnswer)
+TEST(Startup, CommandLineHasOnlyRegisterAndLanguageAndReadsABadLanguageAsZero)
 {
     struct Case
     {
         QStringList arguments; // after the program name
-        bool finished;
-        int exitCode;
         bool registering;
-        int language; // -1: not given
-        const char *textHas;
+        bool languageGiven;
+        unsigned language;
     };
     const Case cases[] = {
-        {{}, false, 0, false, -1, ""},
-        {{"-r"}, false, 0, true, -1, ""},
-        {{"-r", "-l", "1"}, false, 0, true, 1, ""},
-        {{"-l", "01"}, false, 0, false, 1, ""},
-        {{"-h"}, true, 0, false, -1, "-l <N>"},
-        {{"--help"}, true, 0, false, -1, "-r"},
-        {{"--version"}, true, 0, false, -1, "1.0.4.0"},
-        {{"-l", "7"}, true, 2, false, -1, "'7'"},
-        {{"-r", "-l", "x"}, true, 2, false, -1, "'x'"},
-        {{"-l", "4294967297"}, true, 2, false, -1, "'4294967297'"},
-        {{"-l"}, true, 2, false, -1, "'-l'"},
-        {{"--bogus"}, true, 2, false, -1, "'bogus'"},
-        {{"plans.ini"}, true, 2, false, -1, "'plans.ini'"},
+        {{}, false, false, 0},
+        {{"-r"}, true, false, 0},
+        {{"-r", "-l", "1"}, true, true, 1},
+        {{"-l", "01"}, false, true, 1},
+        {{"-l", "7"}, false, true, 7}, // outside the table: the readers fall back, not the parser
+        {{"-r", "-l", "x"}, true, true, 0},
+        {{"-l", "-1"}, false, true, 0},
+        {{"-l", "4294967297"}, false, true, 0},
+        {{"--r", "--l=1"}, true, true, 1},
+        {{"plans.ini", "-r"}, true, false, 0}, // a stray argument is no error
     };
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.4.0"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const CommandLine line = parseCommandLine(QStringList{QStringLiteral("qx410sync")} + c.arguments);
-        EXPECT_EQ(line.finished, c.finished);
-        EXPECT_EQ(line.exitCode, c.exitCode);
-        EXPECT_EQ(line.toStandardError, c.exitCode != 0);
-        EXPECT_TRUE(line.text.contains(QLatin1String(c.textHas))) << line.text.toStdString();
-        if (c.exitCode != 0)
-            EXPECT_TRUE(line.text.contains(QLatin1String("-l <N>"))) << "the usage follows the error";
-        if (!c.finished) {
-            EXPECT_EQ(line.registering, c.registering);
-            EXPECT_EQ(line.languageGiven, c.language >= 0);
-            if (c.language >= 0)
-                EXPECT_EQ(line.language, unsigned(c.language));
-        }
+        QCommandLineParser parser;
+        addCommandLineOptions(parser);
+        ASSERT_TRUE(parser.parse(QStringList{QStringLiteral("qx410sync")} + c.arguments))
+            << parser.errorText().toStdString();
+        const CommandLine line = readCommandLine(parser);
+        EXPECT_EQ(line.registering, c.registering);
+        EXPECT_EQ(line.languageGiven, c.languageGiven);
+        EXPECT_EQ(line.language, c.language);
     }
+
+    QCommandLineParser parser;
+    addCommandLineOptions(parser);
+    for (const char *unknown : {"-h", "--help", "--version", "-v", "-x"})
+        EXPECT_FALSE(parser.parse({QStringLiteral("qx410sync"), QString::fromLatin1(unknown)})) << unknown;
+    EXPECT_FALSE(parser.parse({QStringLiteral("qx410sync"), QStringLiteral("-l")})) << "-l needs its value";
+    EXPECT_EQ(parser.helpText().count(QStringLiteral("\n  -")), 2) << parser.helpText().toStdString();
+    EXPECT_TRUE(parser.helpText().contains(QStringLiteral("-l <languageId>  language")))
+        << parser.helpText().toStdString();
+}
+
+TEST(Startup, NotInstalledTextIsItsTwoLines)
+{
+    EXPECT_EQ(notInstalledText(),
+              QStringLiteral("Programm was not successfully installed.\nTry to reinstall it."));
+}
+
+TEST(Startup, DeferredIconShowsWhatTheFileHolds)
+{
+    const QString path = QStringLiteral(":/pics/icon.ico");
+    const QIcon direct(path);
+    const QIcon deferred = deferredFileIcon(path);
+    EXPECT_FALSE(deferred.isNull());
+    ASSERT_EQ(deferred.availableSizes(), direct.availableSizes());
+    EXPECT_EQ(deferred.availableSizes().size(), 7);
+    for (int side : {16, 32, 48, 256}) {
+        const QSize size(side, side);
+        EXPECT_EQ(deferred.actualSize(size), direct.actualSize(size)) << side;
+        EXPECT_EQ(deferred.pixmap(size).toImage(), direct.pixmap(size).toImage()) << side;
+    }
+    const QIcon copy = deferred; // shares the engine and what it read
+    EXPECT_EQ(copy.pixmap(QSize(24, 24)).toImage(), direct.pixmap(QSize(24, 24)).toImage());
 }
 
 TEST(Startup, ResetClearsEverySettingAndStoresTheNewInstallationsValues)

@@ -3,13 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolButton>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace Ostrel::App;
@@ -51,7 +66,7 @@ const std::pair<const char *, const char *> kImageRules[] = {
     {"QToolButton#csvExportAction", "CSV-Export"},
 };
 
-// The selectors of the class rules 1 to 63, in order.
+// The selectors of the class rules, in order.
 const char *const kClassRules[] = {
     "QWidget, QFrame",
     "QTableView",
@@ -116,6 +131,11 @@ const char *const kClassRules[] = {
     "QPushButton:hover, QPushButton:default",
     "QPushButton:pressed",
     "QWidget:disabled",
+    "QLineEdit:focus, QComboBox:focus, QAbstractSpinBox:focus, QPlainTextEdit:focus, "
+    "QAbstractItemView:focus, "
+    "QScrollArea:focus, QCheckBox:focus, QRadioButton:focus",
+    "QPushButton:focus, QToolButton:focus",
+    "QTabBar::tab:selected:focus, QToolBox::tab:selected:focus",
 };
 
 QByteArray resourceBytes(const QString &path)
@@ -186,6 +206,45 @@ int pixelsNear(const QImage &image, QColor colour, int tolerance = 24)
                 ++count;
         }
     return count;
+}
+
+const Rule *findRule(const std::vector<Rule> &rules, const QString &selector)
+{
+    for (const Rule &rule : rules)
+        if (rule.selector == selector)
+            return &rule;
+    return nullptr;
+}
+
+// A colour as the sheets write it, or invalid for anything else (transparent, a gradient, none).
+QColor sheetColour(const QString &text)
+{
+    if (text.startsWith(QLatin1Char('#')) || text == QLatin1String("black") || text == QLatin1String("white"))
+        return QColor(text);
+    return QColor();
+}
+
+// WCAG 2 relative luminance and contrast ratio.
+double relativeLuminance(const QColor &colour)
+{
+    auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double first = relativeLuminance(a);
+    const double second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QString background(const Rule &rule)
+{
+    const QString own = value(rule, "background");
+    return own.isEmpty() ? value(rule, "background-color") : own;
 }
 
 class StyleSheets : public ::testing::Test
@@ -325,8 +384,10 @@ TEST_F(StyleSheets, EveryNamedToolButtonShowsItsPictureAndOthersOnlyTheFrame)
 TEST_F(StyleSheets, SwitchingTheStyleRepaintsOpenWidgetsWithTheNewPictures)
 {
     setApplicationStyle(0);
+    // Toolbar buttons, which never take the focus (a focused one shows its frame).
     QToolButton open;
     open.setObjectName(QStringLiteral("actionSave"));
+    open.setFocusPolicy(Qt::NoFocus);
     open.setFixedSize(48, 48);
     const QImage darkGreen = grabbed(open);
     setApplicationStyle(2);
@@ -334,6 +395,7 @@ TEST_F(StyleSheets, SwitchingTheStyleRepaintsOpenWidgetsWithTheNewPictures)
     EXPECT_NE(lightCyan, darkGreen);
     QToolButton fresh;
     fresh.setObjectName(QStringLiteral("actionSave"));
+    fresh.setFocusPolicy(Qt::NoFocus);
     fresh.setFixedSize(48, 48);
     EXPECT_EQ(grabbed(fresh), lightCyan);
     EXPECT_GT(pixelsNear(lightCyan, QColor(0x22, 0x22, 0x22)), 20) << "light cyan shows the dark glyph";
@@ -393,5 +455,158 @@ TEST_F(StyleSheets, DisabledEditTakesItsOwnLookWithTheGeneralDisabledTextColour)
                                                                 : QColor(0x88, 0x88, 0x88),
                              6),
                   0);
+    }
+}
+
+TEST_F(StyleSheets, EveryTextKeepsAContrastOfFourAndAHalfToItsBackground)
+{
+    // Rules whose text has no background of its own, and the rule that gives the one beneath it.
+    const std::pair<const char *, const char *> beneath[] = {
+        {"QMessageBox QLabel", "QDialog"},
+        {"QDialog QLabel", "QDialog"},
+        {"QPushButton#website, QPushButton#email", "QDialog"},
+        {"QDialog QGroupBox", "QDialog QGroupBox::title"}, // a group box's text is its title
+    };
+    // Rules that give only a background, and the rule whose text colour the widgets there take.
+    const std::pair<const char *, const char *> textFrom[] = {
+        {"QDockWidget QLabel", "QDockWidget QWidget"},
+        {"QDialog", "QWidget, QFrame"},
+        {"QStatusBar", "QWidget, QFrame"},
+        {"QToolBar", "QWidget, QFrame"},
+    };
+    for (const Sheet &sheet : kSheets) {
+        SCOPED_TRACE(sheet.path);
+        const std::vector<Rule> rules = parseSheet(QString::fromLatin1(resourceBytes(sheet.path)));
+        ASSERT_FALSE(rules.empty());
+        const QColor base = sheetColour(background(*findRule(rules, QStringLiteral("QWidget, QFrame"))));
+        int pairs = 0;
+        auto check = [&pairs](const QString &where, const QString &text, const QString &ground) {
+            const QColor textColour = sheetColour(text);
+            const QColor groundColour = sheetColour(ground);
+            ASSERT_TRUE(textColour.isValid() && groundColour.isValid())
+                << where.toStdString() << ": " << text.toStdString() << " on " << ground.toStdString();
+            EXPECT_GE(contrastRatio(textColour, groundColour), 4.5)
+                << where.toStdString() << ": " << text.toStdString() << " on " << ground.toStdString();
+            ++pairs;
+        };
+        for (const Rule &rule : rules) {
+            // Disabled widgets take no input and need not stand out.
+            if (rule.selector.contains(QLatin1String(":disabled")))
+                continue;
+            const QString selection = value(rule, "selection-color");
+            if (!selection.isEmpty())
+                check(rule.selector + " selection", selection, value(rule, "selection-background-color"));
+            const QString text = value(rule, "color");
+            if (text.isEmpty())
+                continue;
+            if (rule.selector == QLatin1String("QWidget#_popup QLabel")) {
+                // The popup paints its own plate: white at 150 of 255 over the window.
+                const double alpha = 150.0 / 255.0;
+                const QColor plate =
+                    QColor::fromRgbF(alpha + (1 - alpha) * base.redF(), alpha + (1 - alpha) * base.greenF(),
+                                     alpha + (1 - alpha) * base.blueF());
+                check(rule.selector, text, plate.name());
+                continue;
+            }
+            QString ground = background(rule);
+            const auto host = std::find_if(std::begin(beneath), std::end(beneath), [&](const auto &entry) {
+                return rule.selector == QLatin1String(entry.first);
+            });
+            if (host != std::end(beneath)) {
+                const Rule *hostRule = findRule(rules, QString::fromLatin1(host->second));
+                ASSERT_NE(hostRule, nullptr) << host->second;
+                ground = background(*hostRule);
+            }
+            ASSERT_TRUE(sheetColour(ground).isValid())
+                << "no background known for " << rule.selector.toStdString();
+            check(rule.selector, text, ground);
+        }
+        for (const auto &entry : textFrom) {
+            const Rule *groundRule = findRule(rules, QString::fromLatin1(entry.first));
+            const Rule *textRule = findRule(rules, QString::fromLatin1(entry.second));
+            ASSERT_TRUE(groundRule && textRule) << entry.first;
+            check(QString::fromLatin1(entry.first), value(*textRule, "color"), background(*groundRule));
+        }
+        EXPECT_GE(pairs, 30);
+    }
+}
+
+TEST_F(StyleSheets, EveryWidgetThatTakesTheFocusShowsIt)
+{
+    struct Kind
+    {
+        const char *selector; // the focus rule's selector for the kind
+        std::function<QWidget *()> make;
+    };
+    const Kind kinds[] = {
+        {"QLineEdit:focus", [] { return new QLineEdit(QStringLiteral("12345")); }},
+        {"QComboBox:focus",
+         [] {
+             auto *combo = new QComboBox;
+             combo->addItems({QStringLiteral("Dark green"), QStringLiteral("Light cyan")});
+             return combo;
+         }},
+        {"QAbstractSpinBox:focus", [] { return new QSpinBox; }},
+        {"QPlainTextEdit:focus", [] { return new QPlainTextEdit(QStringLiteral("log")); }},
+        {"QAbstractItemView:focus",
+         [] {
+             auto *view = new QTableView;
+             auto *model = new QStandardItemModel(2, 2, view);
+             view->setModel(model);
+             return view;
+         }},
+        {"QScrollArea:focus",
+         [] {
+             auto *area = new QScrollArea;
+             area->setWidget(new QLabel(QStringLiteral("snapshot")));
+             return area;
+         }},
+        {"QTabBar::tab:selected:focus",
+         [] {
+             auto *bar = new QTabBar;
+             bar->addTab(QStringLiteral("CHPLAN01.INI"));
+             bar->addTab(QStringLiteral("SAT.INI"));
+             return bar;
+         }},
+        {"QCheckBox:focus", [] { return new QCheckBox(QStringLiteral("On")); }},
+        {"QRadioButton:focus", [] { return new QRadioButton(QStringLiteral("Gold")); }},
+        {"QPushButton:focus", [] { return new QPushButton(QStringLiteral("OK")); }},
+        {"QToolButton:focus",
+         [] {
+             auto *button = new QToolButton;
+             button->setObjectName(QStringLiteral("actionSave"));
+             button->setFocusPolicy(Qt::StrongFocus);
+             return button;
+         }},
+    };
+    for (unsigned style = 0; style < 3; ++style) {
+        SCOPED_TRACE(kSheets[style].path);
+        const std::vector<Rule> rules = parseSheet(QString::fromLatin1(resourceBytes(kSheets[style].path)));
+        setApplicationStyle(style);
+        for (const Kind &kind : kinds) {
+            SCOPED_TRACE(kind.selector);
+            EXPECT_TRUE(std::any_of(rules.begin(), rules.end(), [&](const Rule &rule) {
+                return rule.selector.split(QStringLiteral(", ")).contains(QLatin1String(kind.selector)) &&
+                       !value(rule, "border").isEmpty();
+            }));
+            // In a dialog, as in Settings: the other button holds the focus first.
+            QDialog window;
+            auto *layout = new QVBoxLayout(&window);
+            QWidget *widget = kind.make();
+            widget->setFixedSize(160, 60);
+            auto *other = new QPushButton(QStringLiteral("Cancel"));
+            layout->addWidget(widget);
+            layout->addWidget(other);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            other->setFocus();
+            QCoreApplication::processEvents();
+            const QImage before = widget->grab().toImage();
+            widget->setFocus();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(widget->hasFocus());
+            EXPECT_NE(widget->grab().toImage(), before) << "the focus does not show";
+        }
     }
 }
