@@ -18,6 +18,7 @@
 #include "store/hosthooks.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSettings>
 #include <QToolButton>
@@ -49,6 +50,10 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
       waitWindow(new WaitWindow(this))
 {
     ui->setupUi(this);
+    // A window without a title of its own is named by the platform after the application's
+    // display name, which falls back to the settings' spelling when unset.
+    setWindowTitle(Constants::applicationDisplayName);
+    QGuiApplication::setApplicationDisplayName(Constants::applicationDisplayName);
 
     for (QAction *action : {ui->actionConfiguration, ui->actionCloseCurrentFile, ui->actionPreviousFile,
                             ui->actionNextFile, ui->actionAbout})

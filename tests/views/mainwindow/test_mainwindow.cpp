@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -89,6 +90,8 @@ TEST(MainWindow, FormToolbarAndPanesAsBuilt)
 {
     Window w;
     EXPECT_EQ(w.window.windowTitle(), QStringLiteral("QX-410 Synchronization Tool"));
+    // What the platform shows for the dialogs that carry no title of their own.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("QX-410 Synchronization Tool"));
     EXPECT_EQ(w.window.objectName(), QStringLiteral("Ostrel__Views__MainWindow"));
 
     const QList<QToolButton *> buttons =
