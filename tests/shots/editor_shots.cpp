@@ -2,6 +2,7 @@
 // run under a display server (Xvfb) with a private HOME; writes one PNG per picture into the
 // folder given as the first argument. Not a test: the pictures are for people to look at.
 
+#include "appearance.h"
 #include "dialogs/channeldialogs.h"
 #include "dialogs/configurationdialog.h"
 #include "dialogs/transponderdialogs.h"
@@ -42,10 +43,14 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QPushButton>
+#include "widgets/messagebox.h"
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace Ostrel::Models;
@@ -369,6 +374,38 @@ void configurationDialogShot()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The restart question that OK in Settings asks after a changed font size, over the Settings
+// dialog over a main window, from the whole screen.
+void restartQuestionShot()
+{
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Main window"));
+    owner.resize(1200, 800);
+    owner.move(0, 0);
+    owner.show();
+    auto *dialog = new ConfigurationDialog(&owner);
+    dialog->loadSettings();
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    QTest::qWaitForWindowActive(dialog, 3000);
+    pause();
+    auto *size = dialog->findChild<QSpinBox *>(QStringLiteral("fontSize"));
+    size->setValue(size->value() == size->minimum() ? size->minimum() + 1 : size->minimum());
+    QTimer::singleShot(400, [dialog] {
+        auto *box = qobject_cast<MessageBox *>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0);
+        const QString path = g_out + QStringLiteral("/restart-question.png");
+        std::printf("%s %s: box %d,%d %dx%d over dialog %d,%d %dx%d\n", qPrintable(path),
+                    picture.save(path) ? "written" : "FAILED", box->x(), box->y(), box->width(), box->height(),
+                    dialog->x(), dialog->y(), dialog->width(), dialog->height());
+        box->buttonBox()->button(QDialogButtonBox::No)->click();
+    });
+    dialog->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -377,11 +414,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(g_out);
-    // A second argument "plain" leaves the style sheet out (Qt's own look).
-    QFile sheet(QStringLiteral(":/styles/darkGreen.qss"));
+    // Then, each optional: the style's index or "plain" (Qt's own look; default 0), the language's
+    // index (default 0, English) and the font's point size (default: the platform's).
     const bool plain = argc > 2 && qstrcmp(argv[2], "plain") == 0;
-    if (!plain && sheet.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromLatin1(sheet.readAll()));
+    if (!plain)
+        Ostrel::App::setApplicationStyle(argc > 2 ? unsigned(atoi(argv[2])) : 0u);
+    Ostrel::App::setApplicationLanguage(argc > 3 ? unsigned(atoi(argv[3])) : 0u);
+    if (argc > 4)
+        Ostrel::App::setApplicationFontSize(atoi(argv[4]));
     QSettings().setValue(QStringLiteral("common/TvSystem"), 1);
 
     QTemporaryDir root;
@@ -395,6 +435,7 @@ int main(int argc, char **argv)
     transponderDialogShots(storage);
     channelDialogShots(storage);
     configurationDialogShot();
+    restartQuestionShot();
     QSettings().remove(QStringLiteral("common/TvSystem"));
     return 0;
 }
