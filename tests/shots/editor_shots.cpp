@@ -398,8 +398,8 @@ void restartQuestionShot()
         const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0);
         const QString path = g_out + QStringLiteral("/restart-question.png");
         std::printf("%s %s: box %d,%d %dx%d over dialog %d,%d %dx%d\n", qPrintable(path),
-                    picture.save(path) ? "written" : "FAILED", box->x(), box->y(), box->width(), box->height(),
-                    dialog->x(), dialog->y(), dialog->width(), dialog->height());
+                    picture.save(path) ? "written" : "FAILED", box->x(), box->y(), box->width(),
+                    box->height(), dialog->x(), dialog->y(), dialog->width(), dialog->height());
         box->buttonBox()->button(QDialogButtonBox::No)->click();
     });
     dialog->accept();

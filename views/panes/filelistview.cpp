@@ -113,7 +113,8 @@ void FileListView::selectOnly(const QModelIndex &index)
     // Not setCurrentIndex and selectRow: those read the keyboard's modifiers, and a Ctrl still
     // held from the key or click that entered the level would toggle the row off again.
     if (selectionModel())
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(index,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool FileListView::eventFilter(QObject *watched, QEvent *event)

@@ -87,8 +87,8 @@ void expectWhole(QWidget *editor, const std::string &where)
         if (!part->isVisible())
             continue;
         const QFontMetrics metrics(part->font());
-        const std::string what = where + " " + part->metaObject()->className() + " " +
-                                 part->objectName().toStdString();
+        const std::string what =
+            where + " " + part->metaObject()->className() + " " + part->objectName().toStdString();
         if (auto *button = qobject_cast<QAbstractButton *>(part)) {
             if (!button->text().isEmpty())
                 EXPECT_GE(button->width(), metrics.horizontalAdvance(button->text())) << what;
@@ -121,8 +121,8 @@ void checkEveryEditor(QAbstractItemModel *model, QAbstractItemDelegate *delegate
         window.table->setItemDelegateForColumn(column, delegate);
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row, column);
-            const std::string where = name + " at " + std::to_string(points) + " pt, row " + std::to_string(row) +
-                                      " column " + std::to_string(column);
+            const std::string where = name + " at " + std::to_string(points) + " pt, row " +
+                                      std::to_string(row) + " column " + std::to_string(column);
             // A cell the model does not mark editable (the satellite's rows) opens only persistently.
             const bool persistent = !(index.flags() & Qt::ItemIsEditable);
             if (persistent) {
@@ -167,7 +167,8 @@ TEST(EditorSizes, TransponderEditorsShowTheLargestCodeAndBothCaptionsAtEveryFont
     Ostrel::Views::TpParameterDelegate delegate(tp);
     checkEveryEditor(tp, &delegate, "transponder");
     // Under each of the program's sheets too, whose paddings and borders take room of their own.
-    for (const char *sheetPath : {":/styles/darkGreen.qss", ":/styles/darkBlue.qss", ":/styles/lightCyan.qss"}) {
+    for (const char *sheetPath :
+         {":/styles/darkGreen.qss", ":/styles/darkBlue.qss", ":/styles/lightCyan.qss"}) {
         QFile sheet(QString::fromLatin1(sheetPath));
         ASSERT_TRUE(sheet.open(QIODevice::ReadOnly)) << sheetPath;
         qApp->setStyleSheet(QString::fromLatin1(sheet.readAll()));

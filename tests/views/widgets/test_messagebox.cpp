@@ -233,7 +233,9 @@ TEST(MessageBox, OpensCentredOverTheWindowOfItsParent)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QFont originalFont = QApplication::font();
     const std::function<void()> shows[] = {
-        [inner] { MessageBox::question(inner, "Changes will be applyed after restart", "Restart program now?"); },
+        [inner] {
+            MessageBox::question(inner, "Changes will be applyed after restart", "Restart program now?");
+        },
         [inner] { MessageBox::critical(inner, "Error", "Failed"); },
         [inner] { MessageBox::askFileConflict(inner, "File already exist", "Channels.csv<br/>Replace?"); },
         [inner] { MessageBox::showPicture(inner, "About", "Picture", QPixmap(120, 60)); },
