@@ -12,6 +12,7 @@
 
 #include "tree/devicelist.h"
 #include "tree/section.h"
+#include "constants.h"
 #include "settingskeys.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,11 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
+#include <QDockWidget>
+#include <QFontMetrics>
 #include <QToolBar>
+#include <QStyle>
+#include <QTranslator>
 #include <QToolButton>
 
 using namespace Ostrel;
@@ -409,4 +414,43 @@ TEST(MainWindow, NextWindowRestoresTheSizeOfTheLastClose)
     FakeVolumes *volumes = new FakeVolumes();
     MainWindow again(nullptr, std::unique_ptr<Models::VolumeSource>(volumes));
     EXPECT_EQ(again.size(), QSize(640, 480));
+}
+
+TEST(MainWindow, PanesStartWideEnoughForTheirTitlesAndSectionNamesInEachLanguageAndFont)
+{
+    const QFont original = QApplication::font();
+    for (const char *catalogue : {"", ":/translations/qx410sync_ru.qm"}) {
+        QTranslator translator;
+        if (*catalogue != '\0') {
+            ASSERT_TRUE(translator.load(QString::fromLatin1(catalogue)));
+            QCoreApplication::installTranslator(&translator);
+        }
+        for (int points : {12, 18, 24}) {
+            QFont font = original;
+            font.setPointSize(points);
+            QApplication::setFont(font);
+            Window w;
+            w.window.resize(780, 580); // inside the offscreen screen
+            w.show();
+            const std::string where = std::string(catalogue) + " at " + std::to_string(points) + " pt";
+            for (const char *name : {"devicesDock", "localStorageDock"}) {
+                auto *dock = w.child<QDockWidget>(name);
+                EXPECT_GE(dock->width(), QFontMetrics(dock->font()).horizontalAdvance(dock->windowTitle()) +
+                                             2 * QFontMetrics(dock->font()).averageCharWidth())
+                    << where << " " << dock->windowTitle().toStdString();
+            }
+            for (FileListView *pane : {w.devicePane(), w.localPane()}) {
+                const QFontMetrics rows(pane->font());
+                for (int i = 0; i < Constants::sectionNames.size(); ++i) {
+                    const QString section = Constants::sectionNames.translated(i);
+                    EXPECT_GE(pane->viewport()->width(),
+                              rows.horizontalAdvance(section) +
+                                  pane->style()->pixelMetric(QStyle::PM_SmallIconSize))
+                        << where << " " << section.toStdString();
+                }
+            }
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+    QApplication::setFont(original);
 }
