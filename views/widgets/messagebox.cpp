@@ -128,6 +128,11 @@ void MessageBox::fitToText()
 {
     ensurePolished();
     layout()->activate();
+    // The title keeps a margin of two characters on either side inside its strip.
+    const int titleRoom =
+        ui->dialogTitle->sizeHint().width() + 4 * ui->dialogTitle->fontMetrics().averageCharWidth();
+    if (width() < titleRoom)
+        resize(titleRoom, height());
     const int needed = heightForWidth(width());
     if (needed > 0) {
         setMinimumHeight(needed);

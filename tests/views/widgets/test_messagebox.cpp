@@ -248,6 +248,11 @@ TEST(MessageBox, OpensCentredOverTheWindowOfItsParent)
             QRect box;
             TestSupport::whenModalShown([&box](QWidget *modal) {
                 box = modal->frameGeometry();
+                // The title strip leaves room beside its text.
+                auto *title = qobject_cast<MessageBox *>(modal)->findChild<QLabel *>();
+                const QFontMetrics metrics(title->font());
+                EXPECT_GE(title->width(),
+                          metrics.horizontalAdvance(title->text()) + 2 * metrics.averageCharWidth());
                 modal->close();
             });
             show();
