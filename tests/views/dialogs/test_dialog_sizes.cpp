@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTableView>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,46 @@ QString plain(QString text)
     return text.remove(QLatin1Char('&'));
 }
 
+QList<QWidget *> openEditors(const QTableView *table)
+{
+    QList<QWidget *> open;
+    for (QWidget *editor :
+         table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (editor->isVisible())
+            open.append(editor);
+    }
+    return open;
+}
+
+// Each row's editor, opened as the user opens it, lies whole inside the table.
+void expectEditorsInside(QTableView *table, const std::string &where)
+{
+    if (table->editTriggers() == QAbstractItemView::NoEditTriggers)
+        return;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QModelIndex index = table->model()->index(row, 0);
+        table->setCurrentIndex(index);
+        // Moving the current cell opens its editor already (all edit triggers).
+        if (openEditors(table).isEmpty())
+            table->edit(index);
+        QCoreApplication::processEvents();
+        for (QWidget *editor :
+             table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (editor->isVisible())
+                EXPECT_TRUE(table->viewport()->rect().contains(editor->geometry()))
+                    << where << " row " << row << " " << editor->metaObject()->className() << " at "
+                    << editor->x() << "," << editor->y() << " " << editor->width() << "x" << editor->height()
+                    << " in " << table->viewport()->width() << "x" << table->viewport()->height();
+        }
+    }
+    table->setCurrentIndex(QModelIndex());
+    table->setFocus();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void expectRoomForTexts(QDialog *dialog, const std::string &where)
 {
+    QList<QTableView *> tables;
     for (QWidget *part : dialog->findChildren<QWidget *>()) {
         if (!part->isVisible())
             continue;
@@ -63,6 +102,7 @@ void expectRoomForTexts(QDialog *dialog, const std::string &where)
             QHeaderView *names = table->verticalHeader();
             if (names->isHidden() || table->model() == nullptr)
                 continue;
+            tables.append(table);
             for (int row = 0; row < table->model()->rowCount(); ++row) {
                 const QString name = table->model()->headerData(row, Qt::Vertical).toString();
                 EXPECT_GE(names->width(), QFontMetrics(names->font()).horizontalAdvance(name))
@@ -72,31 +112,40 @@ void expectRoomForTexts(QDialog *dialog, const std::string &where)
             }
         }
     }
+    // Last: opening editors makes and deletes widgets.
+    for (QTableView *table : tables)
+        expectEditorsInside(table, where + " " + table->objectName().toStdString());
 }
 
-// Shows each dialog the factory makes at every font size, plain and under each of the program's
-// sheets, and checks it.
+// Shows each dialog the factory makes at every font size, in English and in Russian, plain and
+// under each of the program's sheets, and checks it.
 void checkAtEveryFontSize(const char *name, const std::function<QDialog *()> &make)
 {
     const QFont original = QApplication::font();
-    for (const char *sheetPath :
-         {"", ":/styles/darkGreen.qss", ":/styles/darkBlue.qss", ":/styles/lightCyan.qss"}) {
-        QFile sheet(QString::fromLatin1(sheetPath));
-        qApp->setStyleSheet(sheet.open(QIODevice::ReadOnly) ? QString::fromLatin1(sheet.readAll())
-                                                            : QString());
-        for (int points = 12; points <= 24; points += 2) {
-            QFont font = original;
-            font.setPointSize(points);
-            QApplication::setFont(font);
-            QPointer<QDialog> dialog = make();
-            dialog->show();
-            QCoreApplication::processEvents();
-            expectRoomForTexts(dialog,
-                               std::string(name) + " at " + std::to_string(points) + " pt " + sheetPath);
-            dialog->reject();
-            delete dialog.data();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const char *catalogue : {"", ":/translations/qx410sync_ru.qm"}) {
+        QTranslator translator;
+        if (*catalogue != '\0' && translator.load(QString::fromLatin1(catalogue)))
+            QCoreApplication::installTranslator(&translator);
+        for (const char *sheetPath :
+             {"", ":/styles/darkGreen.qss", ":/styles/darkBlue.qss", ":/styles/lightCyan.qss"}) {
+            QFile sheet(QString::fromLatin1(sheetPath));
+            qApp->setStyleSheet(sheet.open(QIODevice::ReadOnly) ? QString::fromLatin1(sheet.readAll())
+                                                                : QString());
+            for (int points = 12; points <= 24; points += 2) {
+                QFont font = original;
+                font.setPointSize(points);
+                QApplication::setFont(font);
+                QPointer<QDialog> dialog = make();
+                dialog->show();
+                QCoreApplication::processEvents();
+                expectRoomForTexts(dialog,
+                                   std::string(name) + " at " + std::to_string(points) + " pt " + sheetPath);
+                dialog->reject();
+                delete dialog.data();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
         }
+        QCoreApplication::removeTranslator(&translator);
     }
     QApplication::setFont(original);
     qApp->setStyleSheet(QString());
