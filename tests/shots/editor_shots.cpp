@@ -11,6 +11,9 @@
 #include "editors/parameterdelegates.h"
 #include "editors/plswidget.h"
 #include "editors/tpparameterdelegate.h"
+#include "mainwindow/mainwindow.h"
+#include "panes/filelistview.h"
+#include "widgets/messagebox.h"
 
 #include "documents/channelmodel.h"
 #include "documents/chplanfile.h"
@@ -21,6 +24,8 @@
 #include "documents/satfile.h"
 #include "documents/satmodel.h"
 #include "documents/tpmodels.h"
+#include "settingskeys.h"
+#include "tree/removable_volumes.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "tree/treemodel.h"
@@ -45,7 +50,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QPushButton>
-#include "widgets/messagebox.h"
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -336,6 +340,12 @@ void transponderDialogShots(Storage &storage)
     satellite->endRefresh();
     auto *edit = new EditTransponderDialog(satellite, 1);
     grabDialog(edit, "dialog-edit-transponder");
+    // The PLS editor open in the dialog, as Return on the list and a click on the row open it.
+    if (auto *table = edit->findChild<QTableView *>(QStringLiteral("tableView"))) {
+        table->setFocus();
+        table->setCurrentIndex(rowWithId(table->model(), TpPls));
+        grabDialog(edit, "dialog-edit-transponder-pls");
+    }
     edit->reject();
     auto *add = new AddTransponderDialog(satellite);
     grabDialog(add, "dialog-add-transponder");
@@ -406,6 +416,60 @@ void restartQuestionShot()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+class OneVolume : public VolumeSource
+{
+public:
+    explicit OneVolume(const QString &root) : m_root(root) {}
+    QList<VolumeInfo> volumes() const override
+    {
+        VolumeInfo volume;
+        volume.rootPath = m_root;
+        volume.fileSystemType = QStringLiteral("FAT32");
+        volume.removable = volume.ready = volume.valid = true;
+        volume.readOnly = false;
+        return {volume};
+    }
+
+private:
+    QString m_root;
+};
+
+// The main window with an analyser attached, its pane in the storage's channel plans, from the
+// screen: the path field, the pane titles and the section names.
+void devicePaneShot(const QString &root)
+{
+    const QString volume = root + QStringLiteral("/volume/");
+    QDir().mkpath(volume + QStringLiteral("QX410MEM/TVPLAN"));
+    QFile id(volume + QStringLiteral("______ID.INI"));
+    if (id.open(QIODevice::WriteOnly))
+        id.write("[hardware]\r\nsn=QX-410 0001 workshop analyser\r\n");
+    id.close();
+    QFile plan(volume + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI"));
+    if (plan.open(QIODevice::WriteOnly))
+        plan.write("[common]\r\n");
+    plan.close();
+    QSettings().remove(QStringLiteral("GUI/geometry"));
+    QSettings().remove(QStringLiteral("GUI/windowState"));
+    MainWindow window(nullptr, std::make_unique<OneVolume>(volume));
+    window.resize(1200, 800);
+    window.move(0, 0);
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+    pause(1500); // the device poll attaches the volume
+    auto *pane = window.findChild<FileListView *>(QStringLiteral("deviceView"));
+    auto *devices = qobject_cast<TreeModel *>(pane->model());
+    if (devices && devices->rowCount() > 0) {
+        pane->onDoubleClicked(devices->index(0, 0));
+        pane->onDoubleClicked(devices->index(ChannelPlanType, 0, pane->rootIndex()));
+    }
+    pause(300);
+    const QRect frame = window.frameGeometry();
+    const QPixmap picture =
+        QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QString path = g_out + QStringLiteral("/device-pane.png");
+    std::printf("%s %s\n", qPrintable(path), picture.save(path) ? "written" : "FAILED");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -422,6 +486,9 @@ int main(int argc, char **argv)
     Ostrel::App::setApplicationLanguage(argc > 3 ? unsigned(atoi(argv[3])) : 0u);
     if (argc > 4)
         Ostrel::App::setApplicationFontSize(atoi(argv[4]));
+    // The Settings dialog applies what the settings hold when its OK is pressed.
+    QSettings().setValue(Ostrel::Settings::styleKey, argc > 2 && !plain ? atoi(argv[2]) : 0);
+    QSettings().setValue(Ostrel::Settings::languageKey, argc > 3 ? atoi(argv[3]) : 0);
     QSettings().setValue(QStringLiteral("common/TvSystem"), 1);
 
     QTemporaryDir root;
@@ -436,6 +503,7 @@ int main(int argc, char **argv)
     channelDialogShots(storage);
     configurationDialogShot();
     restartQuestionShot();
+    devicePaneShot(root.path());
     QSettings().remove(QStringLiteral("common/TvSystem"));
     return 0;
 }

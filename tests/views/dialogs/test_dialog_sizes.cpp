@@ -5,6 +5,7 @@
 #include "dialogs/configurationdialog.h"
 #include "dialogs/transponderdialogs.h"
 
+#include "../appearance_fixtures.h"
 #include "../editors/editor_fixtures.h"
 
 #include "documents/chplanfile.h"
@@ -18,13 +19,11 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QTableView>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -121,34 +120,26 @@ void expectRoomForTexts(QDialog *dialog, const std::string &where)
 // under each of the program's sheets, and checks it.
 void checkAtEveryFontSize(const char *name, const std::function<QDialog *()> &make)
 {
-    const QFont original = QApplication::font();
-    for (const char *catalogue : {"", ":/translations/qx410sync_ru.qm"}) {
-        QTranslator translator;
-        if (*catalogue != '\0' && translator.load(QString::fromLatin1(catalogue)))
-            QCoreApplication::installTranslator(&translator);
-        for (const char *sheetPath :
-             {"", ":/styles/darkGreen.qss", ":/styles/darkBlue.qss", ":/styles/lightCyan.qss"}) {
-            QFile sheet(QString::fromLatin1(sheetPath));
-            qApp->setStyleSheet(sheet.open(QIODevice::ReadOnly) ? QString::fromLatin1(sheet.readAll())
-                                                                : QString());
+    for (const char *catalogue : {"", TestSupport::russianCatalogue}) {
+        const TestSupport::Catalogue language{QString::fromLatin1(catalogue)};
+        QStringList sheets{QString()};
+        for (const char *path : TestSupport::styleSheets)
+            sheets << QString::fromLatin1(path);
+        for (const QString &sheetPath : sheets) {
+            const TestSupport::StyleSheet sheet(sheetPath);
             for (int points = 12; points <= 24; points += 2) {
-                QFont font = original;
-                font.setPointSize(points);
-                QApplication::setFont(font);
+                const TestSupport::FontSize size(points);
                 QPointer<QDialog> dialog = make();
                 dialog->show();
                 QCoreApplication::processEvents();
-                expectRoomForTexts(dialog,
-                                   std::string(name) + " at " + std::to_string(points) + " pt " + sheetPath);
+                expectRoomForTexts(dialog, std::string(name) + " at " + std::to_string(points) + " pt " +
+                                               sheetPath.toStdString() + " " + catalogue);
                 dialog->reject();
                 delete dialog.data();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
         }
-        QCoreApplication::removeTranslator(&translator);
     }
-    QApplication::setFont(original);
-    qApp->setStyleSheet(QString());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every cell editor, opened in a table as the views open it, shows its texts whole at every font
 // size the settings offer and beyond: its parts are at least as large as they ask to be, and those
 // sizes hold the widest text each part can show.
+#include "../appearance_fixtures.h"
 #include "editor_fixtures.h"
 
 #include "editors/lnbdelegates.h"
@@ -25,7 +26,6 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -41,22 +41,6 @@ using EditorFixtures::Store;
 namespace {
 
 const int kFontSizes[] = {12, 14, 16, 18, 20, 22, 24};
-
-// The application font at a point size for the scope.
-class FontSize
-{
-public:
-    explicit FontSize(int points) : m_original(QApplication::font())
-    {
-        QFont font = m_original;
-        font.setPointSize(points);
-        QApplication::setFont(font);
-    }
-    ~FontSize() { QApplication::setFont(m_original); }
-
-private:
-    QFont m_original;
-};
 
 // The widest text a spin box shows: either end of its range with prefix and suffix.
 int widestSpinText(const QAbstractSpinBox *box)
@@ -116,7 +100,7 @@ void checkEveryEditor(QAbstractItemModel *model, QAbstractItemDelegate *delegate
                       int column = 0)
 {
     for (int points : kFontSizes) {
-        FontSize size(points);
+        const TestSupport::FontSize size(points);
         EditorFixtures::TableWindow window(model, delegate);
         window.table->setItemDelegateForColumn(column, delegate);
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -167,14 +151,10 @@ TEST(EditorSizes, TransponderEditorsShowTheLargestCodeAndBothCaptionsAtEveryFont
     Ostrel::Views::TpParameterDelegate delegate(tp);
     checkEveryEditor(tp, &delegate, "transponder");
     // Under each of the program's sheets too, whose paddings and borders take room of their own.
-    for (const char *sheetPath :
-         {":/styles/darkGreen.qss", ":/styles/darkBlue.qss", ":/styles/lightCyan.qss"}) {
-        QFile sheet(QString::fromLatin1(sheetPath));
-        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly)) << sheetPath;
-        qApp->setStyleSheet(QString::fromLatin1(sheet.readAll()));
+    for (const char *sheetPath : TestSupport::styleSheets) {
+        const TestSupport::StyleSheet sheet(QString::fromLatin1(sheetPath));
         checkEveryEditor(tp, &delegate, std::string("transponder under ") + sheetPath);
     }
-    qApp->setStyleSheet(QString());
 }
 
 TEST(EditorSizes, ChannelEditorsOfEveryTypeShowTheirTextsAtEveryFontSize)

@@ -1,3 +1,4 @@
+#include "appearance_fixtures.h"
 #include "box_answers.h"
 #include "meta_types.h"
 #include "test_document.h"
@@ -27,7 +28,6 @@
 #include <QFontMetrics>
 #include <QToolBar>
 #include <QStyle>
-#include <QTranslator>
 #include <QToolButton>
 
 using namespace Ostrel;
@@ -418,17 +418,11 @@ TEST(MainWindow, NextWindowRestoresTheSizeOfTheLastClose)
 
 TEST(MainWindow, PanesStartWideEnoughForTheirTitlesAndSectionNamesInEachLanguageAndFont)
 {
-    const QFont original = QApplication::font();
-    for (const char *catalogue : {"", ":/translations/qx410sync_ru.qm"}) {
-        QTranslator translator;
-        if (*catalogue != '\0') {
-            ASSERT_TRUE(translator.load(QString::fromLatin1(catalogue)));
-            QCoreApplication::installTranslator(&translator);
-        }
+    for (const char *catalogue : {"", TestSupport::russianCatalogue}) {
+        const TestSupport::Catalogue language{QString::fromLatin1(catalogue)};
+        ASSERT_EQ(language.installed(), *catalogue != '\0');
         for (int points : {12, 18, 24}) {
-            QFont font = original;
-            font.setPointSize(points);
-            QApplication::setFont(font);
+            const TestSupport::FontSize size(points);
             Window w;
             w.window.resize(780, 580); // inside the offscreen screen
             w.show();
@@ -450,7 +444,5 @@ TEST(MainWindow, PanesStartWideEnoughForTheirTitlesAndSectionNamesInEachLanguage
                 }
             }
         }
-        QCoreApplication::removeTranslator(&translator);
     }
-    QApplication::setFont(original);
 }

@@ -1,4 +1,5 @@
 #include "widgets/messagebox.h"
+#include "../appearance_fixtures.h"
 #include "modal_helper.h"
 #include "widgets/richtext.h"
 
@@ -231,7 +232,6 @@ TEST(MessageBox, OpensCentredOverTheWindowOfItsParent)
     inner->move(10, 10);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QFont originalFont = QApplication::font();
     const std::function<void()> shows[] = {
         [inner] {
             MessageBox::question(inner, "Changes will be applyed after restart", "Restart program now?");
@@ -241,9 +241,7 @@ TEST(MessageBox, OpensCentredOverTheWindowOfItsParent)
         [inner] { MessageBox::showPicture(inner, "About", "Picture", QPixmap(120, 60)); },
     };
     for (int points : {12, 18, 24}) {
-        QFont font = originalFont;
-        font.setPointSize(points);
-        QApplication::setFont(font);
+        const TestSupport::FontSize size(points);
         for (const auto &show : shows) {
             QRect box;
             TestSupport::whenModalShown([&box](QWidget *modal) {
@@ -261,5 +259,4 @@ TEST(MessageBox, OpensCentredOverTheWindowOfItsParent)
                 << box.height();
         }
     }
-    QApplication::setFont(originalFont);
 }
