@@ -24,6 +24,7 @@ QString NameTable::text(int index) const
 }
 
 const QString applicationName = QStringLiteral("QX410 Syncronization Tool");
+const QString applicationDisplayName = QStringLiteral("QX-410 Synchronization Tool");
 const QString applicationVersion = QStringLiteral("1.0.4.0");
 const QString organizationName = QStringLiteral("OSTREL");
 const QString organizationDomain = QStringLiteral("ostrel.example.com");

@@ -36,7 +36,10 @@ private:
 // Translates a source text in the context of these tables.
 QString translate(const char *sourceText);
 
+// The name the settings and the local store are kept under, spelled as it always was.
 extern const QString applicationName;
+// The program's name as people read it: window titles.
+extern const QString applicationDisplayName;
 extern const QString applicationVersion;
 extern const QString organizationName;
 extern const QString organizationDomain;

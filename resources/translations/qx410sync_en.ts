@@ -1234,7 +1234,7 @@ Modified: %2</translation>
     <message>
         <source>Restart program now (unsaved file changes will be lost) ?</source>
         <comment>dialog message</comment>
-        <translation>Restart program (unsaved files changes will be lost)?</translation>
+        <translation>Restart the program now? You will be asked first whether to save modified files.</translation>
     </message>
     <message>
         <source>Error</source>

@@ -1234,7 +1234,7 @@ Modified: %2</source>
     <message>
         <source>Restart program now (unsaved file changes will be lost) ?</source>
         <comment>dialog message</comment>
-        <translation>Перезапустить программу сейчас (несохранённые изменения файлов будут потеряны)?</translation>
+        <translation>Перезапустить программу сейчас? Перед перезапуском программа предложит сохранить изменённые файлы.</translation>
     </message>
     <message>
         <source>Error</source>

@@ -19,6 +19,8 @@
 
 #ifdef OSTREL_TEST_GUI
 #include <QApplication>
+#include <QTest>
+#include <QWidget>
 using TestApplication = QApplication;
 #else
 #include <QCoreApplication>
@@ -31,6 +33,21 @@ QTemporaryDir *g_home = nullptr;
 // object goes, and a reachable application keeps that out of the leak report.
 TestApplication *g_app = nullptr;
 int g_tempCount = 0;
+#ifdef OSTREL_TEST_GUI
+// QTest's key clicks with a modifier leave the application believing the modifier is still held
+// (the modifier's own release reports it), and views read that state when they select. A key
+// released without modifiers after each test gives the next test a keyboard with no key held.
+class ReleaseHeldModifiers : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        if (QApplication::keyboardModifiers() == Qt::NoModifier)
+            return;
+        QWidget receiver;
+        QTest::keyRelease(&receiver, Qt::Key_A, Qt::NoModifier);
+    }
+};
+#endif
 } // namespace
 
 QString TestSupport::homeDir()
@@ -70,6 +87,9 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     static int appArgc = argc;
     g_app = new TestApplication(appArgc, argv);
+#ifdef OSTREL_TEST_GUI
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseHeldModifiers);
+#endif
 
     // Qt applies the environment's locale when the application object is made.
     std::setlocale(LC_ALL, "C");

@@ -48,6 +48,7 @@ TEST(Constants, SourceTextsKeepTheirOwnSpelling)
     EXPECT_STREQ(lnbRows.at(4), "Swith order");
     EXPECT_STREQ(satelliteRows.at(3), "Transponders count");
     EXPECT_EQ(applicationName, QStringLiteral("QX410 Syncronization Tool"));
+    EXPECT_EQ(applicationDisplayName, QStringLiteral("QX-410 Synchronization Tool"));
     EXPECT_EQ(Ostrel::Settings::isMaximizedScreenKey, QStringLiteral("common/IsMaximazedScreen"));
     EXPECT_EQ(Ostrel::Settings::installationRecordFile, QStringLiteral("/settings.dat"));
 }

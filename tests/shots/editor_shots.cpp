@@ -2,6 +2,7 @@
 // run under a display server (Xvfb) with a private HOME; writes one PNG per picture into the
 // folder given as the first argument. Not a test: the pictures are for people to look at.
 
+#include "appearance.h"
 #include "dialogs/channeldialogs.h"
 #include "dialogs/configurationdialog.h"
 #include "dialogs/transponderdialogs.h"
@@ -10,6 +11,9 @@
 #include "editors/parameterdelegates.h"
 #include "editors/plswidget.h"
 #include "editors/tpparameterdelegate.h"
+#include "mainwindow/mainwindow.h"
+#include "panes/filelistview.h"
+#include "widgets/messagebox.h"
 
 #include "documents/channelmodel.h"
 #include "documents/chplanfile.h"
@@ -20,6 +24,8 @@
 #include "documents/satfile.h"
 #include "documents/satmodel.h"
 #include "documents/tpmodels.h"
+#include "settingskeys.h"
+#include "tree/removable_volumes.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "tree/treemodel.h"
@@ -42,10 +48,13 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace Ostrel::Models;
@@ -331,6 +340,12 @@ void transponderDialogShots(Storage &storage)
     satellite->endRefresh();
     auto *edit = new EditTransponderDialog(satellite, 1);
     grabDialog(edit, "dialog-edit-transponder");
+    // The PLS editor open in the dialog, as Return on the list and a click on the row open it.
+    if (auto *table = edit->findChild<QTableView *>(QStringLiteral("tableView"))) {
+        table->setFocus();
+        table->setCurrentIndex(rowWithId(table->model(), TpPls));
+        grabDialog(edit, "dialog-edit-transponder-pls");
+    }
     edit->reject();
     auto *add = new AddTransponderDialog(satellite);
     grabDialog(add, "dialog-add-transponder");
@@ -369,6 +384,92 @@ void configurationDialogShot()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The restart question that OK in Settings asks after a changed font size, over the Settings
+// dialog over a main window, from the whole screen.
+void restartQuestionShot()
+{
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Main window"));
+    owner.resize(1200, 800);
+    owner.move(0, 0);
+    owner.show();
+    auto *dialog = new ConfigurationDialog(&owner);
+    dialog->loadSettings();
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    QTest::qWaitForWindowActive(dialog, 3000);
+    pause();
+    auto *size = dialog->findChild<QSpinBox *>(QStringLiteral("fontSize"));
+    size->setValue(size->value() == size->minimum() ? size->minimum() + 1 : size->minimum());
+    QTimer::singleShot(400, [dialog] {
+        auto *box = qobject_cast<MessageBox *>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0);
+        const QString path = g_out + QStringLiteral("/restart-question.png");
+        std::printf("%s %s: box %d,%d %dx%d over dialog %d,%d %dx%d\n", qPrintable(path),
+                    picture.save(path) ? "written" : "FAILED", box->x(), box->y(), box->width(),
+                    box->height(), dialog->x(), dialog->y(), dialog->width(), dialog->height());
+        box->buttonBox()->button(QDialogButtonBox::No)->click();
+    });
+    dialog->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class OneVolume : public VolumeSource
+{
+public:
+    explicit OneVolume(const QString &root) : m_root(root) {}
+    QList<VolumeInfo> volumes() const override
+    {
+        VolumeInfo volume;
+        volume.rootPath = m_root;
+        volume.fileSystemType = QStringLiteral("FAT32");
+        volume.removable = volume.ready = volume.valid = true;
+        volume.readOnly = false;
+        return {volume};
+    }
+
+private:
+    QString m_root;
+};
+
+// The main window with an analyser attached, its pane in the storage's channel plans, from the
+// screen: the path field, the pane titles and the section names.
+void devicePaneShot(const QString &root)
+{
+    const QString volume = root + QStringLiteral("/volume/");
+    QDir().mkpath(volume + QStringLiteral("QX410MEM/TVPLAN"));
+    QFile id(volume + QStringLiteral("______ID.INI"));
+    if (id.open(QIODevice::WriteOnly))
+        id.write("[hardware]\r\nsn=QX-410 0001 workshop analyser\r\n");
+    id.close();
+    QFile plan(volume + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI"));
+    if (plan.open(QIODevice::WriteOnly))
+        plan.write("[common]\r\n");
+    plan.close();
+    QSettings().remove(QStringLiteral("GUI/geometry"));
+    QSettings().remove(QStringLiteral("GUI/windowState"));
+    MainWindow window(nullptr, std::make_unique<OneVolume>(volume));
+    window.resize(1200, 800);
+    window.move(0, 0);
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+    pause(1500); // the device poll attaches the volume
+    auto *pane = window.findChild<FileListView *>(QStringLiteral("deviceView"));
+    auto *devices = qobject_cast<TreeModel *>(pane->model());
+    if (devices && devices->rowCount() > 0) {
+        pane->onDoubleClicked(devices->index(0, 0));
+        pane->onDoubleClicked(devices->index(ChannelPlanType, 0, pane->rootIndex()));
+    }
+    pause(300);
+    const QRect frame = window.frameGeometry();
+    const QPixmap picture =
+        QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QString path = g_out + QStringLiteral("/device-pane.png");
+    std::printf("%s %s\n", qPrintable(path), picture.save(path) ? "written" : "FAILED");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -377,11 +478,17 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(g_out);
-    // A second argument "plain" leaves the style sheet out (Qt's own look).
-    QFile sheet(QStringLiteral(":/styles/darkGreen.qss"));
+    // Then, each optional: the style's index or "plain" (Qt's own look; default 0), the language's
+    // index (default 0, English) and the font's point size (default: the platform's).
     const bool plain = argc > 2 && qstrcmp(argv[2], "plain") == 0;
-    if (!plain && sheet.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromLatin1(sheet.readAll()));
+    if (!plain)
+        Ostrel::App::setApplicationStyle(argc > 2 ? unsigned(atoi(argv[2])) : 0u);
+    Ostrel::App::setApplicationLanguage(argc > 3 ? unsigned(atoi(argv[3])) : 0u);
+    if (argc > 4)
+        Ostrel::App::setApplicationFontSize(atoi(argv[4]));
+    // The Settings dialog applies what the settings hold when its OK is pressed.
+    QSettings().setValue(Ostrel::Settings::styleKey, argc > 2 && !plain ? atoi(argv[2]) : 0);
+    QSettings().setValue(Ostrel::Settings::languageKey, argc > 3 ? atoi(argv[3]) : 0);
     QSettings().setValue(QStringLiteral("common/TvSystem"), 1);
 
     QTemporaryDir root;
@@ -395,6 +502,8 @@ int main(int argc, char **argv)
     transponderDialogShots(storage);
     channelDialogShots(storage);
     configurationDialogShot();
+    restartQuestionShot();
+    devicePaneShot(root.path());
     QSettings().remove(QStringLiteral("common/TvSystem"));
     return 0;
 }

@@ -18,6 +18,14 @@ struct BoxSeen
 {
     QString title;
     QString text;
+    const QWidget *owner = nullptr; // the window of the box's parent, null without one
+    QRect geometry;
+    QRect ownerGeometry;
+    // The box's centre lies within a few pixels of its owner's.
+    bool centredOnOwner() const
+    {
+        return owner && (geometry.center() - ownerGeometry.center()).manhattanLength() <= 4;
+    }
 };
 
 class BoxAnswers
@@ -43,7 +51,9 @@ private:
         if (!box || !box->isVisible() || box == m_answering)
             return;
         m_answering = box;
-        m_seen.append({box->title(), box->messageLabel()->text()});
+        const QWidget *owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+        m_seen.append({box->title(), box->messageLabel()->text(), owner, box->frameGeometry(),
+                       owner ? owner->frameGeometry() : QRect()});
         const QDialogButtonBox::StandardButton button =
             m_buttons.isEmpty() ? QDialogButtonBox::NoButton : m_buttons.takeFirst();
         QAbstractButton *target =

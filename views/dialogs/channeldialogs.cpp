@@ -30,6 +30,7 @@ void showChannel(QTableView *table, Models::RemoveInvisibleProxy *proxy, Models:
     table->setItemDelegateForColumn(0, new ChPlanParameterDelegate(model, table));
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     proxy->invalidate();
+    keepRoomForEditors(table, 0);
 }
 
 // Taking the focus ends the edit of an open cell editor, which commits what it shows.

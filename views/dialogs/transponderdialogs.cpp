@@ -63,6 +63,7 @@ void TransponderDialogBase::showTransponder(Models::TpModel *model)
     tableView->setItemDelegateForColumn(0, new TpParameterDelegate(tpModel, tableView));
     tableView->resizeColumnsToContents();
     tableView->setColumnWidth(0, 200);
+    keepRoomForEditors(tableView, 0);
     tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 

@@ -89,6 +89,27 @@ bool CustomDelegate::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+void CustomDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    // The sheet's paddings and the font count only once the editor is polished.
+    editor->ensurePolished();
+    const QSize hint = editor->sizeHint().expandedTo(editor->minimumSizeHint());
+    QRect area = editor->geometry();
+    area.setWidth(qMax(area.width(), hint.width()));
+    area.setHeight(qMax(area.height(), hint.height()));
+    // Kept inside the view where it can be: a grown editor in the last row or column opens
+    // towards the inside.
+    if (QWidget *viewport = editor->parentWidget()) {
+        if (area.right() > viewport->width() - 1)
+            area.moveRight(qMax(area.width() - 1, viewport->width() - 1));
+        if (area.bottom() > viewport->height() - 1)
+            area.moveBottom(qMax(area.height() - 1, viewport->height() - 1));
+    }
+    editor->setGeometry(area);
+}
+
 void CustomDelegate::writeIfChanged(QAbstractItemModel *model, const QModelIndex &index,
                                     const QVariant &value, const QVariant &current)
 {

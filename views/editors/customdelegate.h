@@ -22,6 +22,10 @@ public:
     ~CustomDelegate() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The cell's rectangle, grown to the editor's size hint where the cell is smaller, so that a
+    // larger font shows the editor's texts whole; the editor then lies over its neighbours.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
 
 public slots:
     // Commits the editor that sent the signal; nothing for a sender that is no widget, or while

@@ -5,6 +5,7 @@
 #include "satellites/satellite.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QSignalBlocker>
 
 namespace Ostrel {
@@ -13,6 +14,10 @@ namespace Views {
 PlsWidget::PlsWidget(QWidget *parent) : QWidget(parent), ui(new Ui::PlsWidget)
 {
     ui->setupUi(this);
+    // The form's widths hold the captions at the smaller fonts; a larger one widens the buttons.
+    ensurePolished();
+    for (QPushButton *button : {ui->butGold, ui->butRoot})
+        button->setMaximumWidth(qMax(button->maximumWidth(), button->sizeHint().width()));
     ui->spinBox->setEnabled(ui->chbOn->isChecked());
     connect(ui->spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &PlsWidget::onValueChanged);
     connect(ui->chbOn, &QCheckBox::stateChanged, this, &PlsWidget::onValueChanged);

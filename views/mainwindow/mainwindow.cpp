@@ -5,6 +5,7 @@
 #include "dialogs/aboutdialog.h"
 #include "dialogs/configurationdialog.h"
 #include "panes/fileview.h"
+#include "widgets/elidedpath.h"
 #include "widgets/messagebox.h"
 #include "widgets/popupwidget.h"
 #include "widgets/waitwindow.h"
@@ -18,6 +19,10 @@
 #include "store/hosthooks.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSettings>
 #include <QToolButton>
@@ -49,11 +54,16 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
       waitWindow(new WaitWindow(this))
 {
     ui->setupUi(this);
+    // A window without a title of its own is named by the platform after the application's
+    // display name, which falls back to the settings' spelling when unset.
+    setWindowTitle(Constants::applicationDisplayName);
+    QGuiApplication::setApplicationDisplayName(Constants::applicationDisplayName);
 
     for (QAction *action : {ui->actionConfiguration, ui->actionCloseCurrentFile, ui->actionPreviousFile,
                             ui->actionNextFile, ui->actionAbout})
         addToolButton(action);
     popup->setObjectName(QStringLiteral("_popup"));
+    fitPanesToTheirTexts();
     restoreSettings();
 
     ui->mdiArea->setAcceptDrops(true);
@@ -62,7 +72,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
 
     deviceListModel = std::make_unique<Models::DeviceListModel>(std::move(volumeSource));
     ui->deviceView->setModel(deviceListModel.get());
-    ui->devicesCwd->setText(deviceListModel->itemPath(ui->deviceView->rootIndex()));
+    showElidedPath(ui->devicesCwd, deviceListModel->itemPath(ui->deviceView->rootIndex()));
     preparePane(ui->deviceView);
     connect(deviceListModel.get(), &Models::DeviceListModel::deviceConnected, this,
             &MainWindow::onDeviceConnected);
@@ -79,7 +89,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
 
     localStorageModel = std::make_unique<Models::LocalStorageModel>();
     ui->localStorageView->setModel(localStorageModel.get());
-    ui->localStorageCwd->setText(localStorageModel->itemPath(ui->localStorageView->rootIndex()));
+    showElidedPath(ui->localStorageCwd, localStorageModel->itemPath(ui->localStorageView->rootIndex()));
     preparePane(ui->localStorageView);
     connectDrops(localStorageModel.get());
     connect(ui->localStorageView, &FileListView::openFileRequest, this, &MainWindow::openFile);
@@ -152,6 +162,40 @@ void MainWindow::connectDrops(Models::TreeModel *model)
             [this](QList<Models::TreeItem *> items, Models::TreeItem *destination) {
                 runLater([this, items, destination] { onMoveItemsRequest(items, destination); });
             });
+}
+
+void MainWindow::fitPanesToTheirTexts()
+{
+    int width = 0;
+    for (QDockWidget *dock : {ui->devicesDock, ui->localStorageDock}) {
+        dock->ensurePolished();
+        const QStyle *style = dock->style();
+        const QFontMetrics title(dock->font());
+        // The title between the bar's margins and the dock's frames, with a few characters of room
+        // for the paddings of the style sheets.
+        width = qMax(width, title.horizontalAdvance(dock->windowTitle()) +
+                                2 * style->pixelMetric(QStyle::PM_DockWidgetTitleMargin, nullptr, dock) +
+                                2 * style->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, dock) +
+                                4 * title.averageCharWidth());
+    }
+    for (FileListView *view : {ui->deviceView, ui->localStorageView}) {
+        view->ensurePolished();
+        const QStyle *style = view->style();
+        const QFontMetrics rows(view->font());
+        int longest = 0;
+        for (int i = 0; i < Constants::sectionNames.size(); ++i)
+            longest = qMax(longest, rows.horizontalAdvance(Constants::sectionNames.translated(i)));
+        const int icon = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+        // The name beside its icon, inside the cell's margins, the view's frame and its scroll bar.
+        width =
+            qMax(width, longest + icon + 4 * style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) +
+                            2 * view->frameWidth() +
+                            style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) +
+                            4 * rows.averageCharWidth());
+    }
+    for (QDockWidget *dock : {ui->devicesDock, ui->localStorageDock})
+        dock->setMinimumWidth(width);
+    resizeDocks({ui->devicesDock, ui->localStorageDock}, {width, width}, Qt::Horizontal);
 }
 
 void MainWindow::restoreSettings()

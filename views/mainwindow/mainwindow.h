@@ -114,6 +114,9 @@ private:
     void connectDrops(Models::TreeModel *model);
     void watchOperations(Models::TreeItem *item);
     void restoreSettings();
+    // Keeps each pane at least as wide as its title and its longest section name need in the
+    // language and font of this run.
+    void fitPanesToTheirTexts();
     void saveSettings();
     bool hasUnsavedFiles() const;
     void saveAllFiles();

@@ -5,6 +5,7 @@
 
 #include "ui_mainwindow.h"
 
+#include "widgets/elidedpath.h"
 #include "widgets/messagebox.h"
 #include "widgets/popupwidget.h"
 #include "widgets/richtext.h"
@@ -372,13 +373,13 @@ void MainWindow::updatePaneButtons(QWidget *addButton, QWidget *removeButton, QA
 
 void MainWindow::on_localStorageView_currentRootChanged(QModelIndex index)
 {
-    ui->localStorageCwd->setText(localStorageModel->itemPath(index));
+    showElidedPath(ui->localStorageCwd, localStorageModel->itemPath(index));
     updatePaneButtons(ui->butAddLocal, ui->butRemoveLocal, ui->localStorageView);
 }
 
 void MainWindow::on_deviceView_currentRootChanged(QModelIndex index)
 {
-    ui->devicesCwd->setText(deviceListModel->itemPath(index));
+    showElidedPath(ui->devicesCwd, deviceListModel->itemPath(index));
     updatePaneButtons(ui->butAddDevices, ui->butRemoveDevices, ui->deviceView);
 }
 

@@ -61,7 +61,7 @@ void FileListView::goUp()
     setRootIndex(newRoot);
     emit currentRootChanged(newRoot);
     if (oldRoot.isValid()) {
-        selectRow(oldRoot.row());
+        selectOnly(oldRoot);
         scrollTo(oldRoot, QAbstractItemView::EnsureVisible);
     } else {
         clearSelection();
@@ -104,9 +104,17 @@ void FileListView::enter(const QModelIndex &index)
     if (m->canFetchMore(index))
         m->fetchMore(index);
     setRootIndex(index);
-    setCurrentIndex(m->index(0, 0, index));
-    selectRow(0);
+    selectOnly(m->index(0, 0, index));
     emit currentRootChanged(index);
+}
+
+void FileListView::selectOnly(const QModelIndex &index)
+{
+    // Not setCurrentIndex and selectRow: those read the keyboard's modifiers, and a Ctrl still
+    // held from the key or click that entered the level would toggle the row off again.
+    if (selectionModel())
+        selectionModel()->setCurrentIndex(index,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool FileListView::eventFilter(QObject *watched, QEvent *event)

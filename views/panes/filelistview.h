@@ -54,6 +54,8 @@ protected:
 private:
     QModelIndex dropTarget(const QPoint &position) const;
     void enter(const QModelIndex &index);
+    // Makes the row of index current and the only one selected, whatever keys are held.
+    void selectOnly(const QModelIndex &index);
 
     Models::Storage *m_currentStorage = nullptr;
 };

@@ -1,5 +1,12 @@
 #include "panes/tableviews.h"
 
+#include <QAbstractItemDelegate>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
+#include <memory>
+
 namespace Ostrel {
 namespace Views {
 
@@ -40,6 +47,28 @@ QModelIndex CorectOrderTableView::moveCursor(CursorAction cursorAction, Qt::Keyb
 TableViewNoSearch::TableViewNoSearch(QWidget *parent) : QTableView(parent) {}
 
 void TableViewNoSearch::keyboardSearch(const QString &) {}
+
+void keepRoomForEditors(QTableView *table, int column)
+{
+    const QAbstractItemModel *model = table->model();
+    QAbstractItemDelegate *delegate = table->itemDelegateForColumn(column);
+    if (model == nullptr || delegate == nullptr)
+        return;
+    int widest = table->columnWidth(column);
+    const QStyleOptionViewItem option;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const std::unique_ptr<QWidget> editor(
+            delegate->createEditor(table->viewport(), option, model->index(row, column)));
+        if (!editor)
+            continue;
+        // Polished, so that the sheet's paddings and the font count.
+        editor->ensurePolished();
+        widest = qMax(widest, editor->sizeHint().width());
+    }
+    table->setColumnWidth(column, widest);
+    table->setMinimumWidth(table->verticalHeader()->sizeHint().width() + widest + 2 * table->frameWidth() +
+                           table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table));
+}
 
 } // namespace Views
 } // namespace Ostrel

@@ -27,6 +27,11 @@ protected:
 QModelIndex editableCellAfter(const QAbstractItemModel *model, const QModelIndex &root,
                               const QModelIndex &from, bool forward);
 
+// Widens the column to the widest editor its delegate makes for the model's rows, and keeps the
+// table at least as wide as its row names, that column and a vertical scroll bar: a dialog around
+// it then opens every editor whole.
+void keepRoomForEditors(QTableView *table, int column);
+
 class TableViewNoSearch : public QTableView
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
 namespace Ostrel {
@@ -103,12 +104,35 @@ void MessageBox::showEvent(QShowEvent *event)
     // Only now are the sheet and the font applied, and the word-wrapped message's height known.
     fitToText();
     QDialog::showEvent(event);
+    centreOverOwner();
+}
+
+void MessageBox::centreOverOwner()
+{
+    // QDialog's own placement counts a guessed window frame in and does not see the growth to the
+    // text: the box goes over the middle of its parent's window, inside that window's screen.
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner == nullptr || !owner->isVisible())
+        return;
+    QRect area(QPoint(), frameGeometry().size());
+    area.moveCenter(owner->frameGeometry().center());
+    if (QScreen *screen = owner->screen()) {
+        const QRect available = screen->availableGeometry();
+        area.moveLeft(qMax(available.left(), qMin(area.left(), available.right() + 1 - area.width())));
+        area.moveTop(qMax(available.top(), qMin(area.top(), available.bottom() + 1 - area.height())));
+    }
+    move(area.topLeft());
 }
 
 void MessageBox::fitToText()
 {
     ensurePolished();
     layout()->activate();
+    // The title keeps a margin of two characters on either side inside its strip.
+    const int titleRoom =
+        ui->dialogTitle->sizeHint().width() + 4 * ui->dialogTitle->fontMetrics().averageCharWidth();
+    if (width() < titleRoom)
+        resize(titleRoom, height());
     const int needed = heightForWidth(width());
     if (needed > 0) {
         setMinimumHeight(needed);

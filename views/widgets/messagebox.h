@@ -79,6 +79,8 @@ protected:
 private:
     // Grows the box to the height its message needs at the box's width.
     void fitToText();
+    // Moves the box over the middle of its parent's window.
+    void centreOverOwner();
     static int showMessage(QWidget *parent, int type, const QString &title, const QString &text,
                            QDialogButtonBox::StandardButtons buttons);
 

@@ -199,6 +199,10 @@ TEST(ConfigurationDialog, StoresAppliesAndAsksAsTheChangesNeed)
                 EXPECT_EQ(answers.lastTitle(), restartTitle);
                 EXPECT_EQ(answers.lastText(),
                           QStringLiteral("Restart program now (unsaved file changes will be lost) ?"));
+                EXPECT_EQ(answers.seen().last().owner, dialog.data());
+                EXPECT_TRUE(answers.seen().last().centredOnOwner())
+                    << answers.seen().last().geometry.center().x() << ","
+                    << answers.seen().last().geometry.center().y();
             }
         }
         settle();

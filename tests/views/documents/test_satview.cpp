@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QWindow>
@@ -344,4 +346,37 @@ TEST(SatView, ReloadBringsBackTheStoredTableAndAnUnreadableOneLeavesNoModel)
     QTest::keyClick(desk.table(), Qt::Key_I, Qt::ControlModifier);
     desk.position()->setValue(20.0);
     EXPECT_FALSE(desk.view->reload());
+}
+
+TEST(SatView, InTheEditDialogReturnEndsTheCellsEditAndTheNextReturnIsOk)
+{
+    // Every parameter's editor, opened in the dialog that Return on the list opened.
+    for (int row = 0;; ++row) {
+        SatDesk desk(3);
+        desk.view->window()->show();
+        desk.table()->setFocus();
+        desk.table()->setCurrentIndex(desk.model()->tpListModel()->index(2, 0));
+        QTest::keyClick(desk.table(), Qt::Key_Return);
+        QPointer<Views::EditTransponderDialog> dialog = desk.shown<Views::EditTransponderDialog>();
+        ASSERT_TRUE(dialog);
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+        auto *table = dialog->findChild<QTableView *>(QStringLiteral("tableView"));
+        if (row >= table->model()->rowCount()) {
+            dialog->reject();
+            break;
+        }
+        SCOPED_TRACE(table->model()->headerData(row, Qt::Vertical).toString().toStdString());
+        table->setCurrentIndex(table->model()->index(row, 0));
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, table);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), table);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(desk.frequencies(), QList<int>({10700, 10702, 10704}));
+    }
 }

@@ -1,3 +1,4 @@
+#include "appearance_fixtures.h"
 #include "box_answers.h"
 #include "meta_types.h"
 #include "test_document.h"
@@ -12,16 +13,21 @@
 
 #include "tree/devicelist.h"
 #include "tree/section.h"
+#include "constants.h"
 #include "settingskeys.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
+#include <QDockWidget>
+#include <QFontMetrics>
 #include <QToolBar>
+#include <QStyle>
 #include <QToolButton>
 
 using namespace Ostrel;
@@ -89,6 +95,8 @@ TEST(MainWindow, FormToolbarAndPanesAsBuilt)
 {
     Window w;
     EXPECT_EQ(w.window.windowTitle(), QStringLiteral("QX-410 Synchronization Tool"));
+    // What the platform shows for the dialogs that carry no title of their own.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("QX-410 Synchronization Tool"));
     EXPECT_EQ(w.window.objectName(), QStringLiteral("Ostrel__Views__MainWindow"));
 
     const QList<QToolButton *> buttons =
@@ -406,4 +414,35 @@ TEST(MainWindow, NextWindowRestoresTheSizeOfTheLastClose)
     FakeVolumes *volumes = new FakeVolumes();
     MainWindow again(nullptr, std::unique_ptr<Models::VolumeSource>(volumes));
     EXPECT_EQ(again.size(), QSize(640, 480));
+}
+
+TEST(MainWindow, PanesStartWideEnoughForTheirTitlesAndSectionNamesInEachLanguageAndFont)
+{
+    for (const char *catalogue : {"", TestSupport::russianCatalogue}) {
+        const TestSupport::Catalogue language{QString::fromLatin1(catalogue)};
+        ASSERT_EQ(language.installed(), *catalogue != '\0');
+        for (int points : {12, 18, 24}) {
+            const TestSupport::FontSize size(points);
+            Window w;
+            w.window.resize(780, 580); // inside the offscreen screen
+            w.show();
+            const std::string where = std::string(catalogue) + " at " + std::to_string(points) + " pt";
+            for (const char *name : {"devicesDock", "localStorageDock"}) {
+                auto *dock = w.child<QDockWidget>(name);
+                EXPECT_GE(dock->width(), QFontMetrics(dock->font()).horizontalAdvance(dock->windowTitle()) +
+                                             2 * QFontMetrics(dock->font()).averageCharWidth())
+                    << where << " " << dock->windowTitle().toStdString();
+            }
+            for (FileListView *pane : {w.devicePane(), w.localPane()}) {
+                const QFontMetrics rows(pane->font());
+                for (int i = 0; i < Constants::sectionNames.size(); ++i) {
+                    const QString section = Constants::sectionNames.translated(i);
+                    EXPECT_GE(pane->viewport()->width(),
+                              rows.horizontalAdvance(section) +
+                                  pane->style()->pixelMetric(QStyle::PM_SmallIconSize))
+                        << where << " " << section.toStdString();
+                }
+            }
+        }
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -107,6 +108,24 @@ TEST(FileListView, KeysWalkTheTreeOneLevelAtATime)
     EXPECT_EQ(roots.count(), before + 1);
     EXPECT_FALSE(roots.last().at(0).toModelIndex().isValid());
     EXPECT_TRUE(pane.view.selectionModel()->selectedRows().isEmpty());
+}
+
+TEST(FileListView, EnteringAndLeavingSelectOneRowWhileCtrlIsHeld)
+{
+    DevicePane pane;
+    pane.volumes->plug(TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TVPLAN/TVPLAN01.INI"}));
+    pane.model.updateList();
+    pane.selectShownRow(0);
+    // A click with Ctrl leaves Qt's keyboard state at Ctrl held, as a user holding it would.
+    QTest::keyClick(&pane.view, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::keyboardModifiers(), Qt::ControlModifier);
+    ASSERT_TRUE(pane.rootItem()->isStorage());
+    EXPECT_EQ(pane.selectedRow(), 0);
+    pane.view.onDoubleClicked(pane.model.index(Models::ChannelPlanType, 0, pane.view.rootIndex()));
+    EXPECT_EQ(pane.selectedRow(), 0);
+    pane.view.goUp();
+    EXPECT_EQ(pane.selectedRow(), int(Models::ChannelPlanType));
+    EXPECT_EQ(pane.view.currentIndex().row(), int(Models::ChannelPlanType));
 }
 
 TEST(FileListView, DoubleClickOnAFileOnlyAsksToOpenIt)

@@ -1,4 +1,5 @@
 #include "widgets/messagebox.h"
+#include "../appearance_fixtures.h"
 #include "modal_helper.h"
 #include "widgets/richtext.h"
 
@@ -10,12 +11,15 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
+
+#include <functional>
 
 using Ostrel::Views::MessageBox;
 
@@ -218,4 +222,41 @@ TEST(MessageBox, GrowsToShowItsWholeTextUnderEverySheetAndFontSize)
     }
     QApplication::setFont(originalFont);
     qApp->setStyleSheet(QString());
+}
+
+TEST(MessageBox, OpensCentredOverTheWindowOfItsParent)
+{
+    QWidget window;
+    window.setGeometry(60, 40, 700, 520); // inside the offscreen screen of 800 x 600
+    auto *inner = new QLabel(QStringLiteral("inner"), &window);
+    inner->move(10, 10);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::function<void()> shows[] = {
+        [inner] {
+            MessageBox::question(inner, "Changes will be applyed after restart", "Restart program now?");
+        },
+        [inner] { MessageBox::critical(inner, "Error", "Failed"); },
+        [inner] { MessageBox::askFileConflict(inner, "File already exist", "Channels.csv<br/>Replace?"); },
+        [inner] { MessageBox::showPicture(inner, "About", "Picture", QPixmap(120, 60)); },
+    };
+    for (int points : {12, 18, 24}) {
+        const TestSupport::FontSize size(points);
+        for (const auto &show : shows) {
+            QRect box;
+            TestSupport::whenModalShown([&box](QWidget *modal) {
+                box = modal->frameGeometry();
+                // The title strip leaves room beside its text.
+                auto *title = qobject_cast<MessageBox *>(modal)->findChild<QLabel *>();
+                const QFontMetrics metrics(title->font());
+                EXPECT_GE(title->width(),
+                          metrics.horizontalAdvance(title->text()) + 2 * metrics.averageCharWidth());
+                modal->close();
+            });
+            show();
+            EXPECT_LE((box.center() - window.frameGeometry().center()).manhattanLength(), 4)
+                << points << " pt: box at " << box.x() << "," << box.y() << " " << box.width() << "x"
+                << box.height();
+        }
+    }
 }

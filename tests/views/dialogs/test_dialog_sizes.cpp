@@ -1,0 +1,173 @@
+// Every dialog, shown at each font size from 12 to 24 points, gives each label, button, box and
+// table header the room its text needs.
+#include "dialogs/aboutdialog.h"
+#include "dialogs/channeldialogs.h"
+#include "dialogs/configurationdialog.h"
+#include "dialogs/transponderdialogs.h"
+
+#include "../appearance_fixtures.h"
+#include "../editors/editor_fixtures.h"
+
+#include "documents/chplanfile.h"
+#include "documents/chplanmodel.h"
+#include "documents/satfile.h"
+#include "documents/satmodel.h"
+
+#include "channels/chplan.h"
+#include "satellites/satellite.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Ostrel::Models;
+using namespace Ostrel::Views;
+
+namespace {
+
+QString plain(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+QList<QWidget *> openEditors(const QTableView *table)
+{
+    QList<QWidget *> open;
+    for (QWidget *editor :
+         table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (editor->isVisible())
+            open.append(editor);
+    }
+    return open;
+}
+
+// Each row's editor, opened as the user opens it, lies whole inside the table.
+void expectEditorsInside(QTableView *table, const std::string &where)
+{
+    if (table->editTriggers() == QAbstractItemView::NoEditTriggers)
+        return;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QModelIndex index = table->model()->index(row, 0);
+        table->setCurrentIndex(index);
+        // Moving the current cell opens its editor already (all edit triggers).
+        if (openEditors(table).isEmpty())
+            table->edit(index);
+        QCoreApplication::processEvents();
+        for (QWidget *editor :
+             table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (editor->isVisible())
+                EXPECT_TRUE(table->viewport()->rect().contains(editor->geometry()))
+                    << where << " row " << row << " " << editor->metaObject()->className() << " at "
+                    << editor->x() << "," << editor->y() << " " << editor->width() << "x" << editor->height()
+                    << " in " << table->viewport()->width() << "x" << table->viewport()->height();
+        }
+    }
+    table->setCurrentIndex(QModelIndex());
+    table->setFocus();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void expectRoomForTexts(QDialog *dialog, const std::string &where)
+{
+    QList<QTableView *> tables;
+    for (QWidget *part : dialog->findChildren<QWidget *>()) {
+        if (!part->isVisible())
+            continue;
+        const QFontMetrics metrics(part->font());
+        const std::string what =
+            where + " " + part->metaObject()->className() + " " + part->objectName().toStdString();
+        if (auto *label = qobject_cast<QLabel *>(part)) {
+            if (label->text().isEmpty() || label->wordWrap() || label->textFormat() == Qt::RichText)
+                continue;
+            EXPECT_GE(label->contentsRect().width(), metrics.horizontalAdvance(label->text())) << what;
+            EXPECT_GE(label->contentsRect().height(), metrics.height()) << what;
+        } else if (auto *button = qobject_cast<QAbstractButton *>(part)) {
+            EXPECT_GE(button->width(), metrics.horizontalAdvance(plain(button->text()))) << what;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << what;
+            EXPECT_GE(button->height(), button->sizeHint().height()) << what;
+        } else if (qobject_cast<QComboBox *>(part) || qobject_cast<QAbstractSpinBox *>(part)) {
+            EXPECT_GE(part->width(), part->sizeHint().width()) << what;
+            EXPECT_GE(part->height(), part->sizeHint().height()) << what;
+        } else if (auto *table = qobject_cast<QTableView *>(part)) {
+            QHeaderView *names = table->verticalHeader();
+            if (names->isHidden() || table->model() == nullptr)
+                continue;
+            tables.append(table);
+            for (int row = 0; row < table->model()->rowCount(); ++row) {
+                const QString name = table->model()->headerData(row, Qt::Vertical).toString();
+                EXPECT_GE(names->width(), QFontMetrics(names->font()).horizontalAdvance(name))
+                    << what << " " << row;
+                EXPECT_GE(names->sectionSize(row), QFontMetrics(names->font()).height())
+                    << what << " " << row;
+            }
+        }
+    }
+    // Last: opening editors makes and deletes widgets.
+    for (QTableView *table : tables)
+        expectEditorsInside(table, where + " " + table->objectName().toStdString());
+}
+
+// Shows each dialog the factory makes at every font size, in English and in Russian, plain and
+// under each of the program's sheets, and checks it.
+void checkAtEveryFontSize(const char *name, const std::function<QDialog *()> &make)
+{
+    for (const char *catalogue : {"", TestSupport::russianCatalogue}) {
+        const TestSupport::Catalogue language{QString::fromLatin1(catalogue)};
+        QStringList sheets{QString()};
+        for (const char *path : TestSupport::styleSheets)
+            sheets << QString::fromLatin1(path);
+        for (const QString &sheetPath : sheets) {
+            const TestSupport::StyleSheet sheet(sheetPath);
+            for (int points = 12; points <= 24; points += 2) {
+                const TestSupport::FontSize size(points);
+                QPointer<QDialog> dialog = make();
+                dialog->show();
+                QCoreApplication::processEvents();
+                expectRoomForTexts(dialog, std::string(name) + " at " + std::to_string(points) + " pt " +
+                                               sheetPath.toStdString() + " " + catalogue);
+                dialog->reject();
+                delete dialog.data();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(DialogSizes, EveryDialogHoldsItsTextsAtEveryFontSize)
+{
+    EditorFixtures::Setting system = EditorFixtures::ccir();
+    EditorFixtures::Store store;
+    auto *plan = store.savedNew<ChPlanFile>(ChannelPlanType);
+    ASSERT_GE(ChPlanAddNew(plan->plan(), CH_TYPE_DVBT, 474000000, nullptr), 0);
+    plan->model()->refresh();
+    auto *sat = store.savedNew<SatFile>(SatelliteTableType);
+    sat->model()->beginRefresh();
+    while (SatTpCount(sat->satellite()) > 0)
+        SatDeleteTp(sat->satellite(), 0);
+    SatAddTpText(sat->satellite(), "11229,v,27500,23,s2,8psk,pls,262141", nullptr);
+    sat->model()->endRefresh();
+
+    checkAtEveryFontSize("edit channel", [plan] { return new EditChannelDialog(plan, 0); });
+    checkAtEveryFontSize("add channel", [plan] { return new AddChannelDialog(plan, 0); });
+    checkAtEveryFontSize("settings", [] {
+        auto *dialog = new ConfigurationDialog;
+        dialog->loadSettings();
+        return dialog;
+    });
+    checkAtEveryFontSize("edit transponder", [sat] { return new EditTransponderDialog(sat->model(), 0); });
+    checkAtEveryFontSize("add transponder", [sat] { return new AddTransponderDialog(sat->model()); });
+    checkAtEveryFontSize("about", [] {
+        return new AboutDialog(QStringLiteral("QX-410 Synchronization Tool"), QStringLiteral("1.0.4.0"));
+    });
+}
