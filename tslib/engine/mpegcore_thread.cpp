@@ -28,6 +28,7 @@ void sendDone(tMpegCore *engine, const tMpegMsg &message, uint32_t result)
     case MPEG_CMD_LINK_DATA:
     case MPEG_CMD_REFRESH_ALL_WAIT:
     case MPEG_CMD_CALL_IN_THREAD:
+    case MPEG_CMD_BEGIN_ANALYSIS:
         return;
     default:
         break;
@@ -300,6 +301,10 @@ uint32_t execute(tMpegCore *engine, const tMpegMsg &message, tAfter *after)
         result = stopCompleted(engine, after);
         if (*after == AFTER_EXIT)
             return result;
+        break;
+    case MPEG_CMD_BEGIN_ANALYSIS:
+        engine->replyPending = 1;
+        result = MpegBeginAnalysis(engine);
         break;
     case MPEG_CMD_LINK_EVENT:
         MpegSetState(engine, MPEG_STATE_FAILED);

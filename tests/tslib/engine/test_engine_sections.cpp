@@ -209,3 +209,70 @@ TEST_F(EngineSections, DestroyReturnsWithAHandshakeLeftUnacknowledged)
     }
     destroyer.join();
 }
+
+namespace {
+
+// The event callback of the direct-start test: it holds the node of an object read for a while.
+struct tHeldNode
+{
+    std::atomic<bool> entered{false};
+    std::atomic<bool> done{false};
+    std::atomic<uint32_t> type{0};
+    std::atomic<tMpegCore *> engine{nullptr};
+};
+tHeldNode g_held;
+
+void holdNode(tMpegCore *engine, uint32_t code, uint32_t, void *, uint32_t, int32_t, void *c)
+{
+    if (code == MPEG_EVENT_SECTION_REPLACING || code == MPEG_EVENT_SECTION_MERGED)
+        MpegCoreAckEvent(engine);
+    if (code != MPEG_EVENT_OBJECT_READ || g_held.entered.exchange(true))
+        return;
+    SysSleep(100);
+    const tMpegInfo *node = static_cast<const tMpegInfo *>(c);
+    g_held.type = node->type + node->data[0];
+    g_held.done = true;
+}
+
+} // namespace
+
+TEST_F(EngineSections, ADirectStartResetsTheTreeOnlyOnceNoCallbackHoldsANode)
+{
+    const tMpegCoreParams callbacks{MPEG_BACKEND_COPROCESSOR, holdNode, nullptr, nullptr, nullptr, 0};
+    tMpegCore *engine = MpegCoreCreate(&callbacks, nullptr);
+    ASSERT_NE(engine, nullptr);
+    g_held.engine = engine;
+    const std::vector<uint8_t> block = params();
+    ASSERT_EQ(MpegCoreStart(engine, block.data()), 0u);
+    const uint32_t pat = MpegObjectId(0x0000, 0, 0, 0);
+    EXPECT_EQ(StandInPush(sectionPacket(pat, 0, 0, 20)), 0); // reads the tree
+    ASSERT_EQ(sync(engine), 0u);
+    StandInSetRunning(false);
+    ASSERT_EQ(MpegCoreStop(engine), 0u);
+    for (int i = 0; i < 500 && engine->state.load() != MPEG_STATE_IDLE; ++i)
+        SysSleep(10);
+    ASSERT_EQ(engine->state.load(), uint32_t{MPEG_STATE_IDLE});
+    ASSERT_GT(MpegCorePidCount(engine), 0u);
+
+    g_held.entered = false;
+    g_held.done = false;
+    ASSERT_EQ(MpegCoreReadObject(engine, pat), 0u);
+    for (int i = 0; i < 500 && !g_held.entered.load(); ++i)
+        SysSleep(2);
+    ASSERT_TRUE(g_held.entered.load());
+    EXPECT_EQ(MpegCoreStartDirectAB(engine, nullptr), 0u);
+    EXPECT_TRUE(g_held.done.load());
+    EXPECT_EQ(g_held.type.load(), 2u + 1u); // a PAT section node, data as answered
+    EXPECT_EQ(MpegCorePidCount(engine), 0u);
+    EXPECT_EQ(engine->state.load(), uint32_t{MPEG_STATE_RUNNING});
+
+    // From a callback on the engine thread the reset could free the node under it: refused.
+    EXPECT_EQ(MpegCoreCallInThread(
+                  engine,
+                  [](uint32_t) {
+                      return static_cast<int32_t>(MpegCoreStartDirectB(g_held.engine.load(), nullptr));
+                  },
+                  0),
+              uint32_t{X_ERR_ON_ENGINE_THREAD});
+    EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+}
