@@ -213,6 +213,9 @@ struct tMpegLog
     uint32_t count;
     tMpegLogEntry entries[MPEG_LOG_CAPACITY];
 };
+static_assert(sizeof(tMpegLogEntry) == 12 && offsetof(tMpegLog, entries) == 4 &&
+                  sizeof(tMpegLog) == 4 + MPEG_LOG_CAPACITY * sizeof(tMpegLogEntry),
+              "u32 count, then entries of three u32 words");
 
 // A field at an offset its type cannot be aligned to, in the records laid out byte for byte: its
 // bytes, read and written by value through memcpy, so that no reference or pointer to a misaligned
@@ -409,7 +412,8 @@ uint32_t MpegCoreRefreshAllWait(tMpegCore *engine);
 uint32_t MpegCoreCallInThread(tMpegCore *engine, tMpegThreadFunction function, uint32_t argument);
 
 // Object reads on the caller's thread, next to the engine thread: the PID node, or the given node,
-// of the PID's first record; the PID node of every PID.
+// of the PID's first record; the PID node of every PID. Their object-read events carry a copy of
+// the node that lives as long as the callback, since the engine thread may release the tree.
 uint32_t MpegCoreReadPidObject(tMpegCore *engine, uint16_t pid);
 uint32_t MpegCoreReadObjectAt(tMpegCore *engine, uint16_t pid, uint8_t object, uint16_t subItem);
 uint32_t MpegCoreReadAllPids(tMpegCore *engine);

@@ -45,6 +45,7 @@ enum
     MPEG_OVERFLOW_REPORTED = 2,
 };
 
+// Only the order of the fields is fixed: pointers and atomics leave the layout to the host.
 struct tMpegCore
 {
     uint32_t snapshotWord;
@@ -56,7 +57,7 @@ struct tMpegCore
     uint32_t userWord;
     tMpegCoreCallbacks callbacks;
     int32_t lastTreeRead;
-    std::atomic<uint32_t> startTick; // a direct start sets it on a caller's thread
+    std::atomic<uint32_t> startTick; // read by the delay thread
 
     tSysQueue *commands;
     tSysQueue *replies;
@@ -80,7 +81,10 @@ struct tMpegCore
     tSysSemaphore *eventHandshake;
 
     uint32_t linkOpen;
+    tMpegErrorStats errorStats; // counted and copied under the tree lock
     tMpegLog log;
+    tMpegRates rates;
+    tMpegPrograms programs;
 
     uint8_t replyPending;
     uint32_t waitTimeout; // base wait of the command queue while the stop poll is off
@@ -99,12 +103,6 @@ struct tMpegCore
     // Set by the quit command: the section thread stops waiting for acknowledgements.
     std::atomic<uint8_t> quitting;
 
-    // Notifications and error statistics
-    tMpegErrorStats errorStats; // counted and copied under the tree lock
-
-    // Tables, programs, rates
-    tMpegRates rates;
-    tMpegPrograms programs;
     uint32_t storedState; // the state word of the last loaded snapshot, written again by a save
     uint8_t storedStateKept;
 };
