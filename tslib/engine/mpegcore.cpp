@@ -72,26 +72,6 @@ uint32_t post(tMpegCore *engine, uint32_t code, const void *payload = nullptr, u
     return MpegCorePost(engine->commands, code, payload, size);
 }
 
-// Commands 5, 7, 11, 19, 20: one waiting call in flight, each answered once by the engine thread,
-// or with 9996 once that thread has ended.
-uint32_t callAndWait(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size)
-{
-    if (MpegOnEngineThread(engine))
-        return X_ERR_ON_ENGINE_THREAD;
-    SysSemWait(engine->replyCall, SYS_WAIT_INFINITE);
-    uint32_t result = X_ERR_INVALID_COMMAND;
-    if (!engine->threadEnded.load()) {
-        result = post(engine, code, payload, size);
-        if (result == X_ERR_OK) {
-            int32_t reply = X_ERR_INVALID_COMMAND;
-            SysQueueGet(engine->replies, &reply, SYS_WAIT_INFINITE);
-            result = static_cast<uint32_t>(reply);
-        }
-    }
-    SysSemPost(engine->replyCall);
-    return result;
-}
-
 // The commands without refusals of their own beyond the handle.
 uint32_t postIfLive(tMpegCore *engine, uint32_t code)
 {
@@ -154,6 +134,24 @@ bool MpegCoreIsLive(const tMpegCore *engine)
 bool MpegOnEngineThread(const tMpegCore *engine)
 {
     return SysThreadSelf() == engine->coreIdentity.load();
+}
+
+uint32_t MpegCallAndWait(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size)
+{
+    if (MpegOnEngineThread(engine))
+        return X_ERR_ON_ENGINE_THREAD;
+    SysSemWait(engine->replyCall, SYS_WAIT_INFINITE);
+    uint32_t result = X_ERR_INVALID_COMMAND;
+    if (!engine->threadEnded.load()) {
+        result = MpegCorePost(engine->commands, code, payload, size);
+        if (result == X_ERR_OK) {
+            int32_t reply = X_ERR_INVALID_COMMAND;
+            SysQueueGet(engine->replies, &reply, SYS_WAIT_INFINITE);
+            result = static_cast<uint32_t>(reply);
+        }
+    }
+    SysSemPost(engine->replyCall);
+    return result;
 }
 
 void MpegSetState(tMpegCore *engine, uint32_t state)
@@ -361,7 +359,7 @@ uint32_t MpegCoreStart(tMpegCore *engine, const uint8_t *params)
     // The caller starts again once the stop has completed.
     if (engine->state.load() != MPEG_STATE_IDLE)
         return X_ERR_OK;
-    return callAndWait(engine, MPEG_CMD_START, params, MPEG_PARAMS_SIZE);
+    return MpegCallAndWait(engine, MPEG_CMD_START, params, MPEG_PARAMS_SIZE);
 }
 
 uint32_t MpegCoreRequestQuit(tMpegCore *engine)
@@ -424,7 +422,7 @@ uint32_t MpegCoreReadObjectWait(tMpegCore *engine, uint32_t objectId)
         return X_ERR_ON_ENGINE_THREAD;
     if (engine->state.load() != MPEG_STATE_RUNNING)
         return X_ERR_OK;
-    const uint32_t result = callAndWait(engine, MPEG_CMD_READ_OBJECT_WAIT, &objectId, sizeof objectId);
+    const uint32_t result = MpegCallAndWait(engine, MPEG_CMD_READ_OBJECT_WAIT, &objectId, sizeof objectId);
     return result == X_TS_STOPANALYZE ? uint32_t{X_ERR_OK} : result;
 }
 
@@ -441,7 +439,7 @@ uint32_t MpegCoreReadAddInfoWait(tMpegCore *engine, uint32_t objectId)
 {
     if (!isLive(engine))
         return X_ERR_INVALID_INPUT_PARAMETERS;
-    return callAndWait(engine, MPEG_CMD_READ_ADDINFO_WAIT, &objectId, sizeof objectId);
+    return MpegCallAndWait(engine, MPEG_CMD_READ_ADDINFO_WAIT, &objectId, sizeof objectId);
 }
 
 uint32_t MpegCoreStatusOn(tMpegCore *engine, uint32_t word)
@@ -473,7 +471,7 @@ uint32_t MpegCoreRefreshAllWait(tMpegCore *engine)
 {
     if (!isLive(engine))
         return X_ERR_INVALID_HANDLER;
-    return callAndWait(engine, MPEG_CMD_REFRESH_ALL_WAIT, nullptr, 0);
+    return MpegCallAndWait(engine, MPEG_CMD_REFRESH_ALL_WAIT, nullptr, 0);
 }
 
 struct tMpegThreadCall
@@ -487,7 +485,7 @@ uint32_t MpegCoreCallInThread(tMpegCore *engine, tMpegThreadFunction function, u
     if (!isLive(engine) || !function)
         return X_ERR_INVALID_INPUT_PARAMETERS;
     const tMpegThreadCall call{function, argument};
-    return callAndWait(engine, MPEG_CMD_CALL_IN_THREAD, &call, sizeof call);
+    return MpegCallAndWait(engine, MPEG_CMD_CALL_IN_THREAD, &call, sizeof call);
 }
 
 // Called by the engine thread for command 20.
@@ -516,7 +514,7 @@ uint32_t snapshotCall(tMpegCore *engine, uint32_t code, uint32_t handle, tMpegTr
     if (!function || !handle)
         return X_ERR_INVALID_INPUT_PARAMETERS;
     const tMpegSnapshotCall call{function, handle};
-    return callAndWait(engine, code, &call, sizeof call);
+    return MpegCallAndWait(engine, code, &call, sizeof call);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 // code. It is not thread-safe to destroy an engine while other threads still call it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct tMpegCore;
 struct tMpegInfo;
@@ -211,22 +213,58 @@ struct tMpegLog
     uint32_t count;
     tMpegLogEntry entries[MPEG_LOG_CAPACITY];
 };
+static_assert(sizeof(tMpegLogEntry) == 12 && offsetof(tMpegLog, entries) == 4 &&
+                  sizeof(tMpegLog) == 4 + MPEG_LOG_CAPACITY * sizeof(tMpegLogEntry),
+              "u32 count, then entries of three u32 words");
 
-// Error statistics: one counter per error class and, for 29 of them, the ids they were counted
-// for. Counters and lists are kept in their stored order (the counter of a class with a list is
-// followed by that list); MpegErrorCounterOf and MpegErrorListOf find a class's slots.
+// A field at an offset its type cannot be aligned to, in the records laid out byte for byte: its
+// bytes, read and written by value through memcpy, so that no reference or pointer to a misaligned
+// value ever exists.
+template <typename T>
+struct tMpegUnaligned
+{
+    uint8_t bytes[sizeof(T)];
+
+    T get() const
+    {
+        T value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+    void set(T value)
+    {
+        std::memcpy(bytes, &value, sizeof value);
+    }
+    operator T() const
+    {
+        return get();
+    }
+    tMpegUnaligned &operator=(T value)
+    {
+        set(value);
+        return *this;
+    }
+};
+
+// Error statistics: one counter per error class, in class order, the counter of each of 29
+// classes followed by the ids it was counted for. Counter and list indexes follow the record's
+// order; MpegErrorCounterOf and MpegErrorListOf find a class's, MpegErrorCounter and
+// MpegErrorList the slot of an index.
 struct tMpegErrorListEntry
 {
     uint32_t id;
     uint32_t count;
 };
 
+// The entries pointer follows two u32 words, so on 64-bit hosts it is not 8-aligned.
 struct tMpegErrorList
 {
     uint32_t count;
     uint32_t capacity;
-    tMpegErrorListEntry *entries; // Sys heap, null while empty
+    tMpegUnaligned<tMpegErrorListEntry *> entries; // Sys heap, null while empty
 };
+static_assert(sizeof(tMpegErrorList) == 8 + sizeof(void *), "count, capacity, entries");
+static_assert(offsetof(tMpegErrorList, entries) == 8, "entries after the two words");
 
 // 52 class counters (35 and 36 share one) and two words nothing counts.
 constexpr uint32_t MPEG_ERROR_COUNTERS = 54;
@@ -237,9 +275,98 @@ constexpr uint32_t MPEG_ERROR_STATS_STORED_SIZE = 564;
 
 struct tMpegErrorStats
 {
-    uint32_t counters[MPEG_ERROR_COUNTERS];
-    tMpegErrorList lists[MPEG_ERROR_LISTS];
+    uint32_t class0;
+    uint32_t class2;
+    uint32_t class3;
+    uint32_t class4;
+    uint32_t class5;
+    uint32_t class6;
+    tMpegErrorList ids6;
+    uint32_t class7;
+    tMpegErrorList ids7;
+    uint32_t class8;
+    tMpegErrorList ids8;
+    uint32_t class9;
+    tMpegErrorList ids9;
+    uint32_t class10;
+    uint32_t class11;
+    uint32_t class12;
+    uint32_t class13;
+    tMpegErrorList ids13;
+    uint32_t class14;
+    uint32_t class15;
+    tMpegErrorList ids15;
+    uint32_t class16;
+    tMpegErrorList ids16;
+    uint32_t class17;
+    tMpegErrorList ids17;
+    uint32_t class18;
+    tMpegErrorList ids18;
+    uint32_t class19;
+    tMpegErrorList ids19;
+    uint32_t class20;
+    tMpegErrorList ids20;
+    uint32_t class21;
+    uint32_t class22;
+    tMpegErrorList ids22;
+    uint32_t class23;
+    uint32_t class24;
+    tMpegErrorList ids24;
+    uint32_t class25;
+    tMpegErrorList ids25;
+    uint32_t class26;
+    tMpegErrorList ids26;
+    uint32_t class27;
+    tMpegErrorList ids27;
+    uint32_t class28;
+    tMpegErrorList ids28;
+    uint32_t class29;
+    tMpegErrorList ids29;
+    uint32_t class30;
+    uint32_t class31;
+    uint32_t class32;
+    uint32_t class33;
+    uint32_t class34;
+    tMpegErrorList ids34;
+    uint32_t class35And36;
+    tMpegErrorList ids35And36;
+    uint32_t class37;
+    tMpegErrorList ids37;
+    uint32_t class38;
+    uint32_t class39;
+    uint32_t class40;
+    uint32_t class41;
+    tMpegErrorList ids41;
+    uint32_t class42;
+    tMpegErrorList ids42;
+    uint32_t class43;
+    tMpegErrorList ids43;
+    uint32_t class44;
+    tMpegErrorList ids44;
+    uint32_t class45;
+    tMpegErrorList ids45;
+    uint32_t class46;
+    tMpegErrorList ids46;
+    uint32_t class47;
+    tMpegErrorList ids47;
+    uint32_t class48;
+    tMpegErrorList ids48;
+    uint32_t class49;
+    uint32_t class50;
+    uint32_t class51;
+    uint32_t class52;
+    uint32_t class53;
+    uint32_t spare1;
+    uint32_t spare2;
 };
+static_assert(sizeof(tMpegErrorStats) == MPEG_ERROR_COUNTERS * 4 + MPEG_ERROR_LISTS * sizeof(tMpegErrorList),
+              "counters and lists without gaps");
+static_assert(offsetof(tMpegErrorStats, class6) == 20 && offsetof(tMpegErrorStats, ids6) == 24 &&
+                  offsetof(tMpegErrorStats, class7) == 24 + sizeof(tMpegErrorList),
+              "each listed class's counter is followed by its list");
+static_assert(offsetof(tMpegErrorStats, class53) == sizeof(tMpegErrorStats) - 12 &&
+                  offsetof(tMpegErrorStats, spare2) == sizeof(tMpegErrorStats) - 4,
+              "class 53 and the two spare words close the record");
 
 // ---- Creation and destruction -------------------------------------------------------------------
 
@@ -267,8 +394,10 @@ uint32_t MpegCoreReadTsCheckCommon(tMpegCore *engine);
 uint32_t MpegCoreReadTsCheckFatal(tMpegCore *engine);
 uint32_t MpegCoreStart(tMpegCore *engine, const uint8_t *params);
 // The start frame of the kept parameter block sent on the caller's thread, with option bits 0 and 1
-// both set (AB) or only bit 1 (B); the co-processor's status word goes to status when given.
-// 9952 on the local backend, 9996 once failed, 9995 when the co-processor refuses.
+// both set (AB) or only bit 1 (B); the co-processor's status word goes to status when given. The
+// analysis then begins on the engine thread once its current command is done, and the call waits
+// for that. 9952 on the local backend, 9949 on the engine thread, 9996 once failed or once the
+// engine thread has ended, 9995 when the co-processor refuses.
 uint32_t MpegCoreStartDirectAB(tMpegCore *engine, uint32_t *status);
 uint32_t MpegCoreStartDirectB(tMpegCore *engine, uint32_t *status);
 uint32_t MpegCoreStatusOn(tMpegCore *engine, uint32_t word);
@@ -283,7 +412,8 @@ uint32_t MpegCoreRefreshAllWait(tMpegCore *engine);
 uint32_t MpegCoreCallInThread(tMpegCore *engine, tMpegThreadFunction function, uint32_t argument);
 
 // Object reads on the caller's thread, next to the engine thread: the PID node, or the given node,
-// of the PID's first record; the PID node of every PID.
+// of the PID's first record; the PID node of every PID. Their object-read events carry a copy of
+// the node that lives as long as the callback, since the engine thread may release the tree.
 uint32_t MpegCoreReadPidObject(tMpegCore *engine, uint16_t pid);
 uint32_t MpegCoreReadObjectAt(tMpegCore *engine, uint16_t pid, uint8_t object, uint16_t subItem);
 uint32_t MpegCoreReadAllPids(tMpegCore *engine);
@@ -341,6 +471,11 @@ void MpegCoreFreeErrorStats(tMpegErrorStats *copy);
 int32_t MpegErrorCounterOf(uint32_t errorClass);
 // Index of the class's id list, or -1.
 int32_t MpegErrorListOf(uint32_t errorClass);
+// The counter and the list of an index (below MPEG_ERROR_COUNTERS, MPEG_ERROR_LISTS).
+uint32_t &MpegErrorCounter(tMpegErrorStats &stats, uint32_t counter);
+uint32_t MpegErrorCounter(const tMpegErrorStats &stats, uint32_t counter);
+tMpegErrorList &MpegErrorList(tMpegErrorStats &stats, uint32_t list);
+const tMpegErrorList &MpegErrorList(const tMpegErrorStats &stats, uint32_t list);
 // The list stored right after a counter, or -1.
 int32_t MpegErrorListAfterCounter(uint32_t counter);
 // 1 counted; 0 when the list had to grow and could not.

@@ -348,11 +348,8 @@ void MpegReply(tMpegCore *engine, int32_t result)
 
 namespace {
 
-// Sends a built start frame and, once the co-processor takes it, begins the analysis. Only the
-// engine thread's start answers a waiting caller: a direct start on another thread must not put
-// its result into the reply queue of a call in flight.
-uint32_t linkStart(tMpegCore *engine, const uint8_t *params, const uint8_t *frame, uint32_t *status,
-                   bool replies)
+// Sends a built start frame; 0 with the co-processor's status word once it takes it.
+uint32_t sendStart(tMpegCore *engine, const uint8_t *frame, uint32_t *word)
 {
     if (engine->state.load() == MPEG_STATE_FAILED)
         return X_ERR_INVALID_COMMAND;
@@ -364,11 +361,52 @@ uint32_t linkStart(tMpegCore *engine, const uint8_t *params, const uint8_t *fram
     // The status word is bytes 2-5, so an answer needs 6 bytes to carry it.
     if (!response || length < kStatusResponseSize)
         return X_ERR_INVALID_COMMAND;
-    const uint32_t word = MpegRead32(response + 2);
-    engine->status = word;
-    if (word & MPEGCPU_STATUS_RUNNING)
-        return X_ERR_START_REFUSED;
+    *word = MpegRead32(response + 2);
+    engine->status = *word;
+    return *word & MPEGCPU_STATUS_RUNNING ? uint32_t{X_ERR_START_REFUSED} : uint32_t{X_ERR_OK};
+}
 
+// Option bits 0 and 1 of the start frame as a direct start sets them.
+constexpr uint8_t kOptionBitsAB = 0x03;
+constexpr uint8_t kOptionBitB = 0x02;
+
+// The kept parameter block with the given option bits, sent on the caller's thread. The analysis
+// then begins on the engine thread, between two commands: the reset releases the PID tree, whose
+// nodes the engine thread's callbacks may hold while a command runs.
+uint32_t directStart(tMpegCore *engine, uint8_t optionBits, uint32_t *status)
+{
+    if (!MpegCoreIsLive(engine))
+        return X_ERR_INVALID_HANDLER;
+    if (engine->backend == MPEG_BACKEND_LOCAL)
+        return X_ERR_NOT_LOCAL;
+    if (MpegOnEngineThread(engine))
+        return X_ERR_ON_ENGINE_THREAD;
+    if (engine->threadEnded.load())
+        return X_ERR_INVALID_COMMAND;
+    uint8_t params[MPEG_PARAMS_SIZE];
+    if (!MpegTreeLock(engine))
+        return X_ERR_INTFSEMAFORE;
+    std::memcpy(params, engine->params, sizeof params);
+    MpegTreeUnlock(engine);
+    uint8_t frame[MPEGCPU_START_FRAME_SIZE];
+    MpegBuildStartFrame(params, frame);
+    frame[2] = static_cast<uint8_t>((frame[2] & ~kOptionBitsAB) | optionBits);
+    uint32_t word = 0;
+    uint32_t result = sendStart(engine, frame, &word);
+    if (result == X_ERR_OK)
+        result = MpegCallAndWait(engine, MPEG_CMD_BEGIN_ANALYSIS, nullptr, 0);
+    if (result != X_ERR_OK)
+        return result;
+    if (status)
+        *status = word;
+    MpegLinkCommand(engine, MPEGCPU_CMD_STATUS_POLL, 0);
+    return X_ERR_OK;
+}
+
+} // namespace
+
+uint32_t MpegBeginAnalysis(tMpegCore *engine)
+{
     engine->startTick = SysTicks();
     if (MpegTreeLock(engine)) {
         MpegTreeReset(&engine->tree);
@@ -380,48 +418,28 @@ uint32_t linkStart(tMpegCore *engine, const uint8_t *params, const uint8_t *fram
     MpegLogAdd(engine, 54, 0);
     // Flags of the options byte in the order of their log codes 66-73.
     static const uint8_t flagBits[8] = {7, 1, 0, 2, 4, 3, 5, 6};
-    const uint8_t flags = params[MPEG_PARAM_START_OPTIONS];
+    const uint8_t flags = engine->params[MPEG_PARAM_START_OPTIONS];
     for (uint32_t i = 0; i < 8; ++i)
         if (flags & (1u << flagBits[i]))
             MpegLogAdd(engine, 66 + i, 0);
-    if (status)
-        *status = word;
     MpegSetState(engine, MPEG_STATE_RUNNING);
-    if (replies)
-        MpegReply(engine, X_ERR_OK);
-    MpegLinkCommand(engine, MPEGCPU_CMD_STATUS_POLL, 0);
     return X_ERR_OK;
 }
-
-// Option bits 0 and 1 of the start frame as a direct start sets them.
-constexpr uint8_t kOptionBitsAB = 0x03;
-constexpr uint8_t kOptionBitB = 0x02;
-
-// The kept parameter block with the given option bits, sent on the caller's thread.
-uint32_t directStart(tMpegCore *engine, uint8_t optionBits, uint32_t *status)
-{
-    if (!MpegCoreIsLive(engine))
-        return X_ERR_INVALID_HANDLER;
-    if (engine->backend == MPEG_BACKEND_LOCAL)
-        return X_ERR_NOT_LOCAL;
-    uint8_t params[MPEG_PARAMS_SIZE];
-    if (!MpegTreeLock(engine))
-        return X_ERR_INTFSEMAFORE;
-    std::memcpy(params, engine->params, sizeof params);
-    MpegTreeUnlock(engine);
-    uint8_t frame[MPEGCPU_START_FRAME_SIZE];
-    MpegBuildStartFrame(params, frame);
-    frame[2] = static_cast<uint8_t>((frame[2] & ~kOptionBitsAB) | optionBits);
-    return linkStart(engine, params, frame, status, false);
-}
-
-} // namespace
 
 uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status)
 {
     uint8_t frame[MPEGCPU_START_FRAME_SIZE];
     MpegBuildStartFrame(engine->params, frame);
-    return linkStart(engine, engine->params, frame, status, true);
+    uint32_t word = 0;
+    const uint32_t sent = sendStart(engine, frame, &word);
+    if (sent != X_ERR_OK)
+        return sent;
+    MpegBeginAnalysis(engine);
+    if (status)
+        *status = word;
+    MpegReply(engine, X_ERR_OK);
+    MpegLinkCommand(engine, MPEGCPU_CMD_STATUS_POLL, 0);
+    return X_ERR_OK;
 }
 
 uint32_t MpegCoreStartDirectAB(tMpegCore *engine, uint32_t *status)

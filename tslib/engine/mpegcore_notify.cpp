@@ -207,10 +207,10 @@ void count(tMpegErrorStats *stats, uint32_t errorClass, uint32_t id)
     const int32_t counter = MpegErrorCounterOf(errorClass);
     if (counter < 0)
         return;
-    ++stats->counters[counter];
+    ++MpegErrorCounter(*stats, static_cast<uint32_t>(counter));
     const int32_t list = MpegErrorListOf(errorClass);
     if (list >= 0)
-        MpegErrorListAdd(&stats->lists[list], id);
+        MpegErrorListAdd(&MpegErrorList(*stats, static_cast<uint32_t>(list)), id);
 }
 
 // Asks the object callback; answers 0 with the flag set make the object's data read now.

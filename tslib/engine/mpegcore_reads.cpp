@@ -95,9 +95,21 @@ uint32_t MpegOpReadObject(tMpegCore *engine, uint32_t objectId)
     } else if (result == X_ERR_INVALID_OID && record < 0) {
         result = X_ERR_INVALID_OID;
     }
+    // A direct read's callback runs on the caller's thread while the engine thread may release
+    // the tree: it gets a copy of the node, made under the lock.
+    tMpegInfo copy{};
+    const bool copied = stored && !MpegOnEngineThread(engine);
+    if (copied && MpegCopyTable(&copy, info, 1) != X_ERR_OK) {
+        MpegInfoFree(&copy);
+        stored = false;
+        result = X_ERR_MEMORY_ALLOC;
+    }
     MpegTreeUnlock(engine);
     if (stored)
-        MpegSendEvent(engine, MPEG_EVENT_OBJECT_READ, static_cast<uint32_t>(record), &objectId, 0, info);
+        MpegSendEvent(engine, MPEG_EVENT_OBJECT_READ, static_cast<uint32_t>(record), &objectId, 0,
+                      copied ? &copy : info);
+    if (copied)
+        MpegInfoFree(&copy);
     SysFreeIfSet(payload);
     return result;
 }

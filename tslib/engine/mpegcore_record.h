@@ -33,6 +33,10 @@ constexpr uint32_t MPEG_TICK_OFF = 0xFFFFFFFFu;
 constexpr uint32_t MPEG_TSCHECK_COMMON_SIZE = 56;
 constexpr uint32_t MPEG_TSCHECK_FATAL_SIZE = 20;
 
+// The engine's own command, posted by a direct start: the analysis begins on the engine thread.
+// It answers its waiting caller and gets no done callback.
+constexpr uint32_t MPEG_CMD_BEGIN_ANALYSIS = 26;
+
 // Values of the overflow flag.
 enum
 {
@@ -41,6 +45,7 @@ enum
     MPEG_OVERFLOW_REPORTED = 2,
 };
 
+// Only the order of the fields is fixed: pointers and atomics leave the layout to the host.
 struct tMpegCore
 {
     uint32_t snapshotWord;
@@ -52,7 +57,7 @@ struct tMpegCore
     uint32_t userWord;
     tMpegCoreCallbacks callbacks;
     int32_t lastTreeRead;
-    std::atomic<uint32_t> startTick; // a direct start sets it on a caller's thread
+    std::atomic<uint32_t> startTick; // read by the delay thread
 
     tSysQueue *commands;
     tSysQueue *replies;
@@ -76,7 +81,10 @@ struct tMpegCore
     tSysSemaphore *eventHandshake;
 
     uint32_t linkOpen;
+    tMpegErrorStats errorStats; // counted and copied under the tree lock
     tMpegLog log;
+    tMpegRates rates;
+    tMpegPrograms programs;
 
     uint8_t replyPending;
     uint32_t waitTimeout; // base wait of the command queue while the stop poll is off
@@ -95,12 +103,6 @@ struct tMpegCore
     // Set by the quit command: the section thread stops waiting for acknowledgements.
     std::atomic<uint8_t> quitting;
 
-    // Notifications and error statistics
-    tMpegErrorStats errorStats; // counted and copied under the tree lock
-
-    // Tables, programs, rates
-    tMpegRates rates;
-    tMpegPrograms programs;
     uint32_t storedState; // the state word of the last loaded snapshot, written again by a save
     uint8_t storedStateKept;
 };
@@ -163,6 +165,9 @@ uint32_t MpegCorePost(tSysQueue *queue, uint32_t code, const void *payload, uint
 uint32_t MpegCoreQueuesCreate(tMpegCore *engine);
 void MpegCoreQueuesDrain(tMpegCore *engine);
 bool MpegOnEngineThread(const tMpegCore *engine);
+// The waiting protocol: one waiting call in flight, answered once by the engine thread, or with
+// 9996 once that thread has ended; 9949 on the engine thread.
+uint32_t MpegCallAndWait(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size);
 // Between a successful create and the release of the record.
 bool MpegCoreIsLive(const tMpegCore *engine);
 // Moves the state unless a link failure already decided it: failed is final and a pending link
@@ -213,6 +218,9 @@ uint32_t MpegLinkCommand(tMpegCore *engine, uint16_t code, uint32_t parameter);
 // Builds the start frame from the parameter block and sends it; the successful start replies 0 to
 // the waiting caller itself.
 uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status);
+// A start the co-processor took: the tree-read window, the reset of tree, statistics, log,
+// programs and rates, the start's log entries, and the running state. On the engine thread only.
+uint32_t MpegBeginAnalysis(tMpegCore *engine);
 void MpegBuildStartFrame(const uint8_t *params, uint8_t *frame);
 // The data-stream dispatcher (command 10).
 uint32_t MpegOnLinkData(tMpegCore *engine, const uint8_t *packet, uint16_t length);

@@ -4,6 +4,7 @@
 // Included by mpegcore.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct tMpegCore;
@@ -19,18 +20,26 @@ constexpr uint32_t MPEG_PROGRAM_PID_SIZE = 13;
 constexpr uint32_t MPEG_RATES_SIZE = 310;
 constexpr uint32_t MPEG_LOG_ENTRY_SIZE = 12;
 
+// The program table and the rate block are laid out byte for byte as they are stored: records of
+// 800 bytes after the u16 count, PID entries of 13 bytes, a rate block of 310 bytes. Fields at
+// offsets their type cannot be aligned to are tMpegUnaligned.
 struct tMpegProgramPid
 {
     // Bits 0-2 the PID record's kind, bit 3 the PID node's data byte 1 bit 7, bit 4 its error mark.
     uint8_t flags;
-    uint8_t marker; // bit 7 set
-    uint16_t pid;   // 13 bits
-    uint16_t zero;
-    uint8_t subItemErrorMark; // 1 when the record's first object sub-item carries an error mark
-    uint16_t share;           // per mille of the transport stream
-    uint32_t bitrate;         // bit/s
+    uint8_t marker;               // bit 7 set
+    tMpegUnaligned<uint16_t> pid; // 13 bits
+    tMpegUnaligned<uint16_t> zero;
+    uint8_t subItemErrorMark;         // 1 when the record's first object sub-item carries an error mark
+    tMpegUnaligned<uint16_t> share;   // per mille of the transport stream
+    tMpegUnaligned<uint32_t> bitrate; // bit/s
 };
+static_assert(sizeof(tMpegProgramPid) == MPEG_PROGRAM_PID_SIZE, "PID entry of 13 bytes");
+static_assert(offsetof(tMpegProgramPid, pid) == 2 && offsetof(tMpegProgramPid, subItemErrorMark) == 6 &&
+                  offsetof(tMpegProgramPid, share) == 7 && offsetof(tMpegProgramPid, bitrate) == 9,
+              "PID entry fields");
 
+// Records follow the table's u16 count, so nothing wider than two bytes is aligned in them.
 struct tMpegProgram
 {
     char16_t name[MPEG_NAME_UNITS]; // at most 64 units, not always terminated
@@ -43,32 +52,51 @@ struct tMpegProgram
     uint8_t byte784;
     uint8_t byte785;
     uint16_t share;
-    uint32_t bitrate;
-    uint64_t packets;
+    tMpegUnaligned<uint32_t> bitrate;
+    tMpegUnaligned<uint64_t> packets;
 };
+static_assert(sizeof(tMpegProgram) == MPEG_PROGRAM_RECORD_SIZE && alignof(tMpegProgram) == 2,
+              "program record of 800 bytes");
+static_assert(offsetof(tMpegProgram, programNumber) == 256 && offsetof(tMpegProgram, flags) == 258 &&
+                  offsetof(tMpegProgram, errorMark) == 260 && offsetof(tMpegProgram, pidCount) == 262 &&
+                  offsetof(tMpegProgram, pids) == 264 && offsetof(tMpegProgram, byte784) == 784 &&
+                  offsetof(tMpegProgram, share) == 786 && offsetof(tMpegProgram, bitrate) == 788 &&
+                  offsetof(tMpegProgram, packets) == 792,
+              "program record fields");
 
 struct tMpegPrograms
 {
     uint16_t count;
     tMpegProgram records[MPEG_PROGRAM_CAPACITY];
 };
+static_assert(offsetof(tMpegPrograms, records) == 2 &&
+                  sizeof(tMpegPrograms) == 2 + MPEG_PROGRAM_CAPACITY * MPEG_PROGRAM_RECORD_SIZE,
+              "u16 count, then the records");
 
 struct tMpegRates
 {
-    uint32_t milliseconds; // B
-    uint32_t zero;
+    tMpegUnaligned<uint32_t> milliseconds; // B
+    tMpegUnaligned<uint32_t> zero;
     char16_t networkName[MPEG_NAME_UNITS];
-    uint64_t total;   // P1 + P2 + P3
-    uint32_t word272; // common block bytes 52-55 shifted right by one
-    uint32_t pidWord; // 24 bits: bit 0 common block byte 52 bit 0, bits 1-23 distinct PIDs
+    tMpegUnaligned<uint64_t> total;   // P1 + P2 + P3
+    tMpegUnaligned<uint32_t> word272; // common block bytes 52-55 shifted right by one
+    uint8_t pidWord[3];               // bit 0 common block byte 52 bit 0, bits 1-23 distinct PIDs
     uint8_t programCount;
     uint16_t shareP2;
     uint16_t shareP3;
     uint16_t shareP1;
-    uint64_t errorsFirst;  // classes 0 and 2 to 9
-    uint64_t errorsSecond; // classes 10 to 30
-    uint64_t errorsThird;  // classes 31 to 53
+    tMpegUnaligned<uint64_t> errorsFirst;  // classes 0 and 2 to 9
+    tMpegUnaligned<uint64_t> errorsSecond; // classes 10 to 30
+    tMpegUnaligned<uint64_t> errorsThird;  // classes 31 to 53
 };
+static_assert(sizeof(tMpegRates) == MPEG_RATES_SIZE, "rate block of 310 bytes");
+static_assert(offsetof(tMpegRates, zero) == 4 && offsetof(tMpegRates, networkName) == 8 &&
+                  offsetof(tMpegRates, total) == 264 && offsetof(tMpegRates, word272) == 272 &&
+                  offsetof(tMpegRates, pidWord) == 276 && offsetof(tMpegRates, programCount) == 279 &&
+                  offsetof(tMpegRates, shareP2) == 280 && offsetof(tMpegRates, shareP3) == 282 &&
+                  offsetof(tMpegRates, shareP1) == 284 && offsetof(tMpegRates, errorsFirst) == 286 &&
+                  offsetof(tMpegRates, errorsSecond) == 294 && offsetof(tMpegRates, errorsThird) == 302,
+              "rate block fields");
 
 // A snapshot's transfer function: moves count bytes, answers how many it moved and sets the error
 // to 0 on success. It runs on the engine thread, a save's while the tree lock is held: it must not

@@ -68,6 +68,16 @@ bool getField(tStream &stream, T *field, uint32_t size = sizeof(T))
     return true;
 }
 
+template <typename T>
+bool getField(tStream &stream, tMpegUnaligned<T> *field, uint32_t size = sizeof(T))
+{
+    T value{};
+    if (!getField(stream, &value, size))
+        return false;
+    field->set(value);
+    return true;
+}
+
 bool putText(tStream &stream, const char16_t *text)
 {
     for (uint32_t i = 0; i < MPEG_NAME_UNITS; ++i)
@@ -97,13 +107,13 @@ void statsToWords(const tMpegErrorStats &stats, uint32_t *words)
 {
     uint32_t at = 0;
     for (uint32_t c = 0; c < MPEG_ERROR_COUNTERS; ++c) {
-        words[at++] = stats.counters[c];
+        words[at++] = MpegErrorCounter(stats, c);
         const int32_t list = MpegErrorListAfterCounter(c);
         if (list >= 0) {
-            const tMpegErrorList &entry = stats.lists[list];
+            const tMpegErrorList &entry = MpegErrorList(stats, static_cast<uint32_t>(list));
             words[at++] = entry.count;
             words[at++] = entry.capacity;
-            words[at++] = entry.entries ? 1 : 0;
+            words[at++] = entry.entries.get() ? 1 : 0;
         }
     }
 }
@@ -114,10 +124,10 @@ void statsFromWords(const uint32_t *words, tMpegErrorStats &stats, bool *present
     uint32_t at = 0;
     std::memset(&stats, 0, sizeof stats);
     for (uint32_t c = 0; c < MPEG_ERROR_COUNTERS; ++c) {
-        stats.counters[c] = words[at++];
+        MpegErrorCounter(stats, c) = words[at++];
         const int32_t list = MpegErrorListAfterCounter(c);
         if (list >= 0) {
-            tMpegErrorList &entry = stats.lists[list];
+            tMpegErrorList &entry = MpegErrorList(stats, static_cast<uint32_t>(list));
             entry.count = words[at++];
             entry.capacity = words[at++];
             present[list] = words[at++] != 0;
@@ -134,11 +144,12 @@ bool writeStats(tStream &stream, const tMpegErrorStats &stats)
         if (!put(stream, word, 4))
             return false;
     for (uint8_t errorClass : kListStreamClasses) {
-        const tMpegErrorList &list = stats.lists[MpegErrorListOf(errorClass)];
-        if (!list.entries || !list.count)
+        const tMpegErrorList &list = MpegErrorList(stats, static_cast<uint32_t>(MpegErrorListOf(errorClass)));
+        const tMpegErrorListEntry *entries = list.entries;
+        if (!entries || !list.count)
             continue;
         for (uint32_t i = 0; i < list.count; ++i)
-            if (!put(stream, list.entries[i].id, 4) || !put(stream, list.entries[i].count, 4))
+            if (!put(stream, entries[i].id, 4) || !put(stream, entries[i].count, 4))
                 return false;
     }
     return true;
@@ -154,7 +165,7 @@ uint32_t readStats(tStream &stream, tMpegErrorStats &stats)
     statsFromWords(words, stats, present);
     for (uint8_t errorClass : kListStreamClasses) {
         const int32_t index = MpegErrorListOf(errorClass);
-        tMpegErrorList &list = stats.lists[index];
+        tMpegErrorList &list = MpegErrorList(stats, static_cast<uint32_t>(index));
         if (!present[index] || !list.count) {
             // No entries to count with: an empty list.
             list.count = 0;
@@ -315,7 +326,7 @@ bool writeRates(tStream &stream, const tMpegRates &rates)
 {
     return put(stream, rates.milliseconds, 4) && put(stream, rates.zero, 4) &&
            putText(stream, rates.networkName) && put(stream, rates.total, 8) &&
-           put(stream, rates.word272, 4) && put(stream, rates.pidWord, 3) &&
+           put(stream, rates.word272, 4) && stream.move(const_cast<uint8_t *>(rates.pidWord), 3) &&
            put(stream, rates.programCount, 1) && put(stream, rates.shareP2, 2) &&
            put(stream, rates.shareP3, 2) && put(stream, rates.shareP1, 2) &&
            put(stream, rates.errorsFirst, 8) && put(stream, rates.errorsSecond, 8) &&
@@ -326,7 +337,7 @@ bool readRates(tStream &stream, tMpegRates &rates)
 {
     return getField(stream, &rates.milliseconds) && getField(stream, &rates.zero) &&
            getText(stream, rates.networkName) && getField(stream, &rates.total) &&
-           getField(stream, &rates.word272) && getField(stream, &rates.pidWord, 3) &&
+           getField(stream, &rates.word272) && stream.move(rates.pidWord, 3) &&
            getField(stream, &rates.programCount) && getField(stream, &rates.shareP2) &&
            getField(stream, &rates.shareP3) && getField(stream, &rates.shareP1) &&
            getField(stream, &rates.errorsFirst) && getField(stream, &rates.errorsSecond) &&

@@ -33,7 +33,59 @@ uint32_t classOfCounter(uint32_t counter)
     return kNoClass;
 }
 
+// The record's slots by index, in the record's order.
+constexpr uint32_t tMpegErrorStats::*kCounters[MPEG_ERROR_COUNTERS] = {
+    &tMpegErrorStats::class0, &tMpegErrorStats::class2, &tMpegErrorStats::class3,
+    &tMpegErrorStats::class4, &tMpegErrorStats::class5, &tMpegErrorStats::class6,
+    &tMpegErrorStats::class7, &tMpegErrorStats::class8, &tMpegErrorStats::class9,
+    &tMpegErrorStats::class10, &tMpegErrorStats::class11, &tMpegErrorStats::class12,
+    &tMpegErrorStats::class13, &tMpegErrorStats::class14, &tMpegErrorStats::class15,
+    &tMpegErrorStats::class16, &tMpegErrorStats::class17, &tMpegErrorStats::class18,
+    &tMpegErrorStats::class19, &tMpegErrorStats::class20, &tMpegErrorStats::class21,
+    &tMpegErrorStats::class22, &tMpegErrorStats::class23, &tMpegErrorStats::class24,
+    &tMpegErrorStats::class25, &tMpegErrorStats::class26, &tMpegErrorStats::class27,
+    &tMpegErrorStats::class28, &tMpegErrorStats::class29, &tMpegErrorStats::class30,
+    &tMpegErrorStats::class31, &tMpegErrorStats::class32, &tMpegErrorStats::class33,
+    &tMpegErrorStats::class34, &tMpegErrorStats::class35And36, &tMpegErrorStats::class37,
+    &tMpegErrorStats::class38, &tMpegErrorStats::class39, &tMpegErrorStats::class40,
+    &tMpegErrorStats::class41, &tMpegErrorStats::class42, &tMpegErrorStats::class43,
+    &tMpegErrorStats::class44, &tMpegErrorStats::class45, &tMpegErrorStats::class46,
+    &tMpegErrorStats::class47, &tMpegErrorStats::class48, &tMpegErrorStats::class49,
+    &tMpegErrorStats::class50, &tMpegErrorStats::class51, &tMpegErrorStats::class52,
+    &tMpegErrorStats::class53, &tMpegErrorStats::spare1, &tMpegErrorStats::spare2,
+};
+constexpr tMpegErrorList tMpegErrorStats::*kLists[MPEG_ERROR_LISTS] = {
+    &tMpegErrorStats::ids6, &tMpegErrorStats::ids7, &tMpegErrorStats::ids8, &tMpegErrorStats::ids9,
+    &tMpegErrorStats::ids13, &tMpegErrorStats::ids15, &tMpegErrorStats::ids16, &tMpegErrorStats::ids17,
+    &tMpegErrorStats::ids18, &tMpegErrorStats::ids19, &tMpegErrorStats::ids20, &tMpegErrorStats::ids22,
+    &tMpegErrorStats::ids24, &tMpegErrorStats::ids25, &tMpegErrorStats::ids26, &tMpegErrorStats::ids27,
+    &tMpegErrorStats::ids28, &tMpegErrorStats::ids29, &tMpegErrorStats::ids34,
+    &tMpegErrorStats::ids35And36, &tMpegErrorStats::ids37, &tMpegErrorStats::ids41,
+    &tMpegErrorStats::ids42, &tMpegErrorStats::ids43, &tMpegErrorStats::ids44, &tMpegErrorStats::ids45,
+    &tMpegErrorStats::ids46, &tMpegErrorStats::ids47, &tMpegErrorStats::ids48,
+};
+
 } // namespace
+
+uint32_t &MpegErrorCounter(tMpegErrorStats &stats, uint32_t counter)
+{
+    return stats.*kCounters[counter];
+}
+
+uint32_t MpegErrorCounter(const tMpegErrorStats &stats, uint32_t counter)
+{
+    return stats.*kCounters[counter];
+}
+
+tMpegErrorList &MpegErrorList(tMpegErrorStats &stats, uint32_t list)
+{
+    return stats.*kLists[list];
+}
+
+const tMpegErrorList &MpegErrorList(const tMpegErrorStats &stats, uint32_t list)
+{
+    return stats.*kLists[list];
+}
 
 int32_t MpegErrorCounterOf(uint32_t errorClass)
 {
@@ -84,20 +136,22 @@ uint32_t MpegErrorListAdd(tMpegErrorList *list, uint32_t id)
 {
     if (!list)
         return 0;
+    tMpegErrorListEntry *entries = list->entries;
     for (uint32_t i = 0; i < list->count; ++i)
-        if (list->entries[i].id == id) {
-            ++list->entries[i].count;
+        if (entries[i].id == id) {
+            ++entries[i].count;
             return 1;
         }
     if (list->count == list->capacity) {
         const uint32_t capacity = list->capacity + MPEG_ERROR_LIST_GROWTH;
-        void *grown = SysRealloc(list->entries, capacity * sizeof(tMpegErrorListEntry));
+        void *grown = SysRealloc(entries, capacity * sizeof(tMpegErrorListEntry));
         if (!grown)
             return 0;
-        list->entries = static_cast<tMpegErrorListEntry *>(grown);
+        entries = static_cast<tMpegErrorListEntry *>(grown);
+        list->entries = entries;
         list->capacity = capacity;
     }
-    list->entries[list->count++] = {id, 1};
+    entries[list->count++] = {id, 1};
     return 1;
 }
 
@@ -105,8 +159,8 @@ void MpegErrorStatsReset(tMpegErrorStats *stats)
 {
     if (!stats)
         return;
-    for (tMpegErrorList &list : stats->lists)
-        SysFreeIfSet(list.entries);
+    for (uint32_t i = 0; i < MPEG_ERROR_LISTS; ++i)
+        SysFreeIfSet(MpegErrorList(*stats, i).entries);
     std::memset(stats, 0, sizeof *stats);
 }
 
@@ -114,11 +168,12 @@ uint32_t MpegErrorStatsCopy(tMpegErrorStats *destination, const tMpegErrorStats 
 {
     if (!destination || !source)
         return X_ERR_INVALID_INPUT_PARAMETERS;
-    std::memcpy(destination->counters, source->counters, sizeof destination->counters);
-    for (tMpegErrorList &list : destination->lists)
-        list = {};
+    // Counters and lists in one copy, then the lists emptied and given arrays of their own.
+    std::memcpy(destination, source, sizeof *destination);
+    for (uint32_t i = 0; i < MPEG_ERROR_LISTS; ++i)
+        MpegErrorList(*destination, i) = {};
     for (uint32_t i = 0; i < MPEG_ERROR_LISTS; ++i) {
-        const tMpegErrorList &from = source->lists[i];
+        const tMpegErrorList &from = MpegErrorList(*source, i);
         if (from.count == 0)
             continue;
         const uint32_t bytes = from.count * sizeof(tMpegErrorListEntry);
@@ -126,7 +181,10 @@ uint32_t MpegErrorStatsCopy(tMpegErrorStats *destination, const tMpegErrorStats 
         if (!entries)
             return X_ERR_MEMORY_ALLOC;
         std::memcpy(entries, from.entries, bytes);
-        destination->lists[i] = {from.count, from.count, static_cast<tMpegErrorListEntry *>(entries)};
+        tMpegErrorList &to = MpegErrorList(*destination, i);
+        to.count = from.count;
+        to.capacity = from.count;
+        to.entries = static_cast<tMpegErrorListEntry *>(entries);
     }
     return X_ERR_OK;
 }
@@ -148,7 +206,8 @@ void MpegCoreFreeErrorStats(tMpegErrorStats *copy)
 {
     if (!copy)
         return;
-    for (tMpegErrorList &list : copy->lists) {
+    for (uint32_t i = 0; i < MPEG_ERROR_LISTS; ++i) {
+        tMpegErrorList &list = MpegErrorList(*copy, i);
         SysFreeIfSet(list.entries);
         list = {};
     }

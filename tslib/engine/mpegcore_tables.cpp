@@ -138,7 +138,7 @@ uint64_t classTotal(const tMpegErrorStats *stats, uint32_t first, uint32_t last)
         // 36 shares the counter of 35; 1 has none.
         const int32_t counter = errorClass == 36 ? -1 : MpegErrorCounterOf(errorClass);
         if (counter >= 0)
-            total += stats->counters[counter];
+            total += MpegErrorCounter(*stats, static_cast<uint32_t>(counter));
     }
     return total;
 }
@@ -201,11 +201,12 @@ uint32_t addPidEntry(const tMpegCore *engine, tMpegProgram &program, uint16_t in
             entry.flags |= 1u << 3;
         }
         const uint32_t x = MpegRead32(data + 2) >> 1;
-        program.packets += x;
+        const uint64_t packets = program.packets + x;
+        program.packets = packets;
         entry.bitrate = bitrateOf(x, milliseconds);
         entry.share = shareOf(x, total);
-        program.bitrate = bitrateOf(program.packets, milliseconds);
-        program.share = shareOf(program.packets, total);
+        program.bitrate = bitrateOf(packets, milliseconds);
+        program.share = shareOf(packets, total);
         program.flags = static_cast<uint16_t>((program.flags & 0x000F) | ((program.flags >> 4) + 1) << 4);
         if (node->errorMark) {
             entry.flags |= 1u << 4;
@@ -536,7 +537,9 @@ uint32_t MpegCalcRates(tMpegCore *engine, tMpegRates *rates)
     if (!found && engine->backend == MPEG_BACKEND_COPROCESSOR)
         MpegLinkCommand(engine, MPEGCPU_CMD_INSTRUCTION, 16);
     rates->word272 = MpegRead32(common + 52) >> 1;
-    rates->pidWord = (common[52] & 1u) | (MpegCoreDistinctPidCount(&engine->tree) & 0x7FFFFFu) << 1;
+    const uint32_t pidWord = (common[52] & 1u) | (MpegCoreDistinctPidCount(&engine->tree) & 0x7FFFFFu) << 1;
+    for (uint32_t i = 0; i < sizeof rates->pidWord; ++i)
+        rates->pidWord[i] = static_cast<uint8_t>(pidWord >> (8 * i));
     rates->programCount = static_cast<uint8_t>(engine->programs.count);
     const uint64_t p1 = read64(common + 24);
     const uint64_t p2 = read64(common + 32);

@@ -17,7 +17,7 @@ namespace {
 enum tAfter
 {
     AFTER_TAIL, // the common tail: done callback, payload, result
-    AFTER_EXIT, // the thread ends; no done callback
+    AFTER_EXIT, // the exit sequence with the result; no done callback
 };
 
 void sendDone(tMpegCore *engine, const tMpegMsg &message, uint32_t result)
@@ -28,6 +28,7 @@ void sendDone(tMpegCore *engine, const tMpegMsg &message, uint32_t result)
     case MPEG_CMD_LINK_DATA:
     case MPEG_CMD_REFRESH_ALL_WAIT:
     case MPEG_CMD_CALL_IN_THREAD:
+    case MPEG_CMD_BEGIN_ANALYSIS:
         return;
     default:
         break;
@@ -101,7 +102,7 @@ uint32_t stopPoll(tMpegCore *engine)
 }
 
 // The section thread is ended before the last event, and core-alive is posted last: once it is
-// free, destroy may release the record.
+// free, destroy may release the record, so the thread returns straight after it.
 void exitSequence(tMpegCore *engine, uint32_t result)
 {
     MpegDelayCancel(engine);
@@ -169,7 +170,6 @@ uint32_t stopCompleted(tMpegCore *engine, tAfter *after)
 
     if (engine->state.load() == MPEG_STATE_QUITTING) {
         MpegSetState(engine, MPEG_STATE_READY_TO_QUIT);
-        exitSequence(engine, X_ERR_OK);
         *after = AFTER_EXIT;
         return X_ERR_OK;
     }
@@ -216,14 +216,12 @@ uint32_t execute(tMpegCore *engine, const tMpegMsg &message, tAfter *after)
     case MPEG_CMD_QUIT:
         engine->quitting = 1;
         if (engine->state.load() == MPEG_STATE_IDLE) {
-            exitSequence(engine, X_ERR_OK);
             *after = AFTER_EXIT;
             return X_ERR_OK;
         }
         SysSemPost(engine->eventHandshake);
         result = MpegLinkCommand(engine, MPEGCPU_CMD_STOP, 0);
         if (result != X_ERR_OK) {
-            exitSequence(engine, result);
             *after = AFTER_EXIT;
             return result;
         }
@@ -301,6 +299,12 @@ uint32_t execute(tMpegCore *engine, const tMpegMsg &message, tAfter *after)
         break;
     case MPEG_CMD_STOP_COMPLETED:
         result = stopCompleted(engine, after);
+        if (*after == AFTER_EXIT)
+            return result;
+        break;
+    case MPEG_CMD_BEGIN_ANALYSIS:
+        engine->replyPending = 1;
+        result = MpegBeginAnalysis(engine);
         break;
     case MPEG_CMD_LINK_EVENT:
         MpegSetState(engine, MPEG_STATE_FAILED);
@@ -422,6 +426,7 @@ uint32_t MpegCoreThread(void *context)
         uint32_t result = execute(engine, message, &after);
         if (after == AFTER_EXIT) {
             SysFreeIfSet(message.payload);
+            exitSequence(engine, result);
             return 0;
         }
         sendDone(engine, message, result);

@@ -10,6 +10,7 @@ tSysThread *__real__Z15SysThreadCreatejjPKcPFjPvES1_(uint32_t stackSize, uint32_
                                                      const char *name, tSysThreadRoutine routine,
                                                      void *context);
 tSysSemaphore *__real__Z12SysSemCreatev(void);
+uint32_t __real__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore);
 }
 
 namespace EngineFixture {
@@ -19,6 +20,7 @@ tFailure g_failRealloc;
 tFailure g_failQueue;
 tFailure g_failThread;
 tFailure g_failSemaphore;
+tSlowPost g_slowPost;
 
 namespace {
 
@@ -150,6 +152,15 @@ tSysThread *__wrap__Z15SysThreadCreatejjPKcPFjPvES1_(uint32_t stackSize, uint32_
 tSysSemaphore *__wrap__Z12SysSemCreatev(void)
 {
     return failNow(g_failSemaphore) ? nullptr : __real__Z12SysSemCreatev();
+}
+
+uint32_t __wrap__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore)
+{
+    const uint32_t posted = __real__Z10SysSemPostP13tSysSemaphore(semaphore);
+    tSysSemaphore *slow = semaphore;
+    if (semaphore && g_slowPost.semaphore.compare_exchange_strong(slow, nullptr))
+        SysSleep(g_slowPost.sleepMs.load());
+    return posted;
 }
 
 } // extern "C"

@@ -1,7 +1,7 @@
 // What the engine tests share: a recorder of every callback in the order it came, with bounded
 // waits; engines made over the recorder's callbacks; parameter blocks; and switches that make the
-// next allocation, growth, queue, semaphore or thread start fail (the test executable wraps those Sys
-// functions).
+// next allocation, growth, queue, semaphore or thread start fail, or hold a poster back (the test
+// executable wraps those Sys functions).
 #pragma once
 
 #include "engine/mpegcore.h"
@@ -122,6 +122,15 @@ extern tFailure g_failRealloc;
 extern tFailure g_failQueue;
 extern tFailure g_failThread;
 extern tFailure g_failSemaphore;
+
+// The next thread that posts this semaphore sleeps that long right after the post, so that whoever
+// waited on it runs ahead (a destroy then frees the record while the poster is still inside).
+struct tSlowPost
+{
+    std::atomic<tSysSemaphore *> semaphore{nullptr};
+    std::atomic<uint32_t> sleepMs{0};
+};
+extern tSlowPost g_slowPost;
 
 // Threads started through SysThreadCreate whose routine has not yet returned.
 int runningThreads();

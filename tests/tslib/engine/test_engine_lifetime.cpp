@@ -2,6 +2,8 @@
 // the thread has ended, and the link's set-up and close failures.
 #include "engine_fixture.h"
 
+#include "engine/mpegcore_record.h"
+
 #include <future>
 #include <thread>
 
@@ -18,6 +20,7 @@ protected:
         g_failQueue.skip = -1;
         g_failThread.skip = -1;
         g_failSemaphore.skip = -1;
+        g_slowPost.semaphore = nullptr;
         EngineTest::TearDown();
     }
 };
@@ -197,5 +200,59 @@ TEST_F(EngineLifetime, ALinkSetUpFailureIsReportedAndTheEngineStillEnds)
         ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_PING));
         EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_STARTED), 0u);
         destroyEngine(engine);
+    }
+}
+
+// Each thread's last post frees a waiter that goes on to release the record; held back right
+// after that post, the thread must find nothing of the record left to touch.
+TEST_F(EngineLifetime, NoThreadTouchesTheRecordAfterItsLastPost)
+{
+    enum tPhase
+    {
+        IDLE,
+        RUNNING,
+        DEFERRING,
+        NO_SECTION_THREAD,
+    };
+    const struct
+    {
+        const char *name;
+        uint32_t backend;
+        tPhase phase;
+        tSysSemaphore *tMpegCore::*last;
+    } rows[] = {
+        {"engine thread, quit while idle", MPEG_BACKEND_COPROCESSOR, IDLE, &tMpegCore::coreAlive},
+        {"engine thread, local backend", MPEG_BACKEND_LOCAL, IDLE, &tMpegCore::coreAlive},
+        {"engine thread, quit while running", MPEG_BACKEND_COPROCESSOR, RUNNING, &tMpegCore::coreAlive},
+        {"engine thread, quit during a deferral", MPEG_BACKEND_COPROCESSOR, DEFERRING, &tMpegCore::coreAlive},
+        {"engine thread without a section thread", MPEG_BACKEND_LOCAL, NO_SECTION_THREAD,
+         &tMpegCore::coreAlive},
+        {"section thread", MPEG_BACKEND_COPROCESSOR, RUNNING, &tMpegCore::sectionsAlive},
+        {"delay thread", MPEG_BACKEND_COPROCESSOR, DEFERRING, &tMpegCore::delayAlive},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInReset();
+        recorder().clear();
+        if (row.phase == NO_SECTION_THREAD)
+            g_failThread.skip = 1;
+        tMpegCore *engine = makeEngine(row.backend);
+        ASSERT_NE(engine, nullptr);
+        if (row.phase == RUNNING || row.phase == DEFERRING) {
+            const std::vector<uint8_t> block = params();
+            ASSERT_EQ(MpegCoreStart(engine, block.data()), 0u);
+        }
+        if (row.phase == DEFERRING) {
+            ASSERT_EQ(MpegCoreReadTree(engine), 0u);
+            ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_READ_TREE));
+        }
+        if (row.phase == NO_SECTION_THREAD) {
+            ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_ENDING));
+        }
+        g_slowPost.sleepMs = 100;
+        g_slowPost.semaphore = engine->*row.last;
+        destroyEngine(engine);
+        EXPECT_TRUE(waitForNoThreads());
+        g_slowPost.semaphore = nullptr;
     }
 }

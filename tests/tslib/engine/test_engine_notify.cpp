@@ -107,7 +107,7 @@ protected:
 
 uint32_t counterOf(const tMpegErrorStats &stats, uint32_t errorClass)
 {
-    return stats.counters[MpegErrorCounterOf(errorClass)];
+    return MpegErrorCounter(stats, MpegErrorCounterOf(errorClass));
 }
 
 } // namespace
@@ -149,8 +149,8 @@ TEST_F(EngineNotify, ErrorClassesCountLogAndReportByCodeTypeAndMask)
         ASSERT_EQ(sync(m_engine), 0u);
         const tMpegErrorStats counts = stats();
         uint32_t total = 0;
-        for (uint32_t counter : counts.counters)
-            total += counter;
+        for (uint32_t counter = 0; counter < MPEG_ERROR_COUNTERS; ++counter)
+            total += MpegErrorCounter(counts, counter);
         EXPECT_EQ(total, c.counted.size());
         for (uint32_t errorClass : c.counted)
             EXPECT_EQ(counterOf(counts, errorClass), 1u) << "class " << errorClass;
@@ -174,11 +174,11 @@ TEST_F(EngineNotify, OneIdCountedTwentyFiveTimesIsOneEntry)
     ASSERT_EQ(sync(m_engine), 0u);
     tMpegErrorStats counts = stats();
     EXPECT_EQ(counterOf(counts, 6), 25u);
-    const tMpegErrorList &ids = counts.lists[MpegErrorListOf(6)];
+    const tMpegErrorList &ids = MpegErrorList(counts, MpegErrorListOf(6));
     ASSERT_EQ(ids.count, 1u);
     EXPECT_EQ(ids.entries[0].id, kPat);
     EXPECT_EQ(ids.entries[0].count, 25u);
-    EXPECT_EQ(m_engine->errorStats.lists[MpegErrorListOf(6)].capacity, 10u);
+    EXPECT_EQ(MpegErrorList(m_engine->errorStats, MpegErrorListOf(6)).capacity, 10u);
     MpegCoreFreeErrorStats(&counts);
 }
 
@@ -197,12 +197,12 @@ TEST_F(EngineNotify, AnIdListThatCannotGrowLosesOnlyTheNewId)
     EXPECT_EQ(g_failRealloc.skip.load(), -1);
     tMpegErrorStats counts = stats();
     EXPECT_EQ(counterOf(counts, 6), 12u);
-    const tMpegErrorList &ids = counts.lists[MpegErrorListOf(6)];
+    const tMpegErrorList &ids = MpegErrorList(counts, MpegErrorListOf(6));
     ASSERT_EQ(ids.count, 10u);
     for (uint16_t section = 0; section < 10; ++section)
         EXPECT_EQ(ids.entries[section].id, MpegObjectId(0x0000, 0, 0, section));
     EXPECT_EQ(ids.entries[0].count, 2u);
-    EXPECT_EQ(m_engine->errorStats.lists[MpegErrorListOf(6)].capacity, 10u);
+    EXPECT_EQ(MpegErrorList(m_engine->errorStats, MpegErrorListOf(6)).capacity, 10u);
     EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_FAILURE), 0u);
     MpegCoreFreeErrorStats(&counts);
 }
@@ -295,11 +295,11 @@ TEST_F(EngineNotify, CopiesRacingTheCountingSeeWholeLists)
         while (!done.load()) {
             tMpegErrorStats copy{};
             if (MpegCoreCopyErrorStats(m_engine, &copy) == 0) {
-                const tMpegErrorList &ids = copy.lists[MpegErrorListOf(36)];
+                const tMpegErrorList &ids = MpegErrorList(copy, MpegErrorListOf(36));
                 uint32_t sum = 0;
                 for (uint32_t i = 0; i < ids.count; ++i)
                     sum += ids.entries[i].count;
-                EXPECT_EQ(sum, copy.counters[MpegErrorCounterOf(36)]);
+                EXPECT_EQ(sum, MpegErrorCounter(copy, MpegErrorCounterOf(36)));
             }
             MpegCoreFreeErrorStats(&copy);
         }

@@ -209,3 +209,98 @@ TEST_F(EngineSections, DestroyReturnsWithAHandshakeLeftUnacknowledged)
     }
     destroyer.join();
 }
+
+namespace {
+
+// The event callback of the direct-start test: it holds the node of an object read for a while.
+struct tHeldNode
+{
+    std::atomic<bool> entered{false};
+    std::atomic<bool> done{false};
+    std::atomic<uint32_t> type{0};
+    std::atomic<tMpegCore *> engine{nullptr};
+};
+tHeldNode g_held;
+
+void holdNode(tMpegCore *engine, uint32_t code, uint32_t, void *, uint32_t, int32_t, void *c)
+{
+    if (code == MPEG_EVENT_SECTION_REPLACING || code == MPEG_EVENT_SECTION_MERGED)
+        MpegCoreAckEvent(engine);
+    if (code != MPEG_EVENT_OBJECT_READ || g_held.entered.exchange(true))
+        return;
+    SysSleep(100);
+    const tMpegInfo *node = static_cast<const tMpegInfo *>(c);
+    g_held.type = node->type + node->data[0];
+    g_held.done = true;
+}
+
+// An idle co-processor engine over the test's callback, with the PAT's tree read.
+tMpegCore *idleEngineWithATree()
+{
+    const tMpegCoreParams callbacks{MPEG_BACKEND_COPROCESSOR, holdNode, nullptr, nullptr, nullptr, 0};
+    tMpegCore *engine = MpegCoreCreate(&callbacks, nullptr);
+    if (!engine)
+        return nullptr;
+    g_held.engine = engine;
+    const std::vector<uint8_t> block = params();
+    EXPECT_EQ(MpegCoreStart(engine, block.data()), 0u);
+    EXPECT_EQ(StandInPush(sectionPacket(MpegObjectId(0x0000, 0, 0, 0), 0, 0, 20)), 0); // reads the tree
+    EXPECT_EQ(sync(engine), 0u);
+    StandInSetRunning(false);
+    EXPECT_EQ(MpegCoreStop(engine), 0u);
+    for (int i = 0; i < 500 && engine->state.load() != MPEG_STATE_IDLE; ++i)
+        SysSleep(10);
+    EXPECT_EQ(engine->state.load(), uint32_t{MPEG_STATE_IDLE});
+    EXPECT_GT(MpegCorePidCount(engine), 0u);
+    g_held.entered = false;
+    g_held.done = false;
+    g_held.type = 0;
+    return engine;
+}
+
+bool callbackEntered()
+{
+    for (int i = 0; i < 500 && !g_held.entered.load(); ++i)
+        SysSleep(2);
+    return g_held.entered.load();
+}
+
+} // namespace
+
+TEST_F(EngineSections, ADirectStartResetsTheTreeOnlyOnceNoCallbackHoldsANode)
+{
+    tMpegCore *engine = idleEngineWithATree();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(MpegCoreReadObject(engine, MpegObjectId(0x0000, 0, 0, 0)), 0u);
+    ASSERT_TRUE(callbackEntered());
+    EXPECT_EQ(MpegCoreStartDirectAB(engine, nullptr), 0u);
+    EXPECT_TRUE(g_held.done.load());
+    EXPECT_EQ(g_held.type.load(), 2u + 1u); // a PAT section node, data as answered
+    EXPECT_EQ(MpegCorePidCount(engine), 0u);
+    EXPECT_EQ(engine->state.load(), uint32_t{MPEG_STATE_RUNNING});
+
+    // From a callback on the engine thread the reset could free the node under it: refused.
+    EXPECT_EQ(MpegCoreCallInThread(
+                  engine,
+                  [](uint32_t) {
+                      return static_cast<int32_t>(MpegCoreStartDirectB(g_held.engine.load(), nullptr));
+                  },
+                  0),
+              uint32_t{X_ERR_ON_ENGINE_THREAD});
+    EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+}
+
+TEST_F(EngineSections, ADirectReadHandsItsCallbackACopyThatOutlivesAStart)
+{
+    tMpegCore *engine = idleEngineWithATree();
+    ASSERT_NE(engine, nullptr);
+    std::thread reader([engine] { EXPECT_EQ(MpegCoreReadObjectAt(engine, 0x0000, 0, 0), 0u); });
+    ASSERT_TRUE(callbackEntered());
+    const std::vector<uint8_t> block = params();
+    EXPECT_EQ(MpegCoreStart(engine, block.data()), 0u); // releases the tree on the engine thread
+    EXPECT_EQ(MpegCorePidCount(engine), 0u);
+    reader.join();
+    EXPECT_TRUE(g_held.done.load());
+    EXPECT_EQ(g_held.type.load(), 2u + 1u);
+    EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+}

@@ -5,6 +5,7 @@
 #include "engine/mpegcore_record.h"
 #include "../snapshot_builder.h"
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -300,12 +301,12 @@ TEST_F(EngineSnapshot, CraftedSnapshotLoadsOnTheLocalBackendAndSavesBackByteForB
 
     tMpegErrorStats copy{};
     ASSERT_EQ(MpegCoreCopyErrorStats(engine, &copy), 0u);
-    EXPECT_EQ(copy.counters[MpegErrorCounterOf(3)], 2u);
-    EXPECT_EQ(copy.counters[MpegErrorCounterOf(36)], 4u);
-    const tMpegErrorList &six = copy.lists[MpegErrorListOf(6)];
+    EXPECT_EQ(MpegErrorCounter(copy, MpegErrorCounterOf(3)), 2u);
+    EXPECT_EQ(MpegErrorCounter(copy, MpegErrorCounterOf(36)), 4u);
+    const tMpegErrorList &six = MpegErrorList(copy, MpegErrorListOf(6));
     ASSERT_EQ(six.count, 2u);
     EXPECT_EQ(six.entries[1].id, 0x101u);
-    const tMpegErrorList &thirtySeven = copy.lists[MpegErrorListOf(37)];
+    const tMpegErrorList &thirtySeven = MpegErrorList(copy, MpegErrorListOf(37));
     ASSERT_EQ(thirtySeven.count, 1u);
     EXPECT_EQ(thirtySeven.entries[0].count, 9u);
     MpegCoreFreeErrorStats(&copy);
@@ -574,4 +575,136 @@ TEST_F(EngineSnapshot, MissingTablesAreAskedForOnlyOnTheCoProcessor)
     ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_READ_RATES));
     EXPECT_EQ(StandInCount(MPEGCPU_FRAME_COMMAND, MPEGCPU_CMD_INSTRUCTION), 0u);
     destroyEngine(local);
+}
+
+namespace {
+
+uint64_t readLe(const uint8_t *bytes, size_t at, size_t size)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i)
+        value |= static_cast<uint64_t>(bytes[at + i]) << (8 * i);
+    return value;
+}
+
+// Where a class's counter sits in the live statistics record, counted from the record's order:
+// a u32 per class, each listed class's counter followed by {u32 count, u32 capacity, pointer}.
+size_t statsCounterOffset(uint32_t wanted)
+{
+    const struct
+    {
+        uint32_t errorClass;
+        bool listed;
+    } order[] = {{0, false},  {2, false},  {3, false},  {4, false},  {5, false},  {6, true},   {7, true},
+                 {8, true},   {9, true},   {10, false}, {11, false}, {12, false}, {13, true},  {14, false},
+                 {15, true},  {16, true},  {17, true},  {18, true},  {19, true},  {20, true},  {21, false},
+                 {22, true},  {23, false}, {24, true},  {25, true},  {26, true},  {27, true},  {28, true},
+                 {29, true},  {30, false}, {31, false}, {32, false}, {33, false}, {34, true},  {35, true},
+                 {37, true},  {38, false}, {39, false}, {40, false}, {41, true},  {42, true},  {43, true},
+                 {44, true},  {45, true},  {46, true},  {47, true},  {48, true},  {49, false}, {50, false},
+                 {51, false}, {52, false}, {53, false}};
+    size_t at = 0;
+    for (const auto &slot : order) {
+        if (slot.errorClass == wanted)
+            return at;
+        at += 4 + (slot.listed ? 8 + sizeof(void *) : 0);
+    }
+    return SIZE_MAX;
+}
+
+} // namespace
+
+TEST_F(EngineSnapshot, TheLiveRecordsHoldEachValueAtItsStoredOffset)
+{
+    tSnapshot crafted = craftedSnapshot();
+    crafted.stats[kStatList6 - 1] = 4;  // class 6: 3 + 1 ids
+    crafted.stats[kStatList37 - 1] = 9; // class 37
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_LOCAL);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(load(engine, Build(crafted)), 0u);
+
+    const uint8_t *programs = reinterpret_cast<const uint8_t *>(MpegCoreGetPrograms(engine));
+    const uint8_t *rates = reinterpret_cast<const uint8_t *>(MpegCoreGetRates(engine));
+    const size_t second = 2 + 800; // the records follow the u16 count
+    const size_t entry = 264 + 13; // the second PID entry of a record
+    const struct
+    {
+        const char *name;
+        const uint8_t *record;
+        size_t at;
+        size_t size;
+        uint64_t expected;
+    } fields[] = {
+        {"program count", programs, 0, 2, 2},
+        {"program number", programs, second + 256, 2, 2},
+        {"program flags", programs, second + 258, 2, 2 << 1 | 2 << 4},
+        {"program PID count", programs, second + 262, 2, 2},
+        {"program share", programs, second + 786, 2, 101},
+        {"program bitrate", programs, second + 788, 4, 1511520},
+        {"program packets", programs, second + 792, 8, 1005},
+        {"entry kind", programs, 2 + entry, 1, 0x18},
+        {"entry PID", programs, 2 + entry + 2, 2, 0x0100},
+        {"entry share", programs, 2 + entry + 7, 2, 10},
+        {"entry bitrate", programs, 2 + entry + 9, 4, 150400},
+        {"B", rates, 0, 4, 1000},
+        {"S", rates, 264, 8, 3},
+        {"word 272", rates, 272, 4, 5},
+        {"distinct PIDs", rates, 276, 3, 1 | 7 << 1},
+        {"rate program count", rates, 279, 1, 2},
+        {"share of P2", rates, 280, 2, 334},
+        {"share of P3", rates, 282, 2, 333},
+        {"share of P1", rates, 284, 2, 333},
+        {"errors of classes 0 to 9", rates, 286, 8, 3},
+        {"errors of classes 10 to 30", rates, 294, 8, 5},
+        {"errors of classes 31 to 53", rates, 302, 8, 11},
+    };
+    for (const auto &field : fields)
+        EXPECT_EQ(readLe(field.record, field.at, field.size), field.expected) << field.name;
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(rates + 8), 7), u"Net One");
+
+    const uint8_t *stats = reinterpret_cast<const uint8_t *>(&engine->errorStats);
+    const struct
+    {
+        uint32_t errorClass;
+        uint32_t counter;
+        std::vector<std::pair<uint32_t, uint32_t>> ids;
+    } classes[] = {
+        {0, 1, {}},
+        {3, 2, {}},
+        {6, 4, {{0x100, 3}, {0x101, 1}}},
+        {10, 5, {}},
+        {35, 4, {}},
+        {37, 9, {{0x12, 9}}},
+        {53, 7, {}},
+    };
+    for (const auto &row : classes) {
+        SCOPED_TRACE(row.errorClass);
+        const size_t at = statsCounterOffset(row.errorClass);
+        ASSERT_LT(at, sizeof(tMpegErrorStats));
+        EXPECT_EQ(readLe(stats, at, 4), row.counter);
+        if (row.ids.empty())
+            continue;
+        EXPECT_EQ(readLe(stats, at + 4, 4), row.ids.size());
+        EXPECT_EQ(readLe(stats, at + 8, 4), row.ids.size());
+        const tMpegErrorListEntry *entries = nullptr;
+        std::memcpy(&entries, stats + at + 12, sizeof entries);
+        ASSERT_NE(entries, nullptr);
+        for (size_t i = 0; i < row.ids.size(); ++i) {
+            EXPECT_EQ(entries[i].id, row.ids[i].first);
+            EXPECT_EQ(entries[i].count, row.ids[i].second);
+        }
+    }
+    EXPECT_EQ(sizeof(tMpegErrorStats), statsCounterOffset(53) + 4 + 8);
+
+    // A save rebuilds programs and rates; what it stores is the live blocks byte for byte.
+    uint32_t result = 1;
+    const tBytes saved = save(engine, &result);
+    ASSERT_EQ(result, 0u);
+    const uint16_t count = MpegCoreGetPrograms(engine)->count;
+    ASSERT_EQ(count, 2);
+    const size_t ratesAt = saved.size() - 2 - 800u * count - 310;
+    ASSERT_LT(ratesAt, saved.size());
+    EXPECT_EQ(std::memcmp(rates, saved.data() + ratesAt, 310), 0);
+    EXPECT_EQ(std::memcmp(programs, saved.data() + ratesAt + 310, 2 + 800u * count), 0);
+    destroyEngine(engine);
 }

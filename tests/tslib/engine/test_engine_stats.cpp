@@ -47,17 +47,17 @@ TEST_F(EngineStats, IdListsCountRepeatsAndGrowByTen)
 {
     tMpegErrorStats stats{};
     for (int i = 0; i < 25; ++i)
-        ASSERT_EQ(MpegErrorListAdd(&stats.lists[0], 0x01840012), 1u);
-    EXPECT_EQ(stats.lists[0].count, 1u);
-    EXPECT_EQ(stats.lists[0].capacity, 10u);
-    EXPECT_EQ(stats.lists[0].entries[0].count, 25u);
+        ASSERT_EQ(MpegErrorListAdd(&MpegErrorList(stats, 0), 0x01840012), 1u);
+    EXPECT_EQ(MpegErrorList(stats, 0).count, 1u);
+    EXPECT_EQ(MpegErrorList(stats, 0).capacity, 10u);
+    EXPECT_EQ(MpegErrorList(stats, 0).entries[0].count, 25u);
 
     for (uint32_t id = 0; id < 25; ++id)
-        ASSERT_EQ(MpegErrorListAdd(&stats.lists[1], id), 1u);
-    EXPECT_EQ(stats.lists[1].count, 25u);
-    EXPECT_EQ(stats.lists[1].capacity, 30u);
+        ASSERT_EQ(MpegErrorListAdd(&MpegErrorList(stats, 1), id), 1u);
+    EXPECT_EQ(MpegErrorList(stats, 1).count, 25u);
+    EXPECT_EQ(MpegErrorList(stats, 1).capacity, 30u);
     for (uint32_t id = 0; id < 25; ++id)
-        EXPECT_EQ(stats.lists[1].entries[id].id, id);
+        EXPECT_EQ(MpegErrorList(stats, 1).entries[id].id, id);
 
     MpegErrorStatsReset(&stats);
     const tMpegErrorStats zero{};
@@ -74,7 +74,7 @@ TEST_F(EngineStats, AListThatCannotGrowKeepsItsEntriesAndCountsNothingNew)
     EXPECT_EQ(MpegErrorListAdd(&list, 10), 0u);
     EXPECT_EQ(list.count, 10u);
     EXPECT_EQ(list.capacity, 10u);
-    EXPECT_EQ(list.entries, entries);
+    EXPECT_EQ(list.entries.get(), entries);
     for (uint32_t id = 0; id < 10; ++id)
         EXPECT_EQ(list.entries[id].id, id);
     // A known id needs no growth and still counts; the next growth goes through.
@@ -84,37 +84,37 @@ TEST_F(EngineStats, AListThatCannotGrowKeepsItsEntriesAndCountsNothingNew)
     EXPECT_EQ(list.count, 11u);
     EXPECT_EQ(list.capacity, 20u);
     tMpegErrorStats stats{};
-    stats.lists[0] = list;
+    MpegErrorList(stats, 0) = list;
     MpegErrorStatsReset(&stats);
 }
 
 TEST_F(EngineStats, CopiesOwnExactArraysAndAFailedCopyOwnsNothingOfTheSource)
 {
     tMpegErrorStats source{};
-    source.counters[5] = 7;
+    MpegErrorCounter(source, 5) = 7;
     for (uint32_t id = 0; id < 3; ++id)
-        MpegErrorListAdd(&source.lists[0], id);
-    MpegErrorListAdd(&source.lists[4], 99);
+        MpegErrorListAdd(&MpegErrorList(source, 0), id);
+    MpegErrorListAdd(&MpegErrorList(source, 4), 99);
 
     tMpegErrorStats copy;
     std::memset(&copy, 0xA5, sizeof copy);
     ASSERT_EQ(MpegErrorStatsCopy(&copy, &source), static_cast<uint32_t>(X_ERR_OK));
-    EXPECT_EQ(copy.counters[5], 7u);
-    EXPECT_EQ(copy.lists[0].count, 3u);
-    EXPECT_EQ(copy.lists[0].capacity, 3u);
-    EXPECT_NE(copy.lists[0].entries, source.lists[0].entries);
-    EXPECT_EQ(copy.lists[4].entries[0].id, 99u);
-    EXPECT_EQ(copy.lists[1].entries, nullptr);
+    EXPECT_EQ(MpegErrorCounter(copy, 5), 7u);
+    EXPECT_EQ(MpegErrorList(copy, 0).count, 3u);
+    EXPECT_EQ(MpegErrorList(copy, 0).capacity, 3u);
+    EXPECT_NE(MpegErrorList(copy, 0).entries.get(), MpegErrorList(source, 0).entries.get());
+    EXPECT_EQ(MpegErrorList(copy, 4).entries[0].id, 99u);
+    EXPECT_EQ(MpegErrorList(copy, 1).entries.get(), nullptr);
     MpegCoreFreeErrorStats(&copy);
-    EXPECT_EQ(copy.lists[0].entries, nullptr);
+    EXPECT_EQ(MpegErrorList(copy, 0).entries.get(), nullptr);
 
     // The second array cannot be made: the first stays with the copy, the rest stay empty.
     EXPECT_EQ(MpegErrorStatsCopy(nullptr, &source), static_cast<uint32_t>(X_ERR_INVALID_INPUT_PARAMETERS));
     g_failCalloc.skip = 1;
     EXPECT_EQ(MpegErrorStatsCopy(&copy, &source), static_cast<uint32_t>(X_ERR_MEMORY_ALLOC));
-    EXPECT_EQ(copy.lists[0].count, 3u);
-    EXPECT_EQ(copy.lists[4].count, 0u);
-    EXPECT_EQ(copy.lists[4].entries, nullptr);
+    EXPECT_EQ(MpegErrorList(copy, 0).count, 3u);
+    EXPECT_EQ(MpegErrorList(copy, 4).count, 0u);
+    EXPECT_EQ(MpegErrorList(copy, 4).entries.get(), nullptr);
     MpegCoreFreeErrorStats(&copy);
     MpegErrorStatsReset(&source);
 }
