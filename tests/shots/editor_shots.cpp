@@ -397,7 +397,7 @@ void restartQuestionShot()
     dialog->loadSettings();
     dialog->show();
     QApplication::setActiveWindow(dialog);
-    QTest::qWaitForWindowActive(dialog, 3000);
+    (void)QTest::qWaitForWindowActive(dialog, 3000);
     pause();
     auto *size = dialog->findChild<QSpinBox *>(QStringLiteral("fontSize"));
     size->setValue(size->value() == size->minimum() ? size->minimum() + 1 : size->minimum());
@@ -454,7 +454,7 @@ void devicePaneShot(const QString &root)
     window.resize(1200, 800);
     window.move(0, 0);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    (void)QTest::qWaitForWindowExposed(&window);
     pause(1500); // the device poll attaches the volume
     auto *pane = window.findChild<FileListView *>(QStringLiteral("deviceView"));
     auto *devices = qobject_cast<TreeModel *>(pane->model());

@@ -64,11 +64,12 @@ void expectEditorsInside(QTableView *table, const std::string &where)
         QCoreApplication::processEvents();
         for (QWidget *editor :
              table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (editor->isVisible())
+            if (editor->isVisible()) {
                 EXPECT_TRUE(table->viewport()->rect().contains(editor->geometry()))
                     << where << " row " << row << " " << editor->metaObject()->className() << " at "
                     << editor->x() << "," << editor->y() << " " << editor->width() << "x" << editor->height()
                     << " in " << table->viewport()->width() << "x" << table->viewport()->height();
+            }
         }
     }
     table->setCurrentIndex(QModelIndex());

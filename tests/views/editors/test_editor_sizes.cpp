@@ -74,8 +74,9 @@ void expectWhole(QWidget *editor, const std::string &where)
         const std::string what =
             where + " " + part->metaObject()->className() + " " + part->objectName().toStdString();
         if (auto *button = qobject_cast<QAbstractButton *>(part)) {
-            if (!button->text().isEmpty())
+            if (!button->text().isEmpty()) {
                 EXPECT_GE(button->width(), metrics.horizontalAdvance(button->text())) << what;
+            }
             EXPECT_GE(button->height(), button->sizeHint().height()) << what;
             EXPECT_GE(button->width(), button->sizeHint().width()) << what;
         } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(part)) {
@@ -89,8 +90,9 @@ void expectWhole(QWidget *editor, const std::string &where)
             EXPECT_GE(combo->width(), combo->sizeHint().width()) << what;
             EXPECT_GE(combo->height(), combo->sizeHint().height()) << what;
         } else if (auto *line = qobject_cast<QLineEdit *>(part)) {
-            if (qobject_cast<QAbstractSpinBox *>(line->parentWidget()) == nullptr)
+            if (qobject_cast<QAbstractSpinBox *>(line->parentWidget()) == nullptr) {
                 EXPECT_GE(line->height(), line->sizeHint().height()) << what;
+            }
         }
     }
 }
