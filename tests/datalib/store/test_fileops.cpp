@@ -426,7 +426,7 @@ TEST_F(FileOpsTest, ANewFileTakesItsNameOnlyWhenWholeAndHoldsItMeanwhile)
 TEST_F(WriteFailureTest, ANewFileCutShortLeavesOnlyATemporaryForTheSweep)
 {
     faulty->failWriteAt = 1;
-    faulty->drive.remove = [](tFmDrive *, const char *) { return int(FM_DRV_WRITE_FAILED); };
+    faulty->failRemove = true;
     uint32_t id = 0;
     EXPECT_NE(FmWriteWholeFile(&faulty->drive, &id, FM_KIND_TVPLAN, 3, "new"), FM_OK);
     const QStringList left = filesBelow(abs("QX410MEM"));

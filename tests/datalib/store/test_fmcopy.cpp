@@ -199,7 +199,7 @@ TEST_F(FaultyCopyTest, APulledVolumeKeepsOnlyATemporaryThatTheNextAttachClears)
     const QByteArray content = pattern(int(3 * FM_COPY_BLOCK_SIZE + 100));
     writeFile("QX410MEM/TS/TS03.TS", content);
     faulty->failWriteAt = 2;
-    faulty->drive.remove = [](tFmDrive *, const char *) { return int(FM_DRV_WRITE_FAILED); };
+    faulty->failRemove = true;
     uint32_t newId = 0;
     EXPECT_NE(FmCopyFile(&drive, FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS03.TS"), &faulty->drive, &newId),
               FM_OK);
