@@ -241,6 +241,56 @@ TEST_F(FaultyCopyTest, AWriteThatKeepsHalfOfWhatItAnsweredFailsTheCopy)
     EXPECT_EQ(filesBelow(otherRoot), QStringList{"TS08.TS"});
 }
 
+// Both ends on the faulty drive: the bytes move in the system, in blocks, and a fault of any step
+// fails the copy as a failed write or read does.
+TEST_F(FaultyCopyTest, CopiesInTheSystemFailOnEveryFaultAndLeaveNoFile)
+{
+    const QByteArray content = pattern(int(3 * FM_COPY_BLOCK_SIZE + 100));
+    writeOther("QX410MEM/TS/TS07.TS", content);
+    const uint32_t source = FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS07.TS");
+    struct Case
+    {
+        const char *what;
+        int failWriteAt;
+        int failReadAt;
+        bool failFlush;
+    } const cases[] = {
+        {"second block written", 2, 0, false},
+        {"fourth block read", 0, 4, false},
+        {"flush", 0, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        faulty->writeCalls = faulty->readCalls = faulty->copyCalls = 0;
+        faulty->failWriteAt = c.failWriteAt;
+        faulty->failReadAt = c.failReadAt;
+        faulty->failFlush = c.failFlush;
+        uint32_t newId = 0;
+        EXPECT_NE(FmCopyFile(&faulty->drive, source, &faulty->drive, &newId), FM_OK);
+        EXPECT_EQ(newId, kNoId);
+        EXPECT_EQ(filesBelow(otherRoot), QStringList{"TS07.TS"});
+        EXPECT_GT(faulty->copyCalls, 0);
+    }
+    faulty->failWriteAt = faulty->failReadAt = 0;
+    faulty->failFlush = false;
+    faulty->copyCalls = faulty->flushCalls = 0;
+    uint32_t newId = 0;
+    ASSERT_EQ(FmCopyFile(&faulty->drive, source, &faulty->drive, &newId), FM_OK);
+    EXPECT_EQ(readOther("QX410MEM/TS/TS01.TS"), content);
+    EXPECT_EQ(faulty->copyCalls, 4);
+    EXPECT_EQ(faulty->flushCalls, 1);
+}
+
+TEST_F(FaultyCopyTest, ACopyOverWhoseFlushFailsKeepsTheOldFile)
+{
+    writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", pattern(5000));
+    writeOther("QX410MEM/TVPLAN/TVPLAN03.INI", "old destination");
+    faulty->failFlush = true;
+    EXPECT_NE(FmCopyOver(&faulty->drive, planId(3), &drive, planId(1)), FM_OK);
+    EXPECT_EQ(readOther("QX410MEM/TVPLAN/TVPLAN03.INI"), QByteArray("old destination"));
+    EXPECT_EQ(filesBelow(otherRoot), QStringList{"TVPLAN03.INI"});
+}
+
 TEST_F(CopyTest, AFailedSourceReadIsAFailureToo)
 {
     writeFile("QX410MEM/TS/TS07.TS", pattern(int(2 * FM_COPY_BLOCK_SIZE)));
