@@ -103,12 +103,12 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
     while (rc == FM_DRV_OK && done < bytes) {
         if (progress)
             progress(done, bytes, context);
-        const uint32_t block = uint32_t(std::min<uint64_t>(bytes - done, FM_COPY_BLOCK_SIZE));
         if (inSystem) {
+            const uint32_t step = uint32_t(std::min<uint64_t>(bytes - done, FM_COPY_SYSTEM_BLOCK_SIZE));
             uint32_t moved = 0;
-            const int copied = destination->copyRange(destination, output, source, input, block, &moved);
+            const int copied = destination->copyRange(destination, output, source, input, step, &moved);
             if (copied == FM_DRV_OK && moved > 0) {
-                done += std::min<uint64_t>(moved, block);
+                done += std::min<uint64_t>(moved, step);
                 continue;
             }
             if (copied != FM_DRV_OK && copied != FM_DRV_UNSUPPORTED) {
@@ -119,6 +119,7 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
             // write move the rest.
             inSystem = false;
         }
+        const uint32_t block = uint32_t(std::min<uint64_t>(bytes - done, FM_COPY_BLOCK_SIZE));
         if (!buffer) {
             buffer = static_cast<char *>(std::malloc(FM_COPY_BLOCK_SIZE));
             if (!buffer) {

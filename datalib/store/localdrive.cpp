@@ -1585,6 +1585,9 @@ int LocalDriveCopyRange(tFmDrive *destination, void *output, tFmDrive *, void *i
     if (!to || !from || !to->writable || !from->readable || !flushPending(to) || !flushPending(from))
         return setError(destination, FM_DRV_WRITE_FAILED);
     loff_t fromAt = loff_t(from->position), toAt = loff_t(to->position);
+    // Read-ahead for a whole file, as for any sequential read of it.
+    if (fromAt == 0)
+        ::posix_fadvise(from->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     uint32_t done = 0;
     while (done < bytes) {
         const ssize_t copied = ::copy_file_range(from->fd, &fromAt, to->fd, &toAt, bytes - done, 0);

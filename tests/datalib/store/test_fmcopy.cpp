@@ -241,7 +241,7 @@ TEST_F(FaultyCopyTest, AWriteThatKeepsHalfOfWhatItAnsweredFailsTheCopy)
     EXPECT_EQ(filesBelow(otherRoot), QStringList{"TS08.TS"});
 }
 
-// Both ends on the faulty drive: the bytes move in the system, in blocks, and a fault of any step
+// Both ends on the faulty drive: the bytes move in the system, and a fault of its step
 // fails the copy as a failed write or read does.
 TEST_F(FaultyCopyTest, CopiesInTheSystemFailOnEveryFaultAndLeaveNoFile)
 {
@@ -255,8 +255,8 @@ TEST_F(FaultyCopyTest, CopiesInTheSystemFailOnEveryFaultAndLeaveNoFile)
         int failReadAt;
         bool failFlush;
     } const cases[] = {
-        {"second block written", 2, 0, false},
-        {"fourth block read", 0, 4, false},
+        {"written", 1, 0, false},
+        {"read", 0, 1, false},
         {"flush", 0, 0, true},
     };
     for (const Case &c : cases) {
@@ -273,11 +273,12 @@ TEST_F(FaultyCopyTest, CopiesInTheSystemFailOnEveryFaultAndLeaveNoFile)
     }
     faulty->failWriteAt = faulty->failReadAt = 0;
     faulty->failFlush = false;
-    faulty->copyCalls = faulty->flushCalls = 0;
+    faulty->copyCalls = faulty->flushCalls = faulty->writeCalls = 0;
     uint32_t newId = 0;
     ASSERT_EQ(FmCopyFile(&faulty->drive, source, &faulty->drive, &newId), FM_OK);
     EXPECT_EQ(readOther("QX410MEM/TS/TS01.TS"), content);
-    EXPECT_EQ(faulty->copyCalls, 4);
+    EXPECT_EQ(faulty->copyCalls, 1);
+    EXPECT_EQ(faulty->writeCalls, 1);
     EXPECT_EQ(faulty->flushCalls, 1);
 }
 
@@ -474,6 +475,17 @@ TEST_F(CopyTest, CopyContentsReportsProgressInBlocks)
     writeFile("QX410MEM/TS/TS01.TS", pattern(int(size)));
     writeFile("QX410MEM/TS/TS02.TS", "");
     std::vector<Call> calls;
+    // In the system the same bytes go in one step.
+    ASSERT_EQ(
+        FmCopyContents(&other, "./QX410MEM/TS/TS10.TS", &drive, "./QX410MEM/TS/TS01.TS", record, &calls),
+        FM_DRV_OK);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].done, 0u);
+    EXPECT_EQ(calls[1].done, size);
+    EXPECT_EQ(readOther("QX410MEM/TS/TS10.TS"), pattern(int(size)));
+    calls.clear();
+    // By read and write, where the destination cannot copy in the system.
+    other.copyRange = nullptr;
     ASSERT_EQ(
         FmCopyContents(&other, "./QX410MEM/TS/TS09.TS", &drive, "./QX410MEM/TS/TS01.TS", record, &calls),
         FM_DRV_OK);
