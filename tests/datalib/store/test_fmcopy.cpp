@@ -160,37 +160,59 @@ protected:
     std::unique_ptr<FaultDrive> faulty;
 };
 
+// From the plain drive the bytes go by read and write; with both ends on the faulty drive they move
+// in the system, and a fault of its step fails the copy as a failed write or read does.
 TEST_F(FaultyCopyTest, AFailedCopyAnswersAFailureAndLeavesNoFile)
 {
     // Three blocks and a bit, so that the failure can fall in the middle.
     const QByteArray content = pattern(int(3 * FM_COPY_BLOCK_SIZE + 100));
     writeFile("QX410MEM/TS/TS07.TS", content);
+    writeOther("QX410MEM/TS/TS07.TS", content);
     const uint32_t source = FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS07.TS");
     struct Case
     {
         const char *what;
+        bool inSystem;
         int failWriteAt;
+        int failReadAt;
         bool failClose;
+        bool failFlush;
         bool clearError;
     } const cases[] = {
-        {"first block", 1, false, false},
-        {"third block", 3, false, false},
-        {"third block, error word cleared by another thread", 3, false, true},
-        {"close", 0, true, true},
+        {"first block", false, 1, 0, false, false, false},
+        {"third block", false, 3, 0, false, false, false},
+        {"third block, error word cleared by another thread", false, 3, 0, false, false, true},
+        {"close", false, 0, 0, true, false, true},
+        {"flush", false, 0, 0, false, true, false},
+        {"written in the system", true, 1, 0, false, false, false},
+        {"read in the system", true, 0, 1, false, false, false},
+        {"flush after the system's copy", true, 0, 0, false, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        faulty->writeCalls = 0;
+        faulty->writeCalls = faulty->readCalls = faulty->copyCalls = 0;
         faulty->failWriteAt = c.failWriteAt;
+        faulty->failReadAt = c.failReadAt;
         faulty->failClose = c.failClose;
+        faulty->failFlush = c.failFlush;
         faulty->clearErrorOnFailure = c.clearError;
         uint32_t newId = 0;
-        const int rc = FmCopyFile(&drive, source, &faulty->drive, &newId);
+        const int rc = FmCopyFile(c.inSystem ? &faulty->drive : &drive, source, &faulty->drive, &newId);
         EXPECT_NE(rc, FM_OK);
         EXPECT_EQ(newId, kNoId);
-        EXPECT_EQ(filesBelow(otherRoot), QStringList{});
+        EXPECT_EQ(filesBelow(otherRoot), QStringList{"TS07.TS"});
         EXPECT_EQ(readFile("QX410MEM/TS/TS07.TS"), content);
+        EXPECT_EQ(faulty->copyCalls > 0, c.inSystem);
     }
+    faulty->failWriteAt = faulty->failReadAt = 0;
+    faulty->failClose = faulty->failFlush = faulty->clearErrorOnFailure = false;
+    faulty->writeCalls = faulty->copyCalls = faulty->flushCalls = 0;
+    uint32_t newId = 0;
+    ASSERT_EQ(FmCopyFile(&faulty->drive, source, &faulty->drive, &newId), FM_OK);
+    EXPECT_EQ(readOther("QX410MEM/TS/TS01.TS"), content);
+    EXPECT_EQ(faulty->copyCalls, 1);
+    EXPECT_EQ(faulty->writeCalls, 1);
+    EXPECT_EQ(faulty->flushCalls, 1);
 }
 
 // A volume pulled in the middle of a copy: the writes fail and nothing can be removed any more.
@@ -239,47 +261,6 @@ TEST_F(FaultyCopyTest, AWriteThatKeepsHalfOfWhatItAnsweredFailsTheCopy)
     EXPECT_EQ(FmCopyFile(&drive, FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS08.TS"), &faulty->drive, &newId),
               FM_OK);
     EXPECT_EQ(filesBelow(otherRoot), QStringList{"TS08.TS"});
-}
-
-// Both ends on the faulty drive: the bytes move in the system, and a fault of its step
-// fails the copy as a failed write or read does.
-TEST_F(FaultyCopyTest, CopiesInTheSystemFailOnEveryFaultAndLeaveNoFile)
-{
-    const QByteArray content = pattern(int(3 * FM_COPY_BLOCK_SIZE + 100));
-    writeOther("QX410MEM/TS/TS07.TS", content);
-    const uint32_t source = FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS07.TS");
-    struct Case
-    {
-        const char *what;
-        int failWriteAt;
-        int failReadAt;
-        bool failFlush;
-    } const cases[] = {
-        {"written", 1, 0, false},
-        {"read", 0, 1, false},
-        {"flush", 0, 0, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        faulty->writeCalls = faulty->readCalls = faulty->copyCalls = 0;
-        faulty->failWriteAt = c.failWriteAt;
-        faulty->failReadAt = c.failReadAt;
-        faulty->failFlush = c.failFlush;
-        uint32_t newId = 0;
-        EXPECT_NE(FmCopyFile(&faulty->drive, source, &faulty->drive, &newId), FM_OK);
-        EXPECT_EQ(newId, kNoId);
-        EXPECT_EQ(filesBelow(otherRoot), QStringList{"TS07.TS"});
-        EXPECT_GT(faulty->copyCalls, 0);
-    }
-    faulty->failWriteAt = faulty->failReadAt = 0;
-    faulty->failFlush = false;
-    faulty->copyCalls = faulty->flushCalls = faulty->writeCalls = 0;
-    uint32_t newId = 0;
-    ASSERT_EQ(FmCopyFile(&faulty->drive, source, &faulty->drive, &newId), FM_OK);
-    EXPECT_EQ(readOther("QX410MEM/TS/TS01.TS"), content);
-    EXPECT_EQ(faulty->copyCalls, 1);
-    EXPECT_EQ(faulty->writeCalls, 1);
-    EXPECT_EQ(faulty->flushCalls, 1);
 }
 
 TEST_F(FaultyCopyTest, ACopyOverWhoseFlushFailsKeepsTheOldFile)
