@@ -29,8 +29,8 @@ constexpr uint32_t FM_POS_END = 0xFFFFFFFEu;     // the end of the file
 constexpr uint32_t FM_SIZE_REST = 0xFFFFFFFFu;   // the rest of the file from the position
 
 // Bytes moved by one step of a copy: one read and one write where the two drives cannot copy in
-// the system, else one call of the drive's in-system copy (larger: each call costs the system a
-// set-up, and a progress report of 64 MiB steps still moves).
+// the system or the file fits one such step, else one call of the drive's in-system copy (larger:
+// each call costs the system a set-up, and a progress report of 64 MiB steps still moves).
 constexpr uint32_t FM_COPY_BLOCK_SIZE = 1024u * 1024u;
 constexpr uint32_t FM_COPY_SYSTEM_BLOCK_SIZE = 64u * 1024u * 1024u;
 

@@ -97,7 +97,9 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
               tFmProgress progress, void *context)
 {
     int rc = FM_DRV_OK;
-    bool inSystem = destination->copyRange && destination->copyRange == source->copyRange;
+    // A file of one block costs the system more to copy than to read and write.
+    bool inSystem = bytes > FM_COPY_BLOCK_SIZE && destination->copyRange &&
+                    destination->copyRange == source->copyRange;
     char *buffer = nullptr;
     uint64_t done = 0;
     while (rc == FM_DRV_OK && done < bytes) {
@@ -121,7 +123,7 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
         }
         const uint32_t block = uint32_t(std::min<uint64_t>(bytes - done, FM_COPY_BLOCK_SIZE));
         if (!buffer) {
-            buffer = static_cast<char *>(std::malloc(FM_COPY_BLOCK_SIZE));
+            buffer = static_cast<char *>(std::malloc(std::min<uint64_t>(bytes, FM_COPY_BLOCK_SIZE)));
             if (!buffer) {
                 rc = FM_DRV_NO_MEMORY;
                 break;
