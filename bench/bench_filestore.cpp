@@ -7,8 +7,7 @@
 // - copies of 100, 1000 and 10000 snapshots of 4 KiB by FmCopyFile one by one against `cp -r`, with
 //   and without the flush, and the flush's cost per file. A kind holds at most 1000 files: the files
 //   are spread over stores of 1000 at most, which both sides copy whole (`cp -r` of the stores'
-//   folders in one command), so both handle the same files;
-// - FmListKind against readdir + fstatat over the same stores.
+//   folders in one command), so both handle the same files.
 // With --benchmark_* arguments it runs the Google benchmarks of the listings instead.
 // The files live below $BENCH_DIR (default: the system's temporary folder).
 #include "store/fileops.h"
@@ -266,28 +265,6 @@ double copyOneByOne(tSmallFiles &source, const QString &target, bool flushed, in
     return BenchCompare::Now() - start;
 }
 
-double listWithStore(tSmallFiles &source, int *listed)
-{
-    std::vector<uint32_t> ids(size_t(FmKindTable[FM_KIND_SNAPSHOT].maximum));
-    *listed = 0;
-    const double start = BenchCompare::Now();
-    for (const std::unique_ptr<tBenchDrive> &store : source.stores)
-        *listed += FmListKind(&store->drive, FM_KIND_SNAPSHOT, ids.data());
-    return BenchCompare::Now() - start;
-}
-
-double listWithReaddir(tSmallFiles &source, int *seen)
-{
-    double seconds = 0;
-    *seen = 0;
-    for (const std::unique_ptr<tBenchDrive> &store : source.stores) {
-        int count = 0;
-        seconds += BenchCompare::ReaddirFstatat(store->root + QStringLiteral("QX410MEM/SNAPSHOT"), &count);
-        *seen += count;
-    }
-    return seconds;
-}
-
 void compareSmallFiles()
 {
     for (int count : {100, 1000, 10000}) {
@@ -313,12 +290,6 @@ void compareSmallFiles()
         }
         std::printf("%-58s %10.2f us/file\n", ("flush of FmCopyFile, " + std::to_string(count) + " files").c_str(),
                     (perFile[1] - perFile[0]) * 1e6);
-        int listed = 0, seen = 0;
-        const BenchCompare::tResult list = BenchCompare::Alternate(
-            rounds * 3, [&] { return listWithStore(source, &listed); },
-            [&] { return listWithReaddir(source, &seen); });
-        BenchCompare::PrintRow("FmListKind vs readdir + fstatat, " + std::to_string(count) + " files", list,
-                               double(listed), double(seen));
     }
 }
 
