@@ -51,6 +51,15 @@ inline std::string Encoded(const QString &path)
     return QFile::encodeName(path).toStdString();
 }
 
+// A new folder below base at each call, for the copies of many small files: no round then writes
+// where files were removed just before, which costs a file system that looks for a free inode past
+// recently removed ones (ext4 without a journal) more than the copy itself.
+inline QString FreshFolder(const QString &base)
+{
+    static int serial = 0;
+    return base + QStringLiteral("/%1").arg(++serial);
+}
+
 // Seconds of the cp command line with target/ appended, then `sync -f target` when flushed.
 inline double TimedCp(std::vector<std::string> cp, const QString &target, bool flushed)
 {
@@ -79,9 +88,9 @@ struct tPeerStart
 
     double seconds(bool flushed) const
     {
-        QDir(target).removeRecursively();
-        QDir().mkpath(target);
-        return TimedCp({"cp", "-r", Encoded(empty)}, target, flushed);
+        const QString fresh = FreshFolder(target);
+        QDir().mkpath(fresh);
+        return TimedCp({"cp", "-r", Encoded(empty)}, fresh, flushed);
     }
 };
 

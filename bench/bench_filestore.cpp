@@ -279,8 +279,10 @@ void compareSmallFiles()
         for (const bool flushed : {false, true}) {
             int failures = 0;
             const BenchCompare::tResult copy = BenchCompare::Alternate(
-                rounds, [&] { return copyOneByOne(source, target, flushed, &failures); },
-                [&] { return BenchCompare::CopyWithCp(source.roots, target, flushed, start); });
+                rounds, [&] { return copyOneByOne(source, BenchCompare::FreshFolder(target), flushed, &failures); },
+                [&] {
+                    return BenchCompare::CopyWithCp(source.roots, BenchCompare::FreshFolder(target), flushed, start);
+                });
             if (failures)
                 std::fprintf(stderr, "%d copies failed\n", failures);
             BenchCompare::PrintRow("FmCopyFile one by one vs cp -r, " + std::to_string(count) + " files, " +

@@ -166,8 +166,8 @@ const char *flushName(bool flushed)
 void compareSectionCopies()
 {
     const BenchCompare::tPeerStart start(g_work->path() + QStringLiteral("/cp-start"));
-    const QString target = g_work->path() + QStringLiteral("/tree-copy/");
-    const QString peerTarget = g_work->path() + QStringLiteral("/cp-copy/");
+    const QString target = g_work->path() + QStringLiteral("/tree-copy");
+    const QString peerTarget = g_work->path() + QStringLiteral("/cp-copy");
     for (int count : {100, 1000, 10000}) {
         const std::vector<QString> roots = storagesWithSmallFiles(count);
         std::vector<std::unique_ptr<Storage>> sources;
@@ -185,8 +185,12 @@ void compareSectionCopies()
         for (const bool flushed : {false, true}) {
             int copied = 0;
             const BenchCompare::tResult copy = BenchCompare::Alternate(
-                rounds, [&] { return copySectionsThroughTree(sections, target, flushed, &copied); },
-                [&] { return BenchCompare::CopyWithCp(roots, peerTarget, flushed, start); });
+                rounds,
+                [&] {
+                    return copySectionsThroughTree(sections, BenchCompare::FreshFolder(target) + QLatin1Char('/'),
+                                                   flushed, &copied);
+                },
+                [&] { return BenchCompare::CopyWithCp(roots, BenchCompare::FreshFolder(peerTarget), flushed, start); });
             if (copied != handled || handled != count)
                 std::fprintf(stderr, "copied %d of %d (%d files)\n", copied, handled, count);
             BenchCompare::PrintRow("Section::copyTo vs cp -r, " + std::to_string(count) + " files, " +
