@@ -279,9 +279,11 @@ void compareSmallFiles()
         for (const bool flushed : {false, true}) {
             int failures = 0;
             const BenchCompare::tResult copy = BenchCompare::Alternate(
-                rounds, [&] { return copyOneByOne(source, BenchCompare::FreshFolder(target), flushed, &failures); },
+                rounds,
+                [&] { return copyOneByOne(source, BenchCompare::FreshFolder(target), flushed, &failures); },
                 [&] {
-                    return BenchCompare::CopyWithCp(source.roots, BenchCompare::FreshFolder(target), flushed, start);
+                    return BenchCompare::CopyWithCp(source.roots, BenchCompare::FreshFolder(target), flushed,
+                                                    start);
                 });
             if (failures)
                 std::fprintf(stderr, "%d copies failed\n", failures);
@@ -290,7 +292,8 @@ void compareSmallFiles()
                                    copy, handled, double(count));
             perFile[flushed] = copy.project / handled;
         }
-        std::printf("%-58s %10.2f us/file\n", ("flush of FmCopyFile, " + std::to_string(count) + " files").c_str(),
+        std::printf("%-58s %10.2f us/file\n",
+                    ("flush of FmCopyFile, " + std::to_string(count) + " files").c_str(),
                     (perFile[1] - perFile[0]) * 1e6);
     }
 }

@@ -187,10 +187,13 @@ void compareSectionCopies()
             const BenchCompare::tResult copy = BenchCompare::Alternate(
                 rounds,
                 [&] {
-                    return copySectionsThroughTree(sections, BenchCompare::FreshFolder(target) + QLatin1Char('/'),
-                                                   flushed, &copied);
+                    return copySectionsThroughTree(
+                        sections, BenchCompare::FreshFolder(target) + QLatin1Char('/'), flushed, &copied);
                 },
-                [&] { return BenchCompare::CopyWithCp(roots, BenchCompare::FreshFolder(peerTarget), flushed, start); });
+                [&] {
+                    return BenchCompare::CopyWithCp(roots, BenchCompare::FreshFolder(peerTarget), flushed,
+                                                    start);
+                });
             if (copied != handled || handled != count)
                 std::fprintf(stderr, "copied %d of %d (%d files)\n", copied, handled, count);
             BenchCompare::PrintRow("Section::copyTo vs cp -r, " + std::to_string(count) + " files, " +
@@ -236,8 +239,8 @@ void compareStreamCopy()
             [&] { return BenchCompare::CopyWithCp({file}, peerTarget, flushed, start); });
         if (copied != 1)
             std::fprintf(stderr, "the stream copy failed\n");
-        BenchCompare::PrintRow(std::string("Section::copyTo vs cp, a 256 MiB stream, ") + flushName(flushed), copy,
-                               1, 1, "copy");
+        BenchCompare::PrintRow(std::string("Section::copyTo vs cp, a 256 MiB stream, ") + flushName(flushed),
+                               copy, 1, 1, "copy");
     }
 }
 

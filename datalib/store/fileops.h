@@ -10,11 +10,11 @@
 // rename it to the target through the drive's rename slot once every write, the flush to the medium
 // and the close succeeded (the folder is flushed after the rename); on a failure the temporary goes
 // and an old file stays whole. A temporary is created exclusively and belongs to its writer alone,
-// so two programs (or two windows) saving into one folder never write into each other's. Where the temporary cannot
-// go (a volume pulled), the listings pass over it and FmRemoveTempFiles clears it later. A drive
-// without a rename slot is written in place, and a file created there is removed when its writing
-// fails. Write-protected files are never unprotected by the store: they
-// open for reading only, and deleting, removing or writing over them fails.
+// so two programs (or two windows) saving into one folder never write into each other's. Where the
+// temporary cannot go (a volume pulled), the listings pass over it and FmRemoveTempFiles clears it
+// later. A drive without a rename slot is written in place, and a file created there is removed
+// when its writing fails. Write-protected files are never unprotected by the store: they open for
+// reading only, and deleting, removing or writing over them fails.
 //
 // Results are store results (FM_OK is 1) unless a function says it answers a drive error.
 #pragma once

@@ -98,8 +98,8 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
 {
     int rc = FM_DRV_OK;
     // A file of one block costs the system more to copy than to read and write.
-    bool inSystem = bytes > FM_COPY_BLOCK_SIZE && destination->copyRange &&
-                    destination->copyRange == source->copyRange;
+    bool inSystem =
+        bytes > FM_COPY_BLOCK_SIZE && destination->copyRange && destination->copyRange == source->copyRange;
     char *buffer = nullptr;
     uint64_t done = 0;
     while (rc == FM_DRV_OK && done < bytes) {
@@ -168,8 +168,8 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
     uint8_t attr = 0;
     char *tempPath = nullptr;
     void *output = nullptr;
-    if (destination->rename && !(destination->getAttr(destination, destinationPath, &attr) == FM_DRV_OK &&
-                                 (attr & FM_ATTR_FOLDER)))
+    if (destination->rename &&
+        !(destination->getAttr(destination, destinationPath, &attr) == FM_DRV_OK && (attr & FM_ATTR_FOLDER)))
         output = FmOpenTempFor(destination, destinationPath, "w", &tempPath);
     else
         output = FmOpenPath(destination, destinationPath, "w");

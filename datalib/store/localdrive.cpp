@@ -1087,8 +1087,8 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
         setError(drive, FM_DRV_EXISTS);
         return nullptr;
     }
-    auto *file = new tLocalHandle{fd,      mode[0] == 'r' || update, mode[0] != 'r' || update, 0, resolved.path,
-                                  nullptr, 0,                        0,                        false, exclusive};
+    const bool readable = mode[0] == 'r' || update, writable = mode[0] != 'r' || update;
+    auto *file = new tLocalHandle{fd, readable, writable, 0, resolved.path, nullptr, 0, 0, false, exclusive};
     // Appending starts at the end, where every write goes.
     if (mode[0] == 'a') {
         const off_t end = ::lseek(fd, 0, SEEK_END);
@@ -1449,8 +1449,9 @@ int LocalDriveRemoveUnheld(tFmDrive *drive, const char *path)
     // takes another. It goes only while the name still leads to it.
     int rc = FM_DRV_IN_USE;
     struct stat opened, named;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 &&
-        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        ::lstat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino)
         rc = ::unlink(name.constData()) == 0 ? FM_DRV_OK : FM_DRV_WRITE_FAILED;
     ::close(fd);
     if (rc == FM_DRV_OK)

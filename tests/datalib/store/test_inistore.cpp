@@ -120,7 +120,8 @@ TEST_F(IniStoreTest, TwoProgramsSavingIntoOneFolderEachKeepOnlyTheirOwnBytes)
         EXPECT_EQ(children[i].exitCode(), 0) << writers[i] << "\n" << children[i].readAll().toStdString();
     }
     // Every temporary went with its save.
-    EXPECT_EQ(QDir(abs("QX410MEM/TVPLAN")).entryList(QDir::Files), (QStringList{"TVPLAN01.INI", "TVPLAN02.INI"}));
+    EXPECT_EQ(QDir(abs("QX410MEM/TVPLAN")).entryList(QDir::Files),
+              (QStringList{"TVPLAN01.INI", "TVPLAN02.INI"}));
 }
 
 TEST(IniStoreWriter, SavesItsOwnPlanAgainAndAgain)
@@ -129,8 +130,9 @@ TEST(IniStoreWriter, SavesItsOwnPlanAgainAndAgain)
         GTEST_SKIP() << "runs as a child of TwoProgramsSavingIntoOneFolderEachKeepOnlyTheirOwnBytes";
     const QString root = qEnvironmentVariable("OSTREL_SAVE_ROOT");
     const QByteArray writer = qEnvironmentVariable("OSTREL_SAVE_WRITER").toLatin1();
-    const QByteArray path =
-        QStringLiteral("./QX410MEM/TVPLAN/TVPLAN0%1.INI").arg(qEnvironmentVariable("OSTREL_SAVE_PLAN")).toLatin1();
+    const QByteArray path = QStringLiteral("./QX410MEM/TVPLAN/TVPLAN0%1.INI")
+                                .arg(qEnvironmentVariable("OSTREL_SAVE_PLAN"))
+                                .toLatin1();
     for (int wait = 0; wait < 60000 && !QFileInfo::exists(qEnvironmentVariable("OSTREL_SAVE_GO")); ++wait)
         ::usleep(1000);
     const int bad = saveRounds(root, writer.constData(), FmMakeFileId(FM_KIND_TVPLAN, path.constData()), 300);
