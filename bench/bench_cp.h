@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,25 @@ inline double CopyWithCp(const std::vector<QString> &sources, const QString &tar
     Clean();
     const double seconds = TimedCp(cp, target, flushed);
     return seconds - start.seconds(flushed);
+}
+
+// The rows of one copy without the flush (the peer `cp`) and with it (the peer `cp` then `sync -f`),
+// in alternating rounds each, and what the flush costs the project per item. project and peer take
+// whether to flush and answer the seconds of one round.
+inline void CompareCopies(const std::string &what, int rounds, double projectItems, double peerItems,
+                          const std::function<double(bool)> &project, const std::function<double(bool)> &peer,
+                          const char *unit = "file")
+{
+    double perItem[2] = {0, 0};
+    for (const bool flushed : {false, true}) {
+        const tResult result = Alternate(
+            rounds, [&] { return project(flushed); }, [&] { return peer(flushed); });
+        PrintRow(what + (flushed ? ", flushed, peer cp + sync -f" : ", no flush, peer cp"), result,
+                 projectItems, peerItems, unit);
+        perItem[flushed] = result.project / projectItems;
+    }
+    std::printf("%-58s %10.2f us/%s\n", ("flush of " + what).c_str(), (perItem[1] - perItem[0]) * 1e6, unit);
+    std::fflush(stdout);
 }
 
 } // namespace BenchCompare

@@ -141,11 +141,6 @@ void setFlushed(tFmDrive *drive, bool flushed)
     }
 }
 
-const char *flushName(bool flushed)
-{
-    return flushed ? "flushed, peer cp + sync -f" : "no flush, peer cp";
-}
-
 // A file of size bytes at QX410MEM/TS/TS01.TS below a new store folder.
 struct tBigFile
 {
@@ -189,16 +184,14 @@ void compareBigCopy(const char *where, const QString &targetBase, qint64 size, i
     const QString ours = targetBase + QStringLiteral("/fmbig-store");
     const QString theirs = targetBase + QStringLiteral("/fmbig-cp");
     const BenchCompare::tPeerStart start(targetBase + QStringLiteral("/fmbig-start"));
-    const std::string label = "FmCopyFile " + std::to_string(size >> 20) + " MiB vs cp, " + where + ", ";
-    for (const bool flushed : {false, true}) {
-        int failures = 0;
-        const BenchCompare::tResult copy = BenchCompare::Alternate(
-            rounds, [&] { return copyBigWithStore(big, ours, flushed, &failures); },
-            [&] { return BenchCompare::CopyWithCp({big.sourceFile}, theirs, flushed, start); });
-        if (failures)
-            std::fprintf(stderr, "%d copies failed\n", failures);
-        BenchCompare::PrintRow(label + flushName(flushed), copy, 1, 1, "copy");
-    }
+    int failures = 0;
+    BenchCompare::CompareCopies(
+        "FmCopyFile " + std::to_string(size >> 20) + " MiB vs cp, " + where, rounds, 1, 1,
+        [&](bool flushed) { return copyBigWithStore(big, ours, flushed, &failures); },
+        [&](bool flushed) { return BenchCompare::CopyWithCp({big.sourceFile}, theirs, flushed, start); },
+        "copy");
+    if (failures)
+        std::fprintf(stderr, "%d copies failed\n", failures);
     QDir(ours).removeRecursively();
     QDir(theirs).removeRecursively();
     QDir(targetBase + QStringLiteral("/fmbig-start")).removeRecursively();
@@ -275,26 +268,19 @@ void compareSmallFiles()
         const double handled = double(source.listed());
         if (source.listed() != count)
             std::fprintf(stderr, "listed %d of %d\n", source.listed(), count);
-        double perFile[2] = {0, 0};
-        for (const bool flushed : {false, true}) {
-            int failures = 0;
-            const BenchCompare::tResult copy = BenchCompare::Alternate(
-                rounds,
-                [&] { return copyOneByOne(source, BenchCompare::FreshFolder(target), flushed, &failures); },
-                [&] {
-                    return BenchCompare::CopyWithCp(source.roots, BenchCompare::FreshFolder(target), flushed,
-                                                    start);
-                });
-            if (failures)
-                std::fprintf(stderr, "%d copies failed\n", failures);
-            BenchCompare::PrintRow("FmCopyFile one by one vs cp -r, " + std::to_string(count) + " files, " +
-                                       flushName(flushed),
-                                   copy, handled, double(count));
-            perFile[flushed] = copy.project / handled;
-        }
-        std::printf("%-58s %10.2f us/file\n",
-                    ("flush of FmCopyFile, " + std::to_string(count) + " files").c_str(),
-                    (perFile[1] - perFile[0]) * 1e6);
+        int failures = 0;
+        BenchCompare::CompareCopies(
+            "FmCopyFile one by one vs cp -r, " + std::to_string(count) + " files", rounds, handled,
+            double(count),
+            [&](bool flushed) {
+                return copyOneByOne(source, BenchCompare::FreshFolder(target), flushed, &failures);
+            },
+            [&](bool flushed) {
+                return BenchCompare::CopyWithCp(source.roots, BenchCompare::FreshFolder(target), flushed,
+                                                start);
+            });
+        if (failures)
+            std::fprintf(stderr, "%d copies failed\n", failures);
     }
 }
 

@@ -158,11 +158,6 @@ double copySectionsThroughTree(const std::vector<Section *> &sections, const QSt
     return BenchCompare::Now() - start;
 }
 
-const char *flushName(bool flushed)
-{
-    return flushed ? "flushed, peer cp + sync -f" : "no flush, peer cp";
-}
-
 void compareSectionCopies()
 {
     const BenchCompare::tPeerStart start(g_work->path() + QStringLiteral("/cp-start"));
@@ -181,29 +176,19 @@ void compareSectionCopies()
             handled += sections.back()->childCount();
         }
         const int rounds = count >= 10000 ? 7 : 9;
-        double perFile[2] = {0, 0};
-        for (const bool flushed : {false, true}) {
-            int copied = 0;
-            const BenchCompare::tResult copy = BenchCompare::Alternate(
-                rounds,
-                [&] {
-                    return copySectionsThroughTree(
-                        sections, BenchCompare::FreshFolder(target) + QLatin1Char('/'), flushed, &copied);
-                },
-                [&] {
-                    return BenchCompare::CopyWithCp(roots, BenchCompare::FreshFolder(peerTarget), flushed,
-                                                    start);
-                });
-            if (copied != handled || handled != count)
-                std::fprintf(stderr, "copied %d of %d (%d files)\n", copied, handled, count);
-            BenchCompare::PrintRow("Section::copyTo vs cp -r, " + std::to_string(count) + " files, " +
-                                       flushName(flushed),
-                                   copy, handled, double(count));
-            perFile[flushed] = copy.project / handled;
-        }
-        std::printf("%-58s %10.2f us/file\n",
-                    ("flush of Section::copyTo, " + std::to_string(count) + " files").c_str(),
-                    (perFile[1] - perFile[0]) * 1e6);
+        int copied = 0;
+        BenchCompare::CompareCopies(
+            "Section::copyTo vs cp -r, " + std::to_string(count) + " files", rounds, handled, double(count),
+            [&](bool flushed) {
+                const double seconds = copySectionsThroughTree(
+                    sections, BenchCompare::FreshFolder(target) + QLatin1Char('/'), flushed, &copied);
+                if (copied != handled || handled != count)
+                    std::fprintf(stderr, "copied %d of %d (%d files)\n", copied, handled, count);
+                return seconds;
+            },
+            [&](bool flushed) {
+                return BenchCompare::CopyWithCp(roots, BenchCompare::FreshFolder(peerTarget), flushed, start);
+            });
     }
 }
 
@@ -232,16 +217,16 @@ void compareStreamCopy()
     const QString target = g_work->path() + QStringLiteral("/stream-copy/");
     const QString peerTarget = g_work->path() + QStringLiteral("/cp-stream/");
     const QString file = storeWithStream() + QStringLiteral("QX410MEM/TS/TS01.TS");
-    for (const bool flushed : {false, true}) {
-        int copied = 0;
-        const BenchCompare::tResult copy = BenchCompare::Alternate(
-            7, [&] { return copySectionsThroughTree({streams}, target, flushed, &copied); },
-            [&] { return BenchCompare::CopyWithCp({file}, peerTarget, flushed, start); });
-        if (copied != 1)
-            std::fprintf(stderr, "the stream copy failed\n");
-        BenchCompare::PrintRow(std::string("Section::copyTo vs cp, a 256 MiB stream, ") + flushName(flushed),
-                               copy, 1, 1, "copy");
-    }
+    BenchCompare::CompareCopies(
+        "Section::copyTo vs cp, a 256 MiB stream", 7, 1, 1,
+        [&](bool flushed) {
+            int copied = 0;
+            const double seconds = copySectionsThroughTree({streams}, target, flushed, &copied);
+            if (copied != 1)
+                std::fprintf(stderr, "the stream copy failed\n");
+            return seconds;
+        },
+        [&](bool flushed) { return BenchCompare::CopyWithCp({file}, peerTarget, flushed, start); }, "copy");
 }
 
 double listSection(Storage *storage, int *listed)
