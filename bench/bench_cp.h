@@ -1,33 +1,132 @@
-// The peer of the folder copies: `cp -r` of a kind folder into a fresh target, timed.
+// The peer of the copies: `cp` (and `sync -f` on the destination where the project flushes its
+// files), started without a shell. Its own process start is taken out: every timed run of the peer
+// runs the same commands over one empty folder (or an empty file) right after, in the same round,
+// and answers the difference. A copy round starts from clean pages: Clean() writes back everything
+// dirty, untimed, before each side's run.
 #pragma once
 
 #include "bench_compare.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <cstdio>
-#include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace BenchCompare {
 
-inline std::string ShellQuoted(const QString &path)
+// Runs the program with its arguments (found on PATH) and waits for it; false when it failed.
+inline bool RunProgram(const std::vector<std::string> &arguments)
 {
-    return "'" + QFile::encodeName(path).toStdString() + "'";
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Empties target, then copies folder to target/SNAPSHOT with `cp -r`; the seconds of the copy.
-inline double CopyFolderWithCp(const QString &folder, const QString &target)
+// Writes back every dirty page, untimed, so that no side inherits the other's write-back.
+inline void Clean()
+{
+    ::sync();
+}
+
+inline std::string Encoded(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// A new folder below base at each call, for the copies of many small files: no round then writes
+// where files were removed just before, which costs a file system that looks for a free inode past
+// recently removed ones (ext4 without a journal) more than the copy itself.
+inline QString FreshFolder(const QString &base)
+{
+    static int serial = 0;
+    return base + QStringLiteral("/%1").arg(++serial);
+}
+
+// Seconds of the cp command line with target/ appended, then `sync -f target` when flushed.
+inline double TimedCp(std::vector<std::string> cp, const QString &target, bool flushed)
+{
+    cp.push_back(Encoded(target) + "/");
+    const double start = Now();
+    bool done = RunProgram(cp);
+    if (flushed)
+        done = RunProgram({"sync", "-f", Encoded(target)}) && done;
+    const double seconds = Now() - start;
+    if (!done)
+        std::fprintf(stderr, "cp failed\n");
+    return seconds;
+}
+
+// The peer's start: `cp -r` of an empty folder below scratch (and `sync -f`), timed.
+struct tPeerStart
+{
+    QString empty;
+    QString target;
+
+    explicit tPeerStart(const QString &scratch)
+        : empty(scratch + QStringLiteral("/cp-start/empty")), target(scratch + QStringLiteral("/cp-start/to"))
+    {
+        QDir().mkpath(empty);
+    }
+
+    double seconds(bool flushed) const
+    {
+        const QString fresh = FreshFolder(target);
+        QDir().mkpath(fresh);
+        return TimedCp({"cp", "-r", Encoded(empty)}, fresh, flushed);
+    }
+};
+
+// Empties target and copies the sources (folders, or files) into it with `cp -r`, then (flushed)
+// `sync -f`; the seconds, less those of the peer's start in the same round.
+inline double CopyWithCp(const std::vector<QString> &sources, const QString &target, bool flushed,
+                         const tPeerStart &start)
 {
     QDir(target).removeRecursively();
     QDir().mkpath(target);
-    const std::string command = "cp -r " + ShellQuoted(folder) + " " + ShellQuoted(target + "/SNAPSHOT");
-    const double start = Now();
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "cp failed\n");
-    return Now() - start;
+    std::vector<std::string> cp{"cp", "-r"};
+    for (const QString &source : sources)
+        cp.push_back(Encoded(source));
+    Clean();
+    const double seconds = TimedCp(cp, target, flushed);
+    return seconds - start.seconds(flushed);
+}
+
+// The rows of one copy without the flush (the peer `cp`) and with it (the peer `cp` then `sync -f`),
+// in alternating rounds each, and what the flush costs the project per item. project and peer take
+// whether to flush and answer the seconds of one round.
+inline void CompareCopies(const std::string &what, int rounds, double projectItems, double peerItems,
+                          const std::function<double(bool)> &project, const std::function<double(bool)> &peer,
+                          const char *unit = "file")
+{
+    double perItem[2] = {0, 0};
+    for (const bool flushed : {false, true}) {
+        const tResult result = Alternate(
+            rounds, [&] { return project(flushed); }, [&] { return peer(flushed); });
+        PrintRow(what + (flushed ? ", flushed, peer cp + sync -f" : ", no flush, peer cp"), result,
+                 projectItems, peerItems, unit);
+        perItem[flushed] = result.project / projectItems;
+    }
+    std::printf("%-58s %10.2f us/%s\n", ("flush of " + what).c_str(), (perItem[1] - perItem[0]) * 1e6, unit);
+    std::fflush(stdout);
 }
 
 } // namespace BenchCompare

@@ -1,14 +1,20 @@
-// Storage-tree benchmarks: listing a section of 1000 snapshots and copying a 256 MiB transport
-// stream between two storages, each beside the plain operation it stands on.
-// Without arguments it compares, in alternating rounds: copying a section of 4 KiB snapshots
-// through the tree (Section::copyTo, as downloading does) against `cp -r` of the folder, for folders
-// of 100, 1000 and 10000 files (a kind holds at most 1000 snapshots, so the figures are per file
-// handled); listing sections (Section::loadChildren) against readdir with and without an fstatat
-// per entry, for 100, 1000 and 10000 snapshots, the 10000 as ten stores of 1000 so that both sides
-// list the same files (bench_listing.h). Then the CPU time of one device-poll tick of an idle
-// program (DeviceListModel::updateList over the real mount table), beside one read of the mount
-// table. With --benchmark_* arguments: the Google benchmarks.
+// Storage-tree benchmarks: listing a section of 1000 snapshots beside the plain operation it stands
+// on.
+// Without arguments it compares, in alternating rounds: copying 100, 1000 and 10000 snapshots of
+// 4 KiB through the tree (Section::copyTo of each storage's snapshot section into a storage of its
+// own, as downloading does) against `cp -r` of the same storages' folders in one command, with a
+// `sync` before every copy round and cp's process start taken out (bench_cp.h), both with the flush
+// (the store's own; cp then `sync -f`) and without; a kind holds at most 1000 snapshots, so the
+// files are spread over storages of 1000 at most and both sides copy the same files. A 256 MiB
+// stream copied through the tree against `cp` the same way. Listing sections
+// (Section::loadChildren) against readdir with and without an fstatat per entry, for 100, 1000 and
+// 10000 snapshots, the 10000 as ten stores of 1000 so that both sides list the same files
+// (bench_listing.h). Then
+// the CPU time of one device-poll tick of an idle program (DeviceListModel::updateList over the real
+// mount table), beside one read of the mount table. With --benchmark_* arguments: the Google
+// benchmarks.
 
+#include "store/filestore.h"
 #include "tree/devicelist.h"
 #include "tree/section.h"
 #include "tree/storage.h"
@@ -22,9 +28,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,21 +52,6 @@ QString storeWith1000Snapshots()
             f.open(QIODevice::WriteOnly);
             f.write("png");
         }
-    }
-    return root;
-}
-
-QString storeWithStream()
-{
-    static QString root;
-    if (root.isEmpty()) {
-        root = g_work->path() + QStringLiteral("/ts/");
-        QDir().mkpath(root + QStringLiteral("QX410MEM/TS"));
-        QFile f(root + QStringLiteral("QX410MEM/TS/TS01.TS"));
-        f.open(QIODevice::WriteOnly);
-        const QByteArray block(1 << 20, char(0x47));
-        for (int i = 0; i < 256; ++i)
-            f.write(block);
     }
     return root;
 }
@@ -100,38 +91,6 @@ void ListSectionOf10000Snapshots(benchmark::State &state)
 }
 BENCHMARK(ListSectionOf10000Snapshots)->Unit(benchmark::kMillisecond);
 
-void CopyStreamThroughTheTree(benchmark::State &state)
-{
-    Storage from(nullptr, storeWithStream(), AnalyserStorage);
-    from.loadChildren();
-    Section *streams = from.section(TransportStreamType);
-    streams->loadChildren();
-    const QString target = g_work->path() + QStringLiteral("/copy/");
-    for (auto _ : state) {
-        QDir(target).removeRecursively();
-        QDir().mkpath(target);
-        Storage to(nullptr, target, AnalyserStorage);
-        if (streams->file(0)->copyTo(&to) != 1) {
-            state.SkipWithError("the copy failed");
-            break;
-        }
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * 256 * 1024 * 1024);
-}
-BENCHMARK(CopyStreamThroughTheTree)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void CopyStreamWithCp(benchmark::State &state)
-{
-    const QString source = storeWithStream() + QStringLiteral("QX410MEM/TS/TS01.TS");
-    const QString target = g_work->path() + QStringLiteral("/cp.ts");
-    for (auto _ : state) {
-        QFile::remove(target);
-        benchmark::DoNotOptimize(QProcess::execute(QStringLiteral("cp"), {source, target}));
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * 256 * 1024 * 1024);
-}
-BENCHMARK(CopyStreamWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // --- Alternating comparisons ------------------------------------------------------------------
 
 QString storeWithSmallFiles(int count)
@@ -148,14 +107,128 @@ QString storeWithSmallFiles(int count)
     return root;
 }
 
-double copySectionThroughTree(Section *section, const QString &target, int *copied)
+// The storages holding count snapshots of 4 KiB, at most 1000 each (the kind's maximum).
+std::vector<QString> storagesWithSmallFiles(int count)
+{
+    std::vector<QString> roots;
+    const QByteArray bytes(4096, 'p');
+    for (int first = 0; first < count; first += 1000) {
+        const QString root = g_work->path() + QStringLiteral("/spread%1-%2/").arg(count).arg(first / 1000);
+        QDir().mkpath(root + QStringLiteral("QX410MEM/SNAPSHOT"));
+        for (int n = 1; n <= std::min(1000, count - first); ++n) {
+            QFile f(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP%1.PNG").arg(n, 4, 10, QLatin1Char('0')));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(bytes);
+        }
+        roots.push_back(root);
+    }
+    return roots;
+}
+
+// Storages made fresh below target, one per source, attached (which makes their folders, as cp -r
+// does) inside the timed part.
+struct tTargets
+{
+    std::vector<std::unique_ptr<Storage>> storages;
+
+    tTargets(const QString &target, size_t count, bool flushed)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            const QString root = target + QStringLiteral("%1/").arg(i);
+            QDir().mkpath(root);
+            storages.push_back(std::make_unique<Storage>(nullptr, root, AnalyserStorage));
+            if (!flushed) {
+                storages.back()->drive()->flush = nullptr;
+                storages.back()->drive()->flushFolder = nullptr;
+            }
+        }
+    }
+};
+
+// Copies each source section into a storage of its own below target; the seconds.
+double copySectionsThroughTree(const std::vector<Section *> &sections, const QString &target, bool flushed,
+                               int *copied)
 {
     QDir(target).removeRecursively();
     QDir().mkpath(target);
-    Storage to(nullptr, target, AnalyserStorage);
+    BenchCompare::Clean();
     const double start = BenchCompare::Now();
-    *copied = section->copyTo(&to);
+    tTargets targets(target, sections.size(), flushed);
+    *copied = 0;
+    for (size_t i = 0; i < sections.size(); ++i)
+        *copied += sections[i]->copyTo(targets.storages[i].get());
     return BenchCompare::Now() - start;
+}
+
+void compareSectionCopies()
+{
+    const BenchCompare::tPeerStart start(g_work->path() + QStringLiteral("/cp-start"));
+    const QString target = g_work->path() + QStringLiteral("/tree-copy");
+    const QString peerTarget = g_work->path() + QStringLiteral("/cp-copy");
+    for (int count : {100, 1000, 10000}) {
+        const std::vector<QString> roots = storagesWithSmallFiles(count);
+        std::vector<std::unique_ptr<Storage>> sources;
+        std::vector<Section *> sections;
+        int handled = 0;
+        for (const QString &root : roots) {
+            sources.push_back(std::make_unique<Storage>(nullptr, root, AnalyserStorage));
+            sources.back()->loadChildren();
+            sections.push_back(sources.back()->section(SnapshotType));
+            sections.back()->loadChildren();
+            handled += sections.back()->childCount();
+        }
+        const int rounds = count >= 10000 ? 7 : 9;
+        int copied = 0;
+        BenchCompare::CompareCopies(
+            "Section::copyTo vs cp -r, " + std::to_string(count) + " files", rounds, handled, double(count),
+            [&](bool flushed) {
+                const double seconds = copySectionsThroughTree(
+                    sections, BenchCompare::FreshFolder(target) + QLatin1Char('/'), flushed, &copied);
+                if (copied != handled || handled != count)
+                    std::fprintf(stderr, "copied %d of %d (%d files)\n", copied, handled, count);
+                return seconds;
+            },
+            [&](bool flushed) {
+                return BenchCompare::CopyWithCp(roots, BenchCompare::FreshFolder(peerTarget), flushed, start);
+            });
+    }
+}
+
+QString storeWithStream()
+{
+    static QString root;
+    if (root.isEmpty()) {
+        root = g_work->path() + QStringLiteral("/ts/");
+        QDir().mkpath(root + QStringLiteral("QX410MEM/TS"));
+        QFile f(root + QStringLiteral("QX410MEM/TS/TS01.TS"));
+        f.open(QIODevice::WriteOnly);
+        const QByteArray block(1 << 20, char(0x47));
+        for (int i = 0; i < 256; ++i)
+            f.write(block);
+    }
+    return root;
+}
+
+void compareStreamCopy()
+{
+    Storage from(nullptr, storeWithStream(), AnalyserStorage);
+    from.loadChildren();
+    Section *streams = from.section(TransportStreamType);
+    streams->loadChildren();
+    const BenchCompare::tPeerStart start(g_work->path() + QStringLiteral("/cp-start"));
+    const QString target = g_work->path() + QStringLiteral("/stream-copy/");
+    const QString peerTarget = g_work->path() + QStringLiteral("/cp-stream/");
+    const QString file = storeWithStream() + QStringLiteral("QX410MEM/TS/TS01.TS");
+    BenchCompare::CompareCopies(
+        "Section::copyTo vs cp, a 256 MiB stream", 7, 1, 1,
+        [&](bool flushed) {
+            int copied = 0;
+            const double seconds = copySectionsThroughTree({streams}, target, flushed, &copied);
+            if (copied != 1)
+                std::fprintf(stderr, "the stream copy failed\n");
+            return seconds;
+        },
+        [&](bool flushed) { return BenchCompare::CopyWithCp({file}, peerTarget, flushed, start); }, "copy");
 }
 
 double listSection(Storage *storage, int *listed)
@@ -166,29 +239,6 @@ double listSection(Storage *storage, int *listed)
     *listed = section->childCount();
     const double seconds = BenchCompare::Now() - start;
     return seconds;
-}
-
-void compareSections()
-{
-    for (int count : {100, 1000, 10000}) {
-        const QString root = storeWithSmallFiles(count);
-        const QString folder = root + QStringLiteral("QX410MEM/SNAPSHOT");
-        Storage from(nullptr, root, AnalyserStorage);
-        from.loadChildren();
-        Section *snapshots = from.section(SnapshotType);
-        snapshots->loadChildren();
-        const double handled = snapshots->childCount();
-        const QString target = g_work->path() + QStringLiteral("/tree-copy/");
-        const int rounds = count >= 1000 ? 5 : 9;
-        int copied = 0;
-        const BenchCompare::tResult copy = BenchCompare::Alternate(
-            rounds, [&] { return copySectionThroughTree(snapshots, target, &copied); },
-            [&] { return BenchCompare::CopyFolderWithCp(folder, target); });
-        if (copied != int(handled))
-            std::fprintf(stderr, "copied %d of %d\n", copied, int(handled));
-        BenchCompare::PrintRow("Section::copyTo vs cp -r, folder of " + std::to_string(count), copy, handled,
-                               double(count));
-    }
 }
 
 // Each section listed anew, as opening it does, from stores of at most 1000 snapshots each.
@@ -255,7 +305,8 @@ int main(int argc, char **argv)
         return 0;
     }
     comparePoll();
-    compareSections();
+    compareSectionCopies();
+    compareStreamCopy();
     compareListings();
     return 0;
 }

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -18,6 +20,27 @@ constexpr uint32_t kModeWriteRead = 3;
 constexpr uint32_t kFlagBits = 0x1FF;
 constexpr uint32_t kSizeLimit = 0x80000000u;
 constexpr uint32_t kSampleSize = 255;
+constexpr int kTempTagLength = 5;
+constexpr int kTempAttempts = 16;
+
+// Five letters and digits that another program (or this one a moment ago) is unlikely to pick: a
+// sequence from a seed of the system's randomness and the clock, mixed so that neighbours differ.
+void temporaryTag(char *tag)
+{
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static std::atomic<uint64_t> sequence{[] {
+        std::random_device device;
+        const uint64_t clock = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        return (uint64_t(device()) << 32 ^ device()) ^ clock;
+    }()};
+    uint64_t x = sequence.fetch_add(0x9E3779B97F4A7C15ull);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    for (int i = 0; i < kTempTagLength; ++i, x /= 36)
+        tag[i] = digits[x % 36];
+    tag[kTempTagLength] = '\0';
+}
 
 void lockDrive(tFmDrive *drive)
 {
@@ -218,13 +241,10 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
     // The new name is not on the drive until the close, so an open new file holds it meanwhile.
     if (rc == FM_OK && creating && heldByOpenFile(drive, path))
         rc = FM_ERR_ALREADY_OPEN;
-    if (rc == FM_OK && (creating || mode == kModeWrite || mode == kModeWriteRead) && drive->rename) {
-        tempPath = FmTempPathFor(path);
-        if (!tempPath)
-            rc = FM_ERR_ARGUMENT;
-    }
+    const bool throughTemporary = (creating || mode == kModeWrite || mode == kModeWriteRead) && drive->rename;
     if (rc == FM_OK) {
-        handle = FmOpenPath(drive, tempPath ? tempPath : path, FmOpenModes[mode]);
+        handle = throughTemporary ? FmOpenTempFor(drive, path, FmOpenModes[mode], &tempPath)
+                                  : FmOpenPath(drive, path, FmOpenModes[mode]);
         if (!handle)
             rc = failure(drive, FM_DRV_OPEN_FAILED);
     }
@@ -437,20 +457,20 @@ int eraseLocked(tFmDrive *drive)
 
 char *FmTempPathFor(const char *path)
 {
-    static std::atomic<unsigned> counter{0};
     if (!path)
         return nullptr;
     char *temp = static_cast<char *>(std::calloc(FM_PATH_SIZE, 1));
     if (!temp)
         return nullptr;
     char parent[FM_PATH_SIZE] = {};
-    const unsigned number = counter.fetch_add(1) % 100000u;
+    char tag[kTempTagLength + 1] = {};
+    temporaryTag(tag);
     int n = 0;
     // An 8.3 name that no kind lists, so a half-written file never shows up as a document.
     if (FmPathCount(path) > 1 && FmPathSlice(path, 0, -2, parent))
-        n = std::snprintf(temp, FM_PATH_SIZE, "%s/~FM%05u.TMP", parent, number);
+        n = std::snprintf(temp, FM_PATH_SIZE, "%s/~FM%s.TMP", parent, tag);
     else
-        n = std::snprintf(temp, FM_PATH_SIZE, "~FM%05u.TMP", number);
+        n = std::snprintf(temp, FM_PATH_SIZE, "~FM%s.TMP", tag);
     if (n <= 0 || n >= FM_PATH_SIZE) {
         std::free(temp);
         return nullptr;
@@ -460,16 +480,41 @@ char *FmTempPathFor(const char *path)
 
 bool FmIsTempName(const char *name)
 {
-    // "~FM" five digits ".TMP", as FmTempPathFor makes them.
+    // "~FM", five letters or digits, ".TMP", as FmTempPathFor makes them.
     if (!name || std::strlen(name) != 12 || std::strncmp(name, "~FM", 3) != 0)
         return false;
-    for (int i = 3; i < 8; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(name[i])))
+    for (int i = 3; i < 3 + kTempTagLength; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
             return false;
     return std::toupper(static_cast<unsigned char>(name[8])) == '.' &&
            std::toupper(static_cast<unsigned char>(name[9])) == 'T' &&
            std::toupper(static_cast<unsigned char>(name[10])) == 'M' &&
            std::toupper(static_cast<unsigned char>(name[11])) == 'P';
+}
+
+void *FmOpenTempFor(tFmDrive *drive, const char *path, const char *mode, char **tempPath)
+{
+    *tempPath = nullptr;
+    if (!drive || !path || !mode || std::strlen(mode) > 2)
+        return nullptr;
+    char exclusive[4] = {};
+    std::snprintf(exclusive, sizeof exclusive, "%sx", mode);
+    // Another writer may have taken a name a moment ago: the next one is tried.
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        char *temp = FmTempPathFor(path);
+        if (!temp) {
+            drive->error = FM_DRV_NO_MEMORY;
+            return nullptr;
+        }
+        if (void *handle = FmOpenPath(drive, temp, exclusive)) {
+            *tempPath = temp;
+            return handle;
+        }
+        std::free(temp);
+        if (!drive->lastError || drive->lastError(drive) != FM_DRV_EXISTS)
+            return nullptr;
+    }
+    return nullptr;
 }
 
 int FmRemoveTempFiles(tFmDrive *drive)
@@ -481,8 +526,12 @@ int FmRemoveTempFiles(tFmDrive *drive)
         int removed;
     } sweep{0};
     auto callback = [](tFmDrive *d, const char *path, tFmDirEntry *entry, void *context) -> int {
-        if (!(entry->attr & FM_ATTR_FOLDER) && FmIsTempName(entry->name) && !isProtected(d, path) &&
-            d->remove(d, path) == FM_DRV_OK)
+        if (entry->attr & FM_ATTR_FOLDER || !FmIsTempName(entry->name) || isProtected(d, path))
+            return 1;
+        // A temporary that a writer still holds (this program's other window, another program) is
+        // being written; only the others were cut short.
+        const int rc = d->removeUnheld ? d->removeUnheld(d, path) : d->remove(d, path);
+        if (rc == FM_DRV_OK)
             ++static_cast<tSweep *>(context)->removed;
         return 1;
     };

@@ -7,12 +7,14 @@
 //
 // No file name ever shows a half-written file: a "w" or "w+" open of an existing file, the creation
 // of a new file, FmWriteWholeFile and the copies write under a temporary name in the same folder and
-// rename it to the target through the drive's rename slot once every write, the flush and the close
-// succeeded; on a failure the temporary goes and an old file stays whole. Where the temporary cannot
-// go (a volume pulled), the listings pass over it and FmRemoveTempFiles clears it later. A drive
-// without a rename slot is written in place, and a file created there is removed when its writing
-// fails. Write-protected files are never unprotected by the store: they
-// open for reading only, and deleting, removing or writing over them fails.
+// rename it to the target through the drive's rename slot once every write, the flush to the medium
+// and the close succeeded (the folder is flushed after the rename); on a failure the temporary goes
+// and an old file stays whole. A temporary is created exclusively and belongs to its writer alone,
+// so two programs (or two windows) saving into one folder never write into each other's. Where the
+// temporary cannot go (a volume pulled), the listings pass over it and FmRemoveTempFiles clears it
+// later. A drive without a rename slot is written in place, and a file created there is removed
+// when its writing fails. Write-protected files are never unprotected by the store: they open for
+// reading only, and deleting, removing or writing over them fails.
 //
 // Results are store results (FM_OK is 1) unless a function says it answers a drive error.
 #pragma once
@@ -26,9 +28,11 @@ constexpr uint32_t FM_POS_CURRENT = 0xFFFFFFFFu; // keep the current position
 constexpr uint32_t FM_POS_END = 0xFFFFFFFEu;     // the end of the file
 constexpr uint32_t FM_SIZE_REST = 0xFFFFFFFFu;   // the rest of the file from the position
 
-// Bytes moved by one read and one write of a copy: small enough to stay in the processor's cache,
-// which measured faster than 1 MiB or more.
-constexpr uint32_t FM_COPY_BLOCK_SIZE = 128u * 1024u;
+// Bytes moved by one step of a copy: one read and one write where the two drives cannot copy in
+// the system or the file fits one such step, else one call of the drive's in-system copy (larger:
+// each call costs the system a set-up, and a progress report of 64 MiB steps still moves).
+constexpr uint32_t FM_COPY_BLOCK_SIZE = 1024u * 1024u;
+constexpr uint32_t FM_COPY_SYSTEM_BLOCK_SIZE = 64u * 1024u * 1024u;
 
 // --- Open files ------------------------------------------------------------------------------
 // Opens the file of *id, or with *id 0 creates the next numbered file of the kind and writes its id
@@ -128,14 +132,21 @@ int FmSetReadOnly(tFmDrive *drive, const char *path, int flag);
 int FmClearReadOnly(tFmDrive *drive, const char *path);
 
 // A new FM_PATH_SIZE path (freed with free()) for a temporary file beside path: an 8.3 name with
-// the extension TMP, which no kind lists; null when it does not fit or memory runs out.
+// the extension TMP, which no kind lists, and five letters and digits that change from call to call
+// and from program to program; null when it does not fit or memory runs out.
 char *FmTempPathFor(const char *path);
 
 // Whether a file name (last component) is one of FmTempPathFor's.
 bool FmIsTempName(const char *name);
 
+// Creates a temporary beside path with the drive's exclusive open (mode "w", "w+", "a" or "a+"
+// with 'x' added), another name each time one is taken; the handle, with *tempPath (freed with
+// free()) its path, or null with the drive's error word telling why.
+void *FmOpenTempFor(tFmDrive *drive, const char *path, const char *mode, char **tempPath);
+
 // Removes the temporaries that writes cut short (a volume pulled, a crash) left in the kind folders,
-// unless a file of the drive is open; answers how many went. Meant for the attach of a drive.
+// unless a file of the drive is open; one that a writer still holds (another window on the same
+// folder, another program) stays. Answers how many went. Meant for the attach of a drive.
 int FmRemoveTempFiles(tFmDrive *drive);
 
 // Removes one file; FM_DRV_WRITE_FAILED for a write-protected one. Drive error.

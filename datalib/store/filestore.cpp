@@ -732,6 +732,12 @@ int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
         return FM_ERR_ARGUMENT;
     int result = slot->writeFailure ? slot->writeFailure : FM_OK;
     slot->id = 0;
+    // A file that takes its name at the close is on the medium before it does.
+    if (result == FM_OK && slot->handle && slot->tempPath && drive->flush) {
+        const int rc = drive->flush(drive, slot->handle);
+        if (rc != FM_DRV_OK)
+            result = FmMapError(rc);
+    }
     if (slot->handle && drive->close) {
         // The close flushes what the drive still holds: its failure is a write failure.
         const int rc = drive->close(drive, slot->handle);
@@ -741,8 +747,9 @@ int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
     slot->handle = nullptr;
     if (slot->tempPath) {
         if (result == FM_OK && slot->path) {
-            const int rc =
-                drive->rename ? drive->rename(drive, slot->tempPath, slot->path) : FM_DRV_WRITE_FAILED;
+            int rc = drive->rename ? drive->rename(drive, slot->tempPath, slot->path) : FM_DRV_WRITE_FAILED;
+            if (rc == FM_DRV_OK && drive->flushFolder)
+                rc = drive->flushFolder(drive, slot->path);
             if (rc != FM_DRV_OK)
                 result = FmMapError(rc);
         }

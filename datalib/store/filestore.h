@@ -43,6 +43,7 @@ constexpr int FM_DRV_OPEN_FAILED = 8;
 constexpr int FM_DRV_EOF = 9;
 constexpr int FM_DRV_NOT_EMPTY = 12; // 14 means the same
 constexpr int FM_DRV_NOT_EMPTY_2 = 14;
+constexpr int FM_DRV_IN_USE = 13; // a writer still holds the file
 constexpr int FM_DRV_READ_FAILED = 19;
 constexpr int FM_DRV_WRITE_FAILED = 20; // write, create, remove, set-time, folder or rename failure
 constexpr int FM_DRV_NO_MEMORY = 28;
@@ -180,7 +181,9 @@ struct tFmDrive
     void (*release)(tFmDrive *drive);
     void (*lock)(tFmDrive *drive); // taken around every use of the open-file table
     void (*unlock)(tFmDrive *drive);
-    void *(*open)(tFmDrive *drive, const char *path, const char *mode); // null on failure
+    // Null on failure. A mode text with 'x' after "w" or "a" creates the file exclusively: it fails
+    // with FM_DRV_EXISTS when the name is taken.
+    void *(*open)(tFmDrive *drive, const char *path, const char *mode);
     int (*close)(tFmDrive *drive, void *handle);
     uint32_t (*read)(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle);
     uint32_t (*write)(tFmDrive *drive, const void *buffer, uint32_t size, uint32_t count, void *handle);
@@ -227,6 +230,23 @@ struct tFmDrive
     // answer from the folder's listing alone, leaving size, time and date 0. findNext goes on with
     // it. May be null: findFirst then serves.
     int (*findFirstNames)(tFmDrive *drive, const char *pattern, tFmDirEntry *entry);
+    // Puts what was written through the open handle on the medium; drive error (0 also where the
+    // file system cannot). May be null: a drive without it publishes unflushed files.
+    int (*flush)(tFmDrive *drive, void *handle);
+    // Puts the entries of the folder holding path on the medium, after a rename into it; drive
+    // error, 0 also where the file system cannot. May be null.
+    int (*flushFolder)(tFmDrive *drive, const char *path);
+    // Removes the file unless a writer (of this program or another) still holds it: the back-end's
+    // exclusive creates (mode text with 'x') hold their file until it is renamed or removed.
+    // FM_DRV_IN_USE while one does. May be null: the store then uses remove.
+    int (*removeUnheld)(tFmDrive *drive, const char *path);
+    // Moves up to bytes from the input's position to the output's, both handles of this back-end
+    // (the store calls it only where the source drive has the same function), advancing both; drive
+    // error. *moved may come back 0 at the end of what the system copies (a pseudo file), and
+    // FM_DRV_UNSUPPORTED where the system cannot copy between the two: read and write then move
+    // the rest. May be null.
+    int (*copyRange)(tFmDrive *destination, void *output, tFmDrive *source, void *input, uint32_t bytes,
+                     uint32_t *moved);
 };
 
 // A store operation on a drive, from its making to its end (the drive's bracket slots).

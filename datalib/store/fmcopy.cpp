@@ -91,6 +91,58 @@ void copyTime(tFmDrive *destination, const char *destinationPath, tFmDrive *sour
         destination->setTime(destination, destinationPath, time, date);
 }
 
+// Moves bytes from input to output in blocks, in the system where both drives can, else by read
+// and write; drive error, never 0 on a failure.
+int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input, uint64_t bytes,
+              tFmProgress progress, void *context)
+{
+    int rc = FM_DRV_OK;
+    // A file of one block costs the system more to copy than to read and write.
+    bool inSystem =
+        bytes > FM_COPY_BLOCK_SIZE && destination->copyRange && destination->copyRange == source->copyRange;
+    char *buffer = nullptr;
+    uint64_t done = 0;
+    while (rc == FM_DRV_OK && done < bytes) {
+        if (progress)
+            progress(done, bytes, context);
+        if (inSystem) {
+            const uint32_t step = uint32_t(std::min<uint64_t>(bytes - done, FM_COPY_SYSTEM_BLOCK_SIZE));
+            uint32_t moved = 0;
+            const int copied = destination->copyRange(destination, output, source, input, step, &moved);
+            if (copied == FM_DRV_OK && moved > 0) {
+                done += std::min<uint64_t>(moved, step);
+                continue;
+            }
+            if (copied != FM_DRV_OK && copied != FM_DRV_UNSUPPORTED) {
+                rc = copied;
+                break;
+            }
+            // The system copies nothing more here (another file system, a pseudo file): read and
+            // write move the rest.
+            inSystem = false;
+        }
+        const uint32_t block = uint32_t(std::min<uint64_t>(bytes - done, FM_COPY_BLOCK_SIZE));
+        if (!buffer) {
+            buffer = static_cast<char *>(std::malloc(std::min<uint64_t>(bytes, FM_COPY_BLOCK_SIZE)));
+            if (!buffer) {
+                rc = FM_DRV_NO_MEMORY;
+                break;
+            }
+        }
+        // The error word is shared with other threads: a failure never reads as 0.
+        if (source->read(source, buffer, block, 1, input) != 1)
+            rc = FmDriveFailure(source, FM_DRV_READ_FAILED);
+        else if (destination->write(destination, buffer, block, 1, output) != 1)
+            rc = FmDriveFailure(destination, FM_DRV_WRITE_FAILED);
+        else
+            done += block;
+    }
+    if (rc == FM_DRV_OK && progress)
+        progress(bytes, bytes, context);
+    std::free(buffer);
+    return rc;
+}
+
 } // namespace
 
 int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *source,
@@ -115,44 +167,26 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
     // The copy is written beside its destination and takes the name only once it is whole.
     uint8_t attr = 0;
     char *tempPath = nullptr;
-    if (destination->rename && !(destination->getAttr(destination, destinationPath, &attr) == FM_DRV_OK &&
-                                 (attr & FM_ATTR_FOLDER))) {
-        tempPath = FmTempPathFor(destinationPath);
-        if (!tempPath) {
-            source->close(source, input);
-            return FM_DRV_NO_MEMORY;
-        }
-    }
-    const char *writePath = tempPath ? tempPath : destinationPath;
-    void *output = FmOpenPath(destination, writePath, "w");
+    void *output = nullptr;
+    if (destination->rename &&
+        !(destination->getAttr(destination, destinationPath, &attr) == FM_DRV_OK && (attr & FM_ATTR_FOLDER)))
+        output = FmOpenTempFor(destination, destinationPath, "w", &tempPath);
+    else
+        output = FmOpenPath(destination, destinationPath, "w");
     if (!output) {
         const int rc = FmDriveFailure(destination, FM_DRV_OPEN_FAILED);
         source->close(source, input);
-        std::free(tempPath);
         return rc;
     }
+    const char *writePath = tempPath ? tempPath : destinationPath;
 
-    int rc = FM_DRV_OK;
-    const uint64_t bytes = uint64_t(total);
-    auto *buffer = static_cast<char *>(std::malloc(FM_COPY_BLOCK_SIZE));
-    if (!buffer)
-        rc = FM_DRV_NO_MEMORY;
-    uint64_t done = 0;
-    while (rc == FM_DRV_OK && done < bytes) {
-        if (progress)
-            progress(done, bytes, context);
-        const uint32_t block = uint32_t(std::min<uint64_t>(bytes - done, FM_COPY_BLOCK_SIZE));
-        // The error word is shared with other threads: a failure never reads as 0.
-        if (source->read(source, buffer, block, 1, input) != 1)
-            rc = FmDriveFailure(source, FM_DRV_READ_FAILED);
-        else if (destination->write(destination, buffer, block, 1, output) != 1)
-            rc = FmDriveFailure(destination, FM_DRV_WRITE_FAILED);
-        else
-            done += block;
+    int rc = copyBytes(destination, output, source, input, uint64_t(total), progress, context);
+    // A copy that takes its name by the rename is on the medium before it does.
+    if (rc == FM_DRV_OK && tempPath && destination->flush) {
+        const int flushed = destination->flush(destination, output);
+        if (flushed != FM_DRV_OK)
+            rc = flushed;
     }
-    if (rc == FM_DRV_OK && progress)
-        progress(bytes, bytes, context);
-    std::free(buffer);
     source->close(source, input);
     const int closed = destination->close(destination, output);
     if (rc == FM_DRV_OK && closed != FM_DRV_OK)
@@ -164,7 +198,9 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
     if (rc == FM_DRV_OK && tempPath) {
         // The time goes with the bytes, before the copy takes its name.
         copyTime(destination, tempPath, source, sourcePath);
-        const int renamed = destination->rename(destination, tempPath, destinationPath);
+        int renamed = destination->rename(destination, tempPath, destinationPath);
+        if (renamed == FM_DRV_OK && destination->flushFolder)
+            renamed = destination->flushFolder(destination, destinationPath);
         if (renamed != FM_DRV_OK)
             rc = renamed;
     }

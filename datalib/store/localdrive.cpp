@@ -32,6 +32,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,7 @@ struct tLocalHandle
     size_t pendingSize;
     int64_t pendingAt;
     bool lost; // gathered bytes could not be written: the close fails
+    bool held; // created exclusively: its writer holds it until it is renamed or removed
 };
 
 constexpr size_t kWriteBufferSize = 16384;
@@ -579,6 +581,60 @@ int64_t openFileSize(tLocalHandle *file, bool *flushed)
     return ::fstat(file->fd, &info) == 0 ? int64_t(info.st_size) : -1;
 }
 
+// --- Files held by their writers ----------------------------------------------------------------
+
+// An exclusive create holds its file with a lock on the open file, which no other open of it (in
+// this program or another) can take while it lasts. The lock outlives the close, so that the close's
+// result is known before the rename, on a second descriptor kept here until the file is renamed or
+// removed.
+QMutex g_heldMutex;
+std::unordered_map<std::string, int> g_held;
+
+// Takes the writer's lock; false when the file was swept away meanwhile (its name is gone).
+bool holdNewFile(int fd)
+{
+    int rc = 0;
+    do
+        rc = ::flock(fd, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    struct stat info;
+    // A file system without locks leaves it unheld; the sweep then cannot take it either.
+    return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
+}
+
+void keepHeld(const QString &path, int fd)
+{
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lock < 0)
+        return;
+    QMutexLocker locker(&g_heldMutex);
+    const auto placed = g_held.emplace(QFile::encodeName(path).toStdString(), lock);
+    if (!placed.second) {
+        ::close(placed.first->second);
+        placed.first->second = lock;
+    }
+}
+
+void releaseHeld(const QString &path)
+{
+    int lock = -1;
+    {
+        QMutexLocker locker(&g_heldMutex);
+        const auto found = g_held.find(QFile::encodeName(path).toStdString());
+        if (found == g_held.end())
+            return;
+        lock = found->second;
+        g_held.erase(found);
+    }
+    ::close(lock);
+}
+
+// fsync's failures that only say the file system cannot.
+bool cannotSync(int error)
+{
+    return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 // --- Packed dates and times --------------------------------------------------------------------
 
 uint16_t packDate(const QDate &date)
@@ -963,6 +1019,10 @@ void LocalDriveBind(tFmDrive *drive, const QString *root)
     drive->beginOperation = LocalDriveBeginOperation;
     drive->endOperation = LocalDriveEndOperation;
     drive->findFirstNames = LocalDriveFindFirstNames;
+    drive->flush = LocalDriveFlush;
+    drive->flushFolder = LocalDriveFlushFolder;
+    drive->removeUnheld = LocalDriveRemoveUnheld;
+    drive->copyRange = LocalDriveCopyRange;
     drive->sepOption = int(FM_SEP_CRLF);
     drive->context = const_cast<QString *>(root);
 }
@@ -995,13 +1055,21 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
     }
     tSlotCall call;
     const bool update = std::strchr(mode + 1, '+') != nullptr;
+    const bool exclusive = mode[0] != 'r' && std::strchr(mode + 1, 'x') != nullptr;
     int flags = O_CLOEXEC | O_NOFOLLOW;
     if (mode[0] == 'r')
         flags |= update ? O_RDWR : O_RDONLY;
+    else if (exclusive)
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | (mode[0] == 'w' ? 0 : O_APPEND);
     else
         flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | (mode[0] == 'w' ? O_TRUNC : O_APPEND);
 
     const tResolved resolved = resolve(drive, path);
+    // A name taken in any letter case is taken.
+    if (exclusive && resolved.state == kFound) {
+        setError(drive, FM_DRV_EXISTS);
+        return nullptr;
+    }
     // "r" and "r+" never create a file; nothing opens a folder or goes through a link.
     if (resolved.state == kRefused || (resolved.state == kMissing && mode[0] == 'r') ||
         (resolved.state == kFound && !isRegular(resolved))) {
@@ -1010,11 +1078,17 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
     }
     const int fd = ::open(QFile::encodeName(resolved.path).constData(), flags, 0666);
     if (fd < 0) {
-        setError(drive, FM_DRV_OPEN_FAILED);
+        setError(drive, exclusive && errno == EEXIST ? FM_DRV_EXISTS : FM_DRV_OPEN_FAILED);
         return nullptr;
     }
-    auto *file = new tLocalHandle{
-        fd, mode[0] == 'r' || update, mode[0] != 'r' || update, 0, resolved.path, nullptr, 0, 0, false};
+    // A sweep that took the new file before its writer did removed it: the name is another's now.
+    if (exclusive && !holdNewFile(fd)) {
+        ::close(fd);
+        setError(drive, FM_DRV_EXISTS);
+        return nullptr;
+    }
+    const bool readable = mode[0] == 'r' || update, writable = mode[0] != 'r' || update;
+    auto *file = new tLocalHandle{fd, readable, writable, 0, resolved.path, nullptr, 0, 0, false, exclusive};
     // Appending starts at the end, where every write goes.
     if (mode[0] == 'a') {
         const off_t end = ::lseek(fd, 0, SEEK_END);
@@ -1032,7 +1106,10 @@ int LocalDriveClose(tFmDrive *drive, void *handle)
         tSlotCall call;
         // Bytes still gathered reach the disk here; a full or vanished volume shows up now.
         flushed = flushPending(file) && !file->lost;
-        ::close(file->fd);
+        if (file->held)
+            keepHeld(file->path, file->fd);
+        // Some file systems write back at the close and report their failure only here.
+        flushed = ::close(file->fd) == 0 && flushed;
         if (file->writable)
             noteChanged(file->path, false);
         delete[] file->pending;
@@ -1344,12 +1421,42 @@ int LocalDriveRemove(tFmDrive *drive, const char *path)
 {
     tSlotCall call;
     const tResolved resolved = resolve(drive, path);
+    // A writer gives its file up with it, also when it could not go (the sweep clears it later).
+    const bool removed = resolved.state == kFound && isRegular(resolved) &&
+                         ::unlink(QFile::encodeName(resolved.path).constData()) == 0;
+    releaseHeld(resolved.path);
     if (resolved.state == kMissing)
         return setError(drive, FM_DRV_NOT_FOUND);
-    if (!isRegular(resolved) || ::unlink(QFile::encodeName(resolved.path).constData()) != 0)
+    if (!removed)
         return setError(drive, FM_DRV_WRITE_FAILED);
     noteChanged(resolved.path, true);
     return setError(drive, FM_DRV_OK);
+}
+
+int LocalDriveRemoveUnheld(tFmDrive *drive, const char *path)
+{
+    tSlotCall call;
+    const tResolved resolved = resolve(drive, path);
+    if (resolved.state == kMissing)
+        return setError(drive, FM_DRV_NOT_FOUND);
+    if (!isRegular(resolved))
+        return setError(drive, FM_DRV_WRITE_FAILED);
+    const QByteArray name = QFile::encodeName(resolved.path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return setError(drive, errno == ENOENT ? FM_DRV_NOT_FOUND : FM_DRV_WRITE_FAILED);
+    // Holding the lock, the file is nobody's: a writer that comes after it finds its name gone and
+    // takes another. It goes only while the name still leads to it.
+    int rc = FM_DRV_IN_USE;
+    struct stat opened, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        ::lstat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino)
+        rc = ::unlink(name.constData()) == 0 ? FM_DRV_OK : FM_DRV_WRITE_FAILED;
+    ::close(fd);
+    if (rc == FM_DRV_OK)
+        noteChanged(resolved.path, true);
+    return setError(drive, rc);
 }
 
 int64_t LocalDriveFileSize(tFmDrive *drive, const char *path)
@@ -1423,11 +1530,84 @@ int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath)
     // rename(2) replaces an existing target in one step.
     if (std::rename(QFile::encodeName(from.path).constData(), QFile::encodeName(to.path).constData()) != 0)
         return setError(drive, FM_DRV_WRITE_FAILED);
+    // The writer of a temporary is done with it once it has its name.
+    releaseHeld(from.path);
     noteChanged(from.path, true);
     noteChanged(to.path, true);
     // The file that was at the old name is the one at the new name now.
     rememberPath(drive, newPath, false, tResolved{kFound, to.path, false, from.info, false});
     return setError(drive, FM_DRV_OK);
+}
+
+void LocalDriveDropHold(tFmDrive *drive, const char *path)
+{
+    tSlotCall call;
+    releaseHeld(resolve(drive, path).path);
+}
+
+int LocalDriveFlush(tFmDrive *drive, void *handle)
+{
+    tLocalHandle *file = handleOf(handle);
+    if (!file || !file->writable || !flushPending(file) || file->lost)
+        return setError(drive, FM_DRV_WRITE_FAILED);
+    int rc = 0;
+    do
+        rc = ::fdatasync(file->fd);
+    while (rc != 0 && errno == EINTR);
+    return setError(drive, rc == 0 || cannotSync(errno) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
+}
+
+int LocalDriveFlushFolder(tFmDrive *drive, const char *path)
+{
+    tSlotCall call;
+    const tResolved resolved = resolve(drive, path);
+    const int slash = resolved.path.lastIndexOf(QLatin1Char('/'));
+    if (resolved.state != kFound || slash < 0)
+        return setError(drive, FM_DRV_NOT_FOUND);
+    const QString folder = slash == 0 ? QStringLiteral("/") : resolved.path.left(slash);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return setError(drive, FM_DRV_WRITE_FAILED);
+    int rc = 0;
+    do
+        rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    const bool synced = rc == 0 || cannotSync(errno);
+    ::close(fd);
+    return setError(drive, synced ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
+}
+
+int LocalDriveCopyRange(tFmDrive *destination, void *output, tFmDrive *, void *input, uint32_t bytes,
+                        uint32_t *moved)
+{
+    *moved = 0;
+    tLocalHandle *to = handleOf(output);
+    tLocalHandle *from = handleOf(input);
+    if (!to || !from || !to->writable || !from->readable || !flushPending(to) || !flushPending(from))
+        return setError(destination, FM_DRV_WRITE_FAILED);
+    loff_t fromAt = loff_t(from->position), toAt = loff_t(to->position);
+    // Read-ahead for a whole file, as for any sequential read of it.
+    if (fromAt == 0)
+        ::posix_fadvise(from->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    uint32_t done = 0;
+    while (done < bytes) {
+        const ssize_t copied = ::copy_file_range(from->fd, &fromAt, to->fd, &toAt, bytes - done, 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0 && done == 0)
+            return setError(destination, errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                                                 errno == EOPNOTSUPP || errno == ENOTSUP || errno == EBADF
+                                             ? FM_DRV_UNSUPPORTED
+                                             : FM_DRV_WRITE_FAILED);
+        // The end of what the system copies, or a failure that the next step reports.
+        if (copied <= 0)
+            break;
+        done += uint32_t(copied);
+    }
+    from->position += done;
+    to->position += done;
+    *moved = done;
+    return setError(destination, FM_DRV_OK);
 }
 
 int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, uint64_t *node)

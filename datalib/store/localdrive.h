@@ -26,8 +26,10 @@ int LocalDriveInit(tFmDrive *drive);
 void LocalDriveRelease(tFmDrive *drive);
 void LocalDriveLock(tFmDrive *drive);
 void LocalDriveUnlock(tFmDrive *drive);
+// A mode with 'x' ("wx", "w+x", "ax", "a+x") creates the file exclusively and holds it for its
+// writer (a lock on the open file) until it is renamed or removed.
 void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode);
-// FM_DRV_WRITE_FAILED when the bytes it flushes cannot be written.
+// FM_DRV_WRITE_FAILED when the bytes it flushes cannot be written or the close fails.
 int LocalDriveClose(tFmDrive *drive, void *handle);
 uint32_t LocalDriveRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle);
 uint32_t LocalDriveWrite(tFmDrive *drive, const void *buffer, uint32_t size, uint32_t count, void *handle);
@@ -52,7 +54,21 @@ int64_t LocalDriveFileSize(tFmDrive *drive, const char *path);
 int LocalDriveMkDir(tFmDrive *drive, const char *path);
 int LocalDriveRmDir(tFmDrive *drive, const char *path);
 int LocalDriveDateText(tFmDrive *drive, const char *path, char *text);
+// Renames in one step; the writer of an exclusively created file lets it go once it has its name.
 int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath);
+// fdatasync of the open file, fsync of the folder holding path; 0 also where the file system
+// cannot.
+int LocalDriveFlush(tFmDrive *drive, void *handle);
+int LocalDriveFlushFolder(tFmDrive *drive, const char *path);
+// Lets go of this program's hold on an exclusively created file without removing it, as a removal
+// that fails does.
+void LocalDriveDropHold(tFmDrive *drive, const char *path);
+// Removes the file unless a writer holds its lock; FM_DRV_IN_USE while one does.
+int LocalDriveRemoveUnheld(tFmDrive *drive, const char *path);
+// copy_file_range between two of this back-end's handles; FM_DRV_UNSUPPORTED where the system
+// cannot copy between them.
+int LocalDriveCopyRange(tFmDrive *destination, void *output, tFmDrive *source, void *input, uint32_t bytes,
+                        uint32_t *moved);
 // Device and inode number of the file (stat(2)); 5 when it does not exist.
 int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, uint64_t *node);
 // The folder's change stamp (folder_watch.h); FM_DRV_NOT_FOUND when it cannot be watched.

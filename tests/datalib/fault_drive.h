@@ -1,7 +1,9 @@
-// A local-disk drive whose slots can be made to fail: the Nth write or read, the close (as a full
-// disk shows at the flush), every write kept at half its bytes though answered in full, with the error word cleared as another thread would; it can report
-// files as write-protected, fix the free space and go without a rename slot. One at a time;
-// FaultDriveTest gives each test one over the fixture's folder.
+// A local-disk drive whose slots can be made to fail: the Nth write or read (a step of the
+// in-system copy counts as both), the flush to the medium, the close (as a full disk shows at the
+// flush), every removal (a volume pulled), every write kept at half its bytes though answered in
+// full, with the error word cleared as another thread would; it can report files as
+// write-protected, fix the free space and go without a rename slot. One at a time; FaultDriveTest
+// gives each test one over the fixture's folder.
 #pragma once
 
 #include "drive_fixture.h"
@@ -20,6 +22,8 @@ struct FaultDrive
     int failWriteAt = 0; // 1-based; 0 never
     int failReadAt = 0;
     bool failClose = false;
+    bool failFlush = false;
+    bool failRemove = false; // removals fail, and this program's hold on the file goes with them
     bool clearErrorOnFailure = false; // a failing slot leaves the error word 0
     bool halfWrites = false;          // the write slot answers every item but writes half the bytes
     std::set<std::string> protectedPaths;
@@ -28,6 +32,8 @@ struct FaultDrive
     uint32_t freeBytes = 0;
     int writeCalls = 0;
     int readCalls = 0;
+    int copyCalls = 0; // steps of the in-system copy
+    int flushCalls = 0;
 
     static FaultDrive *&current()
     {
@@ -42,6 +48,9 @@ struct FaultDrive
         drive.write = write;
         drive.read = read;
         drive.close = close;
+        drive.flush = flush;
+        drive.remove = remove;
+        drive.copyRange = copyRange;
         drive.getAttr = getAttr;
         drive.setAttr = setAttr;
         drive.getSpace = getSpace;
@@ -102,6 +111,42 @@ struct FaultDrive
             return FM_DRV_WRITE_FAILED;
         }
         return rc;
+    }
+
+    static int flush(tFmDrive *d, void *handle)
+    {
+        FaultDrive *self = current();
+        ++self->flushCalls;
+        if (self->failFlush) {
+            failed(d, FM_DRV_WRITE_FAILED);
+            return FM_DRV_WRITE_FAILED;
+        }
+        return LocalDriveFlush(d, handle);
+    }
+
+    static int remove(tFmDrive *d, const char *path)
+    {
+        if (!current()->failRemove)
+            return LocalDriveRemove(d, path);
+        LocalDriveDropHold(d, path);
+        return failed(d, FM_DRV_WRITE_FAILED), FM_DRV_WRITE_FAILED;
+    }
+
+    // Faults of writes and reads fail a step of the in-system copy too; halved writes need the
+    // write slot, so such a drive copies by read and write.
+    static int copyRange(tFmDrive *destination, void *output, tFmDrive *source, void *input, uint32_t bytes,
+                         uint32_t *moved)
+    {
+        FaultDrive *self = current();
+        *moved = 0;
+        ++self->copyCalls;
+        if (self->halfWrites)
+            return FM_DRV_UNSUPPORTED;
+        if (++self->writeCalls == self->failWriteAt)
+            return failed(destination, FM_DRV_WRITE_FAILED), FM_DRV_WRITE_FAILED;
+        if (++self->readCalls == self->failReadAt)
+            return failed(destination, FM_DRV_READ_FAILED), FM_DRV_READ_FAILED;
+        return LocalDriveCopyRange(destination, output, source, input, bytes, moved);
     }
 
     static int getAttr(tFmDrive *d, const char *path, uint8_t *attr)

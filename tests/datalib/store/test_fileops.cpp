@@ -423,10 +423,34 @@ TEST_F(FileOpsTest, ANewFileTakesItsNameOnlyWhenWholeAndHoldsItMeanwhile)
     EXPECT_EQ(planContent(1), QByteArray("half\r\n"));
 }
 
+TEST_F(FileOpsTest, TheSweepOfAnotherWindowLeavesTheSavesStillGoingOn)
+{
+    uint32_t old = plan(1, "old");
+    ASSERT_EQ(FmOpenFile(&drive, &old, 0, kTextWrite), FM_OK);
+    uint32_t created = 0;
+    ASSERT_EQ(FmOpenFile(&drive, &created, FM_KIND_TVPLAN, kTextWrite), FM_OK);
+    EXPECT_EQ(FmWriteText(&drive, old, "replaced\n"), FM_OK);
+    EXPECT_EQ(FmWriteText(&drive, created, "created\n"), FM_OK);
+    writeFile("QX410MEM/TVPLAN/~FM0CRSH.TMP", "cut short");
+    // Attaching a second window on the folder sweeps: only what no writer holds goes.
+    tFmDrive window;
+    std::memset(&window, 0, sizeof window);
+    LocalDriveBind(&window, &root);
+    ASSERT_EQ(FmAttachDrive(&window), 1);
+    EXPECT_EQ(FmRemoveTempFiles(&window), 1);
+    EXPECT_FALSE(exists("QX410MEM/TVPLAN/~FM0CRSH.TMP"));
+    EXPECT_EQ(FmCloseFile(&drive, old), FM_OK);
+    EXPECT_EQ(FmCloseFile(&drive, created), FM_OK);
+    FmDetachDrive(&window);
+    EXPECT_EQ(filesBelow(abs("QX410MEM/TVPLAN")), (QStringList{"TVPLAN01.INI", "TVPLAN02.INI"}));
+    EXPECT_EQ(planContent(1), QByteArray("replaced\r\n"));
+    EXPECT_EQ(planContent(2), QByteArray("created\r\n"));
+}
+
 TEST_F(WriteFailureTest, ANewFileCutShortLeavesOnlyATemporaryForTheSweep)
 {
     faulty->failWriteAt = 1;
-    faulty->drive.remove = [](tFmDrive *, const char *) { return int(FM_DRV_WRITE_FAILED); };
+    faulty->failRemove = true;
     uint32_t id = 0;
     EXPECT_NE(FmWriteWholeFile(&faulty->drive, &id, FM_KIND_TVPLAN, 3, "new"), FM_OK);
     const QStringList left = filesBelow(abs("QX410MEM"));

@@ -160,37 +160,59 @@ protected:
     std::unique_ptr<FaultDrive> faulty;
 };
 
+// From the plain drive the bytes go by read and write; with both ends on the faulty drive they move
+// in the system, and a fault of its step fails the copy as a failed write or read does.
 TEST_F(FaultyCopyTest, AFailedCopyAnswersAFailureAndLeavesNoFile)
 {
     // Three blocks and a bit, so that the failure can fall in the middle.
     const QByteArray content = pattern(int(3 * FM_COPY_BLOCK_SIZE + 100));
     writeFile("QX410MEM/TS/TS07.TS", content);
+    writeOther("QX410MEM/TS/TS07.TS", content);
     const uint32_t source = FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS07.TS");
     struct Case
     {
         const char *what;
+        bool inSystem;
         int failWriteAt;
+        int failReadAt;
         bool failClose;
+        bool failFlush;
         bool clearError;
     } const cases[] = {
-        {"first block", 1, false, false},
-        {"third block", 3, false, false},
-        {"third block, error word cleared by another thread", 3, false, true},
-        {"close", 0, true, true},
+        {"first block", false, 1, 0, false, false, false},
+        {"third block", false, 3, 0, false, false, false},
+        {"third block, error word cleared by another thread", false, 3, 0, false, false, true},
+        {"close", false, 0, 0, true, false, true},
+        {"flush", false, 0, 0, false, true, false},
+        {"written in the system", true, 1, 0, false, false, false},
+        {"read in the system", true, 0, 1, false, false, false},
+        {"flush after the system's copy", true, 0, 0, false, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        faulty->writeCalls = 0;
+        faulty->writeCalls = faulty->readCalls = faulty->copyCalls = 0;
         faulty->failWriteAt = c.failWriteAt;
+        faulty->failReadAt = c.failReadAt;
         faulty->failClose = c.failClose;
+        faulty->failFlush = c.failFlush;
         faulty->clearErrorOnFailure = c.clearError;
         uint32_t newId = 0;
-        const int rc = FmCopyFile(&drive, source, &faulty->drive, &newId);
+        const int rc = FmCopyFile(c.inSystem ? &faulty->drive : &drive, source, &faulty->drive, &newId);
         EXPECT_NE(rc, FM_OK);
         EXPECT_EQ(newId, kNoId);
-        EXPECT_EQ(filesBelow(otherRoot), QStringList{});
+        EXPECT_EQ(filesBelow(otherRoot), QStringList{"TS07.TS"});
         EXPECT_EQ(readFile("QX410MEM/TS/TS07.TS"), content);
+        EXPECT_EQ(faulty->copyCalls > 0, c.inSystem);
     }
+    faulty->failWriteAt = faulty->failReadAt = 0;
+    faulty->failClose = faulty->failFlush = faulty->clearErrorOnFailure = false;
+    faulty->writeCalls = faulty->copyCalls = faulty->flushCalls = 0;
+    uint32_t newId = 0;
+    ASSERT_EQ(FmCopyFile(&faulty->drive, source, &faulty->drive, &newId), FM_OK);
+    EXPECT_EQ(readOther("QX410MEM/TS/TS01.TS"), content);
+    EXPECT_EQ(faulty->copyCalls, 1);
+    EXPECT_EQ(faulty->writeCalls, 1);
+    EXPECT_EQ(faulty->flushCalls, 1);
 }
 
 // A volume pulled in the middle of a copy: the writes fail and nothing can be removed any more.
@@ -199,7 +221,7 @@ TEST_F(FaultyCopyTest, APulledVolumeKeepsOnlyATemporaryThatTheNextAttachClears)
     const QByteArray content = pattern(int(3 * FM_COPY_BLOCK_SIZE + 100));
     writeFile("QX410MEM/TS/TS03.TS", content);
     faulty->failWriteAt = 2;
-    faulty->drive.remove = [](tFmDrive *, const char *) { return int(FM_DRV_WRITE_FAILED); };
+    faulty->failRemove = true;
     uint32_t newId = 0;
     EXPECT_NE(FmCopyFile(&drive, FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS03.TS"), &faulty->drive, &newId),
               FM_OK);
@@ -239,6 +261,16 @@ TEST_F(FaultyCopyTest, AWriteThatKeepsHalfOfWhatItAnsweredFailsTheCopy)
     EXPECT_EQ(FmCopyFile(&drive, FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS08.TS"), &faulty->drive, &newId),
               FM_OK);
     EXPECT_EQ(filesBelow(otherRoot), QStringList{"TS08.TS"});
+}
+
+TEST_F(FaultyCopyTest, ACopyOverWhoseFlushFailsKeepsTheOldFile)
+{
+    writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", pattern(5000));
+    writeOther("QX410MEM/TVPLAN/TVPLAN03.INI", "old destination");
+    faulty->failFlush = true;
+    EXPECT_NE(FmCopyOver(&faulty->drive, planId(3), &drive, planId(1)), FM_OK);
+    EXPECT_EQ(readOther("QX410MEM/TVPLAN/TVPLAN03.INI"), QByteArray("old destination"));
+    EXPECT_EQ(filesBelow(otherRoot), QStringList{"TVPLAN03.INI"});
 }
 
 TEST_F(CopyTest, AFailedSourceReadIsAFailureToo)
@@ -424,6 +456,17 @@ TEST_F(CopyTest, CopyContentsReportsProgressInBlocks)
     writeFile("QX410MEM/TS/TS01.TS", pattern(int(size)));
     writeFile("QX410MEM/TS/TS02.TS", "");
     std::vector<Call> calls;
+    // In the system the same bytes go in one step.
+    ASSERT_EQ(
+        FmCopyContents(&other, "./QX410MEM/TS/TS10.TS", &drive, "./QX410MEM/TS/TS01.TS", record, &calls),
+        FM_DRV_OK);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].done, 0u);
+    EXPECT_EQ(calls[1].done, size);
+    EXPECT_EQ(readOther("QX410MEM/TS/TS10.TS"), pattern(int(size)));
+    calls.clear();
+    // By read and write, where the destination cannot copy in the system.
+    other.copyRange = nullptr;
     ASSERT_EQ(
         FmCopyContents(&other, "./QX410MEM/TS/TS09.TS", &drive, "./QX410MEM/TS/TS01.TS", record, &calls),
         FM_DRV_OK);

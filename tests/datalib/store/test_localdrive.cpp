@@ -660,6 +660,58 @@ TEST_F(DriveTest, RenameReplacesTheTargetInOneStep)
     EXPECT_EQ(readFile("F/B.INI"), QByteArray("b"));
 }
 
+TEST_F(DriveTest, AnExclusiveCreateNeverOpensAnExistingFile)
+{
+    writeFile("F/~FMAAAAA.TMP", "another writer's");
+    for (const char *mode : {"wx", "w+x", "ax", "a+x"}) {
+        SCOPED_TRACE(mode);
+        // Also in another letter case: the volume's own names ignore it.
+        for (const char *path : {"./F/~FMAAAAA.TMP", "./F/~fmaaaaa.tmp"}) {
+            drive.error = 0;
+            EXPECT_EQ(drive.open(&drive, path, mode), nullptr);
+            EXPECT_EQ(drive.error, FM_DRV_EXISTS);
+        }
+    }
+    EXPECT_EQ(readFile("F/~FMAAAAA.TMP"), QByteArray("another writer's"));
+    void *handle = drive.open(&drive, "./F/~FMBBBBB.TMP", "wx");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(drive.write(&drive, "new", 3, 1, handle), 1u);
+    EXPECT_EQ(drive.flush(&drive, handle), FM_DRV_OK);
+    EXPECT_EQ(drive.close(&drive, handle), FM_DRV_OK);
+    EXPECT_EQ(drive.remove(&drive, "./F/~FMBBBBB.TMP"), FM_DRV_OK);
+}
+
+// Another window on the same folder (another drive, as another program would be).
+TEST_F(DriveTest, AWriterHoldsItsNewFileUntilItIsRenamedOrRemoved)
+{
+    tFmDrive window;
+    std::memset(&window, 0, sizeof window);
+    LocalDriveBind(&window, &root);
+    QDir().mkpath(abs("F"));
+    for (const bool renamed : {true, false}) {
+        SCOPED_TRACE(renamed ? "renamed" : "removed");
+        void *handle = drive.open(&drive, "./F/~FMCCCCC.TMP", "wx");
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(drive.write(&drive, "kept", 4, 1, handle), 1u);
+        EXPECT_EQ(window.removeUnheld(&window, "./F/~FMCCCCC.TMP"), FM_DRV_IN_USE);
+        // Closed and not yet renamed, it is still being saved.
+        EXPECT_EQ(drive.close(&drive, handle), FM_DRV_OK);
+        EXPECT_EQ(window.removeUnheld(&window, "./F/~FMCCCCC.TMP"), FM_DRV_IN_USE);
+        if (renamed) {
+            EXPECT_EQ(drive.rename(&drive, "./F/~FMCCCCC.TMP", "./F/PLAN.INI"), FM_DRV_OK);
+            EXPECT_EQ(drive.flushFolder(&drive, "./F/PLAN.INI"), FM_DRV_OK);
+            EXPECT_EQ(readFile("F/PLAN.INI"), QByteArray("kept"));
+        } else {
+            EXPECT_EQ(drive.remove(&drive, "./F/~FMCCCCC.TMP"), FM_DRV_OK);
+        }
+    }
+    // A file that nobody holds goes.
+    writeFile("F/~FMDDDDD.TMP", "left by a crash");
+    EXPECT_EQ(window.removeUnheld(&window, "./F/~FMDDDDD.TMP"), FM_DRV_OK);
+    EXPECT_FALSE(exists("F/~FMDDDDD.TMP"));
+    EXPECT_EQ(window.removeUnheld(&window, "./F/~FMDDDDD.TMP"), FM_DRV_NOT_FOUND);
+}
+
 // --- Small pieces ------------------------------------------------------------------------------
 
 TEST(CopyText, CopiesAtMostSizeMinusOneCharacters)
@@ -685,6 +737,9 @@ TEST(LocalDriveBind, FillsEverySlotAndTheDataWords)
     EXPECT_EQ(slotCount, 28u);
     for (size_t i = 0; i < slotCount; ++i)
         EXPECT_NE(words[i], nullptr) << i;
+    for (const void *slot : {(const void *)drive.flush, (const void *)drive.flushFolder,
+                             (const void *)drive.removeUnheld, (const void *)drive.copyRange})
+        EXPECT_NE(slot, nullptr);
     EXPECT_EQ(drive.sepOption, 0);
     EXPECT_EQ(drive.context, &root);
     EXPECT_EQ(drive.init(&drive), 0);
