@@ -3,8 +3,9 @@
 #include "constants.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QSettings>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace Ostrel {
 namespace Models {
@@ -43,9 +44,19 @@ bool DeviceList::isCandidate(const VolumeInfo &volume)
            volume.valid && !volume.readOnly;
 }
 
+namespace {
+
+bool statusOf(const QString &path, struct stat *info)
+{
+    return ::stat(QFile::encodeName(path).constData(), info) == 0;
+}
+
+} // namespace
+
 QMap<QString, Volume> DeviceList::scanVolumes() const
 {
     QMap<QString, Volume> scan;
+    QStringList identityPaths;
     for (const VolumeInfo &info : m_source->volumes()) {
         if (!isCandidate(info))
             continue;
@@ -57,15 +68,18 @@ QMap<QString, Volume> DeviceList::scanVolumes() const
         // The root ends in '/', so the constants' leading '/' is dropped.
         const QString folder = volume.rootPath + Constants::deviceFolder.mid(1);
         const QString idFile = volume.rootPath + Constants::deviceIdFile.mid(1);
-        if (!QFileInfo(folder).isDir()) {
+        struct stat status;
+        if (!statusOf(folder, &status) || !S_ISDIR(status.st_mode)) {
             volume.kind = RemovableStorage;
-        } else if (!QFileInfo(idFile).isFile()) {
+        } else if (!statusOf(idFile, &status) || !S_ISREG(status.st_mode)) {
             volume.kind = AnalyserFolderStorage;
         } else {
             volume.kind = AnalyserStorage;
-            const QVariant serial =
-                QSettings(idFile, QSettings::IniFormat).value(QStringLiteral("hardware/sn"));
-            volume.name = serial.isValid() ? plainDeviceText(serial.toString()) : tr("<unknown>");
+            // Read once per volume, and again only when the file changed.
+            volume.identity = m_identities.of(idFile, status);
+            identityPaths.append(idFile);
+            const QVariant serial = volume.identity.value(QStringLiteral("hardware/sn"));
+            volume.name = serial.isValid() ? serial.toString() : tr("<unknown>");
         }
         if (volume.kind != AnalyserStorage) {
             const QString label = plainDeviceText(info.name);
@@ -73,6 +87,7 @@ QMap<QString, Volume> DeviceList::scanVolumes() const
         }
         scan.insert(volume.rootPath, volume);
     }
+    m_identities.keepOnly(identityPaths);
     return scan;
 }
 
@@ -101,7 +116,7 @@ Storage *DeviceList::takeNewStorage()
     storage->setDevice(volume.device);
     storage->setFileSystemType(volume.fileSystemType);
     storage->setFileSystemId(volume.fileSystemId);
-    storage->loadDeviceInfo();
+    storage->loadDeviceInfo(volume.identity);
     return storage;
 }
 

@@ -3,6 +3,7 @@
 // to do, vanished storages first.
 #pragma once
 
+#include "tree/identity_file.h"
 #include "tree/removable_volumes.h"
 #include "tree/storage.h"
 #include "tree/treemodel.h"
@@ -23,6 +24,7 @@ struct Volume
     QString fileSystemType;
     QString fileSystemId;
     StorageKind kind = RemovableStorage;
+    IdentityFile identity; // of an analyser; empty for the other kinds
 };
 
 class DeviceList : public TreeItem
@@ -46,6 +48,7 @@ public:
 
 private:
     std::unique_ptr<VolumeSource> m_source;
+    mutable IdentityFiles m_identities; // of the analysers of the last scan
 };
 
 class DeviceListModel : public TreeModel
