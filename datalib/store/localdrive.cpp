@@ -330,12 +330,13 @@ tResolveState step(QString *current, const tFolderIdentity *identity, const QStr
     }
     if (!statPath(candidate, info, false)) {
         match = matchAnyCase(*current, part, identity);
-        if (match.isEmpty()) {
+        const QString spelled = *current + QLatin1Char('/') + match;
+        // A match that cannot be looked at is gone since the folder was read.
+        if (match.isEmpty() || !statPath(spelled, info, false)) {
             *current = candidate;
             return kMissing;
         }
-        candidate = *current + QLatin1Char('/') + match;
-        statPath(candidate, info, false);
+        candidate = spelled;
     }
     if (S_ISLNK(info->st_mode))
         return kRefused;
