@@ -46,9 +46,21 @@ public:
 
     static bool isCandidate(const VolumeInfo &volume);
 
+    // True while a pass could find nothing to do: the last one ended with nothing left, no volume
+    // came or went since, and the storages are the ones it left.
+    bool isSettled() const;
+    void noteSettled();
+
 private:
+    // The candidate volumes of a fresh look at the mounts, by root path.
+    QMap<QString, VolumeInfo> candidates() const;
+    // A candidate's record: its kind by the analyser's folder and identity file, and its name.
+    Volume volumeOf(const VolumeInfo &info) const;
+
     std::unique_ptr<VolumeSource> m_source;
-    mutable IdentityFiles m_identities; // of the analysers of the last scan
+    bool m_settled = false;
+    QList<TreeItem *> m_settledStorages; // when the last pass ended with nothing to do
+    mutable IdentityFiles m_identities; // of the volumes mounted at the last look
 };
 
 class DeviceListModel : public TreeModel

@@ -62,7 +62,9 @@ public:
     void unmount()
     {
         if (mounted) {
-            QProcess::execute(QStringLiteral("umount"), {mountPoint});
+            // Detached at once even while another program on the machine (the device poll of a
+            // parallel test run) still looks into it.
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint});
             mounted = isMounted();
         }
     }

@@ -28,8 +28,10 @@ public:
         ++scans;
         return list;
     }
+    bool mayHaveChanged() const override { return !quiet; }
     QList<VolumeInfo> list;
     mutable int scans = 0;
+    bool quiet = false; // says no volume came or went (the test keeps its word)
 };
 
 VolumeInfo volumeAt(const QString &root, const QString &label = QString())
@@ -69,6 +71,37 @@ TEST(DeviceList, NothingToDoCostsTwoScans)
     f.model.updateList();
     EXPECT_EQ(f.volumes->scans, 2);
     EXPECT_EQ(f.model.rowCount(), 0);
+}
+
+TEST(DeviceList, AnIdleTickOfASourceThatTellsChangesLooksAtNothing)
+{
+    Fixture f;
+    const QString a = makeAnalyser(QStringLiteral("A"));
+    f.volumes->list = {volumeAt(a)};
+    f.volumes->quiet = true;
+    f.model.updateList(); // the first pass has nothing to go by
+    ASSERT_EQ(f.model.rowCount(), 1);
+    f.volumes->scans = 0;
+    f.model.updateList();
+    f.model.updateList();
+    EXPECT_EQ(f.volumes->scans, 0);
+
+    // A change reported: a full pass, until it finds nothing to do.
+    const QString b = makeAnalyser(QStringLiteral("B"));
+    f.volumes->list = {volumeAt(a), volumeAt(b)};
+    f.volumes->quiet = false;
+    f.model.updateList();
+    EXPECT_EQ(f.model.rowCount(), 2);
+    f.volumes->quiet = true;
+    f.volumes->scans = 0;
+    f.model.updateList();
+    EXPECT_EQ(f.volumes->scans, 0);
+
+    // Storages that changed otherwise than by a pass: the next tick scans again.
+    f.model.deviceList()->removeChildAt(1);
+    f.model.updateList();
+    EXPECT_GT(f.volumes->scans, 0);
+    EXPECT_EQ(f.model.rowCount(), 2);
 }
 
 TEST(DeviceList, KindsAndNamesFollowTheFolderAndIdentityFile)
