@@ -10,12 +10,12 @@
 #include "program_path.h"
 
 #include "bench_compare.h"
+#include "fat_image.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -100,65 +100,25 @@ void printRow(const char *row, const tWindows &windows)
     std::fflush(stdout);
 }
 
-// A FAT32 image mounted through fusefat under /media, holding an analyser, for the object's life.
-class FatAnalyser
+// An analyser on a FAT32 image mounted through fusefat: its folder and identity file.
+bool makeAnalyser(const FatImageMount &fat)
 {
-public:
-    explicit FatAnalyser(const QString &work)
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("fusefat")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat")).isEmpty()) {
-            reason = "fusefat or mkfs.vfat is not installed";
-            return;
-        }
-        const QString image = work + QStringLiteral("/fat.img");
-        mountPoint = QStringLiteral("/media/ostrel-idle-%1").arg(QCoreApplication::applicationPid());
-        if (QProcess::execute(QStringLiteral("mkfs.vfat"), {QStringLiteral("-C"), QStringLiteral("-F"),
-                                                            QStringLiteral("32"), QStringLiteral("-n"),
-                                                            QStringLiteral("QXIDLE"), image,
-                                                            QStringLiteral("40000")}) != 0) {
-            reason = "mkfs.vfat failed";
-            return;
-        }
-        if (!QDir().mkpath(mountPoint)) {
-            reason = "cannot create a folder under /media";
-            return;
-        }
-        QProcess fuse;
-        fuse.setStandardOutputFile(QProcess::nullDevice());
-        fuse.setStandardErrorFile(QProcess::nullDevice());
-        fuse.start(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+"), image, mountPoint});
-        fuse.waitForFinished(20000);
-        mounted = fuse.exitStatus() == QProcess::NormalExit && fuse.exitCode() == 0;
-        QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM"));
-        QFile id(mountPoint + QStringLiteral("/______ID.INI"));
-        mounted = mounted && id.open(QIODevice::WriteOnly) &&
-                  id.write("[hardware]\r\nsn=QX-IDLE\r\nhw=2.1\r\n[localization]\r\nsn=QX-IDLE\r\n") > 0;
-        if (!mounted)
-            reason = "fusefat could not mount the image";
-    }
-    ~FatAnalyser()
-    {
-        if (mounted)
-            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint});
-        if (!mountPoint.isEmpty())
-            QDir().rmdir(mountPoint);
-    }
-    // The program attaches an analyser by laying out its kind folders.
-    bool attachedWithin(int seconds) const
-    {
-        for (int i = 0; i < seconds * 10; ++i) {
-            if (QFile::exists(mountPoint + QStringLiteral("/QX410MEM/SNAPSHOT")))
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
+    QDir().mkpath(fat.mountPoint + QStringLiteral("/QX410MEM"));
+    QFile id(fat.mountPoint + QStringLiteral("/______ID.INI"));
+    return id.open(QIODevice::WriteOnly) &&
+           id.write("[hardware]\r\nsn=QX-IDLE\r\nhw=2.1\r\n[localization]\r\nsn=QX-IDLE\r\n") > 0;
+}
 
-    QString mountPoint;
-    bool mounted = false;
-    std::string reason;
-};
+// The program attaches an analyser by laying out its kind folders.
+bool attachedWithin(const FatImageMount &fat, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (QFile::exists(fat.mountPoint + QStringLiteral("/QX410MEM/SNAPSHOT")))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -199,16 +159,17 @@ int main(int argc, char **argv)
     }
     printRow("idle, no device", measure(project, peer, windows, seconds));
 
-    const FatAnalyser device(work.path());
-    if (!device.mounted) {
-        std::printf("%-44s skipped: %s\n", "idle, one FAT32 analyser (fusefat)", device.reason.c_str());
+    const FatImageMount device(work.path(), QStringLiteral("ostrel-idle"));
+    const char *row = "idle, one FAT32 analyser (fusefat)";
+    if (!device.mounted || !makeAnalyser(device)) {
+        std::printf("%-44s skipped: %s\n", row, device.mounted ? "the image is not writable" : device.reason.c_str());
         return 0;
     }
-    if (!device.attachedWithin(10)) {
-        std::printf("%-44s skipped: the program did not attach the analyser\n", "idle, one FAT32 analyser (fusefat)");
+    if (!attachedWithin(device, 10)) {
+        std::printf("%-44s skipped: the program did not attach the analyser\n", row);
         return 0;
     }
     QThread::sleep(5); // past the notice of the new device
-    printRow("idle, one FAT32 analyser (fusefat)", measure(project, peer, windows, seconds));
+    printRow(row, measure(project, peer, windows, seconds));
     return 0;
 }

@@ -352,7 +352,7 @@ TEST(DeviceList, APollDuringATransferDoesNotScanInsideItself)
 
 TEST(DeviceList, SeesARealFat32AnalyserImageComeAndGo)
 {
-    FatImageMount fat;
+    FatImageMount fat(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("ostrel-test"));
     if (!fat.mounted)
         GTEST_SKIP() << "no FAT32 image mount here: " << fat.reason;
     // A serial of this run only: other mounts on the machine may hold analysers too.

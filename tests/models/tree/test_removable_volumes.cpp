@@ -138,7 +138,7 @@ TEST(RemovableVolumes, ReportsARealFat32ImageAsRemovableWritableFat32)
     // A source that lives across the mount and the unmount keeps the mount table open and sees both.
     RemovableVolumes watcher;
     watcher.volumes();
-    FatImageMount fat;
+    FatImageMount fat(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("ostrel-test"));
     if (!fat.mounted)
         GTEST_SKIP() << "no FAT32 image mount here: " << fat.reason;
     const QString root = fat.mountPoint + QLatin1Char('/');
