@@ -1,6 +1,7 @@
 // Attached analysers and drives, found by polling the mounted volumes. DeviceList is the top item of
 // the devices tree; DeviceListModel applies one change per fresh scan until a scan finds nothing
-// to do, vanished storages first.
+// to do, vanished storages first. A tick after such a pass, with no mount come or gone since, does
+// nothing more than ask the volume source so; a pass looks into no volume that has a storage.
 #pragma once
 
 #include "tree/identity_file.h"
