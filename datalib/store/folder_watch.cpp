@@ -3,7 +3,8 @@
 // answer makes the answer as current as a fresh listing.
 #include "store/folder_watch.h"
 
-#include <QFile>
+#include "store/file_names.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -110,7 +111,7 @@ void drain(tWatchState &state)
             }
             if (event->len == 0)
                 continue;
-            const QString name = QString::fromLocal8Bit(event->name, int(strnlen(event->name, event->len)));
+            const QString name = FileNameFromSystem(event->name, int(strnlen(event->name, event->len)));
             noteEntry(it.value(), name, (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0);
         }
     }
@@ -131,7 +132,7 @@ bool sameFolder(const tWatched &folder, const struct stat &info)
 tWatched *watched(tWatchState &state, const QString &folder, const tFolderIdentity *identity = nullptr)
 {
     struct stat info;
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = FileNameToSystem(folder);
     if (identity) {
         std::memset(&info, 0, sizeof info);
         info.st_mode = S_IFDIR;
@@ -188,13 +189,13 @@ tWatched *watched(tWatchState &state, const QString &folder, const tFolderIdenti
 // Lists the folder once; the watch set up before keeps it current from then on.
 bool list(tWatched &folder)
 {
-    DIR *dir = opendir(QFile::encodeName(folder.path).constData());
+    DIR *dir = opendir(FileNameToSystem(folder.path).constData());
     if (!dir)
         return false;
     QStringList names;
     while (const dirent *item = readdir(dir)) {
         if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
-            names.append(QFile::decodeName(item->d_name));
+            names.append(FileNameFromSystem(item->d_name, int(std::strlen(item->d_name))));
     }
     closedir(dir);
     std::sort(names.begin(), names.end());

@@ -1,5 +1,6 @@
 #include "store/localdrive.h"
 
+#include "store/file_names.h"
 #include "store/folder_watch.h"
 
 #include <QDate>
@@ -106,7 +107,7 @@ QString folderText(const QString &folder)
 
 bool statPath(const QString &path, struct stat *info, bool followLink)
 {
-    const QByteArray name = QFile::encodeName(folderText(path));
+    const QByteArray name = FileNameToSystem(folderText(path));
     const int rc = followLink ? ::stat(name.constData(), info) : ::lstat(name.constData(), info);
     if (rc != 0)
         std::memset(info, 0, sizeof *info);
@@ -292,14 +293,18 @@ QString matchAnyCase(const QString &folder, const QString &name, const tFolderId
     catchUp();
     if (FolderWatchMatch(folderText(folder), name, &match, true, identity))
         return match;
-    QDir dir(folderText(folder));
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return entry;
+    DIR *dir = opendir(FileNameToSystem(folderText(folder)).constData());
+    if (!dir)
+        return match;
+    while (const dirent *item = readdir(dir)) {
+        if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
+            continue;
+        const QString entry = FileNameFromSystem(item->d_name, int(std::strlen(item->d_name)));
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (match.isEmpty() || entry < match))
+            match = entry;
     }
-    return QString();
+    closedir(dir);
+    return match;
 }
 
 // One component: the exact name, else the entry of any letter case. Appends it to *current (spelled
@@ -327,12 +332,13 @@ tResolveState step(QString *current, const tFolderIdentity *identity, const QStr
     }
     if (!statPath(candidate, info, false)) {
         match = matchAnyCase(*current, part, identity);
-        if (match.isEmpty()) {
+        const QString spelled = *current + QLatin1Char('/') + match;
+        // A match that cannot be looked at is gone since the folder was read.
+        if (match.isEmpty() || !statPath(spelled, info, false)) {
             *current = candidate;
             return kMissing;
         }
-        candidate = *current + QLatin1Char('/') + match;
-        statPath(candidate, info, false);
+        candidate = spelled;
     }
     if (S_ISLNK(info->st_mode))
         return kRefused;
@@ -414,7 +420,7 @@ tResolved resolveOnDisk(const QString &root, const char *relative, bool asFolder
         at += length + (end ? 1 : 0);
     }
     const auto part = [&parts](int i) {
-        return QString::fromUtf8(parts[size_t(i)].first, parts[size_t(i)].second);
+        return FileNameFromUtf8(parts[size_t(i)].first, parts[size_t(i)].second);
     };
     if (parts.empty()) {
         result.state = kFound;
@@ -608,7 +614,7 @@ void keepHeld(const QString &path, int fd)
     if (lock < 0)
         return;
     QMutexLocker locker(&g_heldMutex);
-    const auto placed = g_held.emplace(QFile::encodeName(path).toStdString(), lock);
+    const auto placed = g_held.emplace(FileNameToSystem(path).toStdString(), lock);
     if (!placed.second) {
         ::close(placed.first->second);
         placed.first->second = lock;
@@ -620,7 +626,7 @@ void releaseHeld(const QString &path)
     int lock = -1;
     {
         QMutexLocker locker(&g_heldMutex);
-        const auto found = g_held.find(QFile::encodeName(path).toStdString());
+        const auto found = g_held.find(FileNameToSystem(path).toStdString());
         if (found == g_held.end())
             return;
         lock = found->second;
@@ -760,7 +766,7 @@ struct tNameOrder
     QString decoded(const tName &name) const
     {
         const char *text = pool.data() + name.at;
-        return name.ascii ? QString::fromLatin1(text, int(name.length)) : QFile::decodeName(text);
+        return name.ascii ? QString::fromLatin1(text, int(name.length)) : FileNameFromSystem(text, int(name.length));
     }
     // Name order, reversed for a heap with the smallest name on top.
     bool comesAfter(const tName &a, const tName &b) const
@@ -785,7 +791,7 @@ struct tNameOrder
             QByteArray converted;
             if (!top.ascii) {
                 text = decoded(top);
-                converted = text.toUtf8();
+                converted = FileNameToUtf8(text);
             }
             const char *utf8 = top.ascii ? pool.data() + top.at : converted.constData();
             const size_t length = top.ascii ? top.length : size_t(converted.size());
@@ -809,21 +815,29 @@ struct tNameOrder
     }
 };
 
+// A leading dot hides a file the way the PC's programs hide theirs (".name"), and "." and ".." are
+// no files. A name that begins with two dots (..INI, as a device may hold) hides nothing: the
+// store addresses it like any other, so it is listed and can be copied and removed.
+bool isHiddenName(const char *name)
+{
+    return name[0] == '.' && (name[1] != '.' || name[2] == '\0');
+}
+
 // One pass over the folder: regular files only (no links), names matched case-insensitively like
 // the FAT volumes.
 tNameOrder listFolder(const QString &folder, const QString &filter)
 {
     tNameOrder order;
-    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder);
-    const QByteArray pattern = filter.toUtf8();
+    const QByteArray path = FileNameToSystem(folderText(folder));
+    const QByteArray pattern = FileNameToSystem(filter);
     // What every walk asks for: a name that holds a dot, whatever the locale's multibyte rules.
     const bool anyWithDot = pattern == "*.*";
     DIR *dir = opendir(path.constData());
     if (!dir)
         return order;
     while (const dirent *item = readdir(dir)) {
-        if (item->d_name[0] == '.')
-            continue; // ".", ".." and hidden files
+        if (isHiddenName(item->d_name))
+            continue;
         bool regular = item->d_type == DT_REG;
         if (item->d_type == DT_UNKNOWN) {
             struct stat st;
@@ -869,7 +883,7 @@ quint64 tokenOf(const tFmDirEntry *entry)
 
 quint64 addSearch(const QString &folder, tNameOrder names, bool namesOnly)
 {
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = FileNameToSystem(folder);
     QMutexLocker locker(&g_searchMutex);
     const quint64 token = g_nextToken++;
     g_searches.push_back(tSearch{token, folder, encoded, std::move(names), namesOnly});
@@ -909,9 +923,9 @@ bool takeName(quint64 token, bool *known, bool *namesOnly, tTakenName *taken, QB
         if (path && taken->ascii)
             *path = search.encodedFolder + '/' + QByteArray(taken->utf8, int(taken->length));
         else if (path)
-            *path = QFile::encodeName(search.folder + QLatin1Char('/') + taken->text);
+            *path = FileNameToSystem(search.folder + QLatin1Char('/') + taken->text);
         else if (!taken->ascii)
-            *leaf = QFile::encodeName(taken->text);
+            *leaf = FileNameToSystem(taken->text);
         return true;
     }
     return false;
@@ -1076,7 +1090,7 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
         setError(drive, FM_DRV_OPEN_FAILED);
         return nullptr;
     }
-    const int fd = ::open(QFile::encodeName(resolved.path).constData(), flags, 0666);
+    const int fd = ::open(FileNameToSystem(resolved.path).constData(), flags, 0666);
     if (fd < 0) {
         setError(drive, exclusive && errno == EEXIST ? FM_DRV_EXISTS : FM_DRV_OPEN_FAILED);
         return nullptr;
@@ -1257,7 +1271,7 @@ int LocalDriveSetTime(tFmDrive *drive, const char *path, uint16_t time, uint16_t
     if (!resolveFile(drive, path, &resolved) || !unpackInstant(time, date, &instant))
         return setError(drive, FM_DRV_WRITE_FAILED);
     const struct timespec times[2] = {{0, UTIME_OMIT}, {instant, 0}};
-    if (::utimensat(AT_FDCWD, QFile::encodeName(resolved.path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::utimensat(AT_FDCWD, FileNameToSystem(resolved.path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return setError(drive, FM_DRV_WRITE_FAILED);
     for (tKnownPath &known : t_operation.paths) {
         if (known.resolved.path == resolved.path)
@@ -1310,7 +1324,7 @@ int LocalDriveStat(tFmDrive *drive, const char *path, tFmStat *stat)
         packInstant(resolved.info.st_atim, &unused, &record.accessDate);
         // The birth time only statx(2) tells; none on a file system that keeps none.
         struct statx born;
-        if (statx(AT_FDCWD, QFile::encodeName(resolved.path).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME,
+        if (statx(AT_FDCWD, FileNameToSystem(resolved.path).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME,
                   &born) == 0 &&
             (born.stx_mask & STATX_BTIME)) {
             const struct timespec instant = {time_t(born.stx_btime.tv_sec), long(born.stx_btime.tv_nsec)};
@@ -1333,7 +1347,7 @@ int findFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry, bool nam
 {
     if (!pattern || !entry)
         return setError(drive, FM_DRV_NOT_FOUND);
-    const QString text = QString::fromUtf8(pattern);
+    const QString text = FileNameFromUtf8(pattern, int(std::strlen(pattern)));
     const int slash = text.lastIndexOf(QLatin1Char('/'));
     const QString folderPart = slash >= 0 ? text.left(slash) : QString();
     const QString namePart = text.mid(slash + 1);
@@ -1341,15 +1355,15 @@ int findFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry, bool nam
     const QString base = dot >= 0 ? namePart.left(dot) : namePart;
     const QString suffix = dot >= 0 ? namePart.mid(dot + 1) : QString();
 
-    const QByteArray folderUtf8 = folderPart.toUtf8();
+    const QByteArray folderUtf8 = FileNameToUtf8(folderPart);
     const tResolved resolved = resolve(drive, folderUtf8.constData());
     if (!isFolder(resolved))
         return setError(drive, FM_DRV_NOT_FOUND);
 
     std::memset(entry, 0, sizeof *entry);
     CopyText(entry->folder, sizeof entry->folder, "%s", folderUtf8.constData());
-    CopyText(entry->patternBase, sizeof entry->patternBase, "%s", base.toUtf8().constData());
-    CopyText(entry->patternExt, sizeof entry->patternExt, "%s", suffix.toUtf8().constData());
+    CopyText(entry->patternBase, sizeof entry->patternBase, "%s", FileNameToUtf8(base).constData());
+    CopyText(entry->patternExt, sizeof entry->patternExt, "%s", FileNameToUtf8(suffix).constData());
 
     const quint64 token =
         addSearch(resolved.path, listFolder(resolved.path, filterOf(base, suffix, dot >= 0)), namesOnly);
@@ -1361,7 +1375,7 @@ int findFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry, bool nam
         // Within a bracketed operation the folder stays as it was found: its entries are asked
         // about relative to it.
         const int folder =
-            ::open(QFile::encodeName(resolved.path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            ::open(FileNameToSystem(resolved.path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0)
             t_operation.searchFolders.emplace_back(token, folder);
     }
@@ -1403,7 +1417,8 @@ int LocalDriveFindNext(tFmDrive *drive, tFmDirEntry *entry)
     char suffix[sizeof entry->patternExt] = {};
     std::memcpy(suffix, entry->patternExt, sizeof entry->patternExt - 1);
     tNameOrder names = listFolder(
-        resolved.path, filterOf(QString::fromUtf8(base), QString::fromUtf8(suffix), *suffix != '\0'));
+        resolved.path, filterOf(FileNameFromUtf8(base, int(std::strlen(base))),
+                                FileNameFromUtf8(suffix, int(std::strlen(suffix))), *suffix != '\0'));
     const size_t lastLength = strnlen(entry->name, sizeof entry->name);
     tTakenName taken;
     bool found = false;
@@ -1423,7 +1438,7 @@ int LocalDriveRemove(tFmDrive *drive, const char *path)
     const tResolved resolved = resolve(drive, path);
     // A writer gives its file up with it, also when it could not go (the sweep clears it later).
     const bool removed = resolved.state == kFound && isRegular(resolved) &&
-                         ::unlink(QFile::encodeName(resolved.path).constData()) == 0;
+                         ::unlink(FileNameToSystem(resolved.path).constData()) == 0;
     releaseHeld(resolved.path);
     if (resolved.state == kMissing)
         return setError(drive, FM_DRV_NOT_FOUND);
@@ -1441,7 +1456,7 @@ int LocalDriveRemoveUnheld(tFmDrive *drive, const char *path)
         return setError(drive, FM_DRV_NOT_FOUND);
     if (!isRegular(resolved))
         return setError(drive, FM_DRV_WRITE_FAILED);
-    const QByteArray name = QFile::encodeName(resolved.path);
+    const QByteArray name = FileNameToSystem(resolved.path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return setError(drive, errno == ENOENT ? FM_DRV_NOT_FOUND : FM_DRV_WRITE_FAILED);
@@ -1513,7 +1528,9 @@ int LocalDriveDateText(tFmDrive *drive, const char *path, char *text)
     tResolved resolved;
     QByteArray date;
     if (resolveFile(drive, path, &resolved))
-        date = QFileInfo(resolved.path).lastModified().toString(QStringLiteral("dd.MM.yyyy")).toUtf8();
+        date = QDateTime::fromSecsSinceEpoch(resolved.info.st_mtim.tv_sec)
+                   .toString(QStringLiteral("dd.MM.yyyy"))
+                   .toUtf8();
     std::strncpy(text, date.constData(), 20);
     return setError(drive, FM_DRV_OK);
 }
@@ -1528,7 +1545,7 @@ int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath)
     if (!isRegular(from) || to.state == kRefused || (to.state == kFound && !isRegular(to)))
         return setError(drive, FM_DRV_WRITE_FAILED);
     // rename(2) replaces an existing target in one step.
-    if (std::rename(QFile::encodeName(from.path).constData(), QFile::encodeName(to.path).constData()) != 0)
+    if (std::rename(FileNameToSystem(from.path).constData(), FileNameToSystem(to.path).constData()) != 0)
         return setError(drive, FM_DRV_WRITE_FAILED);
     // The writer of a temporary is done with it once it has its name.
     releaseHeld(from.path);
@@ -1565,7 +1582,7 @@ int LocalDriveFlushFolder(tFmDrive *drive, const char *path)
     if (resolved.state != kFound || slash < 0)
         return setError(drive, FM_DRV_NOT_FOUND);
     const QString folder = slash == 0 ? QStringLiteral("/") : resolved.path.left(slash);
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(FileNameToSystem(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return setError(drive, FM_DRV_WRITE_FAILED);
     int rc = 0;

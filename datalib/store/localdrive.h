@@ -10,6 +10,8 @@
 // climb out of the root: ".." is refused, and a symbolic link below the root is neither listed nor
 // followed by any operation. Listings hold regular files only, sorted by name, and a name that
 // differs from an earlier one only in the case of a-z (and so shares its file id) is listed once.
+// A listed name keeps the bytes the disk holds, also where they are not valid in the file-name
+// encoding (file_names.h), so every name a listing gives addresses its file.
 #pragma once
 
 #include "store/filestore.h"

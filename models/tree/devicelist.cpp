@@ -3,8 +3,9 @@
 #include "constants.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QSettings>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace Ostrel {
 namespace Models {
@@ -43,45 +44,88 @@ bool DeviceList::isCandidate(const VolumeInfo &volume)
            volume.valid && !volume.readOnly;
 }
 
-QMap<QString, Volume> DeviceList::scanVolumes() const
+bool DeviceList::isSettled() const
 {
-    QMap<QString, Volume> scan;
+    return m_settled && m_settledStorages == children() && !m_source->mayHaveChanged();
+}
+
+void DeviceList::noteSettled()
+{
+    m_settled = true;
+    m_settledStorages = children();
+}
+
+namespace {
+
+bool statusOf(const QString &path, struct stat *info)
+{
+    return ::stat(QFile::encodeName(path).constData(), info) == 0;
+}
+
+} // namespace
+
+QMap<QString, VolumeInfo> DeviceList::candidates() const
+{
+    QMap<QString, VolumeInfo> found;
+    QStringList identityPaths;
     for (const VolumeInfo &info : m_source->volumes()) {
         if (!isCandidate(info))
             continue;
-        Volume volume;
-        volume.rootPath = RemovableVolumes::withOneSlash(info.rootPath);
-        volume.device = info.device;
-        volume.fileSystemType = info.fileSystemType;
-        volume.fileSystemId = info.fileSystemId;
-        // The root ends in '/', so the constants' leading '/' is dropped.
-        const QString folder = volume.rootPath + Constants::deviceFolder.mid(1);
-        const QString idFile = volume.rootPath + Constants::deviceIdFile.mid(1);
-        if (!QFileInfo(folder).isDir()) {
-            volume.kind = RemovableStorage;
-        } else if (!QFileInfo(idFile).isFile()) {
-            volume.kind = AnalyserFolderStorage;
-        } else {
-            volume.kind = AnalyserStorage;
-            const QVariant serial =
-                QSettings(idFile, QSettings::IniFormat).value(QStringLiteral("hardware/sn"));
-            volume.name = serial.isValid() ? plainDeviceText(serial.toString()) : tr("<unknown>");
-        }
-        if (volume.kind != AnalyserStorage) {
-            const QString label = plainDeviceText(info.name);
-            volume.name = label.isEmpty() ? tr("Drive %1").arg(volume.rootPath) : label;
-        }
-        scan.insert(volume.rootPath, volume);
+        const QString root = RemovableVolumes::withOneSlash(info.rootPath);
+        found.insert(root, info);
+        identityPaths.append(root + Constants::deviceIdFile.mid(1));
     }
+    // An identity file is kept while its volume is mounted: one that comes back is read afresh.
+    m_identities.keepOnly(identityPaths);
+    return found;
+}
+
+Volume DeviceList::volumeOf(const VolumeInfo &info) const
+{
+    Volume volume;
+    volume.rootPath = RemovableVolumes::withOneSlash(info.rootPath);
+    volume.device = info.device;
+    volume.fileSystemType = info.fileSystemType;
+    volume.fileSystemId = info.fileSystemId;
+    // The root ends in '/', so the constants' leading '/' is dropped.
+    const QString folder = volume.rootPath + Constants::deviceFolder.mid(1);
+    const QString idFile = volume.rootPath + Constants::deviceIdFile.mid(1);
+    struct stat status;
+    if (!statusOf(folder, &status) || !S_ISDIR(status.st_mode)) {
+        volume.kind = RemovableStorage;
+    } else if (!statusOf(idFile, &status) || !S_ISREG(status.st_mode)) {
+        volume.kind = AnalyserFolderStorage;
+    } else {
+        volume.kind = AnalyserStorage;
+        // Read once per volume, and again only when the file changed.
+        volume.identity = m_identities.of(idFile, status);
+        const QVariant serial = volume.identity.value(QStringLiteral("hardware/sn"));
+        volume.name = serial.isValid() ? serial.toString() : tr("<unknown>");
+    }
+    if (volume.kind != AnalyserStorage) {
+        const QString label = plainDeviceText(info.name);
+        volume.name = label.isEmpty() ? tr("Drive %1").arg(volume.rootPath) : label;
+    }
+    return volume;
+}
+
+QMap<QString, Volume> DeviceList::scanVolumes() const
+{
+    QMap<QString, Volume> scan;
+    const QMap<QString, VolumeInfo> found = candidates();
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it)
+        scan.insert(it.key(), volumeOf(it.value()));
     return scan;
 }
 
+// The two polls of a pass need the candidates' root paths, and the record of the first volume that
+// has no storage yet: the volumes already attached are not looked into on every tick.
 int DeviceList::indexOfRemoved() const
 {
-    const QMap<QString, Volume> scan = scanVolumes();
+    const QMap<QString, VolumeInfo> found = candidates();
     for (int i = childCount() - 1; i >= 0; --i) {
         Storage *s = storage(i);
-        if (s && !scan.contains(s->rootPath()))
+        if (s && !found.contains(s->rootPath()))
             return i;
     }
     return -1;
@@ -89,19 +133,19 @@ int DeviceList::indexOfRemoved() const
 
 Storage *DeviceList::takeNewStorage()
 {
-    QMap<QString, Volume> scan = scanVolumes();
+    QMap<QString, VolumeInfo> found = candidates();
     for (int i = 0; i < childCount(); ++i)
         if (Storage *s = storage(i))
-            scan.remove(s->rootPath());
-    if (scan.isEmpty())
+            found.remove(s->rootPath());
+    if (found.isEmpty())
         return nullptr;
-    const Volume &volume = scan.first();
+    const Volume volume = volumeOf(found.first());
     auto *storage = new Storage(this, volume.rootPath, volume.kind);
     storage->TreeItem::setName(volume.name);
     storage->setDevice(volume.device);
     storage->setFileSystemType(volume.fileSystemType);
     storage->setFileSystemId(volume.fileSystemId);
-    storage->loadDeviceInfo();
+    storage->loadDeviceInfo(volume.identity);
     return storage;
 }
 
@@ -125,8 +169,11 @@ void DeviceListModel::updateList()
     // The poll fires during transfers, which process events: a scan never runs inside another.
     if (m_updating)
         return;
-    m_updating = true;
     DeviceList *list = deviceList();
+    // An idle tick: nothing came or went since a pass found nothing to do.
+    if (list->isSettled())
+        return;
+    m_updating = true;
     for (;;) {
         QCoreApplication::processEvents();
         const int removed = list->indexOfRemoved();
@@ -139,8 +186,10 @@ void DeviceListModel::updateList()
         }
         QCoreApplication::processEvents();
         Storage *added = list->takeNewStorage();
-        if (!added)
+        if (!added) {
+            list->noteSettled();
             break;
+        }
         list->appendChild(added);
         emit deviceConnected(added);
     }

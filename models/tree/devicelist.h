@@ -1,8 +1,10 @@
 // Attached analysers and drives, found by polling the mounted volumes. DeviceList is the top item of
 // the devices tree; DeviceListModel applies one change per fresh scan until a scan finds nothing
-// to do, vanished storages first.
+// to do, vanished storages first. A tick after such a pass, with no mount come or gone since, does
+// nothing more than ask the volume source so; a pass looks into no volume that has a storage.
 #pragma once
 
+#include "tree/identity_file.h"
 #include "tree/removable_volumes.h"
 #include "tree/storage.h"
 #include "tree/treemodel.h"
@@ -23,6 +25,7 @@ struct Volume
     QString fileSystemType;
     QString fileSystemId;
     StorageKind kind = RemovableStorage;
+    IdentityFile identity; // of an analyser; empty for the other kinds
 };
 
 class DeviceList : public TreeItem
@@ -44,8 +47,21 @@ public:
 
     static bool isCandidate(const VolumeInfo &volume);
 
+    // True while a pass could find nothing to do: the last one ended with nothing left, no volume
+    // came or went since, and the storages are the ones it left.
+    bool isSettled() const;
+    void noteSettled();
+
 private:
+    // The candidate volumes of a fresh look at the mounts, by root path.
+    QMap<QString, VolumeInfo> candidates() const;
+    // A candidate's record: its kind by the analyser's folder and identity file, and its name.
+    Volume volumeOf(const VolumeInfo &info) const;
+
     std::unique_ptr<VolumeSource> m_source;
+    bool m_settled = false;
+    QList<TreeItem *> m_settledStorages; // when the last pass ended with nothing to do
+    mutable IdentityFiles m_identities; // of the volumes mounted at the last look
 };
 
 class DeviceListModel : public TreeModel

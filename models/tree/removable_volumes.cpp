@@ -163,13 +163,9 @@ bool RemovableVolumes::readChangedTable(QByteArray *text) const
         text->clear();
         return true;
     }
-    if (m_known) {
-        pollfd watch{m_table, POLLPRI, 0};
-        const int ready = ::poll(&watch, 1, 0);
-        if (ready == 0)
-            return false; // no mount came or went since the last read
-    }
-    // Reading the table from its start takes the change notice down.
+    if (m_known && !noticed())
+        return false; // no mount came or went since the last read
+    m_noticed = false;
     QByteArray fresh;
     char block[4096];
     bool whole = ::lseek(m_table, 0, SEEK_SET) == 0;
@@ -192,6 +188,21 @@ bool RemovableVolumes::readChangedTable(QByteArray *text) const
     m_known = true;
     *text = fresh;
     return changed;
+}
+
+bool RemovableVolumes::noticed() const
+{
+    // Polling takes the kernel's notice down: it is kept here until the table is read.
+    if (!m_noticed) {
+        pollfd watch{m_table, POLLPRI, 0};
+        m_noticed = ::poll(&watch, 1, 0) != 0;
+    }
+    return m_noticed;
+}
+
+bool RemovableVolumes::mayHaveChanged() const
+{
+    return m_table < 0 || !m_known || noticed();
 }
 
 QList<VolumeInfo> RemovableVolumes::volumes() const

@@ -33,6 +33,8 @@ class VolumeSource
 public:
     virtual ~VolumeSource();
     virtual QList<VolumeInfo> volumes() const = 0;
+    // Whether volumes() may answer otherwise than at its last call; true when the source cannot tell.
+    virtual bool mayHaveChanged() const { return true; }
 };
 
 // One line of /proc/self/mountinfo.
@@ -54,6 +56,8 @@ public:
     ~RemovableVolumes() override;
 
     QList<VolumeInfo> volumes() const override;
+    // False while the kernel has flagged no mount coming or going since the table was last read.
+    bool mayHaveChanged() const override;
 
     // Parsing and decisions of the layer, open for tests.
     static QList<MountEntry> parseMountInfo(const QByteArray &text);
@@ -72,9 +76,12 @@ private:
     // The mount table's text when it changed since the last call; false when it did not.
     bool readChangedTable(QByteArray *text) const;
     static QList<VolumeInfo> volumesOf(const QByteArray &table);
+    // Whether the kernel flagged a mount coming or going since the table was last read.
+    bool noticed() const;
 
     mutable int m_table = -1; // /proc/self/mountinfo, open while this source lives
     mutable bool m_known = false;
+    mutable bool m_noticed = false;
     mutable QByteArray m_text;
     mutable QList<VolumeInfo> m_volumes;
 };

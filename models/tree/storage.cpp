@@ -1,6 +1,7 @@
 #include "tree/storage.h"
 
 #include "constants.h"
+#include "tree/identity_file.h"
 #include "tree/section.h"
 
 #include "store/fileops.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace Ostrel {
@@ -129,18 +129,20 @@ void Storage::ensureSections()
 
 void Storage::loadDeviceInfo()
 {
+    loadDeviceInfo(readIdentityFile(m_rootPath + Constants::deviceIdFile));
+}
+
+void Storage::loadDeviceInfo(const IdentityFile &identity)
+{
     m_deviceInfo->clear();
     m_deviceInfo->setColumnCount(2);
     m_deviceInfo->setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("Parameter")));
     m_deviceInfo->setHorizontalHeaderItem(1, new QStandardItem(QStringLiteral("Value")));
-    QSettings identity(m_rootPath + Constants::deviceIdFile, QSettings::IniFormat);
     for (int i = 0; i < Constants::deviceInfoKeys.size(); ++i) {
         auto *label = new QStandardItem();
         label->setData(Constants::deviceInfoNames.translated(i), Qt::EditRole);
         auto *value = new QStandardItem();
-        const QVariant stored = identity.value(Constants::deviceInfoKeys.at(i));
-        value->setData(stored.isValid() ? QVariant(plainDeviceText(stored.toString())) : QVariant(),
-                       Qt::EditRole);
+        value->setData(identity.value(Constants::deviceInfoKeys.at(i)), Qt::EditRole);
         m_deviceInfo->appendRow({label, value});
     }
     m_deviceRootPath = m_rootPath;

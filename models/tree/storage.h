@@ -17,6 +17,7 @@ namespace Ostrel {
 namespace Models {
 
 class Section;
+struct IdentityFile;
 
 enum StorageKind
 {
@@ -54,6 +55,8 @@ public:
 
     Section *section(int i) const;
     void loadDeviceInfo();
+    // The device table from an identity file read before (the device list's scan).
+    void loadDeviceInfo(const IdentityFile &identity);
     int resultFileCount();
     int settingsFileCount();
     QList<TreeItem *> conflicts(TreeItem *item);

@@ -1,4 +1,6 @@
 #include "drive_fixture.h"
+#include "store/file_names.h"
+#include "store/fileops.h"
 #include "store/hosthooks.h"
 
 #include <QCoreApplication>
@@ -10,8 +12,14 @@
 #include <cstddef>
 #include <ctime>
 
+#include <set>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -472,6 +480,114 @@ TEST_F(DriveTest, ASearchKeepsToTheFolderItFoundForTheRestOfItsOperation)
         ASSERT_TRUE(QDir(abs("F")).removeRecursively());
         ASSERT_TRUE(QDir().rename(abs("G"), abs("F")));
     }
+}
+
+// --- Names as the disk holds them ---------------------------------------------------------------
+
+TEST(FileNames, BytesThatAreNotUtf8SurviveTheRoundTrip)
+{
+    const QByteArray names[] = {
+        "TVPLAN01.INI", "\xff\xfe.INI", "\xe9t\xe9.INI", "\xc3\xa9t\xc3\xa9.INI", "\xf0\x9f\x98\x80.INI",
+        "\xc3", "\xe2\x82", "\xed\xa0\x80.INI", "\xc0\xaf", "\xf4\x90\x80\x80", "\xef\xbf\xbd",
+    };
+    for (const QByteArray &name : names) {
+        const QString text = FileNameFromUtf8(name.constData(), name.size());
+        EXPECT_EQ(FileNameToUtf8(text), name) << name.toHex().constData();
+        EXPECT_EQ(FileNameToSystem(FileNameFromSystem(name)), name) << name.toHex().constData();
+        // Valid UTF-8 reads as the usual decoding does; only stray bytes read otherwise.
+        const bool valid = QString::fromUtf8(name).toUtf8() == name;
+        EXPECT_EQ(text == QString::fromUtf8(name), valid) << name.toHex().constData();
+    }
+    // Two names that the usual decoding makes one stay two.
+    EXPECT_NE(FileNameFromUtf8("\xff.INI", 5), FileNameFromUtf8("\xfe.INI", 5));
+}
+
+// Files the disk holds under names the usual decoding cannot give back, named with raw bytes.
+class RawNamesTest : public AttachedDriveTest
+{
+protected:
+    void writeRaw(const QByteArray &name, const QByteArray &content)
+    {
+        const QByteArray path = QFile::encodeName(abs(QStringLiteral("QX410MEM/TVPLAN/"))) + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << name.toHex().constData();
+        ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+        ::close(fd);
+    }
+    // Every entry of the folder but "." and "..", as bytes.
+    static std::set<QByteArray> namesIn(const QString &folder)
+    {
+        std::set<QByteArray> names;
+        if (DIR *dir = opendir(QFile::encodeName(folder).constData())) {
+            while (const dirent *item = readdir(dir))
+                names.insert(QByteArray(item->d_name));
+            closedir(dir);
+        }
+        names.erase(QByteArray("."));
+        names.erase(QByteArray(".."));
+        return names;
+    }
+};
+
+TEST_F(RawNamesTest, EveryListedNameIsCopiedMovedAndRemoved)
+{
+    // "./QX410MEM/TVPLAN/" takes 18 of a path's 255 bytes: a name of 237 bytes is the longest the
+    // store can spell there.
+    const QByteArray longest = QByteArray(233, 'L') + ".INI";
+    const QByteArray longStray = QByteArray(200, '\xff') + ".INI"; // 604 bytes once read as U+FFFD
+    const QByteArray listed[] = {"\xff\xfe.INI", "\xe9t\xe9.INI", "..INI", longest, longStray, "TVPLAN01.INI"};
+    const QByteArray unlisted[] = {
+        QByteArray(251, 'N') + ".INI", // 255 bytes: no store path holds it
+        QByteArray(234, 'M') + ".INI", // one byte over
+        ".HIDDEN.INI",
+    };
+    for (const QByteArray &name : listed)
+        writeRaw(name, "content of " + name.toHex());
+    for (const QByteArray &name : unlisted)
+        writeRaw(name, "unlisted");
+
+    QString otherRoot = TestSupport::makeTempDir(QStringLiteral("other")) + QLatin1Char('/');
+    tFmDrive other;
+    std::memset(&other, 0, sizeof other);
+    LocalDriveBind(&other, &otherRoot);
+    ASSERT_EQ(FmAttachDrive(&other), 1);
+
+    int count = 0;
+    uint32_t *ids = FmListKindAlloc(&drive, FM_KIND_TVPLAN, nullptr, &count);
+    EXPECT_EQ(count, int(std::size(listed)));
+    std::set<QByteArray> names;
+    for (int i = 0; i < count; ++i) {
+        char path[FM_PATH_SIZE] = {};
+        ASSERT_EQ(FmFilePath(&drive, ids[i], path, sizeof path), FM_OK);
+        const QByteArray name = QByteArray(path).mid(int(std::strlen("./QX410MEM/TVPLAN/")));
+        names.insert(name);
+        EXPECT_EQ(FmFileSize(&drive, ids[i]), uint32_t(std::strlen("content of ") + 2 * name.size()))
+            << name.toHex().constData();
+        // Moved to the other store, as a download moves results: copied to the same name, then
+        // removed here.
+        uint32_t copy = 0;
+        ASSERT_EQ(FmCopyFile(&drive, ids[i], &other, &copy), FM_OK) << name.toHex().constData();
+        EXPECT_EQ(copy, ids[i]);
+        ASSERT_EQ(FmDeleteFile(&drive, ids[i]), FM_OK) << name.toHex().constData();
+    }
+    FmFreeList(ids);
+    EXPECT_EQ(names, std::set<QByteArray>(std::begin(listed), std::end(listed)));
+    // The other store holds every file under its own bytes with its content; this one only what it
+    // never listed.
+    EXPECT_EQ(namesIn(otherRoot + QStringLiteral("QX410MEM/TVPLAN")),
+              std::set<QByteArray>(std::begin(listed), std::end(listed)));
+    EXPECT_EQ(namesIn(abs(QStringLiteral("QX410MEM/TVPLAN"))),
+              std::set<QByteArray>(std::begin(unlisted), std::end(unlisted)));
+    for (const QByteArray &name : listed) {
+        const QByteArray path = QFile::encodeName(otherRoot + QStringLiteral("QX410MEM/TVPLAN/")) + name;
+        const int fd = ::open(path.constData(), O_RDONLY);
+        ASSERT_GE(fd, 0) << name.toHex().constData();
+        char content[1024] = {};
+        const ssize_t got = ::read(fd, content, sizeof content);
+        ::close(fd);
+        EXPECT_EQ(QByteArray(content, int(got)), "content of " + name.toHex());
+    }
+    FmDetachDrive(&other);
 }
 
 // --- Links and the root ------------------------------------------------------------------------

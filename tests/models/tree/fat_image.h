@@ -1,7 +1,6 @@
-// A FAT32 image mounted through FUSE under /media for the life of the object.
+// A FAT32 image mounted through FUSE under /media for the life of the object; the tests and the idle
+// benchmark share it.
 #pragma once
-
-#include "test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +13,8 @@
 class FatImageMount
 {
 public:
-    FatImageMount()
+    // The image is made in imageFolder and mounted at /media/<mountName>-<pid>.
+    FatImageMount(const QString &imageFolder, const QString &mountName)
     {
         if (QStandardPaths::findExecutable(QStringLiteral("fusefat")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat")).isEmpty()) {
@@ -25,12 +25,11 @@ public:
             reason = "FUSE is not available";
             return;
         }
-        image = TestSupport::makeTempDir(QStringLiteral("img")) + QStringLiteral("/fat.img");
-        mountPoint = QStringLiteral("/media/ostrel-test-%1").arg(QCoreApplication::applicationPid());
-        if (QProcess::execute(QStringLiteral("mkfs.vfat"),
-                              {QStringLiteral("-C"), QStringLiteral("-F"), QStringLiteral("32"),
-                               QStringLiteral("-n"), QStringLiteral("QXTEST"), image,
-                               QStringLiteral("40000")}) != 0) {
+        image = imageFolder + QStringLiteral("/fat.img");
+        mountPoint = QStringLiteral("/media/%1-%2").arg(mountName).arg(QCoreApplication::applicationPid());
+        if (run(QStringLiteral("mkfs.vfat"), {QStringLiteral("-C"), QStringLiteral("-F"), QStringLiteral("32"),
+                                              QStringLiteral("-n"), QStringLiteral("QXTEST"), image,
+                                              QStringLiteral("40000")}) != 0) {
             reason = "mkfs.vfat failed";
             return;
         }
@@ -38,12 +37,8 @@ public:
             reason = "cannot create a folder under /media";
             return;
         }
-        QProcess fuse;
-        fuse.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        fuse.start(QStringLiteral("fusefat"),
-                   {QStringLiteral("-o"), QStringLiteral("rw+"), image, mountPoint});
-        fuse.waitForFinished(20000);
-        mounted = fuse.exitStatus() == QProcess::NormalExit && fuse.exitCode() == 0 && isMounted();
+        mounted = run(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+"), image, mountPoint}) == 0 &&
+                  isMounted();
         if (!mounted)
             reason = "fusefat could not mount the image";
     }
@@ -62,7 +57,9 @@ public:
     void unmount()
     {
         if (mounted) {
-            QProcess::execute(QStringLiteral("umount"), {mountPoint});
+            // Detached at once even while another program on the machine (the device poll of a
+            // parallel test run) still looks into it.
+            run(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint});
             mounted = isMounted();
         }
     }
@@ -71,4 +68,17 @@ public:
     QString mountPoint;
     bool mounted = false;
     std::string reason;
+
+private:
+    // The tool's exit code, its output dropped; -1 when it did not end normally.
+    static int run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(program, arguments);
+        if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process.exitCode();
+    }
 };

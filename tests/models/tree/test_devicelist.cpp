@@ -8,6 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Ostrel::Models;
 
@@ -22,8 +28,10 @@ public:
         ++scans;
         return list;
     }
+    bool mayHaveChanged() const override { return !quiet; }
     QList<VolumeInfo> list;
     mutable int scans = 0;
+    bool quiet = false; // says no volume came or went (the test keeps its word)
 };
 
 VolumeInfo volumeAt(const QString &root, const QString &label = QString())
@@ -63,6 +71,37 @@ TEST(DeviceList, NothingToDoCostsTwoScans)
     f.model.updateList();
     EXPECT_EQ(f.volumes->scans, 2);
     EXPECT_EQ(f.model.rowCount(), 0);
+}
+
+TEST(DeviceList, AnIdleTickOfASourceThatTellsChangesLooksAtNothing)
+{
+    Fixture f;
+    const QString a = makeAnalyser(QStringLiteral("A"));
+    f.volumes->list = {volumeAt(a)};
+    f.volumes->quiet = true;
+    f.model.updateList(); // the first pass has nothing to go by
+    ASSERT_EQ(f.model.rowCount(), 1);
+    f.volumes->scans = 0;
+    f.model.updateList();
+    f.model.updateList();
+    EXPECT_EQ(f.volumes->scans, 0);
+
+    // A change reported: a full pass, until it finds nothing to do.
+    const QString b = makeAnalyser(QStringLiteral("B"));
+    f.volumes->list = {volumeAt(a), volumeAt(b)};
+    f.volumes->quiet = false;
+    f.model.updateList();
+    EXPECT_EQ(f.model.rowCount(), 2);
+    f.volumes->quiet = true;
+    f.volumes->scans = 0;
+    f.model.updateList();
+    EXPECT_EQ(f.volumes->scans, 0);
+
+    // Storages that changed otherwise than by a pass: the next tick scans again.
+    f.model.deviceList()->removeChildAt(1);
+    f.model.updateList();
+    EXPECT_GT(f.volumes->scans, 0);
+    EXPECT_EQ(f.model.rowCount(), 2);
 }
 
 TEST(DeviceList, KindsAndNamesFollowTheFolderAndIdentityFile)
@@ -158,6 +197,142 @@ TEST(DeviceList, IgnoresVolumesThatAreNotCandidates)
     }
 }
 
+TEST(DeviceList, AHugeOrForeignIdentityFileNamesNoStorageAndFillsNoTable)
+{
+    const QString outside = TestSupport::makeTempDir(QStringLiteral("outside")) + QStringLiteral("/id.ini");
+    QFile foreign(outside);
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("[hardware]\nsn=FOREIGN\nhw=1\n");
+    foreign.close();
+    const QByteArray longSerial(60000, 'S');
+    struct Case
+    {
+        const char *what;
+        QByteArray content;
+        qint64 sparseSize; // the file is extended to this size with a hole, when above its content
+        bool link;         // the identity file is a link to a file outside the volume
+        QString name;
+    } const cases[] = {
+        {"a sparse file of 32 MiB", "[hardware]\nsn=BIG\nhw=1\n", qint64(32) << 20, false,
+         QStringLiteral("<unknown>")},
+        {"one byte over the bound", "[hardware]\nsn=OVER\nhw=1\n", identityFileLimit + 1, false,
+         QStringLiteral("<unknown>")},
+        {"a serial of 60000 characters", "[hardware]\nsn=" + longSerial + "\nhw=" + longSerial.left(100) + "\n",
+         0, false, QString(identityValueLimit, QLatin1Char('S'))},
+        {"a link out of the volume", QByteArray(), 0, true, QStringLiteral("<unknown>")},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        const QString root = makeAnalyser(QString());
+        const QString id = root + QStringLiteral("______ID.INI");
+        QFile::remove(id);
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(outside, id)) << c.what;
+        } else {
+            QFile file(id);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.what;
+            file.write(c.content);
+            if (c.sparseSize > c.content.size()) {
+                ASSERT_TRUE(file.resize(c.sparseSize)) << c.what;
+            }
+        }
+        f.volumes->list = {volumeAt(root)};
+        f.model.updateList();
+        Storage *s = f.model.deviceList()->storage(0);
+        ASSERT_NE(s, nullptr) << c.what;
+        EXPECT_EQ(s->kind(), AnalyserStorage) << c.what;
+        EXPECT_EQ(s->displayName(), c.name) << c.what;
+        // The device table: hardware/hw is its second row.
+        const QVariant hw = s->deviceInfo()->item(1, 1)->data(Qt::EditRole);
+        if (c.name == QLatin1String("<unknown>")) {
+            EXPECT_FALSE(hw.isValid()) << c.what;
+        } else {
+            EXPECT_EQ(hw.toString(), QString(identityValueLimit, QLatin1Char('S'))) << c.what;
+        }
+        // A storage made on its own reads the file within the same bounds.
+        Storage alone(nullptr, root, AnalyserStorage);
+        alone.loadDeviceInfo();
+        EXPECT_EQ(alone.deviceInfo()->item(1, 1)->data(Qt::EditRole), hw) << c.what;
+    }
+}
+
+TEST(DeviceList, ReadsAnIdentityFileOncePerVolumeAndAgainWhenItChanges)
+{
+    Fixture f;
+    const QString root = makeAnalyser(QStringLiteral("AAAA"));
+    const QString id = root + QStringLiteral("______ID.INI");
+    const QByteArray path = QFile::encodeName(id);
+    f.volumes->list = {volumeAt(root)};
+    EXPECT_EQ(f.model.deviceList()->scanVolumes().value(root).name, QStringLiteral("AAAA"));
+
+    // Other bytes in place, the size and modification time kept: the scans keep what they read.
+    struct stat before;
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    const auto rewrite = [&](const char *serial, bool keepTime) {
+        QFile file(id);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray("[hardware]\nsn=") + serial + "\n");
+        file.close();
+        if (keepTime) {
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+        }
+    };
+    rewrite("BBBB", true);
+    f.model.updateList();
+    EXPECT_EQ(f.model.deviceList()->scanVolumes().value(root).name, QStringLiteral("AAAA"));
+    ASSERT_EQ(f.model.rowCount(), 1);
+    EXPECT_EQ(f.model.deviceList()->storage(0)->displayName(), QStringLiteral("AAAA"));
+
+    // A new modification time: read again.
+    rewrite("CCCC", false);
+    struct timespec later[2] = {before.st_atim, before.st_mtim};
+    later[1].tv_sec += 10;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), later, 0), 0);
+    EXPECT_EQ(f.model.deviceList()->scanVolumes().value(root).name, QStringLiteral("CCCC"));
+
+    // A volume that goes and comes back is read afresh, whatever its file's times say.
+    rewrite("DDDD", false);
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), later, 0), 0);
+    f.volumes->list.clear();
+    f.model.updateList();
+    EXPECT_EQ(f.model.rowCount(), 0);
+    f.volumes->list = {volumeAt(root)};
+    f.model.updateList();
+    ASSERT_EQ(f.model.rowCount(), 1);
+    EXPECT_EQ(f.model.deviceList()->storage(0)->displayName(), QStringLiteral("DDDD"));
+}
+
+TEST(DeviceList, PollsDoNotOpenAnUnchangedIdentityFile)
+{
+    // Many sections, as a device may write, within the bound; and a serial of 1 MiB beyond it.
+    QByteArray sections = "[hardware]\nsn=MANY\n";
+    for (int i = 0; sections.size() < identityFileLimit - 32; ++i)
+        sections += "[s" + QByteArray::number(i) + "]\nk=v\n";
+    const QByteArray huge = "[hardware]\nsn=" + QByteArray(1 << 20, 'H') + "\n";
+    for (const QByteArray &content : {sections, huge}) {
+        Fixture f;
+        const QString root = makeAnalyser(QString());
+        QFile id(root + QStringLiteral("______ID.INI"));
+        ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+        id.write(content);
+        id.close();
+        f.volumes->list = {volumeAt(root)};
+        f.model.updateList();
+        ASSERT_EQ(f.model.rowCount(), 1);
+
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(id.fileName()).constData(), IN_OPEN), 0);
+        for (int tick = 0; tick < 5; ++tick)
+            f.model.updateList();
+        char events[4096];
+        EXPECT_LE(::read(watch, events, sizeof events), 0)
+            << "the identity file of " << content.size() << " bytes was opened again";
+        ::close(watch);
+    }
+}
+
 TEST(DeviceList, APollDuringATransferDoesNotScanInsideItself)
 {
     Fixture f;
@@ -177,7 +352,7 @@ TEST(DeviceList, APollDuringATransferDoesNotScanInsideItself)
 
 TEST(DeviceList, SeesARealFat32AnalyserImageComeAndGo)
 {
-    FatImageMount fat;
+    FatImageMount fat(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("ostrel-test"));
     if (!fat.mounted)
         GTEST_SKIP() << "no FAT32 image mount here: " << fat.reason;
     // A serial of this run only: other mounts on the machine may hold analysers too.

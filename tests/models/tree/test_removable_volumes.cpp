@@ -138,10 +138,13 @@ TEST(RemovableVolumes, ReportsARealFat32ImageAsRemovableWritableFat32)
     // A source that lives across the mount and the unmount keeps the mount table open and sees both.
     RemovableVolumes watcher;
     watcher.volumes();
-    FatImageMount fat;
+    FatImageMount fat(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("ostrel-test"));
     if (!fat.mounted)
         GTEST_SKIP() << "no FAT32 image mount here: " << fat.reason;
     const QString root = fat.mountPoint + QLatin1Char('/');
+    // Asking whether the table changed leaves the change for the next look at the volumes.
+    EXPECT_TRUE(watcher.mayHaveChanged());
+    EXPECT_TRUE(watcher.mayHaveChanged());
     EXPECT_TRUE(listsRoot(watcher, root));
     EXPECT_TRUE(listsRoot(watcher, root)); // an unchanged table answers the same
     VolumeInfo volume;
@@ -154,6 +157,7 @@ TEST(RemovableVolumes, ReportsARealFat32ImageAsRemovableWritableFat32)
 
     fat.unmount();
     ASSERT_FALSE(fat.mounted);
+    EXPECT_TRUE(watcher.mayHaveChanged());
     // The folder left behind resolves to the parent file system and is no volume.
     EXPECT_FALSE(findVolume(root, &volume));
     EXPECT_FALSE(listsRoot(watcher, root));
