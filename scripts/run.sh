@@ -12,7 +12,7 @@ fi
 echo "== Checking the packages the program needs"
 install_packages "${RUN_PACKAGES[@]}"
 
-echo "== Building into build/ (the first build takes about ten minutes on two cores)"
+echo "== Building into build/ (the first build takes about two minutes on two cores)"
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$here/build" -j "$(jobs_count)"
 
