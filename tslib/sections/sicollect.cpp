@@ -286,14 +286,21 @@ void HandleSection(tSiCollector *collector, uint16_t slotIndex, tSiCollectorCall
     slot.complete = 0;
 }
 
+// The slot the index holds for pid, its packet counted; SI_NO_SLOT when the index holds none.
+inline uint16_t CountIndexedSlot(tSiCollector *collector, uint16_t pid)
+{
+    const uint16_t held = collector->slotByPid && pid < SI_PID_COUNT ? collector->slotByPid[pid] : 0;
+    if (held == 0)
+        return SI_NO_SLOT;
+    ++collector->slots[held - 1].packets;
+    return static_cast<uint16_t>(held - 1);
+}
+
 // SiPidSlotFind, a PID that has a slot answered from the index in line.
 uint16_t FindSlot(tSiCollector *collector, uint16_t pid, tSiCollectorCallback callback)
 {
-    const uint16_t held = collector->slotByPid ? collector->slotByPid[pid] : 0;
-    if (held == 0)
-        return SiPidSlotFind(collector, pid, callback);
-    ++collector->slots[held - 1].packets;
-    return static_cast<uint16_t>(held - 1);
+    const uint16_t indexed = CountIndexedSlot(collector, pid);
+    return indexed != SI_NO_SLOT ? indexed : SiPidSlotFind(collector, pid, callback);
 }
 
 // Announces every SI_COLLECT_PACKET_STEP-th packet, once it is counted and handled.
@@ -483,11 +490,9 @@ uint16_t SiPidSlotFind(tSiCollector *collector, uint16_t pid, tSiCollectorCallba
     if (!collector)
         return SI_NO_SLOT;
     if (collector->slotByPid && pid < SI_PID_COUNT) {
-        const uint16_t held = collector->slotByPid[pid];
-        if (held != 0) {
-            ++collector->slots[held - 1].packets;
-            return static_cast<uint16_t>(held - 1);
-        }
+        const uint16_t indexed = CountIndexedSlot(collector, pid);
+        if (indexed != SI_NO_SLOT)
+            return indexed;
     } else {
         for (uint16_t i = 0; i < collector->slotCount; ++i) {
             if (collector->slots[i].pid == pid) {
