@@ -726,6 +726,14 @@ int FmDriveFailure(tFmDrive *drive, int fallback)
     return error != FM_DRV_OK ? error : fallback;
 }
 
+int FmPublishTemp(tFmDrive *drive, const char *tempPath, const char *path)
+{
+    int rc = drive->rename ? drive->rename(drive, tempPath, path) : FM_DRV_WRITE_FAILED;
+    if (rc == FM_DRV_OK && drive->flushFolder)
+        rc = drive->flushFolder(drive, path);
+    return rc;
+}
+
 int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
 {
     if (!drive || !slot)
@@ -747,9 +755,7 @@ int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
     slot->handle = nullptr;
     if (slot->tempPath) {
         if (result == FM_OK && slot->path) {
-            int rc = drive->rename ? drive->rename(drive, slot->tempPath, slot->path) : FM_DRV_WRITE_FAILED;
-            if (rc == FM_DRV_OK && drive->flushFolder)
-                rc = drive->flushFolder(drive, slot->path);
+            const int rc = FmPublishTemp(drive, slot->tempPath, slot->path);
             if (rc != FM_DRV_OK)
                 result = FmMapError(rc);
         }

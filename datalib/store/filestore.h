@@ -388,6 +388,10 @@ void FmDetachDrive(tFmDrive *drive);
 // call never reads as success because the shared error word was cleared meanwhile.
 int FmDriveFailure(tFmDrive *drive, int fallback);
 
+// Gives a written and closed temporary its name: the rename over path, then the folder's entries put
+// on the medium where the drive can; drive error (FM_DRV_WRITE_FAILED for a drive without rename).
+int FmPublishTemp(tFmDrive *drive, const char *tempPath, const char *path);
+
 // Closes one open slot and leaves it free: the drive's close, then for a file written under a
 // temporary name the rename over the real one when nothing failed (else the temporary is removed),
 // and for a file this open created whose write failed, its removal. FM_OK, the first write

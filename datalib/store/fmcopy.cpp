@@ -198,9 +198,7 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
     if (rc == FM_DRV_OK && tempPath) {
         // The time goes with the bytes, before the copy takes its name.
         copyTime(destination, tempPath, source, sourcePath);
-        int renamed = destination->rename(destination, tempPath, destinationPath);
-        if (renamed == FM_DRV_OK && destination->flushFolder)
-            renamed = destination->flushFolder(destination, destinationPath);
+        const int renamed = FmPublishTemp(destination, tempPath, destinationPath);
         if (renamed != FM_DRV_OK)
             rc = renamed;
     }
