@@ -219,6 +219,9 @@ QList<VolumeInfo> RemovableVolumes::volumesOf(const QByteArray &table)
 {
     QList<VolumeInfo> list;
     for (const MountEntry &entry : parseMountInfo(table)) {
+        // Only a FAT volume can hold a device; QStorageInfo reads the whole table again per mount.
+        if (!isFatType(entry.fileSystemType))
+            continue;
         QStorageInfo storage(entry.mountPoint);
         // A folder left behind by an unplugged drive resolves to its parent file system.
         if (!storage.isValid() || QDir::cleanPath(storage.rootPath()) != QDir::cleanPath(entry.mountPoint))

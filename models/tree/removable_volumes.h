@@ -2,8 +2,9 @@
 //
 // The device list asks a VolumeSource for the mounted volumes and keeps those that are removable,
 // FAT32, ready, valid and writable. RemovableVolumes is the real source on Linux: it reads the
-// mount table, looks at each mount through QStorageInfo and answers the removable flag from sysfs
-// and the mount point, and the FAT variant from the volume's boot sector where it can be read.
+// mount table, looks at each FAT mount (no other can pass) through QStorageInfo and answers the
+// removable flag from sysfs and the mount point, and the FAT variant from the volume's boot sector
+// where it can be read.
 // The table is kept open: the kernel flags it (POLLPRI) when a mount comes or goes, and only then is
 // it read again; the mounts are looked at again only when its text changed.
 #pragma once

@@ -1,22 +1,19 @@
 #include "mainwindow/shell_reveal.h"
 
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QStringList>
+#include <QHash>
+#include <QLibrary>
 
 namespace Ostrel {
 namespace Views {
 
-namespace {
-const char fileManagerService[] = "org.freedesktop.FileManager1";
-const char fileManagerPath[] = "/org/freedesktop/FileManager1";
-const char fileManagerInterface[] = "org.freedesktop.FileManager1";
-// A file manager started on demand may take a while; after this the folder opens instead.
-constexpr int callTimeout = 10000;
+const char revealModuleName[] = "qx410sync_reveal";
+const char revealModuleEntry[] = "ostrelRevealOverBus";
 
+namespace {
 QString nearestFolder(const QString &path)
 {
     QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
@@ -52,33 +49,29 @@ RevealRequest revealRequestFor(const QString &path)
     return request;
 }
 
-void revealInFileManager(const QString &path, const QDBusConnection &bus, const FolderOpener &openFolder)
+RevealOverBus revealOverBusFrom(const QString &folder)
 {
-    const RevealRequest request = revealRequestFor(path);
-    if (request.method.isEmpty() || !bus.isConnected()) {
-        if (request.folder.isValid() && openFolder)
-            openFolder(request.folder);
-        return;
-    }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QLatin1String(fileManagerService), QLatin1String(fileManagerPath),
-                                       QLatin1String(fileManagerInterface), request.method);
-    // The URIs to show and the startup notification id, which we do not have.
-    call << QStringList{request.item.toString(QUrl::FullyEncoded)} << QString();
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, callTimeout));
-    const QUrl folder = request.folder;
-    const FolderOpener open = openFolder;
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, folder, open] {
-        if (watcher->isError() && open)
-            open(folder);
-        watcher->deleteLater();
-    });
+    static QHash<QString, RevealOverBus> loaded;
+    const auto found = loaded.constFind(folder);
+    if (found != loaded.constEnd())
+        return found.value();
+    // Left loaded: the entry stays valid for the process's life.
+    QLibrary module(folder + QLatin1Char('/') + QLatin1String(revealModuleName));
+    RevealOverBus entry = nullptr;
+    if (module.load())
+        entry = reinterpret_cast<RevealOverBus>(module.resolve(revealModuleEntry));
+    loaded.insert(folder, entry);
+    return entry;
 }
 
 void revealInFileManager(const QString &path)
 {
-    revealInFileManager(path, QDBusConnection::sessionBus(),
-                        [](const QUrl &folder) { QDesktopServices::openUrl(folder); });
+    const FolderOpener openFolder = [](const QUrl &folder) { QDesktopServices::openUrl(folder); };
+    const RevealRequest request = revealRequestFor(path);
+    if (const RevealOverBus overBus = revealOverBusFrom(QCoreApplication::applicationDirPath()))
+        overBus(request, openFolder);
+    else if (request.folder.isValid())
+        openFolder(request.folder);
 }
 
 } // namespace Views

@@ -2,9 +2,11 @@
 // (org.freedesktop.FileManager1) to show a file selected; when no file manager answers there, the
 // file's folder opens in the desktop's default application instead. No command line is ever built
 // from a path.
+//
+// The bus is reached through a module of its own next to the program (shell_reveal_bus.h), loaded
+// on the first request, so that the D-Bus libraries are not loaded at every start.
 #pragma once
 
-#include <QDBusConnection>
 #include <QString>
 #include <QUrl>
 
@@ -26,9 +28,17 @@ RevealRequest revealRequestFor(const QString &path);
 
 using FolderOpener = std::function<void(const QUrl &folder)>;
 
-// Does not wait for the file manager: its answer, or the fallback, comes through the event loop.
-void revealInFileManager(const QString &path, const QDBusConnection &bus, const FolderOpener &openFolder);
-// Over the session bus, with the desktop services as the fallback.
+// The bus module's entry: asks the file manager on the session bus, and opens the folder when none
+// answers. Does not wait: the answer, or the fallback, comes through the event loop.
+using RevealOverBus = void (*)(const RevealRequest &request, const FolderOpener &openFolder);
+extern const char revealModuleName[];
+extern const char revealModuleEntry[];
+
+// The entry of the bus module in `folder`, loaded once per folder; null when it is not there.
+RevealOverBus revealOverBusFrom(const QString &folder);
+
+// Through the bus module next to the program, with the desktop services opening the folder; without
+// the module the folder opens at once.
 void revealInFileManager(const QString &path);
 
 } // namespace Views

@@ -133,6 +133,14 @@ bool listsRoot(const RemovableVolumes &source, const QString &root)
     return false;
 }
 
+TEST(RemovableVolumes, ListsOnlyFatMounts)
+{
+    for (const VolumeInfo &v : RemovableVolumes().volumes()) {
+        EXPECT_TRUE(v.fileSystemType.startsWith(QLatin1String("FAT"))) << v.rootPath.toStdString();
+        EXPECT_NE(v.rootPath, QStringLiteral("/"));
+    }
+}
+
 TEST(RemovableVolumes, ReportsARealFat32ImageAsRemovableWritableFat32)
 {
     // A source that lives across the mount and the unmount keeps the mount table open and sees both.

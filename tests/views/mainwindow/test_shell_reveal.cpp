@@ -1,7 +1,7 @@
 #include "test_support.h"
 #include "volume_fixtures.h"
 
-#include "mainwindow/shell_reveal.h"
+#include "mainwindow/shell_reveal_bus.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +132,8 @@ TEST(ShellReveal, WithoutABusTheFolderOpens)
     const QString file = TestSupport::makeTempDir(QStringLiteral("reveal")) + QStringLiteral("/a.TS");
     TestSupport::writeFile(file);
     QList<QUrl> opened;
-    revealInFileManager(file, QDBusConnection(QStringLiteral("no-such-bus")),
-                        [&opened](const QUrl &folder) { opened.append(folder); });
+    askFileManager(revealRequestFor(file), QDBusConnection(QStringLiteral("no-such-bus")),
+                   [&opened](const QUrl &folder) { opened.append(folder); });
     EXPECT_EQ(opened, QList<QUrl>({revealRequestFor(file).folder}));
 }
 
@@ -154,7 +154,7 @@ TEST(ShellReveal, TheFileManagerOnTheBusShowsTheFileSelected)
     auto record = [&opened](const QUrl &folder) { opened.append(folder); };
 
     // No file manager on the bus yet: the error reply opens the folder.
-    revealInFileManager(file, client, record);
+    askFileManager(revealRequestFor(file), client, record);
     ASSERT_TRUE(QTest::qWaitFor([&opened] { return !opened.isEmpty(); }, 5000));
     EXPECT_EQ(opened.first(), request.folder);
 
@@ -162,7 +162,7 @@ TEST(ShellReveal, TheFileManagerOnTheBusShowsTheFileSelected)
     ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     opened.clear();
-    revealInFileManager(file, client, record);
+    askFileManager(revealRequestFor(file), client, record);
     ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.calls().isEmpty(); }, 5000));
     QTest::qWait(50); // the reply is handled too
     const FakeFileManager::Call call = manager.calls().first();
