@@ -1,10 +1,12 @@
 // Start-up: the program from its process start to its first painted window, beside a Qt Widgets
-// hello-world window built the same way (startup_peer). Both are started as processes alike
-// (posix_spawn, the same environment), in alternating rounds, and timed up to the marker line that
-// each writes after its first paint (OSTREL_FIRST_PAINT_MARKER, app/firstpaint.h); the process is
-// then ended, untimed. The program runs from a copy in a fresh folder holding its installation
-// record, with a private HOME and settings; a start before the rounds resets those settings, so the
-// rounds time the ordinary start. Offscreen always, and on the X display in $DISPLAY when one is set.
+// hello-world window built the same way (startup_peer), and the limit row: the program's main-window
+// form under its style sheet with nothing behind it (startup_form_peer). All are started as
+// processes alike (posix_spawn, the same environment), in alternating rounds, and timed up to the
+// marker line that each writes after its first paint (OSTREL_FIRST_PAINT_MARKER, app/firstpaint.h);
+// the process is then ended, untimed. The program runs from a copy in a fresh folder holding its
+// installation record, with a private HOME and settings; a start before the rounds resets those
+// settings, so the rounds time the ordinary start. Offscreen always, and on the X display in
+// $DISPLAY when one is set.
 // Arguments: [rounds] (default 15).
 
 #include "bench_compare.h"
@@ -137,6 +139,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const std::string peer = OSTREL_PEER_PATH;
+    const std::string formPeer = OSTREL_FORM_PEER_PATH;
 
     std::vector<std::string> platforms{"offscreen"};
     const char *display = std::getenv("DISPLAY");
@@ -148,17 +151,24 @@ int main(int argc, char *argv[])
         const std::vector<std::string> environment = Environment(platform, home);
         TimeToFirstPaint(program, environment, {"-r"}); // writes the record and ends, no marker
         // The first start resets the settings and opens maximised; each side starts once untimed.
-        if (TimeToFirstPaint(program, environment) < 0 || TimeToFirstPaint(peer, environment) < 0) {
+        if (TimeToFirstPaint(program, environment) < 0 || TimeToFirstPaint(peer, environment) < 0 ||
+            TimeToFirstPaint(formPeer, environment) < 0) {
             std::fprintf(stderr, "%s: a side never painted\n", platform.c_str());
             failed = true;
             continue;
         }
-        const BenchCompare::tResult result = BenchCompare::Alternate(
-            rounds, [&] { return TimeToFirstPaint(program, environment); },
-            [&] { return TimeToFirstPaint(peer, environment); });
+        const std::vector<double> medians = BenchCompare::AlternateRuns(
+            rounds, {[&] { return TimeToFirstPaint(program, environment); },
+                     [&] { return TimeToFirstPaint(peer, environment); },
+                     [&] { return TimeToFirstPaint(formPeer, environment); }});
         std::printf("%-44s project %8.1f ms  peer %8.1f ms  ratio %5.2fx  (%d rounds)\n",
-                    ("start-up to the first paint, " + platform).c_str(), result.project * 1e3,
-                    result.peer * 1e3, result.peer > 0 ? result.project / result.peer : 0.0, rounds);
+                    ("start-up to the first paint, " + platform).c_str(), medians[0] * 1e3,
+                    medians[1] * 1e3, medians[1] > 0 ? medians[0] / medians[1] : 0.0, rounds);
+        std::printf("%-44s limit   %8.1f ms  (the program's form and style sheet alone)  "
+                    "project %5.2fx of it, it %5.2fx of the peer\n",
+                    ("  the same, " + platform).c_str(), medians[2] * 1e3,
+                    medians[2] > 0 ? medians[0] / medians[2] : 0.0,
+                    medians[1] > 0 ? medians[2] / medians[1] : 0.0);
         std::fflush(stdout);
     }
     std::string remove = "rm -rf '" + folder + "'";
