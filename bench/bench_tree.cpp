@@ -11,8 +11,8 @@
 // 10000 snapshots, the 10000 as ten stores of 1000 so that both sides list the same files
 // (bench_listing.h). Then
 // the CPU time of one device-poll tick of an idle program (DeviceListModel::updateList over the real
-// mount table), beside one read of the mount table. With --benchmark_* arguments: the Google
-// benchmarks.
+// mount table), beside one read of the mount table. $BENCH_ONLY=poll, small, big or list runs one
+// group. With --benchmark_* arguments: the Google benchmarks.
 
 #include "store/filestore.h"
 #include "tree/devicelist.h"
@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -304,9 +306,16 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks();
         return 0;
     }
-    comparePoll();
-    compareSectionCopies();
-    compareStreamCopy();
-    compareListings();
+    // $BENCH_ONLY names one group: poll, small, big or list.
+    const char *only = std::getenv("BENCH_ONLY");
+    auto wanted = [only](const char *group) { return !only || !*only || std::strcmp(only, group) == 0; };
+    if (wanted("poll"))
+        comparePoll();
+    if (wanted("small"))
+        compareSectionCopies();
+    if (wanted("big"))
+        compareStreamCopy();
+    if (wanted("list"))
+        compareListings();
     return 0;
 }
