@@ -31,8 +31,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -307,15 +305,13 @@ int main(int argc, char **argv)
         return 0;
     }
     // $BENCH_ONLY names one group: poll, small, big or list.
-    const char *only = std::getenv("BENCH_ONLY");
-    auto wanted = [only](const char *group) { return !only || !*only || std::strcmp(only, group) == 0; };
-    if (wanted("poll"))
+    if (BenchCompare::Wanted("poll"))
         comparePoll();
-    if (wanted("small"))
+    if (BenchCompare::Wanted("small"))
         compareSectionCopies();
-    if (wanted("big"))
+    if (BenchCompare::Wanted("big"))
         compareStreamCopy();
-    if (wanted("list"))
+    if (BenchCompare::Wanted("list"))
         compareListings();
     return 0;
 }

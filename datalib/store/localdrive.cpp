@@ -645,6 +645,20 @@ void releaseHeld(const QString &path)
     ::close(lock);
 }
 
+// Sets the times of the file at name (the system's spelling): through the descriptor of the hold
+// when this program holds the file, which needs no lookup by name, else by name, never through a
+// link.
+bool setFileTimes(const QByteArray &name, const struct timespec times[2])
+{
+    {
+        QMutexLocker locker(&g_heldMutex);
+        const auto found = g_held.find(name.toStdString());
+        if (found != g_held.end())
+            return ::futimens(found->second, times) == 0;
+    }
+    return ::utimensat(AT_FDCWD, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // fsync's failures that only say the file system cannot.
 bool cannotSync(int error)
 {
@@ -1288,7 +1302,7 @@ int LocalDriveSetTime(tFmDrive *drive, const char *path, uint16_t time, uint16_t
     if (!resolveFile(drive, path, &resolved) || !unpackInstant(time, date, &instant))
         return setError(drive, FM_DRV_WRITE_FAILED);
     const struct timespec times[2] = {{0, UTIME_OMIT}, {instant, 0}};
-    if (::utimensat(AT_FDCWD, FileNameToSystem(resolved.path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!setFileTimes(FileNameToSystem(resolved.path), times))
         return setError(drive, FM_DRV_WRITE_FAILED);
     for (tKnownPath &known : t_operation.paths) {
         if (known.resolved.path == resolved.path)
