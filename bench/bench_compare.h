@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,13 @@ namespace BenchCompare {
 
 // One side of a round: prepares what it needs untimed and answers the seconds of the timed part.
 typedef std::function<double()> tRun;
+
+// Whether $BENCH_ONLY, when set, names this group of rows.
+inline bool Wanted(const char *group)
+{
+    const char *only = std::getenv("BENCH_ONLY");
+    return !only || !*only || std::strcmp(only, group) == 0;
+}
 
 inline double Now()
 {

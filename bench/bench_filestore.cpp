@@ -332,13 +332,11 @@ int main(int argc, char **argv)
         return 0;
     }
     // $BENCH_ONLY names one group: big, small or list.
-    const char *only = std::getenv("BENCH_ONLY");
-    auto wanted = [only](const char *group) { return !only || !*only || std::strcmp(only, group) == 0; };
-    if (wanted("big"))
+    if (BenchCompare::Wanted("big"))
         compareBigCopies();
-    if (wanted("small"))
+    if (BenchCompare::Wanted("small"))
         compareSmallFiles();
-    if (wanted("list"))
+    if (BenchCompare::Wanted("list"))
         compareListings();
     return 0;
 }

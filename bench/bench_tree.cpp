@@ -11,8 +11,8 @@
 // 10000 snapshots, the 10000 as ten stores of 1000 so that both sides list the same files
 // (bench_listing.h). Then
 // the CPU time of one device-poll tick of an idle program (DeviceListModel::updateList over the real
-// mount table), beside one read of the mount table. With --benchmark_* arguments: the Google
-// benchmarks.
+// mount table), beside one read of the mount table. $BENCH_ONLY=poll, small, big or list runs one
+// group. With --benchmark_* arguments: the Google benchmarks.
 
 #include "store/filestore.h"
 #include "tree/devicelist.h"
@@ -304,9 +304,14 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks();
         return 0;
     }
-    comparePoll();
-    compareSectionCopies();
-    compareStreamCopy();
-    compareListings();
+    // $BENCH_ONLY names one group: poll, small, big or list.
+    if (BenchCompare::Wanted("poll"))
+        comparePoll();
+    if (BenchCompare::Wanted("small"))
+        compareSectionCopies();
+    if (BenchCompare::Wanted("big"))
+        compareStreamCopy();
+    if (BenchCompare::Wanted("list"))
+        compareListings();
     return 0;
 }

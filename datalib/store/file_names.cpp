@@ -48,23 +48,25 @@ int sequenceAt(const uchar *bytes, int left, uint *codePoint)
     return length;
 }
 
-void appendUtf8(QByteArray *out, uint codePoint)
+// Writes the UTF-8 bytes of codePoint at out; answers the byte after them.
+char *putUtf8(char *out, uint codePoint)
 {
     if (codePoint < 0x80) {
-        out->append(char(codePoint));
+        *out++ = char(codePoint);
     } else if (codePoint < 0x800) {
-        out->append(char(0xC0 | codePoint >> 6));
-        out->append(char(0x80 | (codePoint & 0x3F)));
+        *out++ = char(0xC0 | codePoint >> 6);
+        *out++ = char(0x80 | (codePoint & 0x3F));
     } else if (codePoint < 0x10000) {
-        out->append(char(0xE0 | codePoint >> 12));
-        out->append(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        out->append(char(0x80 | (codePoint & 0x3F)));
+        *out++ = char(0xE0 | codePoint >> 12);
+        *out++ = char(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = char(0x80 | (codePoint & 0x3F));
     } else {
-        out->append(char(0xF0 | codePoint >> 18));
-        out->append(char(0x80 | ((codePoint >> 12) & 0x3F)));
-        out->append(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        out->append(char(0x80 | (codePoint & 0x3F)));
+        *out++ = char(0xF0 | codePoint >> 18);
+        *out++ = char(0x80 | ((codePoint >> 12) & 0x3F));
+        *out++ = char(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = char(0x80 | (codePoint & 0x3F));
     }
+    return out;
 }
 
 } // namespace
@@ -74,48 +76,58 @@ QString FileNameFromUtf8(const char *bytes, int length)
     QString text;
     if (!bytes || length <= 0)
         return text;
-    text.reserve(length);
+    // At most one unit per byte; the names are written into the string's own buffer.
+    text.resize(length);
+    QChar *out = text.data();
     const auto *at = reinterpret_cast<const uchar *>(bytes);
     for (int i = 0; i < length;) {
         uint codePoint = 0;
         if (at[i] < 0x80) {
-            text.append(QChar(at[i]));
+            *out++ = QChar(at[i]);
             ++i;
         } else if (const int used = sequenceAt(at + i, length - i, &codePoint)) {
             if (QChar::requiresSurrogates(codePoint)) {
-                text.append(QChar(QChar::highSurrogate(codePoint)));
-                text.append(QChar(QChar::lowSurrogate(codePoint)));
+                *out++ = QChar(QChar::highSurrogate(codePoint));
+                *out++ = QChar(QChar::lowSurrogate(codePoint));
             } else {
-                text.append(QChar(ushort(codePoint)));
+                *out++ = QChar(ushort(codePoint));
             }
             i += used;
         } else {
-            text.append(QChar(ushort(kStrayBase + at[i])));
+            *out++ = QChar(ushort(kStrayBase + at[i]));
             ++i;
         }
     }
+    text.truncate(int(out - text.constData()));
     return text;
 }
 
 QByteArray FileNameToUtf8(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    // At most three bytes per unit (a surrogate pair, two units, makes four); written into the
+    // array's own buffer.
+    QByteArray bytes(text.size() * 3, Qt::Uninitialized);
+    char *out = bytes.data();
+    const QChar *units = text.constData();
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = units[i];
         const ushort unit = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            appendUtf8(&out, QChar::surrogateToUcs4(c, text.at(i + 1)));
+        if (unit < 0x80) {
+            *out++ = char(unit);
+        } else if (c.isHighSurrogate() && i + 1 < size && units[i + 1].isLowSurrogate()) {
+            out = putUtf8(out, QChar::surrogateToUcs4(c, units[i + 1]));
             ++i;
         } else if (isStray(unit)) {
-            out.append(char(unit - kStrayBase));
+            *out++ = char(unit - kStrayBase);
         } else if (c.isSurrogate()) {
-            appendUtf8(&out, QChar::ReplacementCharacter);
+            out = putUtf8(out, QChar::ReplacementCharacter);
         } else {
-            appendUtf8(&out, unit);
+            out = putUtf8(out, unit);
         }
     }
-    return out;
+    bytes.truncate(int(out - bytes.constData()));
+    return bytes;
 }
 
 QString FileNameFromSystem(const char *bytes, int length)

@@ -53,6 +53,8 @@ struct tLocalHandle
     int64_t pendingAt;
     bool lost; // gathered bytes could not be written: the close fails
     bool held; // created exclusively: its writer holds it until it is renamed or removed
+    const void *context;  // the drive's, for a held file
+    std::string relative; // the path as the store named it, for a held file
 };
 
 constexpr size_t kWriteBufferSize = 16384;
@@ -249,11 +251,17 @@ const tResolved *knownPath(const tFmDrive *drive, const char *relative, bool asF
     return nullptr;
 }
 
-void rememberPath(const tFmDrive *drive, const char *relative, bool asFolder, const tResolved &resolved)
+// What this operation found a path of the drive with this context to lead to.
+void rememberKnown(const void *context, const std::string &relative, bool asFolder, const tResolved &resolved)
 {
     if (t_operation.paths.size() >= kMaxKnownPaths)
         t_operation.paths.clear();
-    t_operation.paths.push_back(tKnownPath{drive->context, asFolder, relative, resolved});
+    t_operation.paths.push_back(tKnownPath{context, asFolder, relative, resolved});
+}
+
+void rememberPath(const tFmDrive *drive, const char *relative, bool asFolder, const tResolved &resolved)
+{
+    rememberKnown(drive->context, relative, asFolder, resolved);
 }
 
 // This operation changed the file at path (absolute): what it held of that name, in any spelling,
@@ -608,17 +616,19 @@ bool holdNewFile(int fd)
     return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
 }
 
-void keepHeld(const QString &path, int fd)
+// Answers the descriptor that holds the lock from now on, -1 when none could be made.
+int keepHeld(const QString &path, int fd)
 {
     const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (lock < 0)
-        return;
+        return -1;
     QMutexLocker locker(&g_heldMutex);
     const auto placed = g_held.emplace(FileNameToSystem(path).toStdString(), lock);
     if (!placed.second) {
         ::close(placed.first->second);
         placed.first->second = lock;
     }
+    return lock;
 }
 
 void releaseHeld(const QString &path)
@@ -633,6 +643,20 @@ void releaseHeld(const QString &path)
         g_held.erase(found);
     }
     ::close(lock);
+}
+
+// Sets the times of the file at name (the system's spelling): through the descriptor of the hold
+// when this program holds the file, which needs no lookup by name, else by name, never through a
+// link.
+bool setFileTimes(const QByteArray &name, const struct timespec times[2])
+{
+    {
+        QMutexLocker locker(&g_heldMutex);
+        const auto found = g_held.find(name.toStdString());
+        if (found != g_held.end())
+            return ::futimens(found->second, times) == 0;
+    }
+    return ::utimensat(AT_FDCWD, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // fsync's failures that only say the file system cannot.
@@ -1102,7 +1126,9 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
         return nullptr;
     }
     const bool readable = mode[0] == 'r' || update, writable = mode[0] != 'r' || update;
-    auto *file = new tLocalHandle{fd, readable, writable, 0, resolved.path, nullptr, 0, 0, false, exclusive};
+    auto *file = new tLocalHandle{fd,      readable, writable,     0,
+                                  resolved.path, nullptr, 0, 0, false, exclusive,
+                                  drive->context, exclusive ? std::string(path) : std::string()};
     // Appending starts at the end, where every write goes.
     if (mode[0] == 'a') {
         const off_t end = ::lseek(fd, 0, SEEK_END);
@@ -1120,12 +1146,17 @@ int LocalDriveClose(tFmDrive *drive, void *handle)
         tSlotCall call;
         // Bytes still gathered reach the disk here; a full or vanished volume shows up now.
         flushed = flushPending(file) && !file->lost;
-        if (file->held)
-            keepHeld(file->path, file->fd);
+        const int lock = file->held ? keepHeld(file->path, file->fd) : -1;
         // Some file systems write back at the close and report their failure only here.
         flushed = ::close(file->fd) == 0 && flushed;
         if (file->writable)
             noteChanged(file->path, false);
+        // The held file as the file system keeps it after the close, asked through the lock's
+        // descriptor: what the writer asks of it next (its size, to check the copy) needs no
+        // lookup by name. One that lost its name is looked up again.
+        struct stat info;
+        if (flushed && lock >= 0 && ::fstat(lock, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 0)
+            rememberKnown(file->context, file->relative, false, tResolved{kFound, file->path, false, info, false});
         delete[] file->pending;
         delete file;
     }
@@ -1271,7 +1302,7 @@ int LocalDriveSetTime(tFmDrive *drive, const char *path, uint16_t time, uint16_t
     if (!resolveFile(drive, path, &resolved) || !unpackInstant(time, date, &instant))
         return setError(drive, FM_DRV_WRITE_FAILED);
     const struct timespec times[2] = {{0, UTIME_OMIT}, {instant, 0}};
-    if (::utimensat(AT_FDCWD, FileNameToSystem(resolved.path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!setFileTimes(FileNameToSystem(resolved.path), times))
         return setError(drive, FM_DRV_WRITE_FAILED);
     for (tKnownPath &known : t_operation.paths) {
         if (known.resolved.path == resolved.path)
