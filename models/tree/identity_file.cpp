@@ -95,19 +95,12 @@ IdentityFile readIdentityFile(const QString &path)
 
 const IdentityFile &IdentityFiles::of(const QString &path, const struct stat &info)
 {
-    auto it = m_files.find(path);
-    if (it != m_files.end() && it->device == uint64_t(info.st_dev) && it->node == uint64_t(info.st_ino) &&
-        it->size == int64_t(info.st_size) && it->modifiedSeconds == int64_t(info.st_mtim.tv_sec) &&
-        it->modifiedNanoseconds == info.st_mtim.tv_nsec)
+    const Stamp stamp{uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size),
+                      int64_t(info.st_mtim.tv_sec), info.st_mtim.tv_nsec};
+    const auto it = m_files.constFind(path);
+    if (it != m_files.constEnd() && it->stamp == stamp)
         return it->file;
-    Known known;
-    known.device = uint64_t(info.st_dev);
-    known.node = uint64_t(info.st_ino);
-    known.size = int64_t(info.st_size);
-    known.modifiedSeconds = int64_t(info.st_mtim.tv_sec);
-    known.modifiedNanoseconds = info.st_mtim.tv_nsec;
-    known.file = readIdentityFile(path);
-    return m_files.insert(path, known)->file;
+    return m_files.insert(path, Known{stamp, readIdentityFile(path)})->file;
 }
 
 void IdentityFiles::keepOnly(const QStringList &paths)

@@ -48,13 +48,24 @@ public:
     int size() const { return m_files.size(); }
 
 private:
-    struct Known
+    // What tells one state of a file from another.
+    struct Stamp
     {
         uint64_t device = 0;
         uint64_t node = 0;
         int64_t size = 0;
         int64_t modifiedSeconds = 0;
         long modifiedNanoseconds = 0;
+
+        bool operator==(const Stamp &other) const
+        {
+            return device == other.device && node == other.node && size == other.size &&
+                   modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+        }
+    };
+    struct Known
+    {
+        Stamp stamp;
         IdentityFile file;
     };
     QHash<QString, Known> m_files;
