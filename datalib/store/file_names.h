@@ -13,10 +13,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstring>
+
 QString FileNameFromUtf8(const char *bytes, int length);
+// A NUL-terminated name.
+inline QString FileNameFromUtf8(const char *text)
+{
+    return FileNameFromUtf8(text, int(std::strlen(text)));
+}
 QByteArray FileNameToUtf8(const QString &text);
 
 QString FileNameFromSystem(const char *bytes, int length);
+inline QString FileNameFromSystem(const char *text)
+{
+    return FileNameFromSystem(text, int(std::strlen(text)));
+}
 inline QString FileNameFromSystem(const QByteArray &bytes)
 {
     return FileNameFromSystem(bytes.constData(), bytes.size());

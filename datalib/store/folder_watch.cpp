@@ -195,7 +195,7 @@ bool list(tWatched &folder)
     QStringList names;
     while (const dirent *item = readdir(dir)) {
         if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
-            names.append(FileNameFromSystem(item->d_name, int(std::strlen(item->d_name))));
+            names.append(FileNameFromSystem(item->d_name));
     }
     closedir(dir);
     std::sort(names.begin(), names.end());

@@ -307,7 +307,7 @@ QString matchAnyCase(const QString &folder, const QString &name, const tFolderId
     while (const dirent *item = readdir(dir)) {
         if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
             continue;
-        const QString entry = FileNameFromSystem(item->d_name, int(std::strlen(item->d_name)));
+        const QString entry = FileNameFromSystem(item->d_name);
         if (entry.compare(name, Qt::CaseInsensitive) == 0 && (match.isEmpty() || entry < match))
             match = entry;
     }
@@ -604,13 +604,21 @@ int64_t openFileSize(tLocalHandle *file, bool *flushed)
 QMutex g_heldMutex;
 std::unordered_map<std::string, int> g_held;
 
-// Takes the writer's lock; false when the file was swept away meanwhile (its name is gone).
-bool holdNewFile(int fd)
+// A call that a signal may interrupt before it did anything, made again until it is not; its result.
+template <typename tCall>
+int untilNotInterrupted(tCall call)
 {
     int rc = 0;
     do
-        rc = ::flock(fd, LOCK_EX);
+        rc = call();
     while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+// Takes the writer's lock; false when the file was swept away meanwhile (its name is gone).
+bool holdNewFile(int fd)
+{
+    untilNotInterrupted([fd] { return ::flock(fd, LOCK_EX); });
     struct stat info;
     // A file system without locks leaves it unheld; the sweep then cannot take it either.
     return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
@@ -1378,7 +1386,7 @@ int findFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry, bool nam
 {
     if (!pattern || !entry)
         return setError(drive, FM_DRV_NOT_FOUND);
-    const QString text = FileNameFromUtf8(pattern, int(std::strlen(pattern)));
+    const QString text = FileNameFromUtf8(pattern);
     const int slash = text.lastIndexOf(QLatin1Char('/'));
     const QString folderPart = slash >= 0 ? text.left(slash) : QString();
     const QString namePart = text.mid(slash + 1);
@@ -1448,8 +1456,8 @@ int LocalDriveFindNext(tFmDrive *drive, tFmDirEntry *entry)
     char suffix[sizeof entry->patternExt] = {};
     std::memcpy(suffix, entry->patternExt, sizeof entry->patternExt - 1);
     tNameOrder names = listFolder(
-        resolved.path, filterOf(FileNameFromUtf8(base, int(std::strlen(base))),
-                                FileNameFromUtf8(suffix, int(std::strlen(suffix))), *suffix != '\0'));
+        resolved.path, filterOf(FileNameFromUtf8(base),
+                                FileNameFromUtf8(suffix), *suffix != '\0'));
     const size_t lastLength = strnlen(entry->name, sizeof entry->name);
     tTakenName taken;
     bool found = false;
@@ -1598,10 +1606,7 @@ int LocalDriveFlush(tFmDrive *drive, void *handle)
     tLocalHandle *file = handleOf(handle);
     if (!file || !file->writable || !flushPending(file) || file->lost)
         return setError(drive, FM_DRV_WRITE_FAILED);
-    int rc = 0;
-    do
-        rc = ::fdatasync(file->fd);
-    while (rc != 0 && errno == EINTR);
+    const int rc = untilNotInterrupted([file] { return ::fdatasync(file->fd); });
     return setError(drive, rc == 0 || cannotSync(errno) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
 }
 
@@ -1616,10 +1621,7 @@ int LocalDriveFlushFolder(tFmDrive *drive, const char *path)
     const int fd = ::open(FileNameToSystem(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return setError(drive, FM_DRV_WRITE_FAILED);
-    int rc = 0;
-    do
-        rc = ::fsync(fd);
-    while (rc != 0 && errno == EINTR);
+    const int rc = untilNotInterrupted([fd] { return ::fsync(fd); });
     const bool synced = rc == 0 || cannotSync(errno);
     ::close(fd);
     return setError(drive, synced ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
