@@ -193,6 +193,29 @@ QByteArray png(int width, int height, const QString &source = QString())
     return bytes;
 }
 
+// The same PNG with its text chunks moved from before the image data to just before the end
+// chunk, where many tools write them. The chunks keep their checksums, which cover only their type
+// and data.
+QByteArray withTextAfterImageData(const QByteArray &picture)
+{
+    const QByteArray signature = picture.left(8);
+    QByteArray texts, others;
+    for (int at = 8; at + 12 <= picture.size();) {
+        const quint32 length = (quint32(uchar(picture[at])) << 24) | (quint32(uchar(picture[at + 1])) << 16) |
+                               (quint32(uchar(picture[at + 2])) << 8) | quint32(uchar(picture[at + 3]));
+        const QByteArray type = picture.mid(at + 4, 4);
+        const QByteArray chunk = picture.mid(at, 12 + int(length));
+        if (type == "tEXt" || type == "zTXt" || type == "iTXt")
+            texts += chunk;
+        else if (type == "IEND")
+            others += texts + chunk;
+        else
+            others += chunk;
+        at += chunk.size();
+    }
+    return signature + others;
+}
+
 File *itemOf(Section *section, const QString &fileName)
 {
     for (int i = 0; i < section->childCount(); ++i) {
@@ -391,6 +414,28 @@ TEST(SnapFile, ReadsAndDecodesThePictureOnlyWhileOpen)
     EXPECT_TRUE(cut->isCorrupted());
     EXPECT_EQ(cut->dataSize(), 0);
     EXPECT_TRUE(cut->pixmap().isNull());
+}
+
+TEST(SnapFile, TheCaptionIsReadWhereverItsTextChunkLies)
+{
+    // Short Latin-1 texts are stored plain, long ones compressed and others as international text.
+    const QString plain = QStringLiteral("QX-410 SN 1234");
+    const QString longer = QStringLiteral("QX-410 SN 1234, channel 21, 474.000 MHz, DVB-T2 multiplex");
+    const QString cyrillic = QStringLiteral("\u041a\u0430\u043d\u0430\u043b 21");
+    for (const QString &caption : {plain, longer, cyrillic}) {
+        const QByteArray before = png(12, 10, caption);
+        const QByteArray after = withTextAfterImageData(before);
+        ASSERT_EQ(after.size(), before.size());
+        ASSERT_NE(after, before) << "the fixture moved no text chunk";
+        for (const QByteArray &bytes : {before, after}) {
+            ResultStore store;
+            store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), bytes);
+            auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
+            snap->open();
+            ASSERT_TRUE(snap->isOpened()) << qPrintable(caption);
+            EXPECT_EQ(snap->source(), caption) << (bytes == before ? "before" : "after") << " the image data";
+        }
+    }
 }
 
 TEST(ResultFiles, OnlyAnMpegAnalysisItemCanBeRenamed)
