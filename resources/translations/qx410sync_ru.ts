@@ -1835,6 +1835,11 @@ Check entered values</source>
         <comment>dialog message</comment>
         <translation>Файл повреждён</translation>
     </message>
+    <message>
+        <source>No file manager could show the folder %1</source>
+        <comment>notifyMessage</comment>
+        <translation>Не удалось открыть папку %1: нет файлового менеджера</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::MessageBox</name>
