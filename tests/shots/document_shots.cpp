@@ -1,7 +1,9 @@
 // Screenshots of the document views, each over a real document written by the format library
 // into a temporary store: run under a display server (Xvfb) with a private HOME; writes one PNG per
-// view into the folder given as the first argument. Not a test: the pictures are for people.
+// view into the folder given as the first argument, in the style, language and font size the next
+// arguments give. Not a test: the pictures are for people.
 
+#include "appearance.h"
 #include "dialogs/channeldialogs.h"
 #include "documents/chplanview.h"
 #include "documents/csvfileview.h"
@@ -36,6 +38,7 @@
 #include <QToolBox>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -110,6 +113,13 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("OSTREL"));
     QApplication::setApplicationName(QStringLiteral("QX410 Syncronization Tool"));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    // Then, each optional: the style's index (default 0), the language's index (default 0, English),
+    // the font's point size (default: the platform's) and the width of the tab area (default 900).
+    App::setApplicationStyle(argc > 2 ? unsigned(atoi(argv[2])) : 0u);
+    App::setApplicationLanguage(argc > 3 ? unsigned(atoi(argv[3])) : 0u);
+    if (argc > 4)
+        App::setApplicationFontSize(atoi(argv[4]));
+    const int tabsWidth = argc > 5 ? qMax(400, atoi(argv[5])) : 900;
     QSettings().setValue(QStringLiteral("common/TvSystem"), 0);
     QSettings().setValue(QStringLiteral("GUI/snapshotScale"), 1.0);
 
@@ -197,7 +207,7 @@ int main(int argc, char **argv)
     RfStatFree(page);
 
     QTabWidget tabs;
-    tabs.resize(900, 560);
+    tabs.resize(tabsWidth, 560);
     tabs.show();
     if (!QTest::qWaitForWindowExposed(&tabs))
         qWarning("the document tabs were not exposed");
