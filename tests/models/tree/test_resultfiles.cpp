@@ -1,6 +1,7 @@
 #include "tree/resultfiles.h"
 #include "tree/section.h"
 #include "tree/storage.h"
+#include "png_chunks.h"
 #include "test_support.h"
 
 #include "pages/chlog.h"
@@ -191,29 +192,6 @@ QByteArray png(int width, int height, const QString &source = QString())
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-// The same PNG with its text chunks moved from before the image data to just before the end
-// chunk, where many tools write them. The chunks keep their checksums, which cover only their type
-// and data.
-QByteArray withTextAfterImageData(const QByteArray &picture)
-{
-    const QByteArray signature = picture.left(8);
-    QByteArray texts, others;
-    for (int at = 8; at + 12 <= picture.size();) {
-        const quint32 length = (quint32(uchar(picture[at])) << 24) | (quint32(uchar(picture[at + 1])) << 16) |
-                               (quint32(uchar(picture[at + 2])) << 8) | quint32(uchar(picture[at + 3]));
-        const QByteArray type = picture.mid(at + 4, 4);
-        const QByteArray chunk = picture.mid(at, 12 + int(length));
-        if (type == "tEXt" || type == "zTXt" || type == "iTXt")
-            texts += chunk;
-        else if (type == "IEND")
-            others += texts + chunk;
-        else
-            others += chunk;
-        at += chunk.size();
-    }
-    return signature + others;
 }
 
 File *itemOf(Section *section, const QString &fileName)
@@ -424,7 +402,7 @@ TEST(SnapFile, TheCaptionIsReadWhereverItsTextChunkLies)
     const QString cyrillic = QStringLiteral("\u041a\u0430\u043d\u0430\u043b 21");
     for (const QString &caption : {plain, longer, cyrillic}) {
         const QByteArray before = png(12, 10, caption);
-        const QByteArray after = withTextAfterImageData(before);
+        const QByteArray after = TestSupport::withTextAfterImageData(before);
         ASSERT_EQ(after.size(), before.size());
         ASSERT_NE(after, before) << "the fixture moved no text chunk";
         for (const QByteArray &bytes : {before, after}) {
