@@ -1835,9 +1835,9 @@ Check entered values</source>
         <translation>File is corrupted</translation>
     </message>
     <message>
-        <source>No file manager could show the folder %1</source>
+        <source>No file manager could show the folder&lt;br/&gt;%1</source>
         <comment>notifyMessage</comment>
-        <translation>No file manager could open the folder %1</translation>
+        <translation>No file manager could open the folder&lt;br/&gt;%1</translation>
     </message>
 </context>
 <context>

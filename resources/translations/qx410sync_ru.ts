@@ -1836,9 +1836,9 @@ Check entered values</source>
         <translation>Файл повреждён</translation>
     </message>
     <message>
-        <source>No file manager could show the folder %1</source>
+        <source>No file manager could show the folder&lt;br/&gt;%1</source>
         <comment>notifyMessage</comment>
-        <translation>Не удалось открыть папку %1: нет файлового менеджера</translation>
+        <translation>Нет файлового менеджера, чтобы открыть папку&lt;br/&gt;%1</translation>
     </message>
 </context>
 <context>

@@ -348,7 +348,7 @@ void MainWindow::showInFolder(Models::File *file)
     const QPointer<MainWindow> window(this);
     revealInFileManager(file->fullPath(), [window](const QUrl &folder) {
         if (window)
-            window->notifyMessage(tr("No file manager could show the folder %1", "notifyMessage")
+            window->notifyMessage(tr("No file manager could show the folder<br/>%1", "notifyMessage")
                                       .arg(escapeRichText(QDir::toNativeSeparators(folder.toLocalFile()))));
     });
 }

@@ -260,7 +260,7 @@ TEST(ContextMenus, ShowInFolderWithNothingToOpenTheFolderSaysWhichFolderItWas)
     const QString folder =
         QDir::toNativeSeparators(QFileInfo(root + QStringLiteral("QX410MEM/TS")).canonicalFilePath());
     EXPECT_TRUE(QTest::qWaitFor([&desk] { return desk.popupText().startsWith(QLatin1String("No file")); }, 2000));
-    EXPECT_EQ(desk.popupText(), QStringLiteral("No file manager could show the folder %1").arg(folder));
+    EXPECT_EQ(desk.popupText(), QStringLiteral("No file manager could show the folder<br/>%1").arg(folder));
 }
 
 // The commands open boxes and the wait window, whose event processing deletes the closed menu: they
