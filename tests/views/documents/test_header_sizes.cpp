@@ -95,25 +95,17 @@ void expectWholeHeadersOnEveryPage(QWidget *view, const std::string &where)
 // the width a maximised window gives them and of the narrower width of a small window.
 void checkEverywhere(const std::function<void(ViewFixtures::Desk &, const std::string &)> &check)
 {
-    for (const char *catalogue : {"", TestSupport::russianCatalogue}) {
-        const TestSupport::Catalogue language{QString::fromLatin1(catalogue)};
-        QStringList sheets{QString()};
-        for (const char *path : TestSupport::styleSheets)
-            sheets << QString::fromLatin1(path);
-        for (const QString &sheetPath : sheets) {
-            const TestSupport::StyleSheet sheet(sheetPath);
-            for (int points : {12, 18, 24}) {
-                const TestSupport::FontSize size(points);
-                for (int width : {1600, 700}) {
-                    ViewFixtures::Desk desk;
-                    desk.tabs.resize(width, 900);
-                    desk.tabs.show();
-                    check(desk, std::to_string(points) + " pt " + std::to_string(width) + " px " +
-                                    sheetPath.toStdString() + " " + catalogue);
-                }
+    TestSupport::inEveryLanguageAndSheet([&check](const std::string &look) {
+        for (int points : {12, 18, 24}) {
+            const TestSupport::FontSize size(points);
+            for (int width : {1600, 700}) {
+                ViewFixtures::Desk desk;
+                desk.tabs.resize(width, 900);
+                desk.tabs.show();
+                check(desk, std::to_string(points) + " pt " + std::to_string(width) + " px " + look);
             }
         }
-    }
+    });
 }
 
 } // namespace
