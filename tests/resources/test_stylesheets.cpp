@@ -661,7 +661,8 @@ TEST_F(StyleSheets, EveryWidgetThatTakesTheFocusShowsIt)
             const QImage focused = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
             EXPECT_NE(focused, before.convertToFormat(QImage::Format_RGB32)) << "the focus does not show";
             // The frame is 2 px wide: across its left side at mid-height and its top at mid-width.
-            const QColor frame(kind.frameInAccent ? QLatin1String(kSheets[style].accent) : QLatin1String("#000000"));
+            const QColor frame(kind.frameInAccent ? QLatin1String(kSheets[style].accent)
+                                                  : QLatin1String("#000000"));
             EXPECT_GE(frameWidthFrom(focused, QPoint(0, focused.height() / 2), QPoint(1, 0), frame), 2);
             EXPECT_GE(frameWidthFrom(focused, QPoint(focused.width() / 4, 0), QPoint(0, 1), frame), 2);
         }

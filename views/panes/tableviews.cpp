@@ -122,7 +122,9 @@ private:
         option.text = model->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
         if (m_header->isSortIndicatorShown())
             option.sortIndicator = QStyleOptionHeader::SortDown;
-        return m_header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), m_header).width();
+        return m_header->style()
+            ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), m_header)
+            .width();
     }
 
     void watchModel()

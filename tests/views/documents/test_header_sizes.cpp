@@ -59,7 +59,8 @@ void expectWholeHeaders(QWidget *view, const std::string &where)
             for (int i = 0; i < rows->count(); ++i) {
                 const QString text = table->model()->headerData(i, Qt::Vertical).toString();
                 if (!rows->isSectionHidden(i) && !text.isEmpty()) {
-                    EXPECT_GE(rows->width(), roomFor(rows, text)) << what << " row " << i << " " << text.toStdString();
+                    EXPECT_GE(rows->width(), roomFor(rows, text))
+                        << what << " row " << i << " " << text.toStdString();
                 }
             }
         }
@@ -86,7 +87,8 @@ void expectWholeHeadersOnEveryPage(QWidget *view, const std::string &where)
     for (QTabWidget *tabs : tabWidgets) {
         for (int tab = 0; tab < tabs->count(); ++tab) {
             tabs->setCurrentIndex(tab);
-            expectWholeHeadersOnEveryToolBoxPage(tabs->widget(tab), view, where + " tab " + std::to_string(tab));
+            expectWholeHeadersOnEveryToolBoxPage(tabs->widget(tab), view,
+                                                 where + " tab " + std::to_string(tab));
         }
     }
 }
@@ -114,11 +116,13 @@ TEST(HeaderSizes, EveryDocumentTableShowsItsHeaderTextsWhole)
 {
     checkEverywhere([](ViewFixtures::Desk &desk, const std::string &where) {
         const uint32_t plan = desk.savePlan("Town net", {{CH_TYPE_DVBT, 474000000, "21"}});
-        expectWholeHeadersOnEveryPage(desk.open<Views::ChPlanView>(desk.listed(Models::ChannelPlanType, plan)),
-                                      "channel plan at " + where);
+        expectWholeHeadersOnEveryPage(
+            desk.open<Views::ChPlanView>(desk.listed(Models::ChannelPlanType, plan)),
+            "channel plan at " + where);
         const uint32_t limits = desk.saveLimitPlan("Head end");
-        expectWholeHeadersOnEveryPage(desk.open<Views::LmPlanView>(desk.listed(Models::LimitPlanType, limits)),
-                                      "limit plan at " + where);
+        expectWholeHeadersOnEveryPage(
+            desk.open<Views::LmPlanView>(desk.listed(Models::LimitPlanType, limits)),
+            "limit plan at " + where);
         const uint32_t sat = desk.saveSatellite("Hot Bird", 130, 3);
         expectWholeHeadersOnEveryPage(desk.open<Views::SatView>(desk.listed(Models::SatelliteTableType, sat)),
                                       "satellite at " + where);
@@ -137,7 +141,8 @@ TEST(HeaderSizes, TheTableDialogShowsItsHeaderTextsWhole)
         dialog.setHorizontalHeaderLabels(
             {QCoreApplication::translate("Ostrel::Views::ChPlanView", "Channel type"),
              QCoreApplication::translate("Ostrel::Views::ChPlanView", "Count"), QStringLiteral("FEC"),
-             QStringLiteral("\u0421\u0438\u043c\u0432\u043e\u043b\u044c\u043d\u0430\u044f \u0441\u043a\u043e\u0440\u043e\u0441\u0442\u044c")});
+             QStringLiteral("\u0421\u0438\u043c\u0432\u043e\u043b\u044c\u043d\u0430\u044f "
+                            "\u0441\u043a\u043e\u0440\u043e\u0441\u0442\u044c")});
         dialog.show();
         expectWholeHeaders(&dialog, "table dialog at " + where);
     });

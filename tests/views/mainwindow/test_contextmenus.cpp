@@ -259,7 +259,8 @@ TEST(ContextMenus, ShowInFolderWithNothingToOpenTheFolderSaysWhichFolderItWas)
     pick(openMenu(desk, desk.devicePane()), QStringLiteral("Show in folder"));
     const QString folder =
         QDir::toNativeSeparators(QFileInfo(root + QStringLiteral("QX410MEM/TS")).canonicalFilePath());
-    EXPECT_TRUE(QTest::qWaitFor([&desk] { return desk.popupText().startsWith(QLatin1String("No file")); }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&desk] { return desk.popupText().startsWith(QLatin1String("No file")); }, 2000));
     EXPECT_EQ(desk.popupText(), QStringLiteral("No file manager could show the folder<br/>%1").arg(folder));
 }
 

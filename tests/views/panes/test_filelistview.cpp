@@ -381,7 +381,8 @@ TEST(FileListView, GlyphsStandOutFromTheirRowsUnderEverySheet)
         for (int row : {0, 1}) {
             const QRect cell = view.visualRect(localModel.index(row, 0, view.rootIndex()));
             const QRect glyph(cell.left(), cell.top(), icon + 4, cell.height());
-            EXPECT_GE(TestSupport::pixelsStandingOut(picture, glyph), 20) << (row == 1 ? "selected" : "other");
+            EXPECT_GE(TestSupport::pixelsStandingOut(picture, glyph), 20)
+                << (row == 1 ? "selected" : "other");
         }
         view.hide();
     }
