@@ -10,8 +10,7 @@
 #include "pages/ipstat.h"
 #include "pages/rfstat.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include <QImage>
 #include <QTextCodec>
 
 #include <climits>
@@ -243,11 +242,10 @@ QString SnapFile::source() const
 {
     if (m_data.isEmpty())
         return QString();
-    QBuffer buffer;
-    buffer.setData(m_data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return plainDeviceText(reader.text(Constants::snapshotSourceKey));
+    // A reader that has not decoded the picture knows only the text chunks before the image data;
+    // the decoded image holds those after it as well.
+    const QImage image = QImage::fromData(m_data);
+    return plainDeviceText(image.text(Constants::snapshotSourceKey));
 }
 
 void SnapFile::open()

@@ -144,6 +144,10 @@ std::vector<Glyph> glyphs()
          [](QPainter &p) {
              chevron(p, QPolygonF({QPointF(5, 22), QPointF(27, 22), QPointF(16, 8)}));
          }},
+        {"Arrowhead-Down",
+         [](QPainter &p) {
+             chevron(p, QPolygonF({QPointF(5, 10), QPointF(27, 10), QPointF(16, 24)}));
+         }},
         {"Document-Add-02",
          [](QPainter &p) {
              document(p);

@@ -1,11 +1,13 @@
 # The three style sheets are one template filled with each sheet's colours, written with CR LF. Every
 # text colour keeps a contrast of at least 4.5:1 to the background it is drawn on (disabled widgets
-# aside), and every widget that takes the keyboard focus shows it.
+# aside), and every widget that takes the keyboard focus shows it with a frame of 2 px; a focused edit
+# or view gives up a pixel of its padding for it, so that nothing inside moves.
 # ostrel_write_sheet(<file> <accent> <dark|light>) picks the palette; STYLE_DIR receives them.
 function(ostrel_write_sheet file accent tone)
     set(ACCENT ${accent})
     if(tone STREQUAL "dark")
         set(ICONS light)
+        set(TAB_CLOSE_ICONS light)
         set(TEXT "#c0c0c0")
         set(BASE "#222222")
         set(LINE "#3f3f3f")
@@ -29,6 +31,7 @@ function(ostrel_write_sheet file accent tone)
         set(DOCK_BORDER "#595959")
         set(DOCK_LABEL_BORDER "#3f3f3f")
         set(DOCK_EDIT "color: #c0c0c0; background: #222222; border: 1px solid #595959; padding: 5px; margin: 2px;")
+        set(DOCK_EDIT_FOCUS_PADDING "4px")
         set(TITLE_TEXT "black")
         set(DIALOG_BORDER "1px solid #595959")
         set(GROUP_TEXT "black")
@@ -40,6 +43,7 @@ function(ostrel_write_sheet file accent tone)
         set(LINK "#66bbff")
     else()
         set(ICONS dark)
+        set(TAB_CLOSE_ICONS dark)
         set(TEXT "#222222")
         set(BASE "#ffffff")
         set(LINE "#bbbbbb")
@@ -63,6 +67,7 @@ function(ostrel_write_sheet file accent tone)
         set(DOCK_BORDER "#222222")
         set(DOCK_LABEL_BORDER "#222222")
         set(DOCK_EDIT "background: #dddddd; color: black;")
+        set(DOCK_EDIT_FOCUS_PADDING "0px")
         set(TITLE_TEXT "#000000")
         set(DIALOG_BORDER "1px solid #333333")
         set(GROUP_TEXT "#222222")

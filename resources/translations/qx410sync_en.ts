@@ -1834,6 +1834,11 @@ Check entered values</source>
         <comment>dialog message</comment>
         <translation>File is corrupted</translation>
     </message>
+    <message>
+        <source>No file manager could show the folder&lt;br/&gt;%1</source>
+        <comment>notifyMessage</comment>
+        <translation>No file manager could open the folder&lt;br/&gt;%1</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::MessageBox</name>

@@ -1835,6 +1835,11 @@ Check entered values</source>
         <comment>dialog message</comment>
         <translation>Файл повреждён</translation>
     </message>
+    <message>
+        <source>No file manager could show the folder&lt;br/&gt;%1</source>
+        <comment>notifyMessage</comment>
+        <translation>Нет файлового менеджера, чтобы открыть папку&lt;br/&gt;%1</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::MessageBox</name>

@@ -13,6 +13,7 @@ const char *const kGlyphs[] = {"Add-New",
                                "Arrowhead-Left-01",
                                "Arrowhead-Right-01",
                                "Arrowhead-Up",
+                               "Arrowhead-Down",
                                "CSV-Export",
                                "Calculator",
                                "Command-Reset",
@@ -77,7 +78,7 @@ TEST(Artwork, EveryPictureExistsWithItsSizeAndFormat)
     pictures.push_back({":/icons/flag-uk.png", QSize(47, 47), true});
     pictures.push_back({":/icons/flag-ru.png", QSize(47, 47), true});
     pictures.push_back({":/pics/banner.png", QSize(600, 350), false});
-    ASSERT_EQ(pictures.size(), 26u + 25u + 3u);
+    ASSERT_EQ(pictures.size(), 27u + 26u + 3u);
 
     for (const Picture &picture : pictures) {
         SCOPED_TRACE(picture.path.toStdString());
@@ -116,15 +117,18 @@ TEST(Artwork, GlyphsAreOneFlatColourOnTransparency)
 TEST(Artwork, EveryPictureTheSheetsNameExists)
 {
     const QRegularExpression url(QStringLiteral("url\\(([^)]+)\\)"));
-    for (const char *sheet : {":/styles/darkGreen.qss", ":/styles/darkBlue.qss", ":/styles/lightCyan.qss"}) {
+    const std::pair<const char *, int> sheets[] = {
+        {":/styles/darkGreen.qss", 22}, {":/styles/darkBlue.qss", 22}, {":/styles/lightCyan.qss", 21}};
+    for (const auto &[sheet, pictures] : sheets) {
         QFile file(QString::fromLatin1(sheet));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromLatin1(file.readAll());
         QSet<QString> named;
         for (auto match = url.globalMatch(text); match.hasNext();)
             named << match.next().captured(1);
-        // The twenty button pictures and the close-button glyph of the other set.
-        EXPECT_EQ(named.size(), 21) << sheet;
+        // The twenty button pictures, the spin boxes' down arrow (the up arrow is a button's too)
+        // and, on the dark sheets, the close-button glyph of the other set.
+        EXPECT_EQ(named.size(), pictures) << sheet;
         for (const QString &path : named)
             EXPECT_FALSE(readPng(path).isNull()) << sheet << " names the missing " << path.toStdString();
     }

@@ -1,4 +1,7 @@
 #include "appearance.h"
+#include "contrast.h"
+
+#include "../views/appearance_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -28,6 +33,8 @@
 #include <vector>
 
 using namespace Ostrel::App;
+using TestSupport::contrastRatio;
+using TestSupport::pixelsStandingOut;
 
 namespace {
 
@@ -82,6 +89,12 @@ const char *const kClassRules[] = {
     "QLabel",
     "QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled",
     "QLineEdit, QComboBox, QAbstractSpinBox",
+    "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button",
+    "QAbstractSpinBox::up-button",
+    "QAbstractSpinBox::down-button",
+    "QAbstractSpinBox::up-arrow",
+    "QAbstractSpinBox::down-arrow",
+    "QPlainTextEdit, QAbstractItemView, QScrollArea",
     "QTabWidget::pane",
     "QTabBar::tab, QToolBox::tab",
     "QTabBar::tab:hover, QToolBox::tab:hover",
@@ -134,6 +147,9 @@ const char *const kClassRules[] = {
     "QLineEdit:focus, QComboBox:focus, QAbstractSpinBox:focus, QPlainTextEdit:focus, "
     "QAbstractItemView:focus, "
     "QScrollArea:focus, QCheckBox:focus, QRadioButton:focus",
+    "QLineEdit:focus, QComboBox:focus, QAbstractSpinBox:focus, QPlainTextEdit:focus, "
+    "QAbstractItemView:focus, QScrollArea:focus",
+    "QDockWidget QLineEdit:focus",
     "QPushButton:focus, QToolButton:focus",
     "QTabBar::tab:selected:focus, QToolBox::tab:selected:focus",
 };
@@ -224,27 +240,26 @@ QColor sheetColour(const QString &text)
     return QColor();
 }
 
-// WCAG 2 relative luminance and contrast ratio.
-double relativeLuminance(const QColor &colour)
-{
-    auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-           0.0722 * channel(colour.blueF());
-}
-
-double contrastRatio(const QColor &a, const QColor &b)
-{
-    const double first = relativeLuminance(a);
-    const double second = relativeLuminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
-
 QString background(const Rule &rule)
 {
     const QString own = value(rule, "background");
     return own.isEmpty() ? value(rule, "background-color") : own;
+}
+
+// The run of pixels of the frame's colour met first on the way from `start` in steps of `step`.
+int frameWidthFrom(const QImage &image, QPoint at, QPoint step, const QColor &frame)
+{
+    auto isFrame = [&](QPoint point) {
+        const QColor pixel = image.pixelColor(point);
+        return qAbs(pixel.red() - frame.red()) <= 8 && qAbs(pixel.green() - frame.green()) <= 8 &&
+               qAbs(pixel.blue() - frame.blue()) <= 8;
+    };
+    while (image.rect().contains(at) && !isFrame(at))
+        at += step;
+    int width = 0;
+    for (; image.rect().contains(at) && isFrame(at); at += step)
+        ++width;
+    return width;
 }
 
 class StyleSheets : public ::testing::Test
@@ -325,11 +340,18 @@ TEST_F(StyleSheets, KeyDeclarationsOfEachSheet)
         {0, "QDialog", "border", "2px solid #595959"},
         {1, "QDialog", "border", "1px solid #595959"},
         {2, "QDialog", "border", "1px solid #333333"},
-        // The selected tab's close button is dark, the others light, in every sheet.
+        // The selected tab's close button is dark in every sheet, the others light on the dark
+        // sheets' tabs and dark on light cyan's.
         {0, "QTabBar::close-button:selected", "image", "url(:/icons/dark/Delete.png)"},
         {2, "QTabBar::close-button:selected", "image", "url(:/icons/dark/Delete.png)"},
         {0, "QTabBar::close-button:!selected", "image", "url(:/icons/light/Delete.png)"},
-        {2, "QTabBar::close-button:!selected", "image", "url(:/icons/light/Delete.png)"},
+        {2, "QTabBar::close-button:!selected", "image", "url(:/icons/dark/Delete.png)"},
+        // The spin boxes' arrows are the sheet's own glyphs.
+        {0, "QAbstractSpinBox::up-arrow", "image", "url(:/icons/light/Arrowhead-Up.png)"},
+        {2, "QAbstractSpinBox::down-arrow", "image", "url(:/icons/dark/Arrowhead-Down.png)"},
+        // A focused edit trades a pixel of padding for the wider frame, in the docks too.
+        {0, "QDockWidget QLineEdit:focus", "padding", "4px"},
+        {2, "QDockWidget QLineEdit:focus", "padding", "0px"},
         // No scroll-bar arrows.
         {1, "QScrollBar::add-line:vertical, QScrollBar::add-line:horizontal", "height", "0px"},
         {1, "QScrollBar::sub-line:vertical, QScrollBar::sub-line:horizontal", "width", "0px"},
@@ -402,26 +424,54 @@ TEST_F(StyleSheets, SwitchingTheStyleRepaintsOpenWidgetsWithTheNewPictures)
     EXPECT_GT(pixelsNear(darkGreen, QColor(0xc0, 0xc0, 0xc0)), 20) << "dark green shows the light glyph";
 }
 
-TEST_F(StyleSheets, SelectedTabCloseButtonIsDarkAndTheOthersLight)
+// The parts that work a control (a tab's close cross, a spin box's arrows) keep a contrast of 3:1 to
+// the background behind them, in each sheet and at the default font size: the glyph, not just a
+// pixel or two of it.
+TEST_F(StyleSheets, EveryTabsCloseCrossStandsOutFromItsTab)
 {
     for (unsigned style = 0; style < 3; ++style) {
         SCOPED_TRACE(kSheets[style].path);
         setApplicationStyle(style);
+        const TestSupport::FontSize size(18);
         QTabBar bar;
         bar.setTabsClosable(true);
-        bar.addTab(QStringLiteral("first"));
-        bar.addTab(QStringLiteral("second"));
+        bar.addTab(QStringLiteral("CHPLAN01.INI"));
+        bar.addTab(QStringLiteral("SAT.INI"));
         bar.setCurrentIndex(0);
-        grabbed(bar);
-        QWidget *selected = bar.tabButton(0, QTabBar::RightSide);
-        QWidget *other = bar.tabButton(1, QTabBar::RightSide);
-        ASSERT_NE(selected, nullptr);
-        ASSERT_NE(other, nullptr);
-        const QImage selectedImage = selected->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage otherImage = other->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        EXPECT_GT(pixelsNear(selectedImage, QColor(0x22, 0x22, 0x22), 12), 5);
-        EXPECT_GT(pixelsNear(otherImage, QColor(0xc0, 0xc0, 0xc0), 12), 5);
-        EXPECT_EQ(pixelsNear(selectedImage, QColor(0xc0, 0xc0, 0xc0), 12), 0);
+        const QImage image = grabbed(bar);
+        for (int tab : {0, 1}) {
+            const QWidget *cross = bar.tabButton(tab, QTabBar::RightSide);
+            ASSERT_NE(cross, nullptr);
+            EXPECT_GE(pixelsStandingOut(image, cross->geometry()), 20) << (tab == 0 ? "selected" : "other");
+        }
+    }
+}
+
+TEST_F(StyleSheets, SpinBoxArrowsStandOutFromTheirButtons)
+{
+    for (unsigned style = 0; style < 3; ++style) {
+        SCOPED_TRACE(kSheets[style].path);
+        setApplicationStyle(style);
+        const TestSupport::FontSize size(18);
+        QSpinBox spin;
+        spin.setRange(0, 100);
+        spin.setValue(50); // both steps possible
+        spin.setFixedWidth(160);
+        const QImage image = grabbed(spin);
+        QStyleOptionSpinBox option;
+        option.initFrom(&spin);
+        option.subControls = QStyle::SC_All;
+        option.frame = true;
+        option.buttonSymbols = spin.buttonSymbols();
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        for (QStyle::SubControl button : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+            // Inside the button's own frame and bevel, where only the arrow is drawn.
+            const QRect area = spin.style()
+                                   ->subControlRect(QStyle::CC_SpinBox, &option, button, &spin)
+                                   .adjusted(2, 2, -2, -2);
+            ASSERT_FALSE(area.isEmpty());
+            EXPECT_GE(pixelsStandingOut(image, area), 12) << (button == QStyle::SC_SpinBoxUp ? "up" : "down");
+        }
     }
 }
 
@@ -537,6 +587,7 @@ TEST_F(StyleSheets, EveryWidgetThatTakesTheFocusShowsIt)
     {
         const char *selector; // the focus rule's selector for the kind
         std::function<QWidget *()> make;
+        bool frameInAccent = true; // else in the selected text's colour, on the accent
     };
     const Kind kinds[] = {
         {"QLineEdit:focus", [] { return new QLineEdit(QStringLiteral("12345")); }},
@@ -567,7 +618,8 @@ TEST_F(StyleSheets, EveryWidgetThatTakesTheFocusShowsIt)
              bar->addTab(QStringLiteral("CHPLAN01.INI"));
              bar->addTab(QStringLiteral("SAT.INI"));
              return bar;
-         }},
+         },
+         false},
         {"QCheckBox:focus", [] { return new QCheckBox(QStringLiteral("On")); }},
         {"QRadioButton:focus", [] { return new QRadioButton(QStringLiteral("Gold")); }},
         {"QPushButton:focus", [] { return new QPushButton(QStringLiteral("OK")); }},
@@ -606,7 +658,13 @@ TEST_F(StyleSheets, EveryWidgetThatTakesTheFocusShowsIt)
             widget->setFocus();
             QCoreApplication::processEvents();
             ASSERT_TRUE(widget->hasFocus());
-            EXPECT_NE(widget->grab().toImage(), before) << "the focus does not show";
+            const QImage focused = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_NE(focused, before.convertToFormat(QImage::Format_RGB32)) << "the focus does not show";
+            // The frame is 2 px wide: across its left side at mid-height and its top at mid-width.
+            const QColor frame(kind.frameInAccent ? QLatin1String(kSheets[style].accent)
+                                                  : QLatin1String("#000000"));
+            EXPECT_GE(frameWidthFrom(focused, QPoint(0, focused.height() / 2), QPoint(1, 0), frame), 2);
+            EXPECT_GE(frameWidthFrom(focused, QPoint(focused.width() / 4, 0), QPoint(0, 1), frame), 2);
         }
     }
 }

@@ -1,7 +1,10 @@
 // Screenshots of the document views, each over a real document written by the format library
 // into a temporary store: run under a display server (Xvfb) with a private HOME; writes one PNG per
-// view into the folder given as the first argument. Not a test: the pictures are for people.
+// view into the folder given as the first argument, in the style, language and font size the next
+// arguments give. Not a test: the pictures are for people.
 
+#include "../common/png_chunks.h"
+#include "appearance.h"
 #include "dialogs/channeldialogs.h"
 #include "documents/chplanview.h"
 #include "documents/csvfileview.h"
@@ -26,6 +29,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QScreen>
 #include <QSettings>
@@ -36,6 +40,7 @@
 #include <QToolBox>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -110,6 +115,15 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("OSTREL"));
     QApplication::setApplicationName(QStringLiteral("QX410 Syncronization Tool"));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    // Then, each optional: the style's index (default 0), the language's index (default 0, English),
+    // the font's point size (default: the platform's) and the width and height of the tab area
+    // (default 900 by 560).
+    App::setApplicationStyle(argc > 2 ? unsigned(atoi(argv[2])) : 0u);
+    App::setApplicationLanguage(argc > 3 ? unsigned(atoi(argv[3])) : 0u);
+    if (argc > 4)
+        App::setApplicationFontSize(atoi(argv[4]));
+    const int tabsWidth = argc > 5 ? qMax(400, atoi(argv[5])) : 900;
+    const int tabsHeight = argc > 6 ? qMax(300, atoi(argv[6])) : 560;
     QSettings().setValue(QStringLiteral("common/TvSystem"), 0);
     QSettings().setValue(QStringLiteral("GUI/snapshotScale"), 1.0);
 
@@ -164,7 +178,15 @@ int main(int argc, char **argv)
                 image.setPixelColor(x + 20, y + 20, Qt::yellow);
     image.setText(QStringLiteral("Source"), QStringLiteral("<b>DVB-T CH 21</b> spectrum"));
     QDir().mkpath(root.path() + QStringLiteral("/QX410MEM/SNAPSHOT"));
-    image.save(root.path() + QStringLiteral("/QX410MEM/SNAPSHOT/SNAP0001.PNG"), "PNG");
+    // The caption after the image data, as many tools write it.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QFile snapshot(root.path() + QStringLiteral("/QX410MEM/SNAPSHOT/SNAP0001.PNG"));
+    if (!snapshot.open(QIODevice::WriteOnly) || snapshot.write(TestSupport::withTextAfterImageData(png)) < 0)
+        std::printf("the snapshot was not written\n");
+    snapshot.close();
 
     g_settings[DEV_SETTING_DECIMAL] = 0;
     g_settings[DEV_SETTING_DELIMITER] = 1;
@@ -197,7 +219,8 @@ int main(int argc, char **argv)
     RfStatFree(page);
 
     QTabWidget tabs;
-    tabs.resize(900, 560);
+    tabs.setTabsClosable(true); // as the main window's tab area, with the close crosses
+    tabs.resize(tabsWidth, tabsHeight);
     tabs.show();
     if (!QTest::qWaitForWindowExposed(&tabs))
         qWarning("the document tabs were not exposed");

@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QTranslator>
+
+#include <functional>
+#include <string>
 
 namespace TestSupport {
 
@@ -65,5 +69,21 @@ private:
 };
 
 constexpr const char *russianCatalogue = ":/translations/qx410sync_ru.qm";
+
+// Runs the check in English and in Russian, each without a sheet and under each of the program's
+// sheets, with that catalogue and sheet in place; `where` names them for the failures.
+inline void inEveryLanguageAndSheet(const std::function<void(const std::string &where)> &check)
+{
+    for (const char *catalogue : {"", russianCatalogue}) {
+        const Catalogue language{QString::fromLatin1(catalogue)};
+        QStringList sheets{QString()};
+        for (const char *path : styleSheets)
+            sheets << QString::fromLatin1(path);
+        for (const QString &sheetPath : sheets) {
+            const StyleSheet sheet(sheetPath);
+            check(sheetPath.toStdString() + " " + catalogue);
+        }
+    }
+}
 
 } // namespace TestSupport

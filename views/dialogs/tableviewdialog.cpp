@@ -2,6 +2,8 @@
 
 #include "ui_tableviewdialog.h"
 
+#include "panes/tableviews.h"
+
 #include <QHeaderView>
 #include <QStandardItemModel>
 
@@ -14,6 +16,7 @@ TableViewDialog::TableViewDialog(QWidget *parent) : QDialog(parent), ui(new Ui::
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     ui->tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     stretchColumns();
+    keepHeaderTextsWhole(ui->tableView->horizontalHeader());
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->buttonBox->setCenterButtons(true);
     ui->buttonBox->setStandardButtons(QDialogButtonBox::Ok);

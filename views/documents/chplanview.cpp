@@ -2,6 +2,8 @@
 
 #include "ui_chplanview.h"
 
+#include "panes/tableviews.h"
+
 #include "dialogs/channeldialogs.h"
 #include "dialogs/tableviewdialog.h"
 #include "documents/tablecommands.h"
@@ -40,6 +42,7 @@ ChPlanView::ChPlanView(QWidget *parent) : FileView(parent), ui(new Ui::ChPlanVie
     ui->verticalLayout->insertWidget(0, toolBar());
     ui->tableView->installEventFilter(this);
     ui->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    keepHeaderTextsWhole(ui->tableView->horizontalHeader());
     ui->tableView->setContextMenuPolicy(Qt::CustomContextMenu);
     ui->tableView->setFocus(Qt::OtherFocusReason);
 }

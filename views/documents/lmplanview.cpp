@@ -2,6 +2,8 @@
 
 #include "ui_lmplanview.h"
 
+#include "panes/tableviews.h"
+
 #include "documents/tablecommands.h"
 #include "editors/namevalidator.h"
 #include "editors/parameterdelegates.h"
@@ -23,6 +25,7 @@ LmPlanView::LmPlanView(QWidget *parent) : FileView(parent), ui(new Ui::LmPlanVie
                 ui->tableView4, ui->tableView5, ui->tableView6, ui->tableView7};
     for (QTableView *table : m_tables) {
         table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        keepHeaderTextsWhole(table->horizontalHeader());
         table->setItemDelegateForColumn(0, new LmPlanParameterDelegate(table, 0));
         table->setItemDelegateForColumn(1, new LmPlanParameterDelegate(table, 1));
     }

@@ -1,6 +1,8 @@
 #include "documents/lnbview.h"
 
 #include "ui_lnbcfgview.h"
+
+#include "panes/tableviews.h"
 #include "ui_lnbview.h"
 
 #include "dialogs/listviewdialog.h"
@@ -195,12 +197,14 @@ LnbCfgView::LnbCfgView(int lnbIndex, LnbView *lnbView)
     ui->lnbCfgView->resizeColumnsToContents();
     ui->lnbCfgView->horizontalHeader()->setMinimumSectionSize(350);
     ui->lnbCfgView->horizontalHeader()->setDefaultSectionSize(350);
+    keepHeaderTextsWhole(ui->lnbCfgView->horizontalHeader());
     ui->lnbCfgView->setEditTriggers(QAbstractItemView::AllEditTriggers);
     ui->lnbCfgView->setItemDelegateForColumn(0, new LnbCfgDelegate(ui->lnbCfgView));
     ui->lnbCfgView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     ui->tpListView->installEventFilter(this);
     ui->tpListView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    keepHeaderTextsWhole(ui->tpListView->horizontalHeader());
     ui->tpListView->installEventFilter(lnbView);
     ui->tpListView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->tpListView->setContextMenuPolicy(Qt::CustomContextMenu);

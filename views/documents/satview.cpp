@@ -2,6 +2,8 @@
 
 #include "ui_satview.h"
 
+#include "panes/tableviews.h"
+
 #include "dialogs/tableviewdialog.h"
 #include "documents/tablecommands.h"
 #include "documents/transponderlist.h"
@@ -45,6 +47,7 @@ SatView::SatView(QWidget *parent) : FileView(parent), ui(new Ui::SatView)
     m_actionRemoveTp->setEnabled(false);
     ui->verticalLayout_3->insertWidget(0, toolBar());
     ui->tpView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    keepHeaderTextsWhole(ui->tpView->horizontalHeader());
     ui->tpView->installEventFilter(this);
     ui->tpView->setContextMenuPolicy(Qt::CustomContextMenu);
 }

@@ -8,6 +8,7 @@
 #include "widgets/elidedpath.h"
 #include "widgets/messagebox.h"
 #include "widgets/popupwidget.h"
+#include "widgets/windowtitles.h"
 #include "widgets/waitwindow.h"
 
 #include "constants.h"
@@ -22,7 +23,6 @@
 #include <QDockWidget>
 #include <QFontMetrics>
 #include <QStyle>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSettings>
 #include <QToolButton>
@@ -54,10 +54,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
       waitWindow(new WaitWindow(this))
 {
     ui->setupUi(this);
-    // A window without a title of its own is named by the platform after the application's
-    // display name, which falls back to the settings' spelling when unset.
     setWindowTitle(Constants::applicationDisplayName);
-    QGuiApplication::setApplicationDisplayName(Constants::applicationDisplayName);
+    nameUntitledWindows(Constants::applicationDisplayName);
 
     for (QAction *action : {ui->actionConfiguration, ui->actionCloseCurrentFile, ui->actionPreviousFile,
                             ui->actionNextFile, ui->actionAbout})

@@ -17,7 +17,9 @@
 #include "tree/storage.h"
 #include "tree/treemodel.h"
 
+#include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace Ostrel {
 namespace Views {
@@ -340,8 +342,15 @@ void MainWindow::clearSections(QModelIndexList indexList, Models::TreeModel *mod
 
 void MainWindow::showInFolder(Models::File *file)
 {
-    if (file)
-        revealInFileManager(file->fullPath());
+    if (!file)
+        return;
+    // The fallback may come after a bus call, when the window may be gone.
+    const QPointer<MainWindow> window(this);
+    revealInFileManager(file->fullPath(), [window](const QUrl &folder) {
+        if (window)
+            window->notifyMessage(tr("No file manager could show the folder<br/>%1", "notifyMessage")
+                                      .arg(escapeRichText(QDir::toNativeSeparators(folder.toLocalFile()))));
+    });
 }
 
 void MainWindow::on_butRemoveLocal_clicked()

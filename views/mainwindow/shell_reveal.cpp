@@ -64,9 +64,12 @@ RevealOverBus revealOverBusFrom(const QString &folder)
     return entry;
 }
 
-void revealInFileManager(const QString &path)
+void revealInFileManager(const QString &path, const FolderOpener &nothingShown)
 {
-    const FolderOpener openFolder = [](const QUrl &folder) { QDesktopServices::openUrl(folder); };
+    const FolderOpener openFolder = [nothingShown](const QUrl &folder) {
+        if (!QDesktopServices::openUrl(folder) && nothingShown)
+            nothingShown(folder);
+    };
     const RevealRequest request = revealRequestFor(path);
     if (const RevealOverBus overBus = revealOverBusFrom(QCoreApplication::applicationDirPath()))
         overBus(request, openFolder);

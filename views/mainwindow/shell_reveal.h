@@ -38,8 +38,9 @@ extern const char revealModuleEntry[];
 RevealOverBus revealOverBusFrom(const QString &folder);
 
 // Through the bus module next to the program, with the desktop services opening the folder; without
-// the module the folder opens at once.
-void revealInFileManager(const QString &path);
+// the module the folder opens at once. When the desktop services cannot open it either (no file
+// manager at all), `nothingShown` gets the folder, possibly later from the event loop.
+void revealInFileManager(const QString &path, const FolderOpener &nothingShown = FolderOpener());
 
 } // namespace Views
 } // namespace Ostrel

@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace Ostrel {
 namespace Views {
@@ -20,6 +22,35 @@ const Models::MimeItemList *itemData(const QMimeData *data)
 {
     return qobject_cast<const Models::MimeItemList *>(data);
 }
+
+// The items' glyphs are one flat colour of the light set, whatever the sheet. Painted in the colour
+// of their row's text instead, they stand out as the text does, on light sheets and in selected rows.
+class GlyphInTextColourDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->icon.isNull())
+            return;
+        const bool selected = option->state & QStyle::State_Selected;
+        const QColor colour = option->palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        QPixmap glyph = option->icon.pixmap(option->decorationSize);
+        {
+            QPainter painter(&glyph);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(QRect(QPoint(0, 0), glyph.size()), colour);
+        }
+        // The same picture selected: the style would tint it with the highlight otherwise.
+        QIcon painted;
+        painted.addPixmap(glyph, QIcon::Normal);
+        painted.addPixmap(glyph, QIcon::Selected);
+        option->icon = painted;
+    }
+};
 } // namespace
 
 FileListView::FileListView(QWidget *parent) : QTableView(parent)
@@ -29,6 +60,7 @@ FileListView::FileListView(QWidget *parent) : QTableView(parent)
     verticalHeader()->hide();
     setGridStyle(Qt::SolidLine);
     setAlternatingRowColors(true);
+    setItemDelegate(new GlyphInTextColourDelegate(this));
     connect(this, &QAbstractItemView::doubleClicked, this, &FileListView::onDoubleClicked);
     installEventFilter(this);
 }

@@ -32,6 +32,12 @@ QModelIndex editableCellAfter(const QAbstractItemModel *model, const QModelIndex
 // it then opens every editor whole.
 void keepRoomForEditors(QTableView *table, int column);
 
+// Keeps every section of a horizontal header at least as wide as the widest of the header's texts
+// asks, at any font, sheet or language and for any model the table shows later; a stretched header
+// shares the rest of the width out above that, and the table scrolls when it is narrower than the
+// sections' sum. The header's own minimum stays the least width.
+void keepHeaderTextsWhole(QHeaderView *header);
+
 class TableViewNoSearch : public QTableView
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "tree/resultfiles.h"
 #include "tree/section.h"
 #include "tree/storage.h"
+#include "png_chunks.h"
 #include "test_support.h"
 
 #include "pages/chlog.h"
@@ -391,6 +392,28 @@ TEST(SnapFile, ReadsAndDecodesThePictureOnlyWhileOpen)
     EXPECT_TRUE(cut->isCorrupted());
     EXPECT_EQ(cut->dataSize(), 0);
     EXPECT_TRUE(cut->pixmap().isNull());
+}
+
+TEST(SnapFile, TheCaptionIsReadWhereverItsTextChunkLies)
+{
+    // Short Latin-1 texts are stored plain, long ones compressed and others as international text.
+    const QString plain = QStringLiteral("QX-410 SN 1234");
+    const QString longer = QStringLiteral("QX-410 SN 1234, channel 21, 474.000 MHz, DVB-T2 multiplex");
+    const QString cyrillic = QStringLiteral("\u041a\u0430\u043d\u0430\u043b 21");
+    for (const QString &caption : {plain, longer, cyrillic}) {
+        const QByteArray before = png(12, 10, caption);
+        const QByteArray after = TestSupport::withTextAfterImageData(before);
+        ASSERT_EQ(after.size(), before.size());
+        ASSERT_NE(after, before) << "the fixture moved no text chunk";
+        for (const QByteArray &bytes : {before, after}) {
+            ResultStore store;
+            store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), bytes);
+            auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
+            snap->open();
+            ASSERT_TRUE(snap->isOpened()) << qPrintable(caption);
+            EXPECT_EQ(snap->source(), caption) << (bytes == before ? "before" : "after") << " the image data";
+        }
+    }
 }
 
 TEST(ResultFiles, OnlyAnMpegAnalysisItemCanBeRenamed)

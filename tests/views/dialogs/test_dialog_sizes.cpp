@@ -121,26 +121,18 @@ void expectRoomForTexts(QDialog *dialog, const std::string &where)
 // under each of the program's sheets, and checks it.
 void checkAtEveryFontSize(const char *name, const std::function<QDialog *()> &make)
 {
-    for (const char *catalogue : {"", TestSupport::russianCatalogue}) {
-        const TestSupport::Catalogue language{QString::fromLatin1(catalogue)};
-        QStringList sheets{QString()};
-        for (const char *path : TestSupport::styleSheets)
-            sheets << QString::fromLatin1(path);
-        for (const QString &sheetPath : sheets) {
-            const TestSupport::StyleSheet sheet(sheetPath);
-            for (int points = 12; points <= 24; points += 2) {
-                const TestSupport::FontSize size(points);
-                QPointer<QDialog> dialog = make();
-                dialog->show();
-                QCoreApplication::processEvents();
-                expectRoomForTexts(dialog, std::string(name) + " at " + std::to_string(points) + " pt " +
-                                               sheetPath.toStdString() + " " + catalogue);
-                dialog->reject();
-                delete dialog.data();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            }
+    TestSupport::inEveryLanguageAndSheet([&](const std::string &look) {
+        for (int points = 12; points <= 24; points += 2) {
+            const TestSupport::FontSize size(points);
+            QPointer<QDialog> dialog = make();
+            dialog->show();
+            QCoreApplication::processEvents();
+            expectRoomForTexts(dialog, std::string(name) + " at " + std::to_string(points) + " pt " + look);
+            dialog->reject();
+            delete dialog.data();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-    }
+    });
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QMenu>
 #include <QTableView>
@@ -241,7 +243,25 @@ TEST(ContextMenus, ShowInFolderWithoutAFileManagerOpensTheFilesFolder)
     EXPECT_TRUE(QTest::qWaitFor([&opened] { return !opened.source().isEmpty(); }, 2000));
     EXPECT_EQ(opened.source(),
               QUrl::fromLocalFile(QFileInfo(root + QStringLiteral("QX410MEM/TS")).canonicalFilePath()));
+    EXPECT_FALSE(desk.popupText().startsWith(QLatin1String("No file manager")));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+TEST(ContextMenus, ShowInFolderWithNothingToOpenTheFolderSaysWhichFolderItWas)
+{
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // No handler: the offscreen platform has no way to open a folder, as a desktop without a file
+    // manager has none.
+    Desk desk;
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TS/TS01.TS"});
+    Models::Storage *analyser = desk.attach(root);
+    select(desk.devicePane(), {fileNamed(analyser, Models::TransportStreamType, QStringLiteral("TS01.TS"))});
+    pick(openMenu(desk, desk.devicePane()), QStringLiteral("Show in folder"));
+    const QString folder =
+        QDir::toNativeSeparators(QFileInfo(root + QStringLiteral("QX410MEM/TS")).canonicalFilePath());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&desk] { return desk.popupText().startsWith(QLatin1String("No file")); }, 2000));
+    EXPECT_EQ(desk.popupText(), QStringLiteral("No file manager could show the folder<br/>%1").arg(folder));
 }
 
 // The commands open boxes and the wait window, whose event processing deletes the closed menu: they

@@ -4,12 +4,16 @@
 #include "test_document.h"
 #include "volume_fixtures.h"
 
+#include "dialogs/aboutdialog.h"
+#include "dialogs/configurationdialog.h"
 #include "panes/filelistview.h"
 #include "panes/fileview.h"
 #include "tree/documentfactory.h"
 #include "mainwindow/mainwindow.h"
+#include "widgets/messagebox.h"
 #include "widgets/popupwidget.h"
 #include "widgets/tabdropwidget.h"
+#include "widgets/waitwindow.h"
 
 #include "tree/devicelist.h"
 #include "tree/section.h"
@@ -22,6 +26,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTest>
 #include <QDockWidget>
@@ -29,6 +34,7 @@
 #include <QToolBar>
 #include <QStyle>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace Ostrel;
 using Ostrel::Views::FileListView;
@@ -89,14 +95,67 @@ FileView *openView(Window &w, Models::File *file)
     return view;
 }
 
+// The title the X11 platform hands the window system (_NET_WM_NAME) for a shown window: the
+// window's title, followed by " \u2014 " and the application's display name when one is set (unset,
+// it reads back as the application's name), or the application's name alone for an empty title.
+QString titleSeenByWindowSystem(QWidget *window)
+{
+    const QString title = window->windowHandle() ? window->windowHandle()->title() : QString();
+    const QString display = QGuiApplication::applicationDisplayName();
+    const QString name = QCoreApplication::applicationName();
+    if (display != name && !title.endsWith(display))
+        return title.isEmpty() ? display : title + QStringLiteral(" \u2014 ") + display;
+    return title.isEmpty() ? name : title;
+}
+
 } // namespace
+
+TEST(MainWindow, WindowsKeepTheirOwnTitlesAndUntitledOnesCarryTheProgramsName)
+{
+    Window w;
+    w.show();
+    const QString programName = QStringLiteral("QX-410 Synchronization Tool");
+    Views::ConfigurationDialog configuration(&w.window);
+    Views::AboutDialog about(QStringLiteral("QX410"), QStringLiteral("1.0"), &w.window);
+    Views::WaitWindow wait(&w.window);
+    Views::MessageBox box(Views::MessageBox::Critical, QStringLiteral("Error"), QStringLiteral("Text"),
+                          QDialogButtonBox::Ok, &w.window);
+    QMessageBox blank(QMessageBox::Information, QStringLiteral(" "), QStringLiteral("Text"), QMessageBox::Ok,
+                      &w.window);
+    QWidget retitled;
+    retitled.setWindowTitle(QStringLiteral("Before"));
+    const struct
+    {
+        QWidget *window;
+        QString seen;
+    } cases[] = {
+        {&w.window, programName},
+        {&configuration, QStringLiteral("Configuration")},
+        {&about, programName}, // the form's title is empty
+        {&wait, QStringLiteral("In progress...")},
+        {&box, QStringLiteral("Dialog")}, // the form's, behind the box's own title strip
+        {&blank, QStringLiteral(" ")},
+        {&retitled, QStringLiteral("Before")},
+    };
+    for (const auto &c : cases) {
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
+        EXPECT_EQ(titleSeenByWindowSystem(c.window), c.seen) << qPrintable(c.window->objectName());
+    }
+    // The widget's own title stays empty; a title taken away later gives way to the name again.
+    EXPECT_TRUE(about.windowTitle().isEmpty());
+    retitled.setWindowTitle(QString());
+    EXPECT_EQ(titleSeenByWindowSystem(&retitled), programName);
+    retitled.setWindowTitle(QStringLiteral("After"));
+    EXPECT_EQ(titleSeenByWindowSystem(&retitled), QStringLiteral("After"));
+    for (const auto &c : cases)
+        c.window->hide();
+}
 
 TEST(MainWindow, FormToolbarAndPanesAsBuilt)
 {
     Window w;
     EXPECT_EQ(w.window.windowTitle(), QStringLiteral("QX-410 Synchronization Tool"));
-    // What the platform shows for the dialogs that carry no title of their own.
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("QX-410 Synchronization Tool"));
     EXPECT_EQ(w.window.objectName(), QStringLiteral("Ostrel__Views__MainWindow"));
 
     const QList<QToolButton *> buttons =

@@ -1,4 +1,6 @@
+#include "appearance_fixtures.h"
 #include "box_answers.h"
+#include "contrast.h"
 #include "meta_types.h"
 #include "panes/filelistview.h"
 #include "panes/tableviews.h"
@@ -15,6 +17,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -353,6 +356,36 @@ TEST(FileListView, DropCheck)
         EXPECT_EQ(c.view->canDrop(data.get(), c.target), c.allowed);
     }
     EXPECT_FALSE(pane.view.canDrop(nullptr, deviceIndex(a)));
+}
+
+TEST(FileListView, GlyphsStandOutFromTheirRowsUnderEverySheet)
+{
+    Models::LocalStorageModel localModel;
+    FileListView view;
+    view.setModel(&localModel);
+    static_cast<Models::Storage *>(localModel.root())->loadChildren();
+    view.syncModel();
+    ASSERT_GE(localModel.rowCount(view.rootIndex()), 2);
+    const int icon = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+    for (const char *sheetPath : TestSupport::styleSheets) {
+        SCOPED_TRACE(sheetPath);
+        const TestSupport::StyleSheet sheet(QString::fromLatin1(sheetPath));
+        const TestSupport::FontSize size(18);
+        view.resize(400, 300);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setCurrentIndex(localModel.index(1, 0, view.rootIndex()));
+        QCoreApplication::processEvents();
+        const QImage picture = view.viewport()->grab().toImage();
+        // A section's folder unselected, then selected; the area holds the glyph, not the name.
+        for (int row : {0, 1}) {
+            const QRect cell = view.visualRect(localModel.index(row, 0, view.rootIndex()));
+            const QRect glyph(cell.left(), cell.top(), icon + 4, cell.height());
+            EXPECT_GE(TestSupport::pixelsStandingOut(picture, glyph), 20)
+                << (row == 1 ? "selected" : "other");
+        }
+        view.hide();
+    }
 }
 
 TEST(FileListView, DropsReachTheModelOnlyWhenAllowed)
