@@ -73,6 +73,11 @@ Storage::~Storage()
     FmDetachDrive(m_drive.get());
 }
 
+void Storage::releaseNewFile(const char *path)
+{
+    LocalDriveDropHold(m_drive.get(), path);
+}
+
 void Storage::bindDriveOps()
 {
     // All slots of the local-disk back-end, the atomic rename included; new text files get CR LF.

@@ -66,6 +66,8 @@ public:
     static bool copyItemTo(TreeItem *item, TreeItem *destination);
     void fillSatelliteList(QAbstractItemModel *model);
     bool probe();
+    // Lets go of the hold of an exclusive create on its drive, for a file that is to stay as it is.
+    void releaseNewFile(const char *path);
 
     int countHint() override;
     int copyTo(TreeItem *destination) override;

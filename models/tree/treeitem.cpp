@@ -7,6 +7,7 @@
 #include "store/filestore.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QIcon>
 #include <QMetaMethod>
 #include <QTextCodec>
@@ -452,6 +453,7 @@ bool File::remove()
 {
     if (FmDeleteFile(drive(), m_fileIdx) != FM_OK)
         return false;
+    m_gone = true;
     if (TreeItem *parent = parentItem())
         parent->removeChild(this);
     return true;
@@ -488,6 +490,70 @@ QString File::displayName() const
     return m_corrupted ? QString::fromLatin1(kCorruptedName) : m_name;
 }
 
+namespace {
+
+// Settings documents are small; a file beyond this is not read to be compared.
+constexpr uint32_t kLargestComparedFile = 64u * 1024u * 1024u;
+
+// A digest of the file's bytes on the drive; empty when they cannot be read whole.
+QByteArray driveDigest(tFmDrive *drive, quint32 id, qint64 *size)
+{
+    *size = -1;
+    const uint32_t listed = FmFileSize(drive, id);
+    if (listed > kLargestComparedFile)
+        return QByteArray();
+    // One byte more than listed: a file that grew in the meantime does not fit and is not taken
+    // for whole.
+    QByteArray bytes(int(listed) + 1, '\0');
+    uint32_t length = 0;
+    if (FmReadWholeFile(drive, id, bytes.data(), uint32_t(bytes.size()), &length) != FM_OK)
+        return QByteArray();
+    bytes.truncate(int(length));
+    *size = length;
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+bool isOnDrive(tFmDrive *drive, quint32 id)
+{
+    return FmFileExists(drive, id) != FM_ERR_NOT_FOUND;
+}
+
+} // namespace
+
+void File::rememberDriveContent()
+{
+    m_drivePath.clear();
+    m_driveDigest.clear();
+    m_driveSize = -1;
+    if (m_isNew)
+        return;
+    tFmDrive *d = drive();
+    char path[FM_PATH_SIZE] = {0};
+    if (!d || FmFilePath(d, m_fileIdx, path, sizeof path) != FM_OK)
+        return;
+    m_gone = false;
+    m_drivePath = path;
+    m_driveDigest = driveDigest(d, m_fileIdx, &m_driveSize);
+}
+
+int File::driveState()
+{
+    if (m_isNew || m_drivePath.isEmpty())
+        return UnchangedOnDrive;
+    if (checkGone())
+        return GoneFromDrive;
+    qint64 size = -1;
+    const QByteArray digest = driveDigest(drive(), m_fileIdx, &size);
+    return !digest.isEmpty() && digest == m_driveDigest && size == m_driveSize ? UnchangedOnDrive : ChangedOnDrive;
+}
+
+bool File::checkGone()
+{
+    if (!m_isNew)
+        m_gone = !isOnDrive(drive(), m_fileIdx);
+    return m_gone;
+}
+
 bool File::commit()
 {
     Section *s = section();
@@ -496,12 +562,36 @@ bool File::commit()
         s->appendChild(this);
     // The item takes the document's title (a document's own setName writes only its record).
     TreeItem::setName(readTitle());
+    // A file that left its drive since it was read is written again under its own name: an empty
+    // file there first, created only where the name is free, which the save then writes over.
+    tFmDrive *d = drive();
+    Storage *owner = storage();
+    bool placed = false;
+    uint64_t device = 0, node = 0;
+    if (!m_isNew && !m_drivePath.isEmpty() && d && owner && !isOnDrive(d, m_fileIdx) &&
+        FmMakeFileId(FmIdKind(m_fileIdx), m_drivePath.constData()) == m_fileIdx) {
+        if (void *handle = FmOpenPath(d, m_drivePath.constData(), "wx")) {
+            placed = d->close(d, handle) == FM_DRV_OK;
+            if (d->fileIdentity && d->fileIdentity(d, m_drivePath.constData(), &device, &node) != FM_DRV_OK)
+                device = node = 0;
+        }
+    }
     const bool saved = save();
+    if (placed)
+        owner->releaseNewFile(m_drivePath.constData());
     if (saved) {
         m_isNew = false;
-    } else if (s && !wasListed) {
+        rememberDriveContent();
+    } else {
+        // The empty file goes again, while it is still the one made here.
+        uint64_t nowDevice = 0, nowNode = 0;
+        if (placed && (!d->fileIdentity ||
+                       (d->fileIdentity(d, m_drivePath.constData(), &nowDevice, &nowNode) == FM_DRV_OK &&
+                        nowDevice == device && nowNode == node)))
+            FmRemovePath(d, m_drivePath.constData());
         // A first save that failed leaves no item behind for a file that does not exist.
-        s->removeChild(this);
+        if (s && !wasListed)
+            s->removeChild(this);
     }
     return saved;
 }

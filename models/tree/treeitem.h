@@ -162,6 +162,23 @@ public:
     bool remove();
     void reopen();
 
+    // What became of the file on its drive since its document was read or last saved there.
+    enum DriveState
+    {
+        UnchangedOnDrive = 0,
+        ChangedOnDrive = 1, // other bytes, or bytes that cannot be read
+        GoneFromDrive = 2
+    };
+    // Takes the file's bytes on the drive as those of the document (after reading or saving it).
+    void rememberDriveContent();
+    // Compares the file on the drive with what was remembered; a file with nothing remembered (a
+    // new one) is unchanged.
+    int driveState();
+    // True once the file is known to have left its drive; saving writes it again under its name.
+    bool isGone() const { return m_gone; }
+    // Looks again whether the file is still on its drive; answers isGone.
+    bool checkGone();
+
     int copyTo(TreeItem *destination) override;
     int moveTo(TreeItem *destination) override;
     QVariant data(int column, int role) const override;
@@ -201,6 +218,12 @@ private:
     QUuid m_newKey; // the key of an unsaved file, unique to the item
     QString m_cachedPath;
     QString m_cachedTitle;
+    // The file as rememberDriveContent found it: its path relative to the drive root, and a digest
+    // of its bytes (empty path: nothing remembered; empty digest: the bytes could not be read).
+    QByteArray m_drivePath;
+    qint64 m_driveSize = -1;
+    QByteArray m_driveDigest;
+    bool m_gone = false;
 };
 
 // Runs a store call on Qt's global thread pool while the calling thread keeps processing events.

@@ -1370,6 +1370,21 @@ Check entered values</source>
         <comment>dialog message</comment>
         <translation>File &quot;%1&quot; can&apos;t be read.</translation>
     </message>
+    <message>
+        <source>File was changed</source>
+        <comment>dialog title</comment>
+        <translation>File was changed</translation>
+    </message>
+    <message>
+        <source>File &quot;%1&quot; was changed on its drive after it was opened here.&lt;br&gt;Overwrite it with this version?</source>
+        <comment>dialog message</comment>
+        <translation>File &quot;%1&quot; was changed on its drive after it was opened here.&lt;br&gt;Overwrite it with this version?</translation>
+    </message>
+    <message>
+        <source>(deleted)</source>
+        <comment>tab text after the title: the file is no longer on its drive</comment>
+        <translation>(deleted)</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::FrequencySpinBox</name>
@@ -1853,6 +1868,10 @@ Check entered values</source>
     <message>
         <source>Skip</source>
         <translation>Skip</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Overwrite</translation>
     </message>
 </context>
 <context>

@@ -1371,6 +1371,21 @@ Check entered values</source>
         <comment>dialog message</comment>
         <translation>Не удаётся прочитать файл «%1».</translation>
     </message>
+    <message>
+        <source>File was changed</source>
+        <comment>dialog title</comment>
+        <translation>Файл изменён</translation>
+    </message>
+    <message>
+        <source>File &quot;%1&quot; was changed on its drive after it was opened here.&lt;br&gt;Overwrite it with this version?</source>
+        <comment>dialog message</comment>
+        <translation>Файл «%1» изменён на своём носителе после того, как был открыт здесь.&lt;br&gt;Записать поверх него эту версию?</translation>
+    </message>
+    <message>
+        <source>(deleted)</source>
+        <comment>tab text after the title: the file is no longer on its drive</comment>
+        <translation>(удалён)</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::FrequencySpinBox</name>
@@ -1854,6 +1869,10 @@ Check entered values</source>
     <message>
         <source>Skip</source>
         <translation>Пропустить</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Перезаписать</translation>
     </message>
 </context>
 <context>

@@ -94,6 +94,13 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
     connect(ui->localStorageView, &FileListView::deleteItemRequest, this, &MainWindow::removeFiles);
     connect(ui->localStorageView, &FileListView::createFileRequest, this, &MainWindow::createNewFile);
 
+    goneFilesCheck.setSingleShot(true);
+    goneFilesCheck.setInterval(0);
+    connect(&goneFilesCheck, &QTimer::timeout, this, &MainWindow::markGoneFiles);
+    for (QAbstractItemModel *model :
+         {static_cast<QAbstractItemModel *>(deviceListModel.get()), static_cast<QAbstractItemModel *>(localStorageModel.get())})
+        connect(model, &QAbstractItemModel::rowsRemoved, &goneFilesCheck, qOverload<>(&QTimer::start));
+
     // The transfer commands switch these on as each pane's shown level changes.
     for (QToolButton *button : {ui->butAddDevices, ui->butRemoveDevices, ui->butAddLocal, ui->butRemoveLocal})
         button->setEnabled(false);

@@ -102,6 +102,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private slots:
     void onOperationStarted();
@@ -145,6 +146,9 @@ private:
     TransferOutcome transferFiles(const QList<Models::TreeItem *> &files, Models::Storage *target, bool move,
                                   const QString &description);
     void showInFolder(Models::File *file);
+    // Marks the tabs whose file has left its drive: looked at when rows leave a pane, when a tab
+    // becomes current and when the window is activated again (after another program had the user).
+    void markGoneFiles();
     // The tab of the file: its uuid's entry, or the view of the very item.
     FileView *viewOfFile(Models::File *file) const;
     // The level-unit change reaches limit classes 1-7 of the plan, once each.
@@ -176,6 +180,8 @@ private:
 
     Ui::MainWindow *ui;
     QTimer deviceUpdateTimer;
+    // Rows leaving a pane ask for one look at the open files once the removal is over.
+    QTimer goneFilesCheck;
     // Deleted with the window, after the open views that hold their file items.
     std::unique_ptr<Models::DeviceListModel> deviceListModel;
     std::unique_ptr<Models::LocalStorageModel> localStorageModel;

@@ -174,6 +174,25 @@ void MainWindow::on_mdiArea_currentChanged(int)
 {
     if (FileView *view = ui->mdiArea->currentFileView())
         view->defaultFocus();
+    goneFilesCheck.start();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        goneFilesCheck.start();
+}
+
+void MainWindow::markGoneFiles()
+{
+    for (FileView *view : fileViews()) {
+        Models::File *file = view->file();
+        if (!file || file->isNew() || !view->isConnected())
+            continue;
+        file->checkGone();
+        view->updateState();
+    }
 }
 
 } // namespace Views

@@ -92,6 +92,9 @@ QAction *FileView::addShortcutButton(const QString &objectName, const QString &t
 void FileView::setFile(Models::File *file)
 {
     m_file = file;
+    // What the drive holds now is what the document was read from: a later save compares with it.
+    if (file)
+        file->rememberDriveContent();
     Models::Section *section = file ? file->section() : nullptr;
     if (Models::Storage *storage = section ? section->storage() : nullptr)
         attachStorage(storage);
@@ -120,8 +123,25 @@ bool FileView::isModified()
 
 bool FileView::save()
 {
-    if (!m_file || !m_file->commit())
+    m_saveDeclined = false;
+    if (!m_file)
         return false;
+    if (m_file->driveState() == Models::File::ChangedOnDrive &&
+        MessageBox::askOverwrite(
+            this, tr("File was changed", "dialog title"),
+            tr("File \"%1\" was changed on its drive after it was opened here.<br>Overwrite it with "
+               "this version?",
+               "dialog message")
+                .arg(escapeRichText(m_file->displayName()))) != QMessageBox::Yes) {
+        m_saveDeclined = true;
+        updateState();
+        return false;
+    }
+    const bool saved = m_file->commit();
+    if (!saved) {
+        updateState();
+        return false;
+    }
     updateState();
     emit afterSave();
     emit newFileUuid(this, m_file->uuid(QUuid()));
@@ -152,6 +172,8 @@ void FileView::updateState()
     if (modified)
         text += QLatin1Char('*');
     text += QLatin1Char(' ') + m_file->readTitle();
+    if (m_file->isGone())
+        text += QLatin1Char(' ') + tr("(deleted)", "tab text after the title: the file is no longer on its drive");
     if (QTabWidget *tabs = tabWidget()) {
         const int index = tabs->indexOf(this);
         if (index >= 0)
@@ -183,6 +205,8 @@ bool FileView::politeSaveChanges()
                              QDialogButtonBox::Yes | QDialogButtonBox::No) != QMessageBox::Yes)
         return false;
     if (!save()) {
+        if (m_saveDeclined)
+            return false;
         MessageBox::critical(
             this, tr("Error", "dialog title"),
             tr("File \"%1\" wasn't save.", "dialog message").arg(escapeRichText(m_file->displayName())),
@@ -232,6 +256,8 @@ bool FileView::politeClose()
         return false;
     }
     if (!save()) {
+        if (m_saveDeclined)
+            return false;
         MessageBox::warning(
             this, tr("Error"),
             tr("File \"%1\" wasn't save.\nCheck entered values").arg(escapeRichText(m_file->displayName())),

@@ -83,6 +83,8 @@ private:
     QPointer<Models::Storage> m_storage;
     bool m_connected = false;
     QString m_rootPath;
+    // The last save was not made: the file had changed on its drive and the user kept it.
+    bool m_saveDeclined = false;
 };
 
 } // namespace Views

@@ -203,5 +203,19 @@ int MessageBox::askFileConflict(QWidget *parent, const QString &title, const QSt
     }
 }
 
+int MessageBox::askOverwrite(QWidget *parent, const QString &title, const QString &text)
+{
+    MessageBox box(Warning, title, text, QDialogButtonBox::Yes | QDialogButtonBox::Cancel, parent);
+    box.m_onStack = true;
+    box.ui->buttonBox->button(QDialogButtonBox::Yes)->setText(tr("Overwrite"));
+    // Return keeps the other program's file: overwriting it takes its own button.
+    QPushButton *cancel = box.ui->buttonBox->button(QDialogButtonBox::Cancel);
+    cancel->setDefault(true);
+    cancel->setFocus();
+    box.ui->picture->hide();
+    box.exec();
+    return box.clickedButton() == QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Cancel;
+}
+
 } // namespace Views
 } // namespace Ostrel

@@ -68,6 +68,10 @@ public:
     // QMessageBox::SaveAll for "Save both", QMessageBox::Ignore for "Skip" and for Escape.
     static int askFileConflict(QWidget *parent, const QString &title, const QString &text);
 
+    // Asks whether to write over a file that changed since it was read: QMessageBox::Yes for
+    // "Overwrite", QMessageBox::Cancel for "Cancel", which is the default, and for Escape.
+    static int askOverwrite(QWidget *parent, const QString &title, const QString &text);
+
 public slots:
     void on_buttonBox_clicked(QAbstractButton *button);
     void openUrl(const QString &url);

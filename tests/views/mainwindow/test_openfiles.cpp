@@ -1,4 +1,5 @@
 #include "desk_fixture.h"
+#include "modal_helper.h"
 #include "meta_types.h"
 
 #include "../../models/document_fixtures.h"
@@ -505,4 +506,144 @@ TEST(OpenFiles, FilesDroppedOnTheTabAreaOpenInTheirOrder)
     ASSERT_TRUE(QTest::qWaitFor([&desk] { return desk.tabs()->count() == 2; }, 2000));
     EXPECT_EQ(desk.tabs()->currentIndex(), 1);
     EXPECT_EQ(desk.current()->file(), firstFile(analyser, Models::ChannelPlanType));
+}
+
+namespace {
+
+QByteArray bytesAt(const QString &path)
+{
+    QFile file(QString(path).replace(QStringLiteral("/./"), QStringLiteral("/")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Two windows of the program with one plan open: the later save sees the earlier one.
+TEST(OpenFiles, SavingOverAPlanThatChangedSinceItOpenedAsksAndCancelKeepsEditing)
+{
+    TvSystemSetting tvSystem{0};
+    OpenDesk first;
+    OpenDesk second;
+    const QString root = analyserWithEveryType(QStringLiteral("QX-1"));
+    Models::File *planA = firstFile(first.attach(root), Models::ChannelPlanType);
+    Models::File *planB = firstFile(second.attach(root), Models::ChannelPlanType);
+    ASSERT_TRUE(planA && planB);
+    first.window.openFile(planA);
+    second.window.openFile(planB);
+    Views::FileView *viewA = first.current();
+    Views::FileView *viewB = second.current();
+    ASSERT_TRUE(viewA && viewB);
+    const QString path = planA->fullPath();
+
+    planA->setName(QStringLiteral("First"));
+    {
+        BoxScript boxes;
+        ASSERT_TRUE(viewA->save());
+        EXPECT_EQ(boxes.count(), 0);
+    }
+    ASSERT_TRUE(bytesAt(path).contains("name = First"));
+
+    planB->setName(QStringLiteral("Second"));
+    {
+        BoxScript boxes({QStringLiteral("Yes"), QStringLiteral("Cancel")});
+        EXPECT_FALSE(viewB->politeSaveChanges());
+        // Cancelled: no error box follows.
+        EXPECT_EQ(boxes.titles(), QStringList({"File was modified", "File was changed"}));
+    }
+    {
+        // Return answers the default, which keeps the other window's file.
+        TestSupport::whenModalShown([](QWidget *box) { QTest::keyClick(box, Qt::Key_Return); });
+        EXPECT_FALSE(viewB->save());
+    }
+    EXPECT_TRUE(viewB->isModified());
+    EXPECT_EQ(second.currentTitle(), QStringLiteral("* Second"));
+    EXPECT_TRUE(bytesAt(path).contains("name = First"));
+
+    {
+        BoxScript boxes({QStringLiteral("Overwrite")});
+        EXPECT_TRUE(viewB->save());
+        EXPECT_EQ(boxes.titles(), QStringList({"File was changed"}));
+    }
+    EXPECT_TRUE(bytesAt(path).contains("name = Second"));
+    EXPECT_FALSE(viewB->isModified());
+
+    // What a window wrote itself is what it compares with next time; the same bytes written again
+    // by another program change nothing either.
+    const QByteArray same = bytesAt(path);
+    TestSupport::writeFile(QString(path).replace(QStringLiteral("/./"), QStringLiteral("/")), same);
+    planB->setName(QStringLiteral("Third"));
+    {
+        BoxScript boxes;
+        EXPECT_TRUE(viewB->save());
+        EXPECT_EQ(boxes.count(), 0);
+    }
+    // The first window, which read the plan before both saves, is asked.
+    planA->setName(QStringLiteral("Fourth"));
+    {
+        BoxScript boxes({QStringLiteral("Cancel")});
+        EXPECT_FALSE(viewA->save());
+        EXPECT_EQ(boxes.titles(), QStringList({"File was changed"}));
+    }
+    EXPECT_TRUE(bytesAt(path).contains("name = Third"));
+}
+
+TEST(OpenFiles, APlanRemovedWhileOpenIsMarkedAndItsSaveWritesItAgainUnderItsName)
+{
+    struct Case
+    {
+        const char *name;
+        bool fromThePane; // else another program deletes it, seen when the window is active again
+    };
+    for (const Case &c : {Case{"removed from the pane", true}, Case{"deleted by another program", false}}) {
+        SCOPED_TRACE(c.name);
+        TvSystemSetting tvSystem{0};
+        OpenDesk desk;
+        desk.window.show();
+        const QString root = analyserWithEveryType(QStringLiteral("QX-1"));
+        Models::Storage *storage = desk.attach(root);
+        Models::File *plan = firstFile(storage, Models::ChannelPlanType);
+        ASSERT_TRUE(plan);
+        desk.window.openFile(plan);
+        Views::FileView *view = desk.current();
+        ASSERT_TRUE(view);
+        const QString path = plan->fullPath();
+        const quint32 id = plan->fileIdx();
+        EXPECT_EQ(desk.currentTitle(), QStringLiteral(" Town"));
+
+        if (c.fromThePane) {
+            desk.enterSection(storage, Models::ChannelPlanType);
+            Views::FileListView *pane = desk.devicePane();
+            pane->selectionModel()->select(pane->model()->index(0, 0, pane->rootIndex()),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            BoxScript boxes({QStringLiteral("Yes")});
+            desk.child<QToolButton>("butRemoveDevices")->click();
+            EXPECT_EQ(boxes.titles(), QStringList({"Remove files"}));
+        } else {
+            QWidget elsewhere; // the user is in another program meanwhile
+            elsewhere.show();
+            elsewhere.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere.isActiveWindow(); }, 5000));
+            ASSERT_TRUE(QFile::remove(QString(path).replace(QStringLiteral("/./"), QStringLiteral("/"))));
+            desk.window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return desk.window.isActiveWindow(); }, 5000));
+        }
+        ASSERT_TRUE(bytesAt(path).isEmpty());
+        // The tab learns of it once the removal is over.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return desk.currentTitle() != QLatin1String(" Town"); }, 5000));
+        EXPECT_EQ(desk.currentTitle(), QStringLiteral(" Town (deleted)"));
+
+        plan->setName(QStringLiteral("Kept"));
+        EXPECT_EQ(desk.currentTitle(), QStringLiteral("* Kept (deleted)"));
+        {
+            BoxScript boxes({QStringLiteral("Yes")});
+            EXPECT_TRUE(view->politeSaveChanges());
+            EXPECT_EQ(boxes.titles(), QStringList({"File was modified"}));
+        }
+        EXPECT_TRUE(bytesAt(path).contains("name = Kept"));
+        EXPECT_EQ(plan->fileIdx(), id);
+        EXPECT_EQ(desk.currentTitle(), QStringLiteral(" Kept"));
+        EXPECT_EQ(firstFile(storage, Models::ChannelPlanType), plan);
+        EXPECT_TRUE(TestSupport::fileNamed(storage, Models::ChannelPlanType, QStringLiteral("Kept")));
+        desk.action("actionCloseCurrentFile")->trigger();
+    }
 }

@@ -3,6 +3,7 @@
 #include "test_document.h"
 #include "panes/fileview.h"
 
+#include "store/filestore.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "test_support.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolBar>
@@ -290,4 +294,39 @@ TEST(FileView, ClosingTheViewClosesTheFile)
     delete f.view;
     f.view = nullptr;
     EXPECT_EQ(f.file->closes, before + 1);
+}
+
+// Saving a file deleted since it was read writes it again under its name; a save that fails there
+// leaves nothing in its place.
+TEST(FileView, AFailedSaveOfADeletedFileLeavesNothingWhereItWas)
+{
+    const char *stored = "./QX410MEM/TVPLAN/TVPLAN01.INI";
+    const quint32 id = FmMakeFileId(FM_KIND_TVPLAN, stored);
+    ViewFixture f(id);
+    const QString path = f.storage.rootPath() + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI");
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[]\r\nname = Plan A\r\n");
+    }
+    ASSERT_EQ(FmFileExists(f.storage.drive(), id), FM_OK);
+    f.view->setFile(f.file); // read now, with the file there
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(f.file->driveState(), Models::File::GoneFromDrive);
+    f.view->updateState();
+    EXPECT_EQ(f.tabText(), QStringLiteral(" Plan A (deleted)"));
+
+    f.setModified(true);
+    f.file->saveWorks = false;
+    EXPECT_FALSE(f.view->save());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(f.tabText(), QStringLiteral("* Plan A (deleted)"));
+
+    f.file->saveWorks = true;
+    EXPECT_TRUE(f.view->save());
+    EXPECT_TRUE(QFile::exists(path)); // the document's own save writes nothing into it here
+    EXPECT_EQ(f.file->fileIdx(), id);
+    EXPECT_EQ(f.tabText(), QStringLiteral(" Plan A"));
+    EXPECT_TRUE(f.plans->containsChild(f.file));
 }
