@@ -144,6 +144,9 @@ uint32_t MpegParseSection(tMpegCore *engine, tMpegInfo *info);
 // The same, the caller holding the lock.
 uint32_t MpegParseSectionLocked(tMpegInfo *info);
 void MpegFreeParsed(tMpegInfo *info);
+// The destination gets a copy of the source's parsed form, each record with its own loops, through
+// the Si heap; MpegFreeParsed releases it.
+uint32_t MpegCopyParsed(tMpegInfo *destination, const tMpegInfo *source);
 uint32_t MpegOpReadServices(tMpegCore *engine);
 uint32_t MpegCalcRates(tMpegCore *engine, tMpegRates *rates);
 uint32_t MpegNetworkNameText(tMpegCore *engine, char16_t *buffer, uint32_t size, uint32_t *found);
