@@ -7,11 +7,17 @@
 #include "engine/mpegcpu.h"
 
 #include <cstring>
+#include <mutex>
 
 int32_t MpegRunThreadCall(const void *payload, uint16_t size);
 int32_t MpegRunSnapshotCall(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size);
 
 namespace {
+
+// Held by a data-ready notice from its look at the state to its post, and by a direct start from
+// the state's change to the post of its begin: a notice that sees the analysis running is queued
+// behind the begin.
+std::mutex g_beginOrder;
 
 // What a command leaves the loop to do.
 enum tAfter
@@ -443,10 +449,25 @@ uint32_t MpegCoreThread(void *context)
     }
 }
 
+uint32_t MpegPostBegin(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size)
+{
+    std::lock_guard<std::mutex> hold(g_beginOrder);
+    uint32_t before = engine->state.load();
+    const bool started = (before == MPEG_STATE_IDLE || before == MPEG_STATE_ERROR) &&
+                         engine->state.compare_exchange_strong(before, MPEG_STATE_RUNNING);
+    const uint32_t posted = MpegCorePost(engine->commands, code, payload, size);
+    if (posted != X_ERR_OK && started) {
+        uint32_t running = MPEG_STATE_RUNNING;
+        engine->state.compare_exchange_strong(running, before);
+    }
+    return posted;
+}
+
 int32_t MpegOnLinkDataReady(uint32_t word, void *context)
 {
     (void)word;
     tMpegCore *engine = static_cast<tMpegCore *>(context);
+    std::lock_guard<std::mutex> hold(g_beginOrder);
     const uint32_t overflow = engine->overflow.load();
     if (overflow != MPEG_OVERFLOW_NONE || engine->state.load() != MPEG_STATE_RUNNING)
         return static_cast<int32_t>(overflow);
