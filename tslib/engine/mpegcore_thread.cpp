@@ -342,7 +342,8 @@ void handleFailure(tMpegCore *engine, uint32_t result, uint32_t code)
     MpegLinkCommand(engine, MPEGCPU_CMD_STOP, 0);
 }
 
-// Handles a result that leaves the loop; true when the thread is to end.
+// Handles a result that leaves the loop; true when the thread is to end. A failure while quitting
+// ends the thread too: the stop completion the quit waits for may never come or never succeed.
 bool leaveLoop(tMpegCore *engine, uint32_t result, uint32_t code)
 {
     if (result == X_ERR_OK || engine->state.load() == MPEG_STATE_READY_TO_QUIT) {
@@ -350,7 +351,10 @@ bool leaveLoop(tMpegCore *engine, uint32_t result, uint32_t code)
         return true;
     }
     handleFailure(engine, result, code);
-    return false;
+    if (!engine->quitting.load())
+        return false;
+    exitSequence(engine, result);
+    return true;
 }
 
 uint32_t sectionThread(void *context)

@@ -1,12 +1,14 @@
 // Node reads and the section data path over the scripted link: object data blocks, additional
 // information read once, sections merged in section-number order, replaced in place or grown,
-// EIT-other repeats dropped before queueing, and section records too short to read.
+// EIT-other repeats dropped before queueing, section records too short to read, and destroys that
+// end whatever failed before or during the quit.
 #include "engine_fixture.h"
 
 #include "engine/mpegcore_record.h"
 #include "engine/mpegtree.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace EngineFixture;
@@ -184,6 +186,37 @@ TEST_F(EngineSections, ObjectReadsStoreTheTypesDataLengthOrRefuse)
     destroyEngine(engine);
 }
 
+namespace {
+
+// The destroy in a thread of its own, so that a destroy that never returns fails the test instead
+// of hanging it; false at the deadline.
+bool destroyInTime(tMpegCore *engine)
+{
+    struct tOutcome
+    {
+        std::atomic<bool> destroyed{false};
+        std::atomic<uint32_t> result{1};
+    };
+    // Shared with a destroyer left behind, which may still return after the deadline.
+    const auto outcome = std::make_shared<tOutcome>();
+    std::thread destroyer([engine, outcome] {
+        outcome->result = MpegCoreDestroy(engine);
+        outcome->destroyed = true;
+    });
+    const uint32_t begin = SysTicks();
+    while (!outcome->destroyed.load() && SysTicks() - begin < kDeadlineMs)
+        SysSleep(10);
+    if (!outcome->destroyed.load()) {
+        destroyer.detach();
+        return false;
+    }
+    destroyer.join();
+    EXPECT_EQ(outcome->result.load(), 0u);
+    return true;
+}
+
+} // namespace
+
 // A merge event nobody acknowledges: destroy still ends the section thread and returns.
 TEST_F(EngineSections, DestroyReturnsWithAHandshakeLeftUnacknowledged)
 {
@@ -194,20 +227,7 @@ TEST_F(EngineSections, DestroyReturnsWithAHandshakeLeftUnacknowledged)
     EXPECT_EQ(StandInPush(sectionPacket(pat, 0, 0, 20)), 0);
     EXPECT_EQ(StandInPush(sectionPacket(pat, 1, 0, 20)), 0);
     ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED, 1));
-    std::atomic<bool> destroyed{false};
-    std::thread destroyer([&] {
-        EXPECT_EQ(MpegCoreDestroy(engine), 0u);
-        destroyed = true;
-    });
-    const uint32_t begin = SysTicks();
-    while (!destroyed.load() && SysTicks() - begin < kDeadlineMs)
-        SysSleep(10);
-    if (!destroyed.load()) {
-        ADD_FAILURE() << "destroy waits for the acknowledgement";
-        destroyer.detach();
-        return;
-    }
-    destroyer.join();
+    EXPECT_TRUE(destroyInTime(engine)) << "destroy waits for the acknowledgement";
 }
 
 namespace {
@@ -303,4 +323,55 @@ TEST_F(EngineSections, ADirectReadHandsItsCallbackACopyThatOutlivesAStart)
     EXPECT_TRUE(g_held.done.load());
     EXPECT_EQ(g_held.type.load(), 2u + 1u);
     EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+}
+
+// A quit that a failure interrupts still ends the engine thread: after a stop whose completion
+// failed on a damaged tree, and when the link fails while the quit waits for its stop.
+TEST_F(EngineSections, DestroyEndsWhateverFailedBeforeOrDuringItsQuit)
+{
+    for (bool damagedTree : {true, false}) {
+        SCOPED_TRACE(damagedTree ? "damaged tree" : "link failure while quitting");
+        StandInReset();
+        recorder().clear();
+        // Once damaged, the tree has lost PID 0x0012 for a PID 0x0011 of one object; once the
+        // stop request is answered, the link fails.
+        static std::atomic<bool> damaged{false};
+        static std::atomic<bool> failAfterStop{false};
+        static std::atomic<bool> stopAnswered{false};
+        damaged = false;
+        stopAnswered = false;
+        failAfterStop = !damagedTree;
+        StandInSetResponder([](const tStandInFrame &frame, tStandInBytes &response) {
+            if (stopAnswered.load())
+                return uint32_t{MPEGCPU_ERR_TIMEOUT};
+            if (failAfterStop.load() && frame.kind == MPEGCPU_FRAME_COMMAND && frame.code == MPEGCPU_CMD_STOP)
+                stopAnswered = true;
+            if (!damaged.load() || frame.kind != MPEGCPU_FRAME_QUERY || frame.code != MPEGCPU_QUERY_TREE)
+                return answer(frame, response);
+            const tStandInBytes tree{2, 0, 0x00, 0x00, 2,    0, 0x00, 0,    2, 0, 0x05,
+                                     0, 1, 0,    0x11, 0x00, 1, 0,    0x42, 0, 1, 0};
+            response = StandInQueryResponse(MPEGCPU_STATUS_RUNNING, 0, 0, tree);
+            return uint32_t{MPEGCPU_ERR_OK};
+        });
+        tMpegCore *engine = runningEngine();
+        ASSERT_NE(engine, nullptr);
+        if (damagedTree) {
+            EXPECT_EQ(StandInPush(sectionPacket(MpegObjectId(0x0000, 0, 0, 0), 0, 0, 20)), 0);
+            ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED));
+            damaged = true;
+            // A section of an id the tree lacks makes the engine read the tree, which fails; the
+            // stop that follows fails the same way at its completion and never ends.
+            EXPECT_EQ(StandInPush(sectionPacket(MpegObjectId(0x0011, 0, 0, 0), 0, 0, 20)), 0);
+            ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_FAILURE, 2));
+            ASSERT_EQ(sync(engine), 0u);
+            for (const tCall &call : recorder().calls())
+                if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_FAILURE) {
+                    EXPECT_EQ(call.result, int32_t{X_TSERR_INVALID_TREE_PID_LOSS});
+                }
+            EXPECT_EQ(engine->state.load(), uint32_t{MPEG_STATE_ERROR});
+            EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_ERROR_END), 0u);
+        }
+        ASSERT_TRUE(destroyInTime(engine)) << "destroy waits for good";
+        EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_ENDING), 1u);
+    }
 }
