@@ -98,7 +98,7 @@ struct tMpegCore
     std::atomic<uint8_t> stopRequested;
     std::atomic<uint8_t> failureHandled;
     std::atomic<uint8_t> eventsOn; // parameter byte 4, read by every thread
-    // Set by the engine thread when it leaves for good; waiting calls then answer 9996.
+    // Set by the engine thread as its exit sequence begins; waiting calls then answer 9996.
     std::atomic<uint8_t> threadEnded;
     // Set by the quit command: the section thread stops waiting for acknowledgements.
     std::atomic<uint8_t> quitting;
@@ -171,7 +171,7 @@ bool MpegOnEngineThread(const tMpegCore *engine);
 // How a waiting call puts its command into the command queue.
 typedef uint32_t (*tMpegPoster)(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size);
 // The waiting protocol: one waiting call in flight, answered once by the engine thread, or with
-// 9996 once that thread has ended; 9949 on the engine thread. The command goes through the poster
+// 9996 once that thread is ending; 9949 on the engine thread. The command goes through the poster
 // when one is given, else MpegCorePost.
 uint32_t MpegCallAndWait(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size,
                          tMpegPoster poster = nullptr);

@@ -114,6 +114,12 @@ void exitSequence(tMpegCore *engine, uint32_t result)
     MpegDelayCancel(engine);
     if (!engine->eventsOn.load())
         MpegQuietRefresh(engine);
+    // Waiting calls are answered before the section thread's end is awaited: a section-thread
+    // callback may be waiting in one. A caller that waits already gets its answer; later ones see
+    // threadEnded.
+    engine->threadEnded = 1;
+    const int32_t ended = X_ERR_INVALID_COMMAND;
+    SysQueuePut(engine->replies, &ended, 0);
     if (engine->sectionThread) {
         // A full queue empties as the section thread works, so the end always gets through.
         while (MpegCorePost(engine->sections, MPEG_CMD_QUIT, nullptr, 0) != X_ERR_OK) {
@@ -124,10 +130,6 @@ void exitSequence(tMpegCore *engine, uint32_t result)
         engine->sectionThread = nullptr;
     }
     MpegSendEvent(engine, MPEG_EVENT_ENDING, 0, nullptr, static_cast<int32_t>(result), nullptr);
-    engine->threadEnded = 1;
-    // A caller that waits already gets its answer; later ones see threadEnded.
-    const int32_t ended = X_ERR_INVALID_COMMAND;
-    SysQueuePut(engine->replies, &ended, 0);
     SysSemPost(engine->coreAlive);
 }
 
@@ -310,7 +312,13 @@ uint32_t execute(tMpegCore *engine, const tMpegMsg &message, tAfter *after)
         break;
     case MPEG_CMD_BEGIN_ANALYSIS:
         engine->replyPending = 1;
-        result = MpegBeginAnalysis(engine);
+        if (engine->quitting.load()) {
+            // The frame may have reached the co-processor after the quit's stop request.
+            MpegLinkCommand(engine, MPEGCPU_CMD_STOP, 0);
+            result = X_ERR_INVALID_COMMAND;
+        } else {
+            result = MpegBeginAnalysis(engine);
+        }
         break;
     case MPEG_CMD_LINK_EVENT:
         MpegSetState(engine, MPEG_STATE_FAILED);

@@ -1,7 +1,7 @@
 // Node reads and the section data path over the scripted link: object data blocks, additional
 // information read once, sections merged in section-number order, replaced in place or grown,
-// EIT-other repeats dropped before queueing, section records too short to read, and destroys that
-// end whatever failed before or during the quit.
+// EIT-other repeats dropped before queueing, section records too short to read, destroys that end
+// whatever failed before or during the quit, and section-thread callbacks that call while it quits.
 #include "engine_fixture.h"
 
 #include "engine/mpegcore_record.h"
@@ -373,5 +373,89 @@ TEST_F(EngineSections, DestroyEndsWhateverFailedBeforeOrDuringItsQuit)
         }
         ASSERT_TRUE(destroyInTime(engine)) << "destroy waits for good";
         EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_ENDING), 1u);
+    }
+}
+
+namespace {
+
+// Waits for the quit's stop request to have reached the link; false at the deadline.
+bool stopRequested()
+{
+    const uint32_t begin = SysTicks();
+    while (StandInCount(MPEGCPU_FRAME_COMMAND, MPEGCPU_CMD_STOP) == 0) {
+        if (SysTicks() - begin >= kDeadlineMs)
+            return false;
+        SysSleep(1);
+    }
+    return true;
+}
+
+} // namespace
+
+// A section-thread callback that starts or waits while the engine quits gets 9996 at once, and
+// the quit ends: in the exit sequence (whose wait for the section thread would otherwise wait for
+// the call) and while the quit waits for its stop (where a start would run again).
+TEST_F(EngineSections, ACallFromASectionCallbackWhileTheEngineQuitsIsRefused)
+{
+    static tMpegCore *g_engine = nullptr;
+    const struct
+    {
+        const char *name;
+        bool stopFails;
+        uint32_t (*call)();
+    } rows[] = {
+        {"direct start in the exit sequence", true, [] { return MpegCoreStartDirectAB(g_engine, nullptr); }},
+        {"waiting call in the exit sequence", true,
+         [] {
+             return MpegCoreCallInThread(
+                 g_engine, [](uint32_t) { return 0; }, 0);
+         }},
+        {"direct start while the stop is awaited", false,
+         [] { return MpegCoreStartDirectB(g_engine, nullptr); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInReset();
+        recorder().clear();
+        static std::atomic<bool> stopFails{false};
+        stopFails = row.stopFails;
+        // A stop request answered too short fails the quit without failing the link.
+        StandInSetResponder([](const tStandInFrame &frame, tStandInBytes &response) {
+            const uint32_t code = answer(frame, response);
+            if (stopFails.load() && frame.kind == MPEGCPU_FRAME_COMMAND && frame.code == MPEGCPU_CMD_STOP)
+                response.resize(5);
+            return code;
+        });
+        std::atomic<bool> entered{false};
+        std::atomic<uint32_t> answered{0};
+        const auto call = row.call;
+        recorder().hook = [&entered, &answered, call](tMpegCore *engine, const tCall &event) {
+            if (event.kind != CALL_EVENT || event.code != MPEG_EVENT_SECTION_MERGED)
+                return;
+            if (!entered.exchange(true)) {
+                if (stopRequested())
+                    answered = call();
+            }
+            MpegCoreAckEvent(engine);
+        };
+        tMpegCore *engine = runningEngine();
+        ASSERT_NE(engine, nullptr);
+        g_engine = engine;
+        const size_t starts = StandInCount(MPEGCPU_FRAME_START, 0);
+        EXPECT_EQ(StandInPush(sectionPacket(MpegObjectId(0x0000, 0, 0, 0), 0, 0, 20)), 0);
+        const uint32_t begin = SysTicks();
+        while (!entered.load() && SysTicks() - begin < kDeadlineMs)
+            SysSleep(1);
+        ASSERT_TRUE(entered.load());
+        ASSERT_EQ(MpegCoreRequestQuit(engine), 0u);
+        if (MpegCoreWaitThreadEnd(engine, kDeadlineMs) != X_ERR_OK) {
+            ADD_FAILURE() << "the engine thread does not end";
+            recorder().hook = nullptr;
+            return;
+        }
+        EXPECT_EQ(answered.load(), uint32_t{X_ERR_INVALID_COMMAND});
+        EXPECT_EQ(StandInCount(MPEGCPU_FRAME_START, 0), starts);
+        recorder().hook = nullptr;
+        destroyEngine(engine);
     }
 }
