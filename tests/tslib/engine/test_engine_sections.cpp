@@ -392,9 +392,9 @@ bool stopRequested()
 
 } // namespace
 
-// A section-thread callback that starts or waits while the engine quits gets 9996 at once, and
-// the quit ends: in the exit sequence (whose wait for the section thread would otherwise wait for
-// the call) and while the quit waits for its stop (where a start would run again).
+// A section-thread callback that starts or waits while the engine quits gets 9996, and the quit
+// ends: in the exit sequence (whose wait for the section thread would otherwise wait for the call)
+// and while the quit waits for its stop (where a start would run again).
 TEST_F(EngineSections, ACallFromASectionCallbackWhileTheEngineQuitsIsRefused)
 {
     static tMpegCore *g_engine = nullptr;
@@ -412,6 +412,13 @@ TEST_F(EngineSections, ACallFromASectionCallbackWhileTheEngineQuitsIsRefused)
          }},
         {"direct start while the stop is awaited", false,
          [] { return MpegCoreStartDirectB(g_engine, nullptr); }},
+        // A direct start that passed its refusals before the quit, with its frame taken after the
+        // quit's stop request.
+        {"begin after the quit's stop request", false,
+         [] {
+             StandInSetRunning(true);
+             return MpegCallAndWait(g_engine, MPEG_CMD_BEGIN_ANALYSIS, nullptr, 0, MpegPostBegin);
+         }},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
