@@ -135,8 +135,9 @@ TEST_F(EngineLifetime, ACallWaitingWhenTheThreadEndsIsAnsweredWith9996)
     gate.open();
     ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
     EXPECT_EQ(waiting.get(), uint32_t{X_ERR_INVALID_COMMAND});
-    recorder().hook = nullptr;
+    // The answer comes before the thread's last callbacks.
     destroyEngine(engine);
+    recorder().hook = nullptr;
     EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_REFRESHED_WAIT), 0u);
 }
 
