@@ -158,8 +158,13 @@ uint32_t __wrap__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore)
 {
     const uint32_t posted = __real__Z10SysSemPostP13tSysSemaphore(semaphore);
     tSysSemaphore *slow = semaphore;
-    if (semaphore && g_slowPost.semaphore.compare_exchange_strong(slow, nullptr))
-        SysSleep(g_slowPost.sleepMs.load());
+    if (semaphore && g_slowPost.semaphore.compare_exchange_strong(slow, nullptr)) {
+        Gate *gate = g_slowPost.gate.exchange(nullptr);
+        if (gate)
+            gate->wait();
+        else
+            SysSleep(g_slowPost.sleepMs.load());
+    }
     return posted;
 }
 
