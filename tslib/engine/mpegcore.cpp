@@ -288,6 +288,11 @@ uint32_t MpegCoreDestroy(tMpegCore *engine)
 {
     if (!claim(engine))
         return X_ERR_INVALID_HANDLER;
+    // The engine thread's end waits for its own callbacks and for the section thread's end.
+    if (MpegOnEngineThread(engine) || MpegOnSectionThread(engine)) {
+        markLive(engine);
+        return X_ERR_ON_ENGINE_THREAD;
+    }
     if (engine->coreThread) {
         if (!engine->threadEnded.load()) {
             const uint32_t posted = post(engine, MPEG_CMD_QUIT);

@@ -193,6 +193,7 @@ void MpegLogReset(tMpegCore *engine);
 // ---- Threads (mpegcore_thread.cpp) ---------------------------------------------------------------
 
 uint32_t MpegCoreThread(void *context);
+bool MpegOnSectionThread(const tMpegCore *engine);
 // Posts a direct start's begin (the poster of its waiting call) once the co-processor took the
 // frame: the analysis counts as running from here on, so data-ready notices are no longer dropped,
 // and each of them is queued behind the begin.

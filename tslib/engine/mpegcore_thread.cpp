@@ -19,6 +19,9 @@ namespace {
 // behind the begin.
 std::mutex g_beginOrder;
 
+// The engine whose section thread this is; null on every other thread.
+thread_local const tMpegCore *t_sectionsOf = nullptr;
+
 // What a command leaves the loop to do.
 enum tAfter
 {
@@ -368,6 +371,7 @@ bool leaveLoop(tMpegCore *engine, uint32_t result, uint32_t code)
 uint32_t sectionThread(void *context)
 {
     tMpegCore *engine = static_cast<tMpegCore *>(context);
+    t_sectionsOf = engine;
     for (;;) {
         tMpegMsg message;
         if (SysQueueGet(engine->sections, &message, SYS_WAIT_INFINITE) != 0)
@@ -459,6 +463,11 @@ uint32_t MpegCoreThread(void *context)
         if (result != X_ERR_OK && leaveLoop(engine, result, message.code))
             return 0;
     }
+}
+
+bool MpegOnSectionThread(const tMpegCore *engine)
+{
+    return t_sectionsOf == engine;
 }
 
 uint32_t MpegPostBegin(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size)

@@ -8,6 +8,7 @@
 #include "engine/mpegtree.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -188,30 +189,39 @@ TEST_F(EngineSections, ObjectReadsStoreTheTypesDataLengthOrRefuse)
 
 namespace {
 
-// The destroy in a thread of its own, so that a destroy that never returns fails the test instead
-// of hanging it; false at the deadline.
-bool destroyInTime(tMpegCore *engine)
+// The call in a thread of its own, so that a call that never returns fails the test instead of
+// hanging it; false at the deadline.
+bool returnsInTime(std::function<uint32_t()> call, uint32_t *result)
 {
     struct tOutcome
     {
-        std::atomic<bool> destroyed{false};
-        std::atomic<uint32_t> result{1};
+        std::atomic<bool> returned{false};
+        std::atomic<uint32_t> result{0};
     };
-    // Shared with a destroyer left behind, which may still return after the deadline.
+    // Shared with a caller left behind, which may still return after the deadline.
     const auto outcome = std::make_shared<tOutcome>();
-    std::thread destroyer([engine, outcome] {
-        outcome->result = MpegCoreDestroy(engine);
-        outcome->destroyed = true;
+    std::thread caller([call, outcome] {
+        outcome->result = call();
+        outcome->returned = true;
     });
     const uint32_t begin = SysTicks();
-    while (!outcome->destroyed.load() && SysTicks() - begin < kDeadlineMs)
+    while (!outcome->returned.load() && SysTicks() - begin < kDeadlineMs)
         SysSleep(10);
-    if (!outcome->destroyed.load()) {
-        destroyer.detach();
+    if (!outcome->returned.load()) {
+        caller.detach();
         return false;
     }
-    destroyer.join();
-    EXPECT_EQ(outcome->result.load(), 0u);
+    caller.join();
+    *result = outcome->result.load();
+    return true;
+}
+
+bool destroyInTime(tMpegCore *engine)
+{
+    uint32_t result = 1;
+    if (!returnsInTime([engine] { return MpegCoreDestroy(engine); }, &result))
+        return false;
+    EXPECT_EQ(result, 0u);
     return true;
 }
 
@@ -465,4 +475,38 @@ TEST_F(EngineSections, ACallFromASectionCallbackWhileTheEngineQuitsIsRefused)
         recorder().hook = nullptr;
         destroyEngine(engine);
     }
+}
+
+// A destroy from a callback on the engine's own threads could only wait for itself: it is refused
+// with 9949, and the engine goes on.
+TEST_F(EngineSections, DestroyFromACallbackOnTheEnginesThreadsIsRefused)
+{
+    static tMpegCore *g_target = nullptr;
+    tMpegCore *engine = runningEngine();
+    ASSERT_NE(engine, nullptr);
+    g_target = engine;
+    uint32_t fromEngine = 0;
+    ASSERT_TRUE(returnsInTime(
+        [] {
+            return MpegCoreCallInThread(
+                g_target, [](uint32_t) { return static_cast<int32_t>(MpegCoreDestroy(g_target)); }, 0);
+        },
+        &fromEngine))
+        << "a destroy on the engine thread waits for itself";
+    EXPECT_EQ(fromEngine, uint32_t{X_ERR_ON_ENGINE_THREAD});
+    std::atomic<uint32_t> fromSections{0};
+    recorder().hook = [&fromSections](tMpegCore *target, const tCall &call) {
+        if (call.kind != CALL_EVENT || call.code != MPEG_EVENT_SECTION_MERGED)
+            return;
+        fromSections = MpegCoreDestroy(target);
+        MpegCoreAckEvent(target);
+    };
+    EXPECT_EQ(StandInPush(sectionPacket(MpegObjectId(0x0000, 0, 0, 0), 0, 0, 20)), 0);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED))
+        << "a destroy on the section thread waits";
+    EXPECT_EQ(fromSections.load(), uint32_t{X_ERR_ON_ENGINE_THREAD});
+    EXPECT_EQ(MpegCorePing(engine), 0u);
+    EXPECT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_PING));
+    EXPECT_TRUE(destroyInTime(engine));
+    recorder().hook = nullptr;
 }
