@@ -136,14 +136,16 @@ bool MpegOnEngineThread(const tMpegCore *engine)
     return SysThreadSelf() == engine->coreIdentity.load();
 }
 
-uint32_t MpegCallAndWait(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size)
+uint32_t MpegCallAndWait(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size,
+                         tMpegPoster poster)
 {
     if (MpegOnEngineThread(engine))
         return X_ERR_ON_ENGINE_THREAD;
     SysSemWait(engine->replyCall, SYS_WAIT_INFINITE);
     uint32_t result = X_ERR_INVALID_COMMAND;
     if (!engine->threadEnded.load()) {
-        result = MpegCorePost(engine->commands, code, payload, size);
+        result = poster ? poster(engine, code, payload, size)
+                        : MpegCorePost(engine->commands, code, payload, size);
         if (result == X_ERR_OK) {
             int32_t reply = X_ERR_INVALID_COMMAND;
             SysQueueGet(engine->replies, &reply, SYS_WAIT_INFINITE);
@@ -286,6 +288,11 @@ uint32_t MpegCoreDestroy(tMpegCore *engine)
 {
     if (!claim(engine))
         return X_ERR_INVALID_HANDLER;
+    // The engine thread's end waits for its own callbacks and for the section thread's end.
+    if (MpegOnEngineThread(engine) || MpegOnSectionThread(engine)) {
+        markLive(engine);
+        return X_ERR_ON_ENGINE_THREAD;
+    }
     if (engine->coreThread) {
         if (!engine->threadEnded.load()) {
             const uint32_t posted = post(engine, MPEG_CMD_QUIT);

@@ -372,9 +372,10 @@ static_assert(offsetof(tMpegErrorStats, class53) == sizeof(tMpegErrorStats) - 12
 
 tMpegCore *MpegCoreCreate(const tMpegCoreParams *params, uint32_t *result);
 tMpegCore *MpegCoreAlloc(const tMpegCoreCallbacks *callbacks, uint32_t userWord, uint32_t *result);
-// Ends the engine thread and releases the engine: 0, 9999 for a handle that is not live, 9973 when
-// the quit command finds the queue of a running thread full, 9969 when the link refuses to close
-// (the engine then stays allocated and a later destroy tries again).
+// Ends the engine thread and releases the engine: 0, 9999 for a handle that is not live, 9949 from
+// a callback on the engine thread or the section thread, 9973 when the quit command finds the
+// queue of a running thread full, 9969 when the link refuses to close (the engine then stays
+// allocated and a later destroy tries again).
 uint32_t MpegCoreDestroy(tMpegCore *engine);
 uint32_t MpegCoreFree(tMpegCore *engine);
 // 0 once the engine thread has ended, 9965 when the time-out passes first.
@@ -394,10 +395,10 @@ uint32_t MpegCoreReadTsCheckCommon(tMpegCore *engine);
 uint32_t MpegCoreReadTsCheckFatal(tMpegCore *engine);
 uint32_t MpegCoreStart(tMpegCore *engine, const uint8_t *params);
 // The start frame of the kept parameter block sent on the caller's thread, with option bits 0 and 1
-// both set (AB) or only bit 1 (B); the co-processor's status word goes to status when given. The
-// analysis then begins on the engine thread once its current command is done, and the call waits
-// for that. 9952 on the local backend, 9949 on the engine thread, 9996 once failed or once the
-// engine thread has ended, 9995 when the co-processor refuses.
+// both set (AB) or only bit 1 (B); the co-processor's status word goes to status when given. Once
+// the co-processor takes the frame the analysis runs; its reset follows on the engine thread once
+// the current command is done, and the call waits for that. 9952 on the local backend, 9949 on the
+// engine thread, 9996 once failed or once a quit began, 9995 when the co-processor refuses.
 uint32_t MpegCoreStartDirectAB(tMpegCore *engine, uint32_t *status);
 uint32_t MpegCoreStartDirectB(tMpegCore *engine, uint32_t *status);
 uint32_t MpegCoreStatusOn(tMpegCore *engine, uint32_t word);

@@ -370,9 +370,10 @@ uint32_t sendStart(tMpegCore *engine, const uint8_t *frame, uint32_t *word)
 constexpr uint8_t kOptionBitsAB = 0x03;
 constexpr uint8_t kOptionBitB = 0x02;
 
-// The kept parameter block with the given option bits, sent on the caller's thread. The analysis
-// then begins on the engine thread, between two commands: the reset releases the PID tree, whose
-// nodes the engine thread's callbacks may hold while a command runs.
+// The kept parameter block with the given option bits, sent on the caller's thread. Once the
+// co-processor takes it the analysis runs, and its reset follows on the engine thread, between two
+// commands: the reset releases the PID tree, whose nodes the engine thread's callbacks may hold
+// while a command runs. An engine that quits starts nothing more.
 uint32_t directStart(tMpegCore *engine, uint8_t optionBits, uint32_t *status)
 {
     if (!MpegCoreIsLive(engine))
@@ -381,7 +382,7 @@ uint32_t directStart(tMpegCore *engine, uint8_t optionBits, uint32_t *status)
         return X_ERR_NOT_LOCAL;
     if (MpegOnEngineThread(engine))
         return X_ERR_ON_ENGINE_THREAD;
-    if (engine->threadEnded.load())
+    if (engine->threadEnded.load() || engine->quitting.load())
         return X_ERR_INVALID_COMMAND;
     uint8_t params[MPEG_PARAMS_SIZE];
     if (!MpegTreeLock(engine))
@@ -394,7 +395,7 @@ uint32_t directStart(tMpegCore *engine, uint8_t optionBits, uint32_t *status)
     uint32_t word = 0;
     uint32_t result = sendStart(engine, frame, &word);
     if (result == X_ERR_OK)
-        result = MpegCallAndWait(engine, MPEG_CMD_BEGIN_ANALYSIS, nullptr, 0);
+        result = MpegCallAndWait(engine, MPEG_CMD_BEGIN_ANALYSIS, nullptr, 0, MpegPostBegin);
     if (result != X_ERR_OK)
         return result;
     if (status)

@@ -98,7 +98,7 @@ struct tMpegCore
     std::atomic<uint8_t> stopRequested;
     std::atomic<uint8_t> failureHandled;
     std::atomic<uint8_t> eventsOn; // parameter byte 4, read by every thread
-    // Set by the engine thread when it leaves for good; waiting calls then answer 9996.
+    // Set by the engine thread as its exit sequence begins; waiting calls then answer 9996.
     std::atomic<uint8_t> threadEnded;
     // Set by the quit command: the section thread stops waiting for acknowledgements.
     std::atomic<uint8_t> quitting;
@@ -144,6 +144,9 @@ uint32_t MpegParseSection(tMpegCore *engine, tMpegInfo *info);
 // The same, the caller holding the lock.
 uint32_t MpegParseSectionLocked(tMpegInfo *info);
 void MpegFreeParsed(tMpegInfo *info);
+// The destination gets a copy of the source's parsed form, each record with its own loops, through
+// the Si heap; MpegFreeParsed releases it.
+uint32_t MpegCopyParsed(tMpegInfo *destination, const tMpegInfo *source);
 uint32_t MpegOpReadServices(tMpegCore *engine);
 uint32_t MpegCalcRates(tMpegCore *engine, tMpegRates *rates);
 uint32_t MpegNetworkNameText(tMpegCore *engine, char16_t *buffer, uint32_t size, uint32_t *found);
@@ -165,9 +168,13 @@ uint32_t MpegCorePost(tSysQueue *queue, uint32_t code, const void *payload, uint
 uint32_t MpegCoreQueuesCreate(tMpegCore *engine);
 void MpegCoreQueuesDrain(tMpegCore *engine);
 bool MpegOnEngineThread(const tMpegCore *engine);
+// How a waiting call puts its command into the command queue.
+typedef uint32_t (*tMpegPoster)(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size);
 // The waiting protocol: one waiting call in flight, answered once by the engine thread, or with
-// 9996 once that thread has ended; 9949 on the engine thread.
-uint32_t MpegCallAndWait(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size);
+// 9996 once that thread is ending; 9949 on the engine thread. The command goes through the poster
+// when one is given, else MpegCorePost.
+uint32_t MpegCallAndWait(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size,
+                         tMpegPoster poster = nullptr);
 // Between a successful create and the release of the record.
 bool MpegCoreIsLive(const tMpegCore *engine);
 // Moves the state unless a link failure already decided it: failed is final and a pending link
@@ -186,6 +193,11 @@ void MpegLogReset(tMpegCore *engine);
 // ---- Threads (mpegcore_thread.cpp) ---------------------------------------------------------------
 
 uint32_t MpegCoreThread(void *context);
+bool MpegOnSectionThread(const tMpegCore *engine);
+// Posts a direct start's begin (the poster of its waiting call) once the co-processor took the
+// frame: the analysis counts as running from here on, so data-ready notices are no longer dropped,
+// and each of them is queued behind the begin.
+uint32_t MpegPostBegin(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size);
 int32_t MpegOnLinkDataReady(uint32_t word, void *context);
 int32_t MpegOnLinkEvent(uint32_t eventWord, void *context);
 

@@ -22,6 +22,9 @@ namespace {
 constexpr uint16_t kLongHeader = 8;
 
 typedef void (*tParseInto)(void *slot, const uint8_t *bytes, uint32_t length, uint8_t *status);
+// Copies count records with their own loops into new Si heap records; SI_COPY_NO_MEMORY leaves
+// the records that could not be copied whole without their loops.
+typedef uint32_t (*tCopyRecords)(const void *records, uint32_t count, void **copy);
 
 template <typename tRecord, tRecord (*Parse)(const uint8_t *, uint32_t, uint8_t *)>
 void parseInto(void *slot, const uint8_t *bytes, uint32_t length, uint8_t *status)
@@ -30,68 +33,110 @@ void parseInto(void *slot, const uint8_t *bytes, uint32_t length, uint8_t *statu
     std::memcpy(slot, &record, sizeof record);
 }
 
+template <typename tRecord>
+using tSlotsCopy = uint32_t (*)(tSiSectionArray<tRecord> *, const tSiSectionArray<tRecord> *);
+template <typename tRecord>
+using tHolderCopy = uint32_t (*)(tSiTableHolder<tRecord> *, const tSiTableHolder<tRecord> *);
+
+template <typename tRecord, tSlotsCopy<tRecord> Copy>
+uint32_t copySlots(const void *records, uint32_t count, void **copy)
+{
+    tSiSectionArray<tRecord> source{};
+    source.count = count;
+    source.records = static_cast<tRecord *>(const_cast<void *>(records));
+    tSiSectionArray<tRecord> destination{};
+    const uint32_t result = Copy(&destination, &source);
+    *copy = destination.records;
+    return result;
+}
+
+// A single-section table's record goes through its holder copy.
+template <typename tRecord, tHolderCopy<tRecord> Copy>
+uint32_t copySingle(const void *records, uint32_t, void **copy)
+{
+    tRecord *record = static_cast<tRecord *>(SiCalloc(1, sizeof(tRecord)));
+    if (!record)
+        return SI_COPY_NO_MEMORY;
+    tSiTableHolder<tRecord> source{};
+    std::memcpy(&source.record, records, sizeof(tRecord));
+    source.count = 1;
+    source.present = 1;
+    tSiTableHolder<tRecord> destination{};
+    const uint32_t result = Copy(&destination, &source);
+    std::memcpy(record, &destination.record, sizeof(tRecord));
+    *copy = record;
+    return result;
+}
+
 struct tTableKind
 {
     tParseInto parse;
+    tCopyRecords copy;
     uint32_t recordSize;
     bool slots; // multi-section: slots by section_number
 };
 
-template <typename tRecord, tRecord (*Parse)(const uint8_t *, uint32_t, uint8_t *)>
-constexpr tTableKind kindOf(bool slots)
+template <typename tRecord, tRecord (*Parse)(const uint8_t *, uint32_t, uint8_t *), tSlotsCopy<tRecord> Copy>
+constexpr tTableKind slotsKind()
 {
-    return {parseInto<tRecord, Parse>, sizeof(tRecord), slots};
+    return {parseInto<tRecord, Parse>, copySlots<tRecord, Copy>, sizeof(tRecord), true};
+}
+
+template <typename tRecord, tRecord (*Parse)(const uint8_t *, uint32_t, uint8_t *), tHolderCopy<tRecord> Copy>
+constexpr tTableKind singleKind()
+{
+    return {parseInto<tRecord, Parse>, copySingle<tRecord, Copy>, sizeof(tRecord), false};
 }
 
 bool tableKind(uint32_t type, tTableKind *kind)
 {
     switch (type) {
     case 2:
-        *kind = kindOf<tSiPat, SiPatParse>(true);
+        *kind = slotsKind<tSiPat, SiPatParse, SiPatCopy>();
         return true;
     case 4:
-        *kind = kindOf<tSiCat, SiCatParse>(true);
+        *kind = slotsKind<tSiCat, SiCatParse, SiCatCopy>();
         return true;
     case 6:
-        *kind = kindOf<tSiPmt, SiPmtParse>(true);
+        *kind = slotsKind<tSiPmt, SiPmtParse, SiPmtCopy>();
         return true;
     case 41:
-        *kind = kindOf<tSiTsdt, SiTsdtParse>(true);
+        *kind = slotsKind<tSiTsdt, SiTsdtParse, SiTsdtCopy>();
         return true;
     case 8:
     case 9:
-        *kind = kindOf<tSiNit, SiNitParse>(true);
+        *kind = slotsKind<tSiNit, SiNitParse, SiNitCopy>();
         return true;
     case 11:
     case 12:
-        *kind = kindOf<tSiSdt, SiSdtParse>(true);
+        *kind = slotsKind<tSiSdt, SiSdtParse, SiSdtCopy>();
         return true;
     case 13:
-        *kind = kindOf<tSiBat, SiBatParse>(true);
+        *kind = slotsKind<tSiBat, SiBatParse, SiBatCopy>();
         return true;
     case 15:
     case 16:
     case 17:
     case 18:
-        *kind = kindOf<tSiEit, SiEitParse>(true);
+        *kind = slotsKind<tSiEit, SiEitParse, SiEitCopy>();
         return true;
     case 39:
-        *kind = kindOf<tSiSit, SiSitParse>(true);
+        *kind = slotsKind<tSiSit, SiSitParse, SiSitCopy>();
         return true;
     case 20:
-        *kind = kindOf<tSiTdt, SiTdtParse>(false);
+        *kind = singleKind<tSiTdt, SiTdtParse, SiTdtCopy>();
         return true;
     case 21:
-        *kind = kindOf<tSiTot, SiTotParse>(false);
+        *kind = singleKind<tSiTot, SiTotParse, SiTotCopy>();
         return true;
     case 23:
-        *kind = kindOf<tSiRst, SiRstParse>(false);
+        *kind = singleKind<tSiRst, SiRstParse, SiRstCopy>();
         return true;
     case 24:
-        *kind = kindOf<tSiSt, SiStParse>(false);
+        *kind = singleKind<tSiSt, SiStParse, SiStCopy>();
         return true;
     case 37:
-        *kind = kindOf<tSiDit, SiDitParse>(false);
+        *kind = singleKind<tSiDit, SiDitParse, SiDitCopy>();
         return true;
     default:
         return false;
@@ -406,6 +451,31 @@ uint32_t MpegParseSectionLocked(tMpegInfo *info)
     MpegFreeParsed(info);
     return status == SI_PARSE_NO_MEMORY ? uint32_t{X_ERR_MEMORY_ALLOC}
                                         : uint32_t{X_ERR_INVALID_INPUT_PARAMETERS};
+}
+
+uint32_t MpegCopyParsed(tMpegInfo *destination, const tMpegInfo *source)
+{
+    destination->tables = nullptr;
+    destination->tableCount = 0;
+    const tMpegParsed *parsed = MpegParsedOf(source);
+    tTableKind kind;
+    if (!parsed || !parsed->count || !parsed->records || !tableKind(source->type, &kind) ||
+        kind.recordSize != parsed->recordSize)
+        return X_ERR_OK;
+    tMpegParsed *copy = static_cast<tMpegParsed *>(SiCalloc(1, sizeof(tMpegParsed)));
+    if (!copy)
+        return X_ERR_MEMORY_ALLOC;
+    void *records = nullptr;
+    const uint32_t copied = kind.copy(parsed->records, parsed->count, &records);
+    if (!records) {
+        SiFree(copy);
+        return X_ERR_MEMORY_ALLOC;
+    }
+    *copy = {parsed->count, records, 0, parsed->recordSize};
+    // Kept even when a loop could not be copied, so that the copy's release frees what it holds.
+    destination->tables = static_cast<void **>(static_cast<void *>(copy));
+    destination->tableCount = 1;
+    return copied == SI_COPY_OK ? uint32_t{X_ERR_OK} : uint32_t{X_ERR_MEMORY_ALLOC};
 }
 
 uint32_t MpegParseSection(tMpegCore *engine, tMpegInfo *info)

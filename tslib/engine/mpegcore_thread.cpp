@@ -7,11 +7,20 @@
 #include "engine/mpegcpu.h"
 
 #include <cstring>
+#include <mutex>
 
 int32_t MpegRunThreadCall(const void *payload, uint16_t size);
 int32_t MpegRunSnapshotCall(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size);
 
 namespace {
+
+// Held by a data-ready notice from its look at the state to its post, and by a direct start from
+// the state's change to the post of its begin: a notice that sees the analysis running is queued
+// behind the begin.
+std::mutex g_beginOrder;
+
+// The engine whose section thread this is; null on every other thread.
+thread_local const tMpegCore *t_sectionsOf = nullptr;
 
 // What a command leaves the loop to do.
 enum tAfter
@@ -108,6 +117,12 @@ void exitSequence(tMpegCore *engine, uint32_t result)
     MpegDelayCancel(engine);
     if (!engine->eventsOn.load())
         MpegQuietRefresh(engine);
+    // Waiting calls are answered before the section thread's end is awaited: a section-thread
+    // callback may be waiting in one. A caller that waits already gets its answer; later ones see
+    // threadEnded.
+    engine->threadEnded = 1;
+    const int32_t ended = X_ERR_INVALID_COMMAND;
+    SysQueuePut(engine->replies, &ended, 0);
     if (engine->sectionThread) {
         // A full queue empties as the section thread works, so the end always gets through.
         while (MpegCorePost(engine->sections, MPEG_CMD_QUIT, nullptr, 0) != X_ERR_OK) {
@@ -118,10 +133,6 @@ void exitSequence(tMpegCore *engine, uint32_t result)
         engine->sectionThread = nullptr;
     }
     MpegSendEvent(engine, MPEG_EVENT_ENDING, 0, nullptr, static_cast<int32_t>(result), nullptr);
-    engine->threadEnded = 1;
-    // A caller that waits already gets its answer; later ones see threadEnded.
-    const int32_t ended = X_ERR_INVALID_COMMAND;
-    SysQueuePut(engine->replies, &ended, 0);
     SysSemPost(engine->coreAlive);
 }
 
@@ -304,7 +315,13 @@ uint32_t execute(tMpegCore *engine, const tMpegMsg &message, tAfter *after)
         break;
     case MPEG_CMD_BEGIN_ANALYSIS:
         engine->replyPending = 1;
-        result = MpegBeginAnalysis(engine);
+        if (engine->quitting.load()) {
+            // The frame may have reached the co-processor after the quit's stop request.
+            MpegLinkCommand(engine, MPEGCPU_CMD_STOP, 0);
+            result = X_ERR_INVALID_COMMAND;
+        } else {
+            result = MpegBeginAnalysis(engine);
+        }
         break;
     case MPEG_CMD_LINK_EVENT:
         MpegSetState(engine, MPEG_STATE_FAILED);
@@ -336,7 +353,8 @@ void handleFailure(tMpegCore *engine, uint32_t result, uint32_t code)
     MpegLinkCommand(engine, MPEGCPU_CMD_STOP, 0);
 }
 
-// Handles a result that leaves the loop; true when the thread is to end.
+// Handles a result that leaves the loop; true when the thread is to end. A failure while quitting
+// ends the thread too: the stop completion the quit waits for may never come or never succeed.
 bool leaveLoop(tMpegCore *engine, uint32_t result, uint32_t code)
 {
     if (result == X_ERR_OK || engine->state.load() == MPEG_STATE_READY_TO_QUIT) {
@@ -344,12 +362,16 @@ bool leaveLoop(tMpegCore *engine, uint32_t result, uint32_t code)
         return true;
     }
     handleFailure(engine, result, code);
-    return false;
+    if (!engine->quitting.load())
+        return false;
+    exitSequence(engine, result);
+    return true;
 }
 
 uint32_t sectionThread(void *context)
 {
     tMpegCore *engine = static_cast<tMpegCore *>(context);
+    t_sectionsOf = engine;
     for (;;) {
         tMpegMsg message;
         if (SysQueueGet(engine->sections, &message, SYS_WAIT_INFINITE) != 0)
@@ -443,10 +465,30 @@ uint32_t MpegCoreThread(void *context)
     }
 }
 
+bool MpegOnSectionThread(const tMpegCore *engine)
+{
+    return t_sectionsOf == engine;
+}
+
+uint32_t MpegPostBegin(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size)
+{
+    std::lock_guard<std::mutex> hold(g_beginOrder);
+    uint32_t before = engine->state.load();
+    const bool started = (before == MPEG_STATE_IDLE || before == MPEG_STATE_ERROR) &&
+                         engine->state.compare_exchange_strong(before, MPEG_STATE_RUNNING);
+    const uint32_t posted = MpegCorePost(engine->commands, code, payload, size);
+    if (posted != X_ERR_OK && started) {
+        uint32_t running = MPEG_STATE_RUNNING;
+        engine->state.compare_exchange_strong(running, before);
+    }
+    return posted;
+}
+
 int32_t MpegOnLinkDataReady(uint32_t word, void *context)
 {
     (void)word;
     tMpegCore *engine = static_cast<tMpegCore *>(context);
+    std::lock_guard<std::mutex> hold(g_beginOrder);
     const uint32_t overflow = engine->overflow.load();
     if (overflow != MPEG_OVERFLOW_NONE || engine->state.load() != MPEG_STATE_RUNNING)
         return static_cast<int32_t>(overflow);

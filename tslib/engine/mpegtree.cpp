@@ -460,7 +460,12 @@ uint32_t MpegCopyTable(tMpegInfo *destination, const tMpegInfo *source, uint8_t 
             return X_ERR_MEMORY_ALLOC;
         std::memcpy(destination->data, source->data, size);
     }
-    if (!deep || !source->sectionCount)
+    if (!deep)
+        return X_ERR_OK;
+    const uint32_t tables = MpegCopyParsed(destination, source);
+    if (tables != X_ERR_OK)
+        return tables;
+    if (!source->sectionCount)
         return X_ERR_OK;
     destination->sections = static_cast<tMpegSection *>(SiCalloc(source->sectionCount, sizeof(tMpegSection)));
     if (!destination->sections)

@@ -142,7 +142,8 @@ void MpegInfoFree(tMpegInfo *info);
 void MpegObjectFree(const tMpegPidRec &record, tMpegObject *object, uint16_t index);
 void MpegPidRecFree(tMpegPidRec *record);
 void MpegTreeReset(tMpegTree *tree);
-// Copies type, data block, additional information and error mark; deep copies add the sections.
+// Copies type, data block, additional information and error mark; deep copies add the parsed
+// tables and the sections. A copy that ran out of memory keeps what it holds for MpegInfoFree.
 uint32_t MpegCopyTable(tMpegInfo *destination, const tMpegInfo *source, uint8_t deep);
 // A copy of one record with its nodes, allocated through the Sys heap.
 tMpegPidRec *MpegPidRecCopy(const tMpegPidRec &record, uint8_t deep, uint32_t *result);

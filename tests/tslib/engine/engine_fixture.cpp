@@ -156,10 +156,18 @@ tSysSemaphore *__wrap__Z12SysSemCreatev(void)
 
 uint32_t __wrap__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore)
 {
-    const uint32_t posted = __real__Z10SysSemPostP13tSysSemaphore(semaphore);
+    // Claimed before the post: a waiter that the post frees and that posts the semaphore in turn
+    // must not be the one held.
     tSysSemaphore *slow = semaphore;
-    if (semaphore && g_slowPost.semaphore.compare_exchange_strong(slow, nullptr))
-        SysSleep(g_slowPost.sleepMs.load());
+    const bool held = semaphore && g_slowPost.semaphore.compare_exchange_strong(slow, nullptr);
+    const uint32_t posted = __real__Z10SysSemPostP13tSysSemaphore(semaphore);
+    if (held) {
+        Gate *gate = g_slowPost.gate.exchange(nullptr);
+        if (gate)
+            gate->wait();
+        else
+            SysSleep(g_slowPost.sleepMs.load());
+    }
     return posted;
 }
 

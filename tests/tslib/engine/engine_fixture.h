@@ -123,15 +123,6 @@ extern tFailure g_failQueue;
 extern tFailure g_failThread;
 extern tFailure g_failSemaphore;
 
-// The next thread that posts this semaphore sleeps that long right after the post, so that whoever
-// waited on it runs ahead (a destroy then frees the record while the poster is still inside).
-struct tSlowPost
-{
-    std::atomic<tSysSemaphore *> semaphore{nullptr};
-    std::atomic<uint32_t> sleepMs{0};
-};
-extern tSlowPost g_slowPost;
-
 // Threads started through SysThreadCreate whose routine has not yet returned.
 int runningThreads();
 // True once no such thread runs, false at the deadline.
@@ -169,6 +160,17 @@ private:
     bool m_open = false;
     int m_waiting = 0;
 };
+
+// The next thread that posts this semaphore sleeps that long right after the post, or waits at the
+// gate when one is set, so that whoever waited on it runs ahead (a destroy then frees the record
+// while the poster is still inside).
+struct tSlowPost
+{
+    std::atomic<tSysSemaphore *> semaphore{nullptr};
+    std::atomic<uint32_t> sleepMs{0};
+    std::atomic<Gate *> gate{nullptr};
+};
+extern tSlowPost g_slowPost;
 
 // Every test starts with the default stand-in and an empty recorder.
 class EngineTest : public ::testing::Test

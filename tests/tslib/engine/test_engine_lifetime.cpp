@@ -4,8 +4,10 @@
 
 #include "engine/mpegcore_record.h"
 
+#include <cstring>
 #include <future>
 #include <thread>
+#include <vector>
 
 using namespace EngineFixture;
 
@@ -21,6 +23,7 @@ protected:
         g_failThread.skip = -1;
         g_failSemaphore.skip = -1;
         g_slowPost.semaphore = nullptr;
+        g_slowPost.gate = nullptr;
         EngineTest::TearDown();
     }
 };
@@ -135,8 +138,9 @@ TEST_F(EngineLifetime, ACallWaitingWhenTheThreadEndsIsAnsweredWith9996)
     gate.open();
     ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
     EXPECT_EQ(waiting.get(), uint32_t{X_ERR_INVALID_COMMAND});
-    recorder().hook = nullptr;
+    // The answer comes before the thread's last callbacks.
     destroyEngine(engine);
+    recorder().hook = nullptr;
     EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_REFRESHED_WAIT), 0u);
 }
 
@@ -203,8 +207,41 @@ TEST_F(EngineLifetime, ALinkSetUpFailureIsReportedAndTheEngineStillEnds)
     }
 }
 
+namespace {
+
+// The record as a thread might find it once its last post has let a waiter release it: every byte
+// 0xA5, with the tree, the statistics lists, the handles and the callbacks null, so that the Sys
+// layer refuses what such a thread hands it and what it writes stays visible.
+void poison(tMpegCore *engine)
+{
+    std::memset(static_cast<void *>(engine), 0xA5, sizeof *engine);
+    engine->tree = tMpegTree{};
+    std::memset(static_cast<void *>(&engine->errorStats), 0, sizeof engine->errorStats);
+    engine->callbacks = tMpegCoreCallbacks{};
+    for (tSysQueue *tMpegCore::*queue : {&tMpegCore::commands, &tMpegCore::replies, &tMpegCore::sections})
+        engine->*queue = nullptr;
+    for (tSysThread *tMpegCore::*thread :
+         {&tMpegCore::coreThread, &tMpegCore::sectionThread, &tMpegCore::delayThread})
+        engine->*thread = nullptr;
+    engine->coreIdentity = nullptr;
+    for (tSysSemaphore *tMpegCore::*semaphore :
+         {&tMpegCore::coreAlive, &tMpegCore::sectionsAlive, &tMpegCore::delayAlive, &tMpegCore::treeLock,
+          &tMpegCore::delayCancel, &tMpegCore::replyCall, &tMpegCore::eventHandshake})
+        engine->*semaphore = nullptr;
+}
+
+std::vector<uint8_t> bytesOf(const tMpegCore *engine)
+{
+    const uint8_t *bytes = static_cast<const uint8_t *>(static_cast<const void *>(engine));
+    return std::vector<uint8_t>(bytes, bytes + sizeof *engine);
+}
+
+} // namespace
+
 // Each thread's last post frees a waiter that goes on to release the record; held back right
-// after that post, the thread must find nothing of the record left to touch.
+// after that post, the thread must find nothing of the record left to touch. Either a destroy
+// really releases it (for the sanitizers to see any touch), or the record is poisoned while the
+// thread is held and must come out of the thread's last steps byte for byte as poisoned.
 TEST_F(EngineLifetime, NoThreadTouchesTheRecordAfterItsLastPost)
 {
     enum tPhase
@@ -231,28 +268,59 @@ TEST_F(EngineLifetime, NoThreadTouchesTheRecordAfterItsLastPost)
         {"delay thread", MPEG_BACKEND_COPROCESSOR, DEFERRING, &tMpegCore::delayAlive},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        StandInReset();
-        recorder().clear();
-        if (row.phase == NO_SECTION_THREAD)
-            g_failThread.skip = 1;
-        tMpegCore *engine = makeEngine(row.backend);
-        ASSERT_NE(engine, nullptr);
-        if (row.phase == RUNNING || row.phase == DEFERRING) {
-            const std::vector<uint8_t> block = params();
-            ASSERT_EQ(MpegCoreStart(engine, block.data()), 0u);
+        for (bool destroyed : {true, false}) {
+            SCOPED_TRACE(row.name);
+            SCOPED_TRACE(destroyed ? "released by destroy" : "poisoned while held");
+            StandInReset();
+            recorder().clear();
+            // A thread that ends by itself is held before its last event, until its last post is armed.
+            Gate beforeEnd;
+            if (row.phase == NO_SECTION_THREAD) {
+                g_failThread.skip = 1;
+                recorder().hook = [&beforeEnd](tMpegCore *, const tCall &call) {
+                    if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_ENDING)
+                        beforeEnd.wait();
+                };
+            }
+            tMpegCore *engine = makeEngine(row.backend);
+            ASSERT_NE(engine, nullptr);
+            if (row.phase == RUNNING || row.phase == DEFERRING) {
+                const std::vector<uint8_t> block = params();
+                ASSERT_EQ(MpegCoreStart(engine, block.data()), 0u);
+            }
+            if (row.phase == DEFERRING) {
+                ASSERT_EQ(MpegCoreReadTree(engine), 0u);
+                ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_READ_TREE));
+            }
+            if (row.phase == NO_SECTION_THREAD) {
+                ASSERT_TRUE(beforeEnd.waitUntilBlocked());
+            }
+            Gate held;
+            g_slowPost.sleepMs = 100;
+            g_slowPost.gate = destroyed ? nullptr : &held;
+            g_slowPost.semaphore = engine->*row.last;
+            beforeEnd.open();
+            if (destroyed) {
+                destroyEngine(engine);
+                EXPECT_TRUE(waitForNoThreads());
+            } else {
+                if (row.phase != NO_SECTION_THREAD) {
+                    ASSERT_EQ(MpegCoreRequestQuit(engine), 0u);
+                }
+                ASSERT_TRUE(held.waitUntilBlocked());
+                ASSERT_EQ(MpegCoreWaitThreadEnd(engine, kDeadlineMs), 0u);
+                const std::vector<uint8_t> live = bytesOf(engine);
+                poison(engine);
+                const std::vector<uint8_t> poisoned = bytesOf(engine);
+                held.open();
+                EXPECT_TRUE(waitForNoThreads());
+                EXPECT_TRUE(bytesOf(engine) == poisoned) << "the record was written after the last post";
+                std::memcpy(static_cast<void *>(engine), live.data(), live.size());
+                destroyEngine(engine);
+            }
+            recorder().hook = nullptr;
+            g_slowPost.semaphore = nullptr;
+            g_slowPost.gate = nullptr;
         }
-        if (row.phase == DEFERRING) {
-            ASSERT_EQ(MpegCoreReadTree(engine), 0u);
-            ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_READ_TREE));
-        }
-        if (row.phase == NO_SECTION_THREAD) {
-            ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_ENDING));
-        }
-        g_slowPost.sleepMs = 100;
-        g_slowPost.semaphore = engine->*row.last;
-        destroyEngine(engine);
-        EXPECT_TRUE(waitForNoThreads());
-        g_slowPost.semaphore = nullptr;
     }
 }

@@ -3,6 +3,9 @@
 // from the data-ready callback, and packets too short for their kind.
 #include "engine_fixture.h"
 
+#include "engine/mpegcore_record.h"
+
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -199,6 +202,47 @@ TEST_F(EngineLink, DirectStartsAnswerLikeTheStartCommand)
     destroyEngine(local);
     EXPECT_EQ(MpegCoreStartDirectAB(nullptr, nullptr), uint32_t{X_ERR_INVALID_HANDLER});
     EXPECT_EQ(MpegCoreStartDirectB(nullptr, nullptr), uint32_t{X_ERR_INVALID_HANDLER});
+}
+
+// A direct start's analysis runs from the moment the co-processor takes the frame, also while the
+// engine thread is still busy and the reset waits for it: each packet announced meanwhile is read
+// for its own notice.
+TEST_F(EngineLink, DataAnnouncedBeforeADirectStartsResetIsReadNoticeByNotice)
+{
+    for (auto start : {MpegCoreStartDirectAB, MpegCoreStartDirectB}) {
+        StandInReset();
+        recorder().clear();
+        Gate busy;
+        recorder().hook = [&busy](tMpegCore *, const tCall &call) {
+            if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_PING)
+                busy.wait();
+        };
+        tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(MpegCorePing(engine), 0u);
+        ASSERT_TRUE(busy.waitUntilBlocked());
+        auto started = std::async(std::launch::async, [engine, start] { return start(engine, nullptr); });
+        const uint32_t begin = SysTicks();
+        while (engine->state.load() != MPEG_STATE_RUNNING && SysTicks() - begin < kDeadlineMs)
+            SysSleep(1);
+        EXPECT_EQ(engine->state.load(), uint32_t{MPEG_STATE_RUNNING});
+        EXPECT_EQ(StandInCount(MPEGCPU_FRAME_START, 0), 1u);
+        EXPECT_EQ(StandInPush({4, 0}), 0);
+        busy.open();
+        ASSERT_EQ(started.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+        EXPECT_EQ(started.get(), 0u);
+        ASSERT_EQ(MpegCoreCallInThread(
+                      engine, [](uint32_t) { return 0; }, 0),
+                  0u);
+        EXPECT_EQ(StandInReads(), 1u);
+        EXPECT_EQ(StandInPush({4, 0}), 0);
+        ASSERT_EQ(MpegCoreCallInThread(
+                      engine, [](uint32_t) { return 0; }, 0),
+                  0u);
+        EXPECT_EQ(StandInReads(), 2u);
+        recorder().hook = nullptr;
+        destroyEngine(engine);
+    }
 }
 
 TEST_F(EngineLink, AStartLogsItselfAndItsOptionFlagsInTheirOrder)

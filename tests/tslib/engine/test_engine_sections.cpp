@@ -1,12 +1,15 @@
 // Node reads and the section data path over the scripted link: object data blocks, additional
 // information read once, sections merged in section-number order, replaced in place or grown,
-// EIT-other repeats dropped before queueing, and section records too short to read.
+// EIT-other repeats dropped before queueing, section records too short to read, destroys that end
+// whatever failed before or during the quit, and section-thread callbacks that call while it quits.
 #include "engine_fixture.h"
 
 #include "engine/mpegcore_record.h"
 #include "engine/mpegtree.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 using namespace EngineFixture;
@@ -184,6 +187,46 @@ TEST_F(EngineSections, ObjectReadsStoreTheTypesDataLengthOrRefuse)
     destroyEngine(engine);
 }
 
+namespace {
+
+// The call in a thread of its own, so that a call that never returns fails the test instead of
+// hanging it; false at the deadline.
+bool returnsInTime(std::function<uint32_t()> call, uint32_t *result)
+{
+    struct tOutcome
+    {
+        std::atomic<bool> returned{false};
+        std::atomic<uint32_t> result{0};
+    };
+    // Shared with a caller left behind, which may still return after the deadline.
+    const auto outcome = std::make_shared<tOutcome>();
+    std::thread caller([call, outcome] {
+        outcome->result = call();
+        outcome->returned = true;
+    });
+    const uint32_t begin = SysTicks();
+    while (!outcome->returned.load() && SysTicks() - begin < kDeadlineMs)
+        SysSleep(10);
+    if (!outcome->returned.load()) {
+        caller.detach();
+        return false;
+    }
+    caller.join();
+    *result = outcome->result.load();
+    return true;
+}
+
+bool destroyInTime(tMpegCore *engine)
+{
+    uint32_t result = 1;
+    if (!returnsInTime([engine] { return MpegCoreDestroy(engine); }, &result))
+        return false;
+    EXPECT_EQ(result, 0u);
+    return true;
+}
+
+} // namespace
+
 // A merge event nobody acknowledges: destroy still ends the section thread and returns.
 TEST_F(EngineSections, DestroyReturnsWithAHandshakeLeftUnacknowledged)
 {
@@ -194,20 +237,7 @@ TEST_F(EngineSections, DestroyReturnsWithAHandshakeLeftUnacknowledged)
     EXPECT_EQ(StandInPush(sectionPacket(pat, 0, 0, 20)), 0);
     EXPECT_EQ(StandInPush(sectionPacket(pat, 1, 0, 20)), 0);
     ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED, 1));
-    std::atomic<bool> destroyed{false};
-    std::thread destroyer([&] {
-        EXPECT_EQ(MpegCoreDestroy(engine), 0u);
-        destroyed = true;
-    });
-    const uint32_t begin = SysTicks();
-    while (!destroyed.load() && SysTicks() - begin < kDeadlineMs)
-        SysSleep(10);
-    if (!destroyed.load()) {
-        ADD_FAILURE() << "destroy waits for the acknowledgement";
-        destroyer.detach();
-        return;
-    }
-    destroyer.join();
+    EXPECT_TRUE(destroyInTime(engine)) << "destroy waits for the acknowledgement";
 }
 
 namespace {
@@ -303,4 +333,180 @@ TEST_F(EngineSections, ADirectReadHandsItsCallbackACopyThatOutlivesAStart)
     EXPECT_TRUE(g_held.done.load());
     EXPECT_EQ(g_held.type.load(), 2u + 1u);
     EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+}
+
+// A quit that a failure interrupts still ends the engine thread: after a stop whose completion
+// failed on a damaged tree, and when the link fails while the quit waits for its stop.
+TEST_F(EngineSections, DestroyEndsWhateverFailedBeforeOrDuringItsQuit)
+{
+    for (bool damagedTree : {true, false}) {
+        SCOPED_TRACE(damagedTree ? "damaged tree" : "link failure while quitting");
+        StandInReset();
+        recorder().clear();
+        // Once damaged, the tree has lost PID 0x0012 for a PID 0x0011 of one object; once the
+        // stop request is answered, the link fails.
+        static std::atomic<bool> damaged{false};
+        static std::atomic<bool> failAfterStop{false};
+        static std::atomic<bool> stopAnswered{false};
+        damaged = false;
+        stopAnswered = false;
+        failAfterStop = !damagedTree;
+        StandInSetResponder([](const tStandInFrame &frame, tStandInBytes &response) {
+            if (stopAnswered.load())
+                return uint32_t{MPEGCPU_ERR_TIMEOUT};
+            if (failAfterStop.load() && frame.kind == MPEGCPU_FRAME_COMMAND && frame.code == MPEGCPU_CMD_STOP)
+                stopAnswered = true;
+            if (!damaged.load() || frame.kind != MPEGCPU_FRAME_QUERY || frame.code != MPEGCPU_QUERY_TREE)
+                return answer(frame, response);
+            const tStandInBytes tree{2, 0, 0x00, 0x00, 2,    0, 0x00, 0,    2, 0, 0x05,
+                                     0, 1, 0,    0x11, 0x00, 1, 0,    0x42, 0, 1, 0};
+            response = StandInQueryResponse(MPEGCPU_STATUS_RUNNING, 0, 0, tree);
+            return uint32_t{MPEGCPU_ERR_OK};
+        });
+        tMpegCore *engine = runningEngine();
+        ASSERT_NE(engine, nullptr);
+        if (damagedTree) {
+            EXPECT_EQ(StandInPush(sectionPacket(MpegObjectId(0x0000, 0, 0, 0), 0, 0, 20)), 0);
+            ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED));
+            damaged = true;
+            // A section of an id the tree lacks makes the engine read the tree, which fails; the
+            // stop that follows fails the same way at its completion and never ends.
+            EXPECT_EQ(StandInPush(sectionPacket(MpegObjectId(0x0011, 0, 0, 0), 0, 0, 20)), 0);
+            ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_FAILURE, 2));
+            ASSERT_EQ(sync(engine), 0u);
+            for (const tCall &call : recorder().calls())
+                if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_FAILURE) {
+                    EXPECT_EQ(call.result, int32_t{X_TSERR_INVALID_TREE_PID_LOSS});
+                }
+            EXPECT_EQ(engine->state.load(), uint32_t{MPEG_STATE_ERROR});
+            EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_ERROR_END), 0u);
+        }
+        ASSERT_TRUE(destroyInTime(engine)) << "destroy waits for good";
+        EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_ENDING), 1u);
+    }
+}
+
+namespace {
+
+// Waits for the quit's stop request to have reached the link; false at the deadline.
+bool stopRequested()
+{
+    const uint32_t begin = SysTicks();
+    while (StandInCount(MPEGCPU_FRAME_COMMAND, MPEGCPU_CMD_STOP) == 0) {
+        if (SysTicks() - begin >= kDeadlineMs)
+            return false;
+        SysSleep(1);
+    }
+    return true;
+}
+
+} // namespace
+
+// A section-thread callback that starts or waits while the engine quits gets 9996, and the quit
+// ends: in the exit sequence (whose wait for the section thread would otherwise wait for the call)
+// and while the quit waits for its stop (where a start would run again).
+TEST_F(EngineSections, ACallFromASectionCallbackWhileTheEngineQuitsIsRefused)
+{
+    static tMpegCore *g_engine = nullptr;
+    const struct
+    {
+        const char *name;
+        bool stopFails;
+        uint32_t (*call)();
+    } rows[] = {
+        {"direct start in the exit sequence", true, [] { return MpegCoreStartDirectAB(g_engine, nullptr); }},
+        {"waiting call in the exit sequence", true,
+         [] {
+             return MpegCoreCallInThread(
+                 g_engine, [](uint32_t) { return 0; }, 0);
+         }},
+        {"direct start while the stop is awaited", false,
+         [] { return MpegCoreStartDirectB(g_engine, nullptr); }},
+        // A direct start that passed its refusals before the quit, with its frame taken after the
+        // quit's stop request.
+        {"begin after the quit's stop request", false,
+         [] {
+             StandInSetRunning(true);
+             return MpegCallAndWait(g_engine, MPEG_CMD_BEGIN_ANALYSIS, nullptr, 0, MpegPostBegin);
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInReset();
+        recorder().clear();
+        static std::atomic<bool> stopFails{false};
+        stopFails = row.stopFails;
+        // A stop request answered too short fails the quit without failing the link.
+        StandInSetResponder([](const tStandInFrame &frame, tStandInBytes &response) {
+            const uint32_t code = answer(frame, response);
+            if (stopFails.load() && frame.kind == MPEGCPU_FRAME_COMMAND && frame.code == MPEGCPU_CMD_STOP)
+                response.resize(5);
+            return code;
+        });
+        std::atomic<bool> entered{false};
+        std::atomic<uint32_t> answered{0};
+        const auto call = row.call;
+        recorder().hook = [&entered, &answered, call](tMpegCore *engine, const tCall &event) {
+            if (event.kind != CALL_EVENT || event.code != MPEG_EVENT_SECTION_MERGED)
+                return;
+            if (!entered.exchange(true)) {
+                if (stopRequested())
+                    answered = call();
+            }
+            MpegCoreAckEvent(engine);
+        };
+        tMpegCore *engine = runningEngine();
+        ASSERT_NE(engine, nullptr);
+        g_engine = engine;
+        const size_t starts = StandInCount(MPEGCPU_FRAME_START, 0);
+        EXPECT_EQ(StandInPush(sectionPacket(MpegObjectId(0x0000, 0, 0, 0), 0, 0, 20)), 0);
+        const uint32_t begin = SysTicks();
+        while (!entered.load() && SysTicks() - begin < kDeadlineMs)
+            SysSleep(1);
+        ASSERT_TRUE(entered.load());
+        ASSERT_EQ(MpegCoreRequestQuit(engine), 0u);
+        if (MpegCoreWaitThreadEnd(engine, kDeadlineMs) != X_ERR_OK) {
+            ADD_FAILURE() << "the engine thread does not end";
+            recorder().hook = nullptr;
+            return;
+        }
+        EXPECT_EQ(answered.load(), uint32_t{X_ERR_INVALID_COMMAND});
+        EXPECT_EQ(StandInCount(MPEGCPU_FRAME_START, 0), starts);
+        recorder().hook = nullptr;
+        destroyEngine(engine);
+    }
+}
+
+// A destroy from a callback on the engine's own threads could only wait for itself: it is refused
+// with 9949, and the engine goes on.
+TEST_F(EngineSections, DestroyFromACallbackOnTheEnginesThreadsIsRefused)
+{
+    static tMpegCore *g_target = nullptr;
+    tMpegCore *engine = runningEngine();
+    ASSERT_NE(engine, nullptr);
+    g_target = engine;
+    uint32_t fromEngine = 0;
+    ASSERT_TRUE(returnsInTime(
+        [] {
+            return MpegCoreCallInThread(
+                g_target, [](uint32_t) { return static_cast<int32_t>(MpegCoreDestroy(g_target)); }, 0);
+        },
+        &fromEngine))
+        << "a destroy on the engine thread waits for itself";
+    EXPECT_EQ(fromEngine, uint32_t{X_ERR_ON_ENGINE_THREAD});
+    std::atomic<uint32_t> fromSections{0};
+    recorder().hook = [&fromSections](tMpegCore *target, const tCall &call) {
+        if (call.kind != CALL_EVENT || call.code != MPEG_EVENT_SECTION_MERGED)
+            return;
+        fromSections = MpegCoreDestroy(target);
+        MpegCoreAckEvent(target);
+    };
+    EXPECT_EQ(StandInPush(sectionPacket(MpegObjectId(0x0000, 0, 0, 0), 0, 0, 20)), 0);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED))
+        << "a destroy on the section thread waits";
+    EXPECT_EQ(fromSections.load(), uint32_t{X_ERR_ON_ENGINE_THREAD});
+    EXPECT_EQ(MpegCorePing(engine), 0u);
+    EXPECT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_PING));
+    EXPECT_TRUE(destroyInTime(engine));
+    recorder().hook = nullptr;
 }

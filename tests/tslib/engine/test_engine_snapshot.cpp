@@ -4,6 +4,8 @@
 #include "engine_fixture.h"
 #include "engine/mpegcore_record.h"
 #include "../snapshot_builder.h"
+#include "tables/eit_tdt_tot.h"
+#include "tables/psi.h"
 
 #include <cstring>
 #include <string>
@@ -706,5 +708,88 @@ TEST_F(EngineSnapshot, TheLiveRecordsHoldEachValueAtItsStoredOffset)
     ASSERT_LT(ratesAt, saved.size());
     EXPECT_EQ(std::memcmp(rates, saved.data() + ratesAt, 310), 0);
     EXPECT_EQ(std::memcmp(programs, saved.data() + ratesAt + 310, 2 + 800u * count), 0);
+    destroyEngine(engine);
+}
+
+// Deep copies of table nodes carry parsed tables of their own, which outlive the tree they were
+// copied from; shallow copies carry none.
+TEST_F(EngineSnapshot, DeepCopiesHoldTheirOwnParsedTables)
+{
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_LOCAL);
+    ASSERT_NE(engine, nullptr);
+    // A TOT with one descriptor (a single record) and a PMT of sections 0 and 2 (three slots), each
+    // section with one stream.
+    const tBytes offset = Descriptor(0x58, tBytes(13, 0x21));
+    const tBytes tot =
+        SectionBuilder::TotSection(0xC079, 0x123456, static_cast<uint16_t>(offset.size()), offset);
+    const tBytes pmt0 = LongSection(0x02, 1, 0, 0, 2, {0xE1, 0x01, 0xF0, 0x00, 0x02, 0xE1, 0x02, 0xF0, 0x00});
+    const tBytes pmt2 = LongSection(0x02, 1, 0, 2, 2, {0xE1, 0x01, 0xF0, 0x00, 0x04, 0xE1, 0x03, 0xF0, 0x00});
+    tSnapshot snapshot;
+    snapshot.records.push_back(tableRecord(0x0014, 19, {TableObject(0x73, {TableNode(21, {tot})})}));
+    snapshot.records.push_back(tableRecord(0x0100, 5, {TableObject(0x02, {TableNode(6, {pmt0, pmt2})})}));
+    ASSERT_EQ(load(engine, Build(snapshot)), 0u);
+    tMpegInfo *totNode = &engine->tree.records[0].objects[0].subItems[0];
+    tMpegInfo *pmtNode = &engine->tree.records[1].objects[0].subItems[0];
+    ASSERT_EQ(MpegParseSection(engine, totNode), 0u);
+    ASSERT_EQ(MpegParseSection(engine, pmtNode), 0u);
+    const tMpegParsed *totTables = MpegParsedOf(totNode);
+    const tMpegParsed *pmtTables = MpegParsedOf(pmtNode);
+    ASSERT_NE(totTables, nullptr);
+    ASSERT_NE(pmtTables, nullptr);
+
+    tMpegInfo totCopy{};
+    tMpegInfo pmtCopy{};
+    tMpegInfo shallow{};
+    ASSERT_EQ(MpegCoreCopyInfo(engine, MpegObjectId(0x0014, 0, 0, 0), &totCopy, 1), 0u);
+    ASSERT_EQ(MpegCoreCopyInfo(engine, MpegObjectId(0x0100, 0, 0, 0), &pmtCopy, 1), 0u);
+    ASSERT_EQ(MpegCoreCopyInfo(engine, MpegObjectId(0x0100, 0, 0, 0), &shallow, 0), 0u);
+    EXPECT_EQ(shallow.tableCount, 0);
+    EXPECT_EQ(shallow.sectionCount, 0);
+    uint32_t result = 1;
+    tMpegPidRec *record = MpegCoreCopyPid(engine, 1, 1, &result);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->objects[0].subItems[0].tableCount, 1);
+
+    const tMpegParsed *totCopied = MpegParsedOf(&totCopy);
+    const tMpegParsed *pmtCopied = MpegParsedOf(&pmtCopy);
+    ASSERT_NE(totCopied, nullptr);
+    ASSERT_NE(pmtCopied, nullptr);
+    ASSERT_EQ(totCopied->count, 1u);
+    ASSERT_EQ(pmtCopied->count, 3u);
+    EXPECT_NE(totCopied->records, totTables->records);
+    EXPECT_NE(pmtCopied->records, pmtTables->records);
+    const tSiTot *totSource = static_cast<const tSiTot *>(MpegParsedSlot(totTables, 0));
+    const tSiPmt *pmtSource = static_cast<const tSiPmt *>(MpegParsedSlot(pmtTables, 0));
+    EXPECT_NE(static_cast<const tSiTot *>(MpegParsedSlot(totCopied, 0))->descriptors, totSource->descriptors);
+    EXPECT_NE(static_cast<const tSiPmt *>(MpegParsedSlot(pmtCopied, 0))->streams, pmtSource->streams);
+
+    // The source tree goes; the copies still read as parsed.
+    ASSERT_EQ(load(engine, Build(tSnapshot{})), 0u);
+    ASSERT_EQ(engine->tree.count, 0);
+    const tSiTot *totRecord = static_cast<const tSiTot *>(MpegParsedSlot(totCopied, 0));
+    ASSERT_EQ(totRecord->descriptorCount, 1);
+    EXPECT_EQ(totRecord->descriptors[0].tag, 0x58);
+    ASSERT_EQ(totRecord->descriptors[0].length, 13);
+    EXPECT_EQ(totRecord->descriptors[0].data[12], 0x21);
+    const struct
+    {
+        uint32_t slot;
+        uint8_t streamType;
+        uint16_t pid;
+    } slots[] = {{0, 0x02, 0x0102}, {2, 0x04, 0x0103}};
+    for (const auto &slot : slots) {
+        const tSiPmt *copied = static_cast<const tSiPmt *>(MpegParsedSlot(pmtCopied, slot.slot));
+        ASSERT_EQ(copied->streamCount, 1) << slot.slot;
+        EXPECT_EQ(copied->streams[0].streamType, slot.streamType);
+        EXPECT_EQ(copied->streams[0].pidWord & 0x1FFF, slot.pid);
+    }
+    EXPECT_EQ(SiSectionLength(static_cast<const tSiPmt *>(MpegParsedSlot(pmtCopied, 1))->header), 0);
+    ASSERT_EQ(pmtCopy.sectionCount, 2);
+    EXPECT_EQ(pmtCopy.sections[1].number, 2);
+
+    MpegCoreFreeInfo(&totCopy);
+    MpegCoreFreeInfo(&pmtCopy);
+    MpegCoreFreeInfo(&shallow);
+    MpegCoreFreePidCopy(record);
     destroyEngine(engine);
 }
