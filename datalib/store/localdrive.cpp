@@ -1069,6 +1069,7 @@ void LocalDriveBind(tFmDrive *drive, const QString *root)
     drive->flushFolder = LocalDriveFlushFolder;
     drive->removeUnheld = LocalDriveRemoveUnheld;
     drive->copyRange = LocalDriveCopyRange;
+    drive->renameNew = LocalDriveRenameNew;
     drive->sepOption = int(FM_SEP_CRLF);
     drive->context = const_cast<QString *>(root);
 }
@@ -1124,7 +1125,11 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
     }
     const int fd = ::open(FileNameToSystem(resolved.path).constData(), flags, 0666);
     if (fd < 0) {
-        setError(drive, exclusive && errno == EEXIST ? FM_DRV_EXISTS : FM_DRV_OPEN_FAILED);
+        const bool taken = exclusive && errno == EEXIST;
+        // Another program made the name since it was looked at: the next look sees it.
+        if (taken)
+            noteChanged(resolved.path, true);
+        setError(drive, taken ? FM_DRV_EXISTS : FM_DRV_OPEN_FAILED);
         return nullptr;
     }
     // A sweep that took the new file before its writer did removed it: the name is another's now.
@@ -1586,11 +1591,53 @@ int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath)
     // rename(2) replaces an existing target in one step.
     if (std::rename(FileNameToSystem(from.path).constData(), FileNameToSystem(to.path).constData()) != 0)
         return setError(drive, FM_DRV_WRITE_FAILED);
-    // The writer of a temporary is done with it once it has its name.
+    // The writer of a temporary is done with it once it has its name, and a reservation it
+    // replaced is gone.
     releaseHeld(from.path);
+    releaseHeld(to.path);
     noteChanged(from.path, true);
     noteChanged(to.path, true);
     // The file that was at the old name is the one at the new name now.
+    rememberPath(drive, newPath, false, tResolved{kFound, to.path, false, from.info, false});
+    return setError(drive, FM_DRV_OK);
+}
+
+int LocalDriveRenameNew(tFmDrive *drive, const char *oldPath, const char *newPath)
+{
+    tSlotCall call;
+    const tResolved from = resolve(drive, oldPath);
+    if (from.state == kMissing)
+        return setError(drive, FM_DRV_NOT_FOUND);
+    const tResolved to = resolve(drive, newPath);
+    // A name taken in any letter case is taken.
+    if (to.state == kFound)
+        return setError(drive, FM_DRV_EXISTS);
+    if (!isRegular(from) || to.state == kRefused)
+        return setError(drive, FM_DRV_WRITE_FAILED);
+    const QByteArray fromName = FileNameToSystem(from.path);
+    const QByteArray toName = FileNameToSystem(to.path);
+    int rc = FM_DRV_OK;
+    if (::renameat2(AT_FDCWD, fromName.constData(), AT_FDCWD, toName.constData(), RENAME_NOREPLACE) != 0) {
+        rc = errno == EEXIST ? FM_DRV_EXISTS : FM_DRV_WRITE_FAILED;
+        // Where the file system cannot rename without replacing, a second name is made exclusively.
+        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP) {
+            if (::link(fromName.constData(), toName.constData()) == 0)
+                rc = ::unlink(fromName.constData()) == 0 ? FM_DRV_OK : FM_DRV_WRITE_FAILED;
+            else if (errno == EEXIST)
+                rc = FM_DRV_EXISTS;
+            else
+                rc = errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS
+                         ? FM_DRV_UNSUPPORTED
+                         : FM_DRV_WRITE_FAILED;
+        }
+    }
+    if (rc == FM_DRV_EXISTS)
+        noteChanged(to.path, true);
+    if (rc != FM_DRV_OK)
+        return setError(drive, rc);
+    releaseHeld(from.path);
+    noteChanged(from.path, true);
+    noteChanged(to.path, true);
     rememberPath(drive, newPath, false, tResolved{kFound, to.path, false, from.info, false});
     return setError(drive, FM_DRV_OK);
 }

@@ -58,6 +58,9 @@ int LocalDriveRmDir(tFmDrive *drive, const char *path);
 int LocalDriveDateText(tFmDrive *drive, const char *path, char *text);
 // Renames in one step; the writer of an exclusively created file lets it go once it has its name.
 int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath);
+// Renames only where no file has the new name in any letter case (FM_DRV_EXISTS when one has);
+// FM_DRV_UNSUPPORTED where the file system can neither rename without replacing nor link.
+int LocalDriveRenameNew(tFmDrive *drive, const char *oldPath, const char *newPath);
 // fdatasync of the open file, fsync of the folder holding path; 0 also where the file system
 // cannot.
 int LocalDriveFlush(tFmDrive *drive, void *handle);
