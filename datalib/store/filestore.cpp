@@ -357,8 +357,11 @@ int walkCallback(tFmDrive *, const char *path, tFmDirEntry *entry, void *context
     if (isFolderEntry(entry) || !FmKindExtMatches(state->kind, path))
         return 1;
     const uint32_t id = FmMakeFileId(state->kind, path);
-    // The first file of an id in walk order is the one the id names.
+    // The first file of an id in walk order is the one the id names; a later name of the same id
+    // is no file of the kind, so that nothing reaches it by the other's id.
     const auto placed = state->paths->emplace(id, path);
+    if (!placed.second)
+        return 1;
     if (state->list && state->candidates < state->capacity) {
         state->list[state->candidates] = id;
         if (state->named)
@@ -653,6 +656,19 @@ int FmFileExists(tFmDrive *drive, uint32_t id)
     return rc;
 }
 
+namespace {
+
+// A free name whose id already leads to another file of the kind would not name its new file.
+bool idTaken(tFmDrive *drive, uint32_t kind, const char *path)
+{
+    const int error = drive->error;
+    const bool taken = FmFindNameById(drive, FmMakeFileId(kind, path), nullptr) == FM_OK;
+    drive->error = error;
+    return taken;
+}
+
+} // namespace
+
 char *FmNewFileName(tFmDrive *drive, uint32_t kind, const char *wanted, int *result)
 {
     int local = 0;
@@ -674,7 +690,7 @@ char *FmNewFileName(tFmDrive *drive, uint32_t kind, const char *wanted, int *res
         const int n = std::snprintf(path, FM_PATH_SIZE, "%s/%s", folder, wanted);
         if (n > 0 && n < FM_PATH_SIZE) {
             const int rc = drive->getAttr(drive, path, &attr);
-            if (rc == FM_DRV_BAD_PATH || rc == FM_DRV_NOT_FOUND) {
+            if ((rc == FM_DRV_BAD_PATH || rc == FM_DRV_NOT_FOUND) && !idTaken(drive, kind, path)) {
                 *result = FM_OK;
                 return path;
             }
@@ -691,6 +707,8 @@ char *FmNewFileName(tFmDrive *drive, uint32_t kind, const char *wanted, int *res
 #pragma GCC diagnostic pop
         const int rc = drive->getAttr(drive, path, &attr);
         if (rc == FM_DRV_OK)
+            continue;
+        if ((rc == FM_DRV_BAD_PATH || rc == FM_DRV_NOT_FOUND) && idTaken(drive, kind, path))
             continue;
         if (rc == FM_DRV_BAD_PATH || rc == FM_DRV_NOT_FOUND) {
             *result = FM_OK;

@@ -323,6 +323,8 @@ int FmWalkFolder(tFmDrive *drive, const char *folder, int noDescent, tFmWalkCall
 // --- Listing and lookup ----------------------------------------------------------------------
 // Counts the files of the kind folder whose extension is the kind's, stopping at the kind's
 // maximum; with a list (room for FmKindTable[kind].maximum ids) writes their ids in walk order.
+// An id belongs to the first file that has it in walk order: a later name with the same id is
+// neither counted nor listed, and no lookup by id reaches it.
 // Answers the count, 0 when the walk fails, the drive is null or the kind is above 10.
 int FmCountKind(tFmDrive *drive, uint32_t kind, uint32_t *list);
 
@@ -347,8 +349,7 @@ struct tFmListedFile
 };
 
 // FmListKindAlloc of all files that also names each id from the same walk: the name is the one
-// FmFileName gives while the folder stays as the walk saw it (for an id listed twice, the first
-// file's). Answers a new array of *count files in walk order, freed with FmFreeListedFiles; null with
+// FmFileName gives while the folder stays as the walk saw it. Answers a new array of *count files in walk order, freed with FmFreeListedFiles; null with
 // *count 0 where FmListKindAlloc answers null. Leaves the drive's error word as naming each file
 // with FmFileName would. Under the drive lock.
 tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count);
@@ -379,7 +380,8 @@ int FmFileExists(tFmDrive *drive, uint32_t id);
 
 // A new FM_PATH_SIZE path (freed with free()) for a file of the kind that does not exist yet: the
 // kind folder and the wanted name when that is free (a wanted name holding '/' or being "." or ".."
-// is not used), else the first free numbered name from 1 to the kind's maximum. *result FM_OK;
+// is not used), else the first free numbered name from 1 to the kind's maximum. A name is free when
+// no file has it and its id leads to no other file. *result FM_OK;
 // FM_ERR_NOT_FOUND when every number is taken; FM_ERR_ARGUMENT for a null drive, a kind above 10 or
 // no memory; else the mapped getAttr error. result may be null.
 char *FmNewFileName(tFmDrive *drive, uint32_t kind, const char *wanted, int *result);
