@@ -8,7 +8,9 @@
 // resolved component by component, taking an exact name first and else the first entry that
 // matches it in any letter case, so one file answers to every spelling of its name. No path may
 // climb out of the root: ".." is refused, and a symbolic link below the root is neither listed nor
-// followed by any operation. Listings hold regular files only, sorted by name, and a name that
+// followed by any operation. Each call acts on a file relative to a descriptor of its folder, opened
+// from a descriptor of the root without following any link (openat2 beneath the root, else one
+// component at a time), so a folder that another program swaps for a link meanwhile is not entered. Listings hold regular files only, sorted by name, and a name that
 // differs from an earlier one only in the case of a-z (and so shares its file id) is listed once.
 // A listed name keeps the bytes the disk holds, also where they are not valid in the file-name
 // encoding (file_names.h), so every name a listing gives addresses its file.
