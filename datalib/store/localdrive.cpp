@@ -1544,6 +1544,8 @@ int findFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry, bool nam
 {
     if (!pattern || !entry)
         return setError(drive, FM_DRV_NOT_FOUND);
+    const bool bracketed = t_operation.depth > 0;
+    tSlotCall call;
     const QString text = FileNameFromUtf8(pattern);
     const int slash = text.lastIndexOf(QLatin1Char('/'));
     const QString folderPart = slash >= 0 ? text.left(slash) : QString();
@@ -1565,10 +1567,10 @@ int findFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry, bool nam
     const quint64 token = addSearch(
         resolved.path, listFolder(drive, resolved.path, filterOf(base, suffix, dot >= 0)), namesOnly);
     storeToken(entry, token);
-    if (namesOnly && t_operation.depth > 0) {
+    if (namesOnly && bracketed) {
         // A search of names ends with its operation: a walk may stop before the last name.
         t_operation.nameSearches.push_back(token);
-    } else if (t_operation.depth > 0 && t_operation.searchFolders.size() < kMaxSearchFolders) {
+    } else if (bracketed && t_operation.searchFolders.size() < kMaxSearchFolders) {
         // Within a bracketed operation the folder stays as it was found: its entries are asked
         // about relative to it.
         const int reached = folderFd(drive, resolved.path);
@@ -1595,6 +1597,7 @@ int LocalDriveFindNext(tFmDrive *drive, tFmDirEntry *entry)
 {
     if (!entry)
         return setError(drive, FM_DRV_NOT_FOUND);
+    tSlotCall call;
     const quint64 token = tokenOf(entry);
     bool known = false;
     {

@@ -750,6 +750,44 @@ TEST_F(DriveTest, AFolderSwappedForALinkDuringOperationsKeepsThemBelowTheRoot)
     RecordProperty("operations", operations);
 }
 
+// The folders a call reaches by descriptor are let go when the call, or the operation around it,
+// ends.
+TEST_F(DriveTest, CallsLeaveNoFolderOpenBehindThem)
+{
+    writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", "one");
+    writeFile("QX410MEM/TVPLAN/TVPLAN02.INI", "two");
+    const auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+    const auto calls = [this] {
+        tFmDirEntry entry;
+        for (const bool namesOnly : {false, true}) {
+            int rc = namesOnly ? drive.findFirstNames(&drive, "./QX410MEM/TVPLAN/*.*", &entry)
+                               : drive.findFirst(&drive, "./QX410MEM/TVPLAN/*.*", &entry);
+            while (rc == FM_DRV_OK)
+                rc = drive.findNext(&drive, &entry);
+        }
+        if (void *handle = drive.open(&drive, "./QX410MEM/TVPLAN/NEW.INI", "w"))
+            drive.close(&drive, handle);
+        tFmStat stat;
+        drive.stat(&drive, "./QX410MEM/TVPLAN/NEW.INI", &stat);
+        drive.setTime(&drive, "./QX410MEM/TVPLAN/NEW.INI", 0, 0x21);
+        drive.rename(&drive, "./QX410MEM/TVPLAN/NEW.INI", "./QX410MEM/TVPLAN/OLD.INI");
+        drive.flushFolder(&drive, "./QX410MEM/TVPLAN/OLD.INI");
+        drive.remove(&drive, "./QX410MEM/TVPLAN/OLD.INI");
+        drive.mkDir(&drive, "./QX410MEM/SUB/DEEPER");
+        drive.rmDir(&drive, "./QX410MEM/SUB/DEEPER");
+        // Last, as a search that a walk leaves early.
+        drive.findFirst(&drive, "./QX410MEM/TVPLAN/*.*", &entry);
+    };
+    calls(); // what the first calls set up for good (the folder notices)
+    const uint before = openDescriptors();
+    calls();
+    EXPECT_EQ(openDescriptors(), before);
+    LocalDriveBeginOperation(&drive);
+    calls();
+    LocalDriveEndOperation(&drive);
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 // Resolved folders are kept between calls; every change another program makes above a file must
 // still be seen: a folder swapped for a link, a new spelling, an exact name appearing, a new root.
 TEST_F(DriveTest, HeldFoldersFollowChangesMadeFromOutside)
