@@ -166,25 +166,6 @@ bool validFlags(uint32_t flags)
            separator == FM_SEP_AUTO;
 }
 
-bool samePathText(const char *a, const char *b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
-
-// Whether an open file of the drive will take this path at its close. Under the drive lock.
-bool heldByOpenFile(const tFmDrive *drive, const char *path)
-{
-    for (int i = 0; i < FM_OPEN_SLOTS; ++i) {
-        const tFmOpenFile &slot = drive->openFiles[i];
-        if (slot.handle && slot.path && samePathText(slot.path, path))
-            return true;
-    }
-    return false;
-}
-
 // The open itself, under the drive lock; *openedId gets the file's id.
 int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint32_t *openedId)
 {
@@ -203,12 +184,26 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
     int rc = FM_OK;
     char *path = nullptr;
     uint32_t fileId = id;
+    uint64_t reservedIdentity[2] = {0, 0};
     if (creating) {
         if (FmCountKind(drive, kind, nullptr) >= FmKindTable[kind].maximum)
             return FM_ERR_NOT_FOUND;
-        path = FmNewFileName(drive, kind, nullptr, &rc);
-        if (!path)
-            return rc;
+        // Written under a temporary, the new file holds its name from now on: another program that
+        // takes the free name first makes this open take the next one.
+        for (int attempt = 0;; ++attempt) {
+            path = FmNewFileName(drive, kind, nullptr, &rc);
+            if (!path)
+                return rc;
+            if (!drive->rename)
+                break;
+            const int reserved = FmReserveName(drive, path, reservedIdentity);
+            if (reserved == FM_DRV_OK)
+                break;
+            std::free(path);
+            path = nullptr;
+            if (reserved != FM_DRV_EXISTS || attempt >= FmKindTable[kind].maximum)
+                return FmMapError(reserved);
+        }
         fileId = FmMakeFileId(kind, path);
     } else {
         path = FmPathById(drive, id, &rc);
@@ -237,11 +232,12 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
     // A protected file is opened for reading only; the store never lifts the protection.
     if (rc == FM_OK && !creating && mode != kModeRead && isProtected(drive, path))
         rc = FmMapError(FM_DRV_OPEN_FAILED);
-    // A new file and a replaced one go through a temporary sibling: the name shows only whole files.
-    // The new name is not on the drive until the close, so an open new file holds it meanwhile.
-    if (rc == FM_OK && creating && heldByOpenFile(drive, path))
-        rc = FM_ERR_ALREADY_OPEN;
+    // A new file and a replaced one go through a temporary sibling: the name shows only whole files
+    // (a new one's is empty until the close).
     const bool throughTemporary = (creating || mode == kModeWrite || mode == kModeWriteRead) && drive->rename;
+    // The rename would replace a file the system keeps from this program's writes.
+    if (rc == FM_OK && !creating && throughTemporary && !FmMayWrite(drive, path))
+        rc = failure(drive, FM_DRV_OPEN_FAILED);
     if (rc == FM_OK) {
         handle = throughTemporary ? FmOpenTempFor(drive, path, FmOpenModes[mode], &tempPath)
                                   : FmOpenPath(drive, path, FmOpenModes[mode]);
@@ -249,6 +245,8 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
             rc = failure(drive, FM_DRV_OPEN_FAILED);
     }
     if (rc != FM_OK) {
+        if (creating && drive->rename && drive->remove && FmStillReserved(drive, path, reservedIdentity))
+            drive->remove(drive, path);
         std::free(tempPath);
         std::free(lineBuffer);
         std::free(path);
@@ -266,6 +264,9 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
     slot->tempPath = tempPath;
     slot->writeFailure = 0;
     slot->created = creating ? 1 : 0;
+    slot->reserved = creating && tempPath ? 1 : 0;
+    slot->reservedIdentity[0] = reservedIdentity[0];
+    slot->reservedIdentity[1] = reservedIdentity[1];
     *openedId = fileId;
     return FM_OK;
 }
@@ -515,6 +516,15 @@ void *FmOpenTempFor(tFmDrive *drive, const char *path, const char *mode, char **
             return nullptr;
     }
     return nullptr;
+}
+
+int FmMayWrite(tFmDrive *drive, const char *path)
+{
+    void *probe = drive && drive->open && drive->close && path ? drive->open(drive, path, "r+") : nullptr;
+    if (!probe)
+        return 0;
+    drive->close(drive, probe);
+    return 1;
 }
 
 int FmRemoveTempFiles(tFmDrive *drive)

@@ -144,6 +144,10 @@ bool FmIsTempName(const char *name);
 // free()) its path, or null with the drive's error word telling why.
 void *FmOpenTempFor(tFmDrive *drive, const char *path, const char *mode, char **tempPath);
 
+// 1 when the system lets this program write the existing file at path: an open for writing in
+// place, which changes nothing, succeeds. A replace through a temporary asks this first.
+int FmMayWrite(tFmDrive *drive, const char *path);
+
 // Removes the temporaries that writes cut short (a volume pulled, a crash) left in the kind folders,
 // unless a file of the drive is open; one that a writer still holds (another window on the same
 // folder, another program) stays. Answers how many went. Meant for the attach of a drive.

@@ -357,8 +357,11 @@ int walkCallback(tFmDrive *, const char *path, tFmDirEntry *entry, void *context
     if (isFolderEntry(entry) || !FmKindExtMatches(state->kind, path))
         return 1;
     const uint32_t id = FmMakeFileId(state->kind, path);
-    // The first file of an id in walk order is the one the id names.
+    // The first file of an id in walk order is the one the id names; a later name of the same id
+    // is no file of the kind, so that nothing reaches it by the other's id.
     const auto placed = state->paths->emplace(id, path);
+    if (!placed.second)
+        return 1;
     if (state->list && state->candidates < state->capacity) {
         state->list[state->candidates] = id;
         if (state->named)
@@ -653,6 +656,19 @@ int FmFileExists(tFmDrive *drive, uint32_t id)
     return rc;
 }
 
+namespace {
+
+// A free name whose id already leads to another file of the kind would not name its new file.
+bool idTaken(tFmDrive *drive, uint32_t kind, const char *path)
+{
+    const int error = drive->error;
+    const bool taken = FmFindNameById(drive, FmMakeFileId(kind, path), nullptr) == FM_OK;
+    drive->error = error;
+    return taken;
+}
+
+} // namespace
+
 char *FmNewFileName(tFmDrive *drive, uint32_t kind, const char *wanted, int *result)
 {
     int local = 0;
@@ -674,7 +690,7 @@ char *FmNewFileName(tFmDrive *drive, uint32_t kind, const char *wanted, int *res
         const int n = std::snprintf(path, FM_PATH_SIZE, "%s/%s", folder, wanted);
         if (n > 0 && n < FM_PATH_SIZE) {
             const int rc = drive->getAttr(drive, path, &attr);
-            if (rc == FM_DRV_BAD_PATH || rc == FM_DRV_NOT_FOUND) {
+            if ((rc == FM_DRV_BAD_PATH || rc == FM_DRV_NOT_FOUND) && !idTaken(drive, kind, path)) {
                 *result = FM_OK;
                 return path;
             }
@@ -691,6 +707,8 @@ char *FmNewFileName(tFmDrive *drive, uint32_t kind, const char *wanted, int *res
 #pragma GCC diagnostic pop
         const int rc = drive->getAttr(drive, path, &attr);
         if (rc == FM_DRV_OK)
+            continue;
+        if ((rc == FM_DRV_BAD_PATH || rc == FM_DRV_NOT_FOUND) && idTaken(drive, kind, path))
             continue;
         if (rc == FM_DRV_BAD_PATH || rc == FM_DRV_NOT_FOUND) {
             *result = FM_OK;
@@ -734,6 +752,55 @@ int FmPublishTemp(tFmDrive *drive, const char *tempPath, const char *path)
     return rc;
 }
 
+int FmReserveName(tFmDrive *drive, const char *path, uint64_t identity[2])
+{
+    identity[0] = identity[1] = 0;
+    if (!drive || !path || !drive->open || !drive->close)
+        return FM_DRV_WRITE_FAILED;
+    char parent[FM_PATH_SIZE];
+    if (FmPathSlice(path, 0, -2, parent))
+        FmMakePath(drive, parent);
+    void *handle = drive->open(drive, path, "wx");
+    if (!handle)
+        return FmDriveFailure(drive, FM_DRV_OPEN_FAILED);
+    int rc = drive->close(drive, handle);
+    if (rc == FM_DRV_OK && drive->fileIdentity)
+        rc = drive->fileIdentity(drive, path, &identity[0], &identity[1]);
+    if (rc != FM_DRV_OK && drive->remove)
+        drive->remove(drive, path);
+    return rc;
+}
+
+int FmStillReserved(tFmDrive *drive, const char *path, const uint64_t identity[2])
+{
+    if (!drive || !path)
+        return 0;
+    if (!drive->fileIdentity)
+        return 1;
+    uint64_t device = 0, node = 0;
+    return drive->fileIdentity(drive, path, &device, &node) == FM_DRV_OK && device == identity[0] &&
+           node == identity[1];
+}
+
+int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
+{
+    int rc = drive->renameNew ? drive->renameNew(drive, tempPath, path) : FM_DRV_UNSUPPORTED;
+    if (rc == FM_DRV_UNSUPPORTED && drive->rename) {
+        uint64_t identity[2];
+        rc = FmReserveName(drive, path, identity);
+        if (rc == FM_DRV_OK)
+            rc =
+                FmStillReserved(drive, path, identity) ? drive->rename(drive, tempPath, path) : FM_DRV_EXISTS;
+        if (rc != FM_DRV_OK && rc != FM_DRV_EXISTS && drive->remove && FmStillReserved(drive, path, identity))
+            drive->remove(drive, path);
+    } else if (rc == FM_DRV_UNSUPPORTED) {
+        rc = FM_DRV_WRITE_FAILED;
+    }
+    if (rc == FM_DRV_OK && drive->flushFolder)
+        rc = drive->flushFolder(drive, path);
+    return rc;
+}
+
 int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
 {
     if (!drive || !slot)
@@ -754,13 +821,20 @@ int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
     }
     slot->handle = nullptr;
     if (slot->tempPath) {
+        // A new file replaces only its own reservation: one that another program took away leaves
+        // the name to it, and the file is published only where the name is free again.
+        const bool ours = !slot->reserved || FmStillReserved(drive, slot->path, slot->reservedIdentity);
         if (result == FM_OK && slot->path) {
-            const int rc = FmPublishTemp(drive, slot->tempPath, slot->path);
+            const int rc = ours ? FmPublishTemp(drive, slot->tempPath, slot->path)
+                                : FmPublishNewTemp(drive, slot->tempPath, slot->path);
             if (rc != FM_DRV_OK)
                 result = FmMapError(rc);
         }
-        if (result != FM_OK && drive->remove)
+        if (result != FM_OK && drive->remove) {
             drive->remove(drive, slot->tempPath);
+            if (slot->reserved && slot->path && FmStillReserved(drive, slot->path, slot->reservedIdentity))
+                drive->remove(drive, slot->path);
+        }
         std::free(slot->tempPath);
         slot->tempPath = nullptr;
     } else if (slot->created && result != FM_OK && slot->path && drive->remove) {
@@ -774,6 +848,7 @@ int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
     slot->flags = 0;
     slot->writeFailure = 0;
     slot->created = 0;
+    slot->reserved = 0;
     std::free(slot->path);
     slot->path = nullptr;
     return result;

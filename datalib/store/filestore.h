@@ -122,6 +122,10 @@ struct tFmOpenFile
     char *tempPath;
     int writeFailure; // store result of the first failed write, 0 while none failed
     int created;      // 1 when the open made a new file, which a failed write then removes
+    // A new file written under tempPath holds its name from the open with an empty file of its own,
+    // which the close renames over only while the name still leads to it.
+    int reserved;
+    uint64_t reservedIdentity[2];
 };
 
 constexpr int FM_OPEN_SLOTS = 8;
@@ -247,6 +251,10 @@ struct tFmDrive
     // the rest. May be null.
     int (*copyRange)(tFmDrive *destination, void *output, tFmDrive *source, void *input, uint32_t bytes,
                      uint32_t *moved);
+    // Moves oldPath to newPath only where no file has newPath's name (in any letter case, on a
+    // drive that ignores it): FM_DRV_EXISTS when one has, FM_DRV_UNSUPPORTED where the file system
+    // cannot tell in the same step. May be null.
+    int (*renameNew)(tFmDrive *drive, const char *oldPath, const char *newPath);
 };
 
 // A store operation on a drive, from its making to its end (the drive's bracket slots).
@@ -315,6 +323,8 @@ int FmWalkFolder(tFmDrive *drive, const char *folder, int noDescent, tFmWalkCall
 // --- Listing and lookup ----------------------------------------------------------------------
 // Counts the files of the kind folder whose extension is the kind's, stopping at the kind's
 // maximum; with a list (room for FmKindTable[kind].maximum ids) writes their ids in walk order.
+// An id belongs to the first file that has it in walk order: a later name with the same id is
+// neither counted nor listed, and no lookup by id reaches it.
 // Answers the count, 0 when the walk fails, the drive is null or the kind is above 10.
 int FmCountKind(tFmDrive *drive, uint32_t kind, uint32_t *list);
 
@@ -339,8 +349,7 @@ struct tFmListedFile
 };
 
 // FmListKindAlloc of all files that also names each id from the same walk: the name is the one
-// FmFileName gives while the folder stays as the walk saw it (for an id listed twice, the first
-// file's). Answers a new array of *count files in walk order, freed with FmFreeListedFiles; null with
+// FmFileName gives while the folder stays as the walk saw it. Answers a new array of *count files in walk order, freed with FmFreeListedFiles; null with
 // *count 0 where FmListKindAlloc answers null. Leaves the drive's error word as naming each file
 // with FmFileName would. Under the drive lock.
 tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count);
@@ -371,7 +380,8 @@ int FmFileExists(tFmDrive *drive, uint32_t id);
 
 // A new FM_PATH_SIZE path (freed with free()) for a file of the kind that does not exist yet: the
 // kind folder and the wanted name when that is free (a wanted name holding '/' or being "." or ".."
-// is not used), else the first free numbered name from 1 to the kind's maximum. *result FM_OK;
+// is not used), else the first free numbered name from 1 to the kind's maximum. A name is free when
+// no file has it and its id leads to no other file. *result FM_OK;
 // FM_ERR_NOT_FOUND when every number is taken; FM_ERR_ARGUMENT for a null drive, a kind above 10 or
 // no memory; else the mapped getAttr error. result may be null.
 char *FmNewFileName(tFmDrive *drive, uint32_t kind, const char *wanted, int *result);
@@ -391,6 +401,19 @@ int FmDriveFailure(tFmDrive *drive, int fallback);
 // Gives a written and closed temporary its name: the rename over path, then the folder's entries put
 // on the medium where the drive can; drive error (FM_DRV_WRITE_FAILED for a drive without rename).
 int FmPublishTemp(tFmDrive *drive, const char *tempPath, const char *path);
+
+// Makes an empty file at path where no file has its name (an exclusive create), so that the name is
+// this program's until a temporary is renamed over it; identity gets the drive's two words for it
+// (both 0 on a drive without them). Drive error: FM_DRV_EXISTS when the name is taken.
+int FmReserveName(tFmDrive *drive, const char *path, uint64_t identity[2]);
+
+// 1 when path still leads to the file of identity (always on a drive that cannot tell files apart).
+int FmStillReserved(tFmDrive *drive, const char *path, const uint64_t identity[2]);
+
+// As FmPublishTemp for a file that must not replace another: FM_DRV_EXISTS when path is taken,
+// and the temporary then stays. Where the drive cannot rename without replacing, the name is
+// reserved first and only the reservation replaced.
+int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path);
 
 // Closes one open slot and leaves it free: the drive's close, then for a file written under a
 // temporary name the rename over the real one when nothing failed (else the temporary is removed),

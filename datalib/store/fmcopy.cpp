@@ -145,8 +145,13 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
 
 } // namespace
 
-int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *source,
-                   const char *sourcePath, tFmProgress progress, void *context)
+namespace {
+
+// FmCopyContents; with newKind below FM_KIND_COUNT the destination is a new file of that kind whose
+// name (destinationPath, FM_PATH_SIZE bytes) no other file may lose: when another program takes it
+// first, the copy takes the next free name and destinationPath says which.
+int copyContents(tFmDrive *destination, char *destinationPath, tFmDrive *source, const char *sourcePath,
+                 tFmProgress progress, void *context, uint32_t newKind)
 {
     if (!destination || !source || !destinationPath || !sourcePath || !copySlotsPresent(destination, source))
         return FM_DRV_OPEN_FAILED;
@@ -164,15 +169,20 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
         return rc;
     }
 
-    // The copy is written beside its destination and takes the name only once it is whole.
+    // The copy is written beside its destination and takes the name only once it is whole; a file
+    // it replaces must be one the system lets this program write.
     uint8_t attr = 0;
     char *tempPath = nullptr;
     void *output = nullptr;
-    if (destination->rename &&
-        !(destination->getAttr(destination, destinationPath, &attr) == FM_DRV_OK && (attr & FM_ATTR_FOLDER)))
-        output = FmOpenTempFor(destination, destinationPath, "w", &tempPath);
-    else
+    const bool exists = destination->getAttr(destination, destinationPath, &attr) == FM_DRV_OK;
+    if (destination->rename && !(exists && (attr & FM_ATTR_FOLDER))) {
+        if (!exists || FmMayWrite(destination, destinationPath))
+            output = FmOpenTempFor(destination, destinationPath, "w", &tempPath);
+        else
+            destination->error = FM_DRV_OPEN_FAILED;
+    } else {
         output = FmOpenPath(destination, destinationPath, "w");
+    }
     if (!output) {
         const int rc = FmDriveFailure(destination, FM_DRV_OPEN_FAILED);
         source->close(source, input);
@@ -198,9 +208,22 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
     if (rc == FM_DRV_OK && tempPath) {
         // The time goes with the bytes, before the copy takes its name.
         copyTime(destination, tempPath, source, sourcePath);
-        const int renamed = FmPublishTemp(destination, tempPath, destinationPath);
-        if (renamed != FM_DRV_OK)
-            rc = renamed;
+        if (newKind >= FM_KIND_COUNT) {
+            rc = FmPublishTemp(destination, tempPath, destinationPath);
+        } else {
+            rc = FmPublishNewTemp(destination, tempPath, destinationPath);
+            for (int attempt = 0; rc == FM_DRV_EXISTS && attempt < FmKindTable[newKind].maximum; ++attempt) {
+                int named = FM_OK;
+                char *next = FmNewFileName(destination, newKind, FmPathBaseName(destinationPath), &named);
+                if (!next) {
+                    rc = named == FM_ERR_NOT_FOUND ? FM_DRV_NOT_FOUND : FM_DRV_WRITE_FAILED;
+                    break;
+                }
+                std::memcpy(destinationPath, next, FM_PATH_SIZE);
+                std::free(next);
+                rc = FmPublishNewTemp(destination, tempPath, destinationPath);
+            }
+        }
     }
     if (rc != FM_DRV_OK) {
         destination->remove(destination, writePath);
@@ -211,6 +234,15 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
         copyTime(destination, destinationPath, source, sourcePath);
     std::free(tempPath);
     return FM_DRV_OK;
+}
+
+} // namespace
+
+int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *source,
+                   const char *sourcePath, tFmProgress progress, void *context)
+{
+    return copyContents(destination, const_cast<char *>(destinationPath), source, sourcePath, progress,
+                        context, FM_KIND_COUNT);
 }
 
 int FmCopyFile(tFmDrive *source, uint32_t sourceId, tFmDrive *destination, uint32_t *newId)
@@ -241,7 +273,8 @@ int FmCopyFile(tFmDrive *source, uint32_t sourceId, tFmDrive *destination, uint3
     if (rc == FM_OK)
         destinationPath = FmNewFileName(destination, kind, FmPathBaseName(sourcePath), &rc);
     if (rc == FM_OK) {
-        const int copied = FmCopyContents(destination, destinationPath, source, sourcePath, nullptr, nullptr);
+        const int copied =
+            copyContents(destination, destinationPath, source, sourcePath, nullptr, nullptr, kind);
         if (copied != FM_DRV_OK)
             rc = FmMapError(copied);
     }

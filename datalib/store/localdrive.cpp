@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -33,8 +34,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -164,6 +167,8 @@ struct tOperation
     std::vector<std::pair<quint64, int>> searchFolders;
     // The searches of names made in this operation: a walk may stop early, so they end with it.
     std::vector<quint64> nameSearches;
+    // Folders opened beneath their root in this operation (path, descriptor), roots first.
+    std::vector<std::pair<QString, int>> folders;
 };
 
 constexpr size_t kMaxKnownPaths = 32;
@@ -173,8 +178,16 @@ thread_local tOperation t_operation;
 
 void dropSearch(quint64 token);
 
+void closeFolders()
+{
+    for (const auto &folder : t_operation.folders)
+        ::close(folder.second);
+    t_operation.folders.clear();
+}
+
 void forgetOperation()
 {
+    closeFolders();
     for (const auto &folder : t_operation.searchFolders)
         ::close(folder.second);
     t_operation.searchFolders.clear();
@@ -289,19 +302,127 @@ void noteChanged(const QString &path, bool namesChanged)
 // This operation made, removed or moved a folder: what it held of folders goes.
 void noteFoldersChanged()
 {
+    closeFolders();
     t_operation.caughtUp = false;
     t_operation.chains.clear();
     t_operation.paths.clear();
 }
 
+// --- Folders by descriptor ---------------------------------------------------------------------
+// What the drive does to a file it does relative to a descriptor of the file's folder, opened from
+// a descriptor of the root without following any link: a folder that another program swaps for a
+// link between the lookup and the call is not entered, and nothing is done outside the root.
+
+std::atomic<bool> g_noOpenat2{false};
+
+// The folder at relative (the system's spelling, '/'-separated, no "..") beneath the folder of
+// rootFd, as an O_PATH descriptor; -1 with errno when it cannot be reached without a link.
+int openBeneath(int rootFd, const QByteArray &relative)
+{
+    if (!g_noOpenat2.load(std::memory_order_relaxed)) {
+        struct open_how how;
+        std::memset(&how, 0, sizeof how);
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        // A rename elsewhere on the volume during the walk makes the kernel ask for another try.
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const int fd = int(::syscall(SYS_openat2, rootFd, relative.constData(), &how, sizeof how));
+            if (fd >= 0 || (errno != EAGAIN && errno != EINTR && errno != ENOSYS))
+                return fd;
+            if (errno == ENOSYS)
+                break;
+        }
+        if (errno != ENOSYS)
+            return -1;
+        g_noOpenat2.store(true, std::memory_order_relaxed);
+    }
+    // A kernel without openat2: one component at a time, none of them a link.
+    int fd = ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
+    for (const char *at = relative.constData(); fd >= 0 && *at;) {
+        const char *end = std::strchr(at, '/');
+        const std::string part(at, end ? size_t(end - at) : std::strlen(at));
+        at += part.size() + (end ? 1 : 0);
+        if (part.empty() || part == ".")
+            continue;
+        const int next =
+            part == ".." ? -1 : ::openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = part == ".." ? EPERM : errno;
+        ::close(fd);
+        fd = next;
+        errno = error;
+    }
+    return fd;
+}
+
+// A descriptor of the folder at path (absolute, as resolved), reached from the root of the drive
+// without links; kept for the rest of the operation, and closed by it. -1 with errno when none.
+int folderFd(const tFmDrive *drive, const QString &path)
+{
+    QString root;
+    if (!operationRootOf(drive, &root)) {
+        errno = ENOENT;
+        return -1;
+    }
+    const QString rootKey = QLatin1Char('\n') + root;
+    int rootFd = -1;
+    for (const auto &folder : t_operation.folders) {
+        if (folder.first == path)
+            return folder.second;
+        if (folder.first == rootKey)
+            rootFd = folder.second;
+    }
+    const bool beneath =
+        path.startsWith(root) && (path.size() == root.size() || path.at(root.size()) == QLatin1Char('/'));
+    if (!beneath) {
+        errno = EPERM;
+        return -1;
+    }
+    if (rootFd < 0) {
+        rootFd = ::open(FileNameToSystem(folderText(root)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (rootFd < 0)
+            return -1;
+        t_operation.folders.emplace_back(rootKey, rootFd);
+    }
+    QString relative = path.mid(root.size());
+    while (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    const int fd = relative.isEmpty() ? ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0)
+                                      : openBeneath(rootFd, FileNameToSystem(relative));
+    if (fd >= 0)
+        t_operation.folders.emplace_back(path, fd);
+    return fd;
+}
+
+// The folder and the last component of a resolved path: the folder's descriptor (the operation's)
+// and the name in the system's spelling. False when the folder cannot be reached without a link.
+bool folderAndLeaf(const tFmDrive *drive, const QString &path, int *folder, QByteArray *leaf)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return false;
+    *leaf = FileNameToSystem(path.mid(slash + 1));
+    *folder = folderFd(drive, path.left(slash));
+    return *folder >= 0 && !leaf->isEmpty();
+}
+
+// An open of the folder of descriptor dir that lists and syncs (an O_PATH one does neither).
+int readableFolder(int dir)
+{
+    return ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 // The entry of folder that equals name in any letter case, first by name order; empty when none.
-QString matchAnyCase(const QString &folder, const QString &name, const tFolderIdentity *identity)
+QString matchAnyCase(const QString &folder, const QString &name, const tFolderIdentity *identity, int dirFd)
 {
     QString match;
     catchUp();
     if (FolderWatchMatch(folderText(folder), name, &match, true, identity))
         return match;
-    DIR *dir = opendir(FileNameToSystem(folderText(folder)).constData());
+    const int listed = dirFd >= 0 ? readableFolder(dirFd) : -1;
+    DIR *dir = dirFd >= 0 ? (listed >= 0 ? fdopendir(listed) : nullptr)
+                          : opendir(FileNameToSystem(folderText(folder)).constData());
+    if (!dir && listed >= 0)
+        ::close(listed);
     if (!dir)
         return match;
     while (const dirent *item = readdir(dir)) {
@@ -318,8 +439,20 @@ QString matchAnyCase(const QString &folder, const QString &name, const tFolderId
 // One component: the exact name, else the entry of any letter case. Appends it to *current (spelled
 // as found, or as asked when missing); a link is refused. identity: the folder *current, when this
 // operation has looked at it; the folder's notices then answer for names it does not hold.
-tResolveState step(QString *current, const tFolderIdentity *identity, const QString &part, struct stat *info)
+// dirFd: a descriptor of the folder *current (folderFd), which the entry is then asked about
+// through, or -1 to ask by path.
+tResolveState step(QString *current, const tFolderIdentity *identity, const QString &part, struct stat *info,
+                   int dirFd = -1)
 {
+    const auto look = [current, info, dirFd](const QString &name) {
+        if (dirFd < 0)
+            return statPath(*current + QLatin1Char('/') + name, info, false);
+        const bool found =
+            ::fstatat(dirFd, FileNameToSystem(name).constData(), info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!found)
+            std::memset(info, 0, sizeof *info);
+        return found;
+    };
     QString candidate = *current + QLatin1Char('/') + part;
     QString match;
     if (identity && t_operation.caughtUp &&
@@ -330,7 +463,7 @@ tResolveState step(QString *current, const tFolderIdentity *identity, const QStr
             return kMissing;
         }
         const QString spelled = *current + QLatin1Char('/') + match;
-        if (statPath(spelled, info, false)) {
+        if (look(match)) {
             if (S_ISLNK(info->st_mode))
                 return kRefused;
             *current = spelled;
@@ -338,11 +471,11 @@ tResolveState step(QString *current, const tFolderIdentity *identity, const QStr
         }
         // Gone since the notices were read: look again.
     }
-    if (!statPath(candidate, info, false)) {
-        match = matchAnyCase(*current, part, identity);
+    if (!look(part)) {
+        match = matchAnyCase(*current, part, identity, dirFd);
         const QString spelled = *current + QLatin1Char('/') + match;
         // A match that cannot be looked at is gone since the folder was read.
-        if (match.isEmpty() || !statPath(spelled, info, false)) {
+        if (match.isEmpty() || !look(match)) {
             *current = candidate;
             return kMissing;
         }
@@ -413,7 +546,7 @@ void keepChain(const std::string &key, const tChain &chain)
 }
 
 // asFolder: every component is a folder of the chain, the last one too.
-tResolved resolveOnDisk(const QString &root, const char *relative, bool asFolder)
+tResolved resolveOnDisk(const tFmDrive *drive, const QString &root, const char *relative, bool asFolder)
 {
     tResolved result{kRefused, QString(), false, {}, false};
     // The components as byte ranges, "." and empty ones left out.
@@ -500,11 +633,18 @@ tResolved resolveOnDisk(const QString &root, const char *relative, bool asFolder
         return result;
     }
     std::memset(&result.info, 0, sizeof result.info);
+    // The last component is asked about through its folder reached from the root without a link.
+    const int folder = missing ? -1 : folderFd(drive, current);
+    if (!missing && folder < 0) {
+        if (errno != ENOENT)
+            return result;
+        missing = true;
+    }
     if (missing) {
         current += QLatin1Char('/') + part(int(parts.size()) - 1);
     } else {
-        const tResolveState state =
-            step(&current, identified ? &identity : nullptr, part(int(parts.size()) - 1), &result.info);
+        const tResolveState state = step(&current, identified ? &identity : nullptr,
+                                         part(int(parts.size()) - 1), &result.info, folder);
         if (state == kRefused)
             return result;
         missing = state == kMissing;
@@ -522,7 +662,7 @@ tResolved resolve(const tFmDrive *drive, const char *relative, bool asFolder = f
         return tResolved{kRefused, QString(), false, {}, false};
     if (const tResolved *known = knownPath(drive, relative, asFolder))
         return *known;
-    const tResolved resolved = resolveOnDisk(root, relative, asFolder);
+    const tResolved resolved = resolveOnDisk(drive, root, relative, asFolder);
     rememberPath(drive, relative, asFolder, resolved);
     return resolved;
 }
@@ -653,18 +793,21 @@ void releaseHeld(const QString &path)
     ::close(lock);
 }
 
-// Sets the times of the file at name (the system's spelling): through the descriptor of the hold
-// when this program holds the file, which needs no lookup by name, else by name, never through a
-// link.
-bool setFileTimes(const QByteArray &name, const struct timespec times[2])
+// Sets the times of the file at path (absolute, as resolved): through the descriptor of the hold
+// when this program holds the file, which needs no lookup by name, else by name in its folder, never
+// through a link.
+bool setFileTimes(const tFmDrive *drive, const QString &path, const struct timespec times[2])
 {
     {
         QMutexLocker locker(&g_heldMutex);
-        const auto found = g_held.find(name.toStdString());
+        const auto found = g_held.find(FileNameToSystem(path).toStdString());
         if (found != g_held.end())
             return ::futimens(found->second, times) == 0;
     }
-    return ::utimensat(AT_FDCWD, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    int folder = -1;
+    QByteArray leaf;
+    return folderAndLeaf(drive, path, &folder, &leaf) &&
+           ::utimensat(folder, leaf.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // fsync's failures that only say the file system cannot.
@@ -857,16 +1000,20 @@ bool isHiddenName(const char *name)
 
 // One pass over the folder: regular files only (no links), names matched case-insensitively like
 // the FAT volumes.
-tNameOrder listFolder(const QString &folder, const QString &filter)
+tNameOrder listFolder(const tFmDrive *drive, const QString &folder, const QString &filter)
 {
     tNameOrder order;
-    const QByteArray path = FileNameToSystem(folderText(folder));
     const QByteArray pattern = FileNameToSystem(filter);
     // What every walk asks for: a name that holds a dot, whatever the locale's multibyte rules.
     const bool anyWithDot = pattern == "*.*";
-    DIR *dir = opendir(path.constData());
-    if (!dir)
+    const int reached = folderFd(drive, folder);
+    const int listed = reached >= 0 ? readableFolder(reached) : -1;
+    DIR *dir = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
         return order;
+    }
     while (const dirent *item = readdir(dir)) {
         if (isHiddenName(item->d_name))
             continue;
@@ -1069,6 +1216,7 @@ void LocalDriveBind(tFmDrive *drive, const QString *root)
     drive->flushFolder = LocalDriveFlushFolder;
     drive->removeUnheld = LocalDriveRemoveUnheld;
     drive->copyRange = LocalDriveCopyRange;
+    drive->renameNew = LocalDriveRenameNew;
     drive->sepOption = int(FM_SEP_CRLF);
     drive->context = const_cast<QString *>(root);
 }
@@ -1122,9 +1270,17 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
         setError(drive, FM_DRV_OPEN_FAILED);
         return nullptr;
     }
-    const int fd = ::open(FileNameToSystem(resolved.path).constData(), flags, 0666);
+    int folder = -1;
+    QByteArray leaf;
+    const int fd = folderAndLeaf(drive, resolved.path, &folder, &leaf)
+                       ? ::openat(folder, leaf.constData(), flags, 0666)
+                       : -1;
     if (fd < 0) {
-        setError(drive, exclusive && errno == EEXIST ? FM_DRV_EXISTS : FM_DRV_OPEN_FAILED);
+        const bool taken = exclusive && errno == EEXIST;
+        // Another program made the name since it was looked at: the next look sees it.
+        if (taken)
+            noteChanged(resolved.path, true);
+        setError(drive, taken ? FM_DRV_EXISTS : FM_DRV_OPEN_FAILED);
         return nullptr;
     }
     // A sweep that took the new file before its writer did removed it: the name is another's now.
@@ -1310,7 +1466,7 @@ int LocalDriveSetTime(tFmDrive *drive, const char *path, uint16_t time, uint16_t
     if (!resolveFile(drive, path, &resolved) || !unpackInstant(time, date, &instant))
         return setError(drive, FM_DRV_WRITE_FAILED);
     const struct timespec times[2] = {{0, UTIME_OMIT}, {instant, 0}};
-    if (!setFileTimes(FileNameToSystem(resolved.path), times))
+    if (!setFileTimes(drive, resolved.path, times))
         return setError(drive, FM_DRV_WRITE_FAILED);
     for (tKnownPath &known : t_operation.paths) {
         if (known.resolved.path == resolved.path)
@@ -1363,8 +1519,10 @@ int LocalDriveStat(tFmDrive *drive, const char *path, tFmStat *stat)
         packInstant(resolved.info.st_atim, &unused, &record.accessDate);
         // The birth time only statx(2) tells; none on a file system that keeps none.
         struct statx born;
-        if (statx(AT_FDCWD, FileNameToSystem(resolved.path).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME,
-                  &born) == 0 &&
+        int folder = -1;
+        QByteArray leaf;
+        if (folderAndLeaf(drive, resolved.path, &folder, &leaf) &&
+            statx(folder, leaf.constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &born) == 0 &&
             (born.stx_mask & STATX_BTIME)) {
             const struct timespec instant = {time_t(born.stx_btime.tv_sec), long(born.stx_btime.tv_nsec)};
             packInstant(instant, &record.createTime, &record.createDate);
@@ -1386,6 +1544,8 @@ int findFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry, bool nam
 {
     if (!pattern || !entry)
         return setError(drive, FM_DRV_NOT_FOUND);
+    const bool bracketed = t_operation.depth > 0;
+    tSlotCall call;
     const QString text = FileNameFromUtf8(pattern);
     const int slash = text.lastIndexOf(QLatin1Char('/'));
     const QString folderPart = slash >= 0 ? text.left(slash) : QString();
@@ -1404,17 +1564,17 @@ int findFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry, bool nam
     CopyText(entry->patternBase, sizeof entry->patternBase, "%s", FileNameToUtf8(base).constData());
     CopyText(entry->patternExt, sizeof entry->patternExt, "%s", FileNameToUtf8(suffix).constData());
 
-    const quint64 token =
-        addSearch(resolved.path, listFolder(resolved.path, filterOf(base, suffix, dot >= 0)), namesOnly);
+    const quint64 token = addSearch(
+        resolved.path, listFolder(drive, resolved.path, filterOf(base, suffix, dot >= 0)), namesOnly);
     storeToken(entry, token);
-    if (namesOnly && t_operation.depth > 0) {
+    if (namesOnly && bracketed) {
         // A search of names ends with its operation: a walk may stop before the last name.
         t_operation.nameSearches.push_back(token);
-    } else if (t_operation.depth > 0 && t_operation.searchFolders.size() < kMaxSearchFolders) {
+    } else if (bracketed && t_operation.searchFolders.size() < kMaxSearchFolders) {
         // Within a bracketed operation the folder stays as it was found: its entries are asked
         // about relative to it.
-        const int folder =
-            ::open(FileNameToSystem(resolved.path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int reached = folderFd(drive, resolved.path);
+        const int folder = reached >= 0 ? ::fcntl(reached, F_DUPFD_CLOEXEC, 0) : -1;
         if (folder >= 0)
             t_operation.searchFolders.emplace_back(token, folder);
     }
@@ -1437,6 +1597,7 @@ int LocalDriveFindNext(tFmDrive *drive, tFmDirEntry *entry)
 {
     if (!entry)
         return setError(drive, FM_DRV_NOT_FOUND);
+    tSlotCall call;
     const quint64 token = tokenOf(entry);
     bool known = false;
     {
@@ -1456,8 +1617,7 @@ int LocalDriveFindNext(tFmDrive *drive, tFmDirEntry *entry)
     char suffix[sizeof entry->patternExt] = {};
     std::memcpy(suffix, entry->patternExt, sizeof entry->patternExt - 1);
     tNameOrder names = listFolder(
-        resolved.path, filterOf(FileNameFromUtf8(base),
-                                FileNameFromUtf8(suffix), *suffix != '\0'));
+        drive, resolved.path, filterOf(FileNameFromUtf8(base), FileNameFromUtf8(suffix), *suffix != '\0'));
     const size_t lastLength = strnlen(entry->name, sizeof entry->name);
     tTakenName taken;
     bool found = false;
@@ -1476,8 +1636,11 @@ int LocalDriveRemove(tFmDrive *drive, const char *path)
     tSlotCall call;
     const tResolved resolved = resolve(drive, path);
     // A writer gives its file up with it, also when it could not go (the sweep clears it later).
+    int folder = -1;
+    QByteArray leaf;
     const bool removed = resolved.state == kFound && isRegular(resolved) &&
-                         ::unlink(FileNameToSystem(resolved.path).constData()) == 0;
+                         folderAndLeaf(drive, resolved.path, &folder, &leaf) &&
+                         ::unlinkat(folder, leaf.constData(), 0) == 0;
     releaseHeld(resolved.path);
     if (resolved.state == kMissing)
         return setError(drive, FM_DRV_NOT_FOUND);
@@ -1495,8 +1658,11 @@ int LocalDriveRemoveUnheld(tFmDrive *drive, const char *path)
         return setError(drive, FM_DRV_NOT_FOUND);
     if (!isRegular(resolved))
         return setError(drive, FM_DRV_WRITE_FAILED);
-    const QByteArray name = FileNameToSystem(resolved.path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    int folder = -1;
+    QByteArray name;
+    if (!folderAndLeaf(drive, resolved.path, &folder, &name))
+        return setError(drive, FM_DRV_WRITE_FAILED);
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return setError(drive, errno == ENOENT ? FM_DRV_NOT_FOUND : FM_DRV_WRITE_FAILED);
     // Holding the lock, the file is nobody's: a writer that comes after it finds its name gone and
@@ -1504,9 +1670,9 @@ int LocalDriveRemoveUnheld(tFmDrive *drive, const char *path)
     int rc = FM_DRV_IN_USE;
     struct stat opened, named;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
-        ::lstat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
-        opened.st_ino == named.st_ino)
-        rc = ::unlink(name.constData()) == 0 ? FM_DRV_OK : FM_DRV_WRITE_FAILED;
+        ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        rc = ::unlinkat(folder, name.constData(), 0) == 0 ? FM_DRV_OK : FM_DRV_WRITE_FAILED;
     ::close(fd);
     if (rc == FM_DRV_OK)
         noteChanged(resolved.path, true);
@@ -1525,6 +1691,34 @@ int64_t LocalDriveFileSize(tFmDrive *drive, const char *path)
     return int64_t(resolved.info.st_size);
 }
 
+namespace {
+
+// The components of a resolved path below the drive's root, in the system's spelling; false for a
+// path outside the root or with "..".
+bool componentsBelowRoot(const tFmDrive *drive, const QString &path, QString *root,
+                         std::vector<QByteArray> *parts)
+{
+    if (!operationRootOf(drive, root) || !path.startsWith(*root))
+        return false;
+    const QByteArray relative = FileNameToSystem(path.mid(root->size()));
+    if (!relative.isEmpty() && relative.at(0) != '/')
+        return false;
+    for (const QByteArray &part : relative.split('/')) {
+        if (part == "..")
+            return false;
+        if (!part.isEmpty() && part != ".")
+            parts->push_back(part);
+    }
+    return true;
+}
+
+int openFolderIn(int folder, const QByteArray &name)
+{
+    return ::openat(folder, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+} // namespace
+
 int LocalDriveMkDir(tFmDrive *drive, const char *path)
 {
     tSlotCall call;
@@ -1535,29 +1729,57 @@ int LocalDriveMkDir(tFmDrive *drive, const char *path)
     if (resolved.state == kFound)
         return setError(drive, resolved.cached || isFolder(resolved) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
     noteFoldersChanged();
-    return setError(drive, QDir().mkpath(resolved.path) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
+    // Each folder from the root down, made where missing and entered without following a link.
+    QString root;
+    std::vector<QByteArray> parts;
+    const int rootFd = componentsBelowRoot(drive, resolved.path, &root, &parts) ? folderFd(drive, root) : -1;
+    int folder = rootFd >= 0 ? ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0) : -1;
+    for (const QByteArray &part : parts) {
+        if (folder < 0)
+            break;
+        int next = openFolderIn(folder, part);
+        if (next < 0 && errno == ENOENT &&
+            (::mkdirat(folder, part.constData(), 0777) == 0 || errno == EEXIST))
+            next = openFolderIn(folder, part);
+        ::close(folder);
+        folder = next;
+    }
+    if (folder < 0)
+        return setError(drive, FM_DRV_WRITE_FAILED);
+    ::close(folder);
+    return setError(drive, FM_DRV_OK);
 }
 
 int LocalDriveRmDir(tFmDrive *drive, const char *path)
 {
     tSlotCall call;
     QString root;
+    std::vector<QByteArray> parts;
     const tResolved resolved = resolve(drive, path);
-    if (resolved.state != kFound || resolved.isRoot || !rootOf(drive, &root) || !isFolder(resolved) ||
-        !QDir().rmdir(resolved.path))
+    if (resolved.state != kFound || resolved.isRoot || !isFolder(resolved) ||
+        !componentsBelowRoot(drive, resolved.path, &root, &parts) || parts.empty())
         return setError(drive, FM_DRV_WRITE_FAILED);
-    noteFoldersChanged();
-    // Parents that became empty go too, up to but never including the root.
-    QString parent = resolved.path;
-    for (;;) {
-        const int slash = parent.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            break;
-        parent.truncate(slash);
-        if (parent.size() <= root.size() || !QDir().rmdir(parent))
-            break;
+    // The folders from the root down to the one that holds the removed folder, none of them a link.
+    std::vector<int> folders;
+    const int rootFd = folderFd(drive, root);
+    folders.push_back(rootFd >= 0 ? ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0) : -1);
+    for (size_t i = 0; i + 1 < parts.size() && folders.back() >= 0; ++i)
+        folders.push_back(openFolderIn(folders.back(), parts[i]));
+    bool removed =
+        folders.back() >= 0 && ::unlinkat(folders.back(), parts.back().constData(), AT_REMOVEDIR) == 0;
+    if (removed) {
+        noteFoldersChanged();
+        // Parents that became empty go too, up to but never including the root.
+        for (size_t level = folders.size() - 1; level > 0; --level) {
+            if (::unlinkat(folders[level - 1], parts[level - 1].constData(), AT_REMOVEDIR) != 0)
+                break;
+        }
     }
-    return setError(drive, FM_DRV_OK);
+    for (const int folder : folders) {
+        if (folder >= 0)
+            ::close(folder);
+    }
+    return setError(drive, removed ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
 }
 
 int LocalDriveDateText(tFmDrive *drive, const char *path, char *text)
@@ -1574,25 +1796,73 @@ int LocalDriveDateText(tFmDrive *drive, const char *path, char *text)
     return setError(drive, FM_DRV_OK);
 }
 
-int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath)
+namespace {
+
+// Moves the file at oldPath to newPath in one step, replacing a file there or, without replace,
+// only where no file has the name.
+int renameFile(tFmDrive *drive, const char *oldPath, const char *newPath, bool replace)
 {
     tSlotCall call;
     const tResolved from = resolve(drive, oldPath);
     if (from.state == kMissing)
         return setError(drive, FM_DRV_NOT_FOUND);
     const tResolved to = resolve(drive, newPath);
+    // A name taken in any letter case is taken.
+    if (!replace && to.state == kFound)
+        return setError(drive, FM_DRV_EXISTS);
     if (!isRegular(from) || to.state == kRefused || (to.state == kFound && !isRegular(to)))
         return setError(drive, FM_DRV_WRITE_FAILED);
-    // rename(2) replaces an existing target in one step.
-    if (std::rename(FileNameToSystem(from.path).constData(), FileNameToSystem(to.path).constData()) != 0)
+    int fromFolder = -1, toFolder = -1;
+    QByteArray fromName, toName;
+    if (!folderAndLeaf(drive, from.path, &fromFolder, &fromName) ||
+        !folderAndLeaf(drive, to.path, &toFolder, &toName))
         return setError(drive, FM_DRV_WRITE_FAILED);
-    // The writer of a temporary is done with it once it has its name.
+    int rc = FM_DRV_OK;
+    if (replace) {
+        // rename(2) replaces an existing target in one step.
+        if (::renameat(fromFolder, fromName.constData(), toFolder, toName.constData()) != 0)
+            rc = FM_DRV_WRITE_FAILED;
+    } else if (::renameat2(fromFolder, fromName.constData(), toFolder, toName.constData(),
+                           RENAME_NOREPLACE) != 0) {
+        rc = errno == EEXIST ? FM_DRV_EXISTS : FM_DRV_WRITE_FAILED;
+        // Where the file system cannot rename without replacing, a second name is made exclusively.
+        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP) {
+            if (::linkat(fromFolder, fromName.constData(), toFolder, toName.constData(), 0) == 0)
+                rc = ::unlinkat(fromFolder, fromName.constData(), 0) == 0 ? FM_DRV_OK : FM_DRV_WRITE_FAILED;
+            else if (errno == EEXIST)
+                rc = FM_DRV_EXISTS;
+            else
+                rc = errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS
+                         ? FM_DRV_UNSUPPORTED
+                         : FM_DRV_WRITE_FAILED;
+        }
+    }
+    // Another program made the name since it was looked at: the next look sees it.
+    if (rc == FM_DRV_EXISTS)
+        noteChanged(to.path, true);
+    if (rc != FM_DRV_OK)
+        return setError(drive, rc);
+    // The writer of a temporary is done with it once it has its name, and a reservation it
+    // replaced is gone.
     releaseHeld(from.path);
+    releaseHeld(to.path);
     noteChanged(from.path, true);
     noteChanged(to.path, true);
     // The file that was at the old name is the one at the new name now.
     rememberPath(drive, newPath, false, tResolved{kFound, to.path, false, from.info, false});
     return setError(drive, FM_DRV_OK);
+}
+
+} // namespace
+
+int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath)
+{
+    return renameFile(drive, oldPath, newPath, true);
+}
+
+int LocalDriveRenameNew(tFmDrive *drive, const char *oldPath, const char *newPath)
+{
+    return renameFile(drive, oldPath, newPath, false);
 }
 
 void LocalDriveDropHold(tFmDrive *drive, const char *path)
@@ -1617,8 +1887,8 @@ int LocalDriveFlushFolder(tFmDrive *drive, const char *path)
     const int slash = resolved.path.lastIndexOf(QLatin1Char('/'));
     if (resolved.state != kFound || slash < 0)
         return setError(drive, FM_DRV_NOT_FOUND);
-    const QString folder = slash == 0 ? QStringLiteral("/") : resolved.path.left(slash);
-    const int fd = ::open(FileNameToSystem(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int reached = folderFd(drive, resolved.path.left(slash));
+    const int fd = reached >= 0 ? readableFolder(reached) : -1;
     if (fd < 0)
         return setError(drive, FM_DRV_WRITE_FAILED);
     const int rc = untilNotInterrupted([fd] { return ::fsync(fd); });

@@ -8,7 +8,9 @@
 // resolved component by component, taking an exact name first and else the first entry that
 // matches it in any letter case, so one file answers to every spelling of its name. No path may
 // climb out of the root: ".." is refused, and a symbolic link below the root is neither listed nor
-// followed by any operation. Listings hold regular files only, sorted by name, and a name that
+// followed by any operation. Each call acts on a file relative to a descriptor of its folder, opened
+// from a descriptor of the root without following any link (openat2 beneath the root, else one
+// component at a time), so a folder that another program swaps for a link meanwhile is not entered. Listings hold regular files only, sorted by name, and a name that
 // differs from an earlier one only in the case of a-z (and so shares its file id) is listed once.
 // A listed name keeps the bytes the disk holds, also where they are not valid in the file-name
 // encoding (file_names.h), so every name a listing gives addresses its file.
@@ -58,6 +60,9 @@ int LocalDriveRmDir(tFmDrive *drive, const char *path);
 int LocalDriveDateText(tFmDrive *drive, const char *path, char *text);
 // Renames in one step; the writer of an exclusively created file lets it go once it has its name.
 int LocalDriveRename(tFmDrive *drive, const char *oldPath, const char *newPath);
+// Renames only where no file has the new name in any letter case (FM_DRV_EXISTS when one has);
+// FM_DRV_UNSUPPORTED where the file system can neither rename without replacing nor link.
+int LocalDriveRenameNew(tFmDrive *drive, const char *oldPath, const char *newPath);
 // fdatasync of the open file, fsync of the folder holding path; 0 also where the file system
 // cannot.
 int LocalDriveFlush(tFmDrive *drive, void *handle);

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr uint32_t kRead = 0;
@@ -403,24 +409,29 @@ TEST_F(WriteFailureTest, ANewFileWhoseWriteFailedIsRemoved)
     EXPECT_EQ(filesBelow(abs("QX410MEM")), QStringList{});
 }
 
-TEST_F(FileOpsTest, ANewFileTakesItsNameOnlyWhenWholeAndHoldsItMeanwhile)
+TEST_F(FileOpsTest, ANewFileHoldsItsNameFromTheOpenAndShowsItsBytesOnlyWhenWhole)
 {
     uint32_t id = 0;
     ASSERT_EQ(FmOpenFile(&drive, &id, FM_KIND_TVPLAN, kTextWrite), FM_OK);
     EXPECT_EQ(FmWriteText(&drive, id, "half\n"), FM_OK);
+    // The name is held by an empty file; the bytes are in a temporary until the close.
     const QStringList during = filesBelow(abs("QX410MEM/TVPLAN"));
-    ASSERT_EQ(during.size(), 1);
-    EXPECT_TRUE(FmIsTempName(during.first().toLatin1().constData())) << during.first().toStdString();
-    EXPECT_EQ(FmListKind(&drive, FM_KIND_TVPLAN, nullptr), 0);
-    // A second new plan meanwhile would take the same number.
+    ASSERT_EQ(during.size(), 2);
+    EXPECT_EQ(during.first(), QStringLiteral("TVPLAN01.INI"));
+    EXPECT_TRUE(FmIsTempName(during.last().toLatin1().constData())) << during.last().toStdString();
+    EXPECT_EQ(planContent(1), QByteArray());
+    // A second new plan meanwhile takes the next number.
     uint32_t second = 0;
-    EXPECT_EQ(FmOpenFile(&drive, &second, FM_KIND_TVPLAN, kTextWrite), FM_ERR_ALREADY_OPEN);
-    // Only foreign temporaries go: the open file's own stays.
+    ASSERT_EQ(FmOpenFile(&drive, &second, FM_KIND_TVPLAN, kTextWrite), FM_OK);
+    EXPECT_NE(second, id);
+    // Only foreign temporaries go: the open files' own stay.
     EXPECT_EQ(FmRemoveTempFiles(&drive), 0);
 
     EXPECT_EQ(FmCloseFile(&drive, id), FM_OK);
-    EXPECT_EQ(filesBelow(abs("QX410MEM/TVPLAN")), QStringList{"TVPLAN01.INI"});
+    EXPECT_EQ(FmCloseFile(&drive, second), FM_OK);
+    EXPECT_EQ(filesBelow(abs("QX410MEM/TVPLAN")), (QStringList{"TVPLAN01.INI", "TVPLAN02.INI"}));
     EXPECT_EQ(planContent(1), QByteArray("half\r\n"));
+    EXPECT_EQ(planContent(2), QByteArray());
 }
 
 TEST_F(FileOpsTest, TheSweepOfAnotherWindowLeavesTheSavesStillGoingOn)
@@ -453,12 +464,14 @@ TEST_F(WriteFailureTest, ANewFileCutShortLeavesOnlyATemporaryForTheSweep)
     faulty->failRemove = true;
     uint32_t id = 0;
     EXPECT_NE(FmWriteWholeFile(&faulty->drive, &id, FM_KIND_TVPLAN, 3, "new"), FM_OK);
+    // The empty file that held the name could not go either.
     const QStringList left = filesBelow(abs("QX410MEM"));
-    ASSERT_EQ(left.size(), 1);
-    EXPECT_TRUE(FmIsTempName(left.first().toLatin1().constData()));
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(left.first(), QStringLiteral("TVPLAN01.INI"));
+    EXPECT_TRUE(FmIsTempName(left.last().toLatin1().constData()));
     writeFile("QX410MEM/TVPLAN/~FMNOTE.TMP", "not ours"); // only the store's own pattern goes
     EXPECT_EQ(FmRemoveTempFiles(&drive), 1);
-    EXPECT_EQ(filesBelow(abs("QX410MEM")), QStringList{"~FMNOTE.TMP"});
+    EXPECT_EQ(filesBelow(abs("QX410MEM")), (QStringList{"TVPLAN01.INI", "~FMNOTE.TMP"}));
 }
 
 TEST_F(WriteFailureTest, InPlaceModesReportTheFailureAtClose)
@@ -710,4 +723,92 @@ TEST_F(FileOpsTest, OpenPathMakesFoldersOnlyForWriting)
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(drive.close(&drive, handle), FM_DRV_OK);
     EXPECT_TRUE(exists("QX410MEM/NEW/A.INI"));
+}
+
+// --- Files the system keeps from their user ------------------------------------------------------
+
+// Runs work as an unprivileged user where this test runs as root (who writes any file): in a child
+// that drops to "nobody", answering the child's exit code; else here. -1 when it could not run.
+namespace {
+
+int asUnprivileged(int (*work)(tFmDrive *), tFmDrive *drive)
+{
+    if (::geteuid() != 0)
+        return work(drive);
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody)
+        return -1;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(100);
+        ::_exit(work(drive));
+    }
+    int status = 0;
+    for (int wait = 0; wait < 30000; ++wait) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ::usleep(1000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+}
+
+} // namespace
+
+TEST_F(FileOpsTest, AFileTheSystemKeepsFromItsUserIsNeitherSavedNorCopiedOver)
+{
+    plan(1, "kept");
+    plan(2, "source");
+    const QString kept = abs("QX410MEM/TVPLAN/TVPLAN01.INI");
+    // The folders are the user's to write in; only the file is kept from them.
+    if (::geteuid() == 0) {
+        const passwd *nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        for (const QString &folder : {root, abs("QX410MEM"), abs("QX410MEM/TVPLAN")}) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        }
+        for (QDir above = QFileInfo(QDir::cleanPath(root)).dir(); !above.isRoot(); above.cdUp()) {
+            struct stat folder;
+            ASSERT_EQ(::stat(QFile::encodeName(above.path()).constData(), &folder), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(above.path()).constData(), (folder.st_mode & 07777) | 0111),
+                      0);
+        }
+        for (const QString &file : {kept, abs("QX410MEM/TVPLAN/TVPLAN02.INI")}) {
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0444), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &before), 0);
+
+    // Bit 0: the save answered success; bit 1: the copy over it did; bit 2: a new file of the user
+    // could not be made.
+    const int outcome = asUnprivileged(
+        [](tFmDrive *d) {
+            uint32_t id = FmMakeFileId(FM_KIND_TVPLAN, kPlan1);
+            const uint32_t source = FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/TVPLAN02.INI");
+            uint32_t created = 0;
+            int result = FmWriteWholeFile(d, &created, FM_KIND_TVPLAN, 3, "own") == FM_OK ? 0 : 4;
+            if (FmDeleteFile(d, created) != FM_OK)
+                result |= 4;
+            if (FmWriteWholeFile(d, &id, FM_KIND_TVPLAN, 3, "new") == FM_OK)
+                result |= 1;
+            if (FmCopyOver(d, id, d, source) == FM_OK)
+                result |= 2;
+            return result;
+        },
+        &drive);
+    EXPECT_EQ(outcome, 0);
+    struct stat after;
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &after), 0);
+    EXPECT_EQ(planContent(1), QByteArray("kept"));
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(filesBelow(abs("QX410MEM/TVPLAN")), (QStringList{"TVPLAN01.INI", "TVPLAN02.INI"}));
+    ::chmod(QFile::encodeName(kept).constData(), 0644);
 }

@@ -478,6 +478,55 @@ TEST_F(DriveTest, NamesDifferingOnlyInCaseListOneId)
     EXPECT_STREQ(path, "./QX410MEM/TVPLAN/TVPLAN01.INI");
 }
 
+// Names whose paths give one id (crafted: CRC-27 collisions).
+TEST_F(DriveTest, AnIdLeadsToOneFileWhenTwoNamesShareIt)
+{
+    const char first[] = "./QX410MEM/TVPLAN/CB3FB778.INI";
+    const char second[] = "./QX410MEM/TVPLAN/CD458F61.INI";
+    ASSERT_EQ(FmMakeFileId(0, first), FmMakeFileId(0, second));
+    FmAttachDrive(&drive);
+    writeFile("QX410MEM/TVPLAN/CB3FB778.INI", "first");
+    writeFile("QX410MEM/TVPLAN/CD458F61.INI", "second");
+    // The later name in walk order is no file of the kind: every listing gives the id once.
+    EXPECT_EQ(listIds(&drive, 0), std::vector<uint32_t>{FmMakeFileId(0, first)});
+    int count = 0;
+    tFmListedFile *files = FmListKindNamesAlloc(&drive, 0, &count);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(files[0].name, "CB3FB778.INI");
+    FmFreeListedFiles(files);
+    uint32_t id = FmMakeFileId(0, second);
+    ASSERT_EQ(FmWriteWholeFile(&drive, &id, 0, 5, "saved"), FM_OK);
+    EXPECT_EQ(readFile("QX410MEM/TVPLAN/CB3FB778.INI"), QByteArray("saved"));
+    EXPECT_EQ(readFile("QX410MEM/TVPLAN/CD458F61.INI"), QByteArray("second"));
+
+    // A free name whose id leads to another file is not taken for a new file, made or copied.
+    const char clash[] = "./QX410MEM/TVPLAN/0E5C29DC.INI";
+    ASSERT_EQ(FmMakeFileId(0, clash), FmMakeFileId(0, "./QX410MEM/TVPLAN/TVPLAN01.INI"));
+    writeFile("QX410MEM/TVPLAN/0E5C29DC.INI", "crafted");
+    QString otherRoot = TestSupport::makeTempDir(QStringLiteral("other")) + QLatin1Char('/');
+    tFmDrive other;
+    std::memset(&other, 0, sizeof other);
+    LocalDriveBind(&other, &otherRoot);
+    ASSERT_EQ(FmAttachDrive(&other), 1);
+    uint32_t source = 0;
+    ASSERT_EQ(FmWriteWholeFile(&other, &source, 0, 6, "copied"), FM_OK);
+    EXPECT_EQ(source, FmMakeFileId(0, "./QX410MEM/TVPLAN/TVPLAN01.INI"));
+    uint32_t created = 0;
+    ASSERT_EQ(FmWriteWholeFile(&drive, &created, 0, 7, "created"), FM_OK);
+    uint32_t copied = 0;
+    ASSERT_EQ(FmCopyFile(&other, source, &drive, &copied), FM_OK);
+    FmDetachDrive(&other);
+    for (const auto &made : {std::make_pair(created, "created"), std::make_pair(copied, "copied")}) {
+        char buffer[16] = {};
+        EXPECT_NE(made.first, FmMakeFileId(0, clash)) << made.second;
+        ASSERT_EQ(FmFileSize(&drive, made.first), uint32_t(std::strlen(made.second))) << made.second;
+        EXPECT_EQ(FmReadWholeFile(&drive, made.first, buffer, sizeof buffer - 1, nullptr), FM_OK);
+        EXPECT_STREQ(buffer, made.second);
+    }
+    EXPECT_FALSE(exists("QX410MEM/TVPLAN/TVPLAN01.INI"));
+    EXPECT_EQ(readFile("QX410MEM/TVPLAN/0E5C29DC.INI"), QByteArray("crafted"));
+}
+
 TEST_F(DriveTest, AThousandSnapshotsListInOneSearch)
 {
     FmAttachDrive(&drive);

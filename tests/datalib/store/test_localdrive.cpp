@@ -5,12 +5,17 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDirIterator>
 #include <QLocale>
 #include <QProcess>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <ctime>
+#include <map>
+#include <thread>
 
 #include <set>
 #include <string>
@@ -637,6 +642,152 @@ TEST_F(DriveTest, ALinkedKindFolderIsNotEntered)
     EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"SAT001.INI"});
 }
 
+// A second thread swaps the kind folder with a link to an outside folder again and again while the
+// store reads, saves, creates, copies and removes files in it: nothing outside changes, and no read
+// gives outside bytes.
+TEST_F(DriveTest, AFolderSwappedForALinkDuringOperationsKeepsThemBelowTheRoot)
+{
+    const QString outside = TestSupport::makeTempDir(QStringLiteral("outside")) + QLatin1Char('/');
+    std::map<QString, QByteArray> outsideFiles;
+    for (int n = 1; n <= 3; ++n) {
+        const QString name = QStringLiteral("TVPLAN%1.INI").arg(n, 2, 10, QLatin1Char('0'));
+        outsideFiles[name] = "outside " + name.toLatin1();
+        QFile file(outside + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(outsideFiles[name]);
+        writeFile(QStringLiteral("QX410MEM/TVPLAN/") + name, "inside " + name.toLatin1());
+    }
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(outside), abs("QX410MEM/LINK")));
+    const QByteArray folder = QFile::encodeName(abs("QX410MEM/TVPLAN"));
+    const QByteArray link = QFile::encodeName(abs("QX410MEM/LINK"));
+    if (::renameat2(AT_FDCWD, folder.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE) != 0)
+        GTEST_SKIP() << "the file system cannot exchange names";
+    ASSERT_EQ(::renameat2(AT_FDCWD, folder.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE), 0);
+
+    const QString sourceRoot = TestSupport::makeTempDir(QStringLiteral("source")) + QLatin1Char('/');
+    QDir().mkpath(sourceRoot + QStringLiteral("QX410MEM/TVPLAN"));
+    QFile sourceFile(sourceRoot + QStringLiteral("QX410MEM/TVPLAN/COPY.INI"));
+    ASSERT_TRUE(sourceFile.open(QIODevice::WriteOnly));
+    sourceFile.write("copied");
+    sourceFile.close();
+    tFmDrive source;
+    std::memset(&source, 0, sizeof source);
+    LocalDriveBind(&source, &sourceRoot);
+    ASSERT_EQ(FmAttachDrive(&source), 1);
+    ASSERT_EQ(FmAttachDrive(&drive), 1);
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(4);
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread racer([&] {
+        for (int i = 0; i < 2000000 && !stop.load(); ++i) {
+            if (::renameat2(AT_FDCWD, folder.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE) == 0)
+                ++swaps;
+        }
+    });
+    int outsideReads = 0;
+    int operations = 0;
+    const uint32_t copySource = FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/COPY.INI");
+    for (int round = 0; round < 20000 && Clock::now() < end; ++round) {
+        for (const auto &file : outsideFiles) {
+            const QByteArray path = "./QX410MEM/TVPLAN/" + file.first.toLatin1();
+            char buffer[64] = {};
+            uint32_t length = 0;
+            if (FmReadWholeFile(&drive, FmMakeFileId(FM_KIND_TVPLAN, path.constData()), buffer,
+                                sizeof buffer - 1, &length) == FM_OK &&
+                QByteArray(buffer, int(length)) == file.second)
+                ++outsideReads;
+            // The drive's own calls, without the store's lookups between them.
+            for (int again = 0; again < 8; ++again) {
+                if (void *handle = drive.open(&drive, path.constData(), "r")) {
+                    std::memset(buffer, 0, sizeof buffer);
+                    length = drive.read(&drive, buffer, 1, sizeof buffer - 1, handle);
+                    drive.close(&drive, handle);
+                    if (QByteArray(buffer, int(length)) == file.second)
+                        ++outsideReads;
+                }
+                if (void *handle = drive.open(&drive, "./QX410MEM/TVPLAN/SCRATCH.INI", "w")) {
+                    drive.close(&drive, handle);
+                    drive.remove(&drive, "./QX410MEM/TVPLAN/SCRATCH.INI");
+                }
+            }
+            operations += 33;
+        }
+        const QString name = QStringLiteral("TVPLAN%1.INI").arg(round % 3 + 1, 2, 10, QLatin1Char('0'));
+        const QByteArray path = "./QX410MEM/TVPLAN/" + name.toLatin1();
+        uint32_t id = FmMakeFileId(FM_KIND_TVPLAN, path.constData());
+        const QByteArray saved = "saved " + QByteArray::number(round);
+        FmWriteWholeFile(&drive, &id, FM_KIND_TVPLAN, uint32_t(saved.size()), saved.constData());
+        uint32_t created = 0;
+        if (FmWriteWholeFile(&drive, &created, FM_KIND_TVPLAN, 3, "new") == FM_OK)
+            FmDeleteFile(&drive, created);
+        uint32_t copied = 0;
+        if (FmCopyFile(&source, copySource, &drive, &copied) == FM_OK)
+            FmDeleteFile(&drive, copied);
+        FmDeleteFile(&drive, FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/TVPLAN03.INI"));
+        FmFileSize(&drive, id);
+        operations += 5;
+    }
+    stop = true;
+    racer.join();
+    FmDetachDrive(&source);
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(operations, 0);
+    EXPECT_EQ(outsideReads, 0);
+
+    // The outside folder holds what it held, byte for byte, and nothing else.
+    std::map<std::string, std::string> found, expected;
+    for (const auto &file : outsideFiles)
+        expected[file.first.toStdString()] = file.second.toStdString();
+    QDirIterator it(outside, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        found[it.fileName().toStdString()] =
+            file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<not a file>");
+    }
+    EXPECT_EQ(found, expected);
+    RecordProperty("operations", operations);
+}
+
+// The folders a call reaches by descriptor are let go when the call, or the operation around it,
+// ends.
+TEST_F(DriveTest, CallsLeaveNoFolderOpenBehindThem)
+{
+    writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", "one");
+    writeFile("QX410MEM/TVPLAN/TVPLAN02.INI", "two");
+    const auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+    const auto calls = [this] {
+        tFmDirEntry entry;
+        for (const bool namesOnly : {false, true}) {
+            int rc = namesOnly ? drive.findFirstNames(&drive, "./QX410MEM/TVPLAN/*.*", &entry)
+                               : drive.findFirst(&drive, "./QX410MEM/TVPLAN/*.*", &entry);
+            while (rc == FM_DRV_OK)
+                rc = drive.findNext(&drive, &entry);
+        }
+        if (void *handle = drive.open(&drive, "./QX410MEM/TVPLAN/NEW.INI", "w"))
+            drive.close(&drive, handle);
+        tFmStat stat;
+        drive.stat(&drive, "./QX410MEM/TVPLAN/NEW.INI", &stat);
+        drive.setTime(&drive, "./QX410MEM/TVPLAN/NEW.INI", 0, 0x21);
+        drive.rename(&drive, "./QX410MEM/TVPLAN/NEW.INI", "./QX410MEM/TVPLAN/OLD.INI");
+        drive.flushFolder(&drive, "./QX410MEM/TVPLAN/OLD.INI");
+        drive.remove(&drive, "./QX410MEM/TVPLAN/OLD.INI");
+        drive.mkDir(&drive, "./QX410MEM/SUB/DEEPER");
+        drive.rmDir(&drive, "./QX410MEM/SUB/DEEPER");
+        // Last, as a search that a walk leaves early.
+        drive.findFirst(&drive, "./QX410MEM/TVPLAN/*.*", &entry);
+    };
+    calls(); // what the first calls set up for good (the folder notices)
+    const uint before = openDescriptors();
+    calls();
+    EXPECT_EQ(openDescriptors(), before);
+    LocalDriveBeginOperation(&drive);
+    calls();
+    LocalDriveEndOperation(&drive);
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 // Resolved folders are kept between calls; every change another program makes above a file must
 // still be seen: a folder swapped for a link, a new spelling, an exact name appearing, a new root.
 TEST_F(DriveTest, HeldFoldersFollowChangesMadeFromOutside)
@@ -853,8 +1004,9 @@ TEST(LocalDriveBind, FillsEverySlotAndTheDataWords)
     EXPECT_EQ(slotCount, 28u);
     for (size_t i = 0; i < slotCount; ++i)
         EXPECT_NE(words[i], nullptr) << i;
-    for (const void *slot : {(const void *)drive.flush, (const void *)drive.flushFolder,
-                             (const void *)drive.removeUnheld, (const void *)drive.copyRange})
+    for (const void *slot :
+         {(const void *)drive.flush, (const void *)drive.flushFolder, (const void *)drive.removeUnheld,
+          (const void *)drive.copyRange, (const void *)drive.renameNew})
         EXPECT_NE(slot, nullptr);
     EXPECT_EQ(drive.sepOption, 0);
     EXPECT_EQ(drive.context, &root);
