@@ -215,34 +215,49 @@ QList<VolumeInfo> RemovableVolumes::volumes() const
     return m_volumes;
 }
 
+bool RemovableVolumes::isCandidateMount(const MountEntry &entry, const QString &sysRoot)
+{
+    return isFatType(entry.fileSystemType) &&
+           (isRemovableMountPoint(entry.mountPoint) || isRemovableBlockDevice(entry.major, entry.minor, sysRoot));
+}
+
+QList<MountEntry> RemovableVolumes::candidateMounts(const QByteArray &table)
+{
+    QList<MountEntry> candidates;
+    for (const MountEntry &entry : parseMountInfo(table))
+        if (isCandidateMount(entry))
+            candidates.append(entry);
+    return candidates;
+}
+
+bool RemovableVolumes::probe(const MountEntry &entry, VolumeInfo *volume)
+{
+    QStorageInfo storage(entry.mountPoint);
+    // A folder left behind by an unplugged drive resolves to its parent file system.
+    if (!storage.isValid() || QDir::cleanPath(storage.rootPath()) != QDir::cleanPath(entry.mountPoint))
+        return false;
+    volume->rootPath = withOneSlash(entry.mountPoint);
+    volume->name = storage.name();
+    volume->device = QString::fromUtf8(storage.device());
+    const QByteArray bootSector = bootSectorOfMount(entry);
+    const QString variant = fatVariant(bootSector);
+    volume->fileSystemType = variant.isEmpty() ? QStringLiteral("FAT32") : variant;
+    volume->fileSystemId = fatVolumeId(bootSector);
+    volume->removable = true;
+    volume->ready = storage.isReady();
+    volume->valid = storage.isValid();
+    volume->readOnly = storage.isReadOnly();
+    return true;
+}
+
 QList<VolumeInfo> RemovableVolumes::volumesOf(const QByteArray &table)
 {
     QList<VolumeInfo> list;
-    for (const MountEntry &entry : parseMountInfo(table)) {
-        // Only a FAT volume can hold a device; QStorageInfo reads the whole table again per mount.
-        if (!isFatType(entry.fileSystemType))
-            continue;
-        QStorageInfo storage(entry.mountPoint);
-        // A folder left behind by an unplugged drive resolves to its parent file system.
-        if (!storage.isValid() || QDir::cleanPath(storage.rootPath()) != QDir::cleanPath(entry.mountPoint))
-            continue;
+    // Only the candidates are looked into: any other mount may hang whoever asks it.
+    for (const MountEntry &entry : candidateMounts(table)) {
         VolumeInfo volume;
-        volume.rootPath = withOneSlash(entry.mountPoint);
-        volume.name = storage.name();
-        volume.device = QString::fromUtf8(storage.device());
-        volume.fileSystemType = entry.fileSystemType;
-        if (isFatType(entry.fileSystemType)) {
-            const QByteArray bootSector = bootSectorOfMount(entry);
-            const QString variant = fatVariant(bootSector);
-            volume.fileSystemType = variant.isEmpty() ? QStringLiteral("FAT32") : variant;
-            volume.fileSystemId = fatVolumeId(bootSector);
-        }
-        volume.removable =
-            isRemovableMountPoint(entry.mountPoint) || isRemovableBlockDevice(entry.major, entry.minor);
-        volume.ready = storage.isReady();
-        volume.valid = storage.isValid();
-        volume.readOnly = storage.isReadOnly();
-        list.append(volume);
+        if (probe(entry, &volume))
+            list.append(volume);
     }
     return list;
 }

@@ -2,9 +2,9 @@
 //
 // The device list asks a VolumeSource for the mounted volumes and keeps those that are removable,
 // FAT32, ready, valid and writable. RemovableVolumes is the real source on Linux: it reads the
-// mount table, looks at each FAT mount (no other can pass) through QStorageInfo and answers the
-// removable flag from sysfs and the mount point, and the FAT variant from the volume's boot sector
-// where it can be read.
+// mount table, keeps the candidate mounts (FAT, and removable by the mount point or sysfs) before it
+// calls into any mounted file system, then looks at each candidate through QStorageInfo and answers
+// the FAT variant from the volume's boot sector where it can be read.
 // The table is kept open: the kernel flags it (POLLPRI) when a mount comes or goes, and only then is
 // it read again; the mounts are looked at again only when its text changed.
 #pragma once
@@ -72,6 +72,13 @@ public:
     static bool isRemovableBlockDevice(quint32 major, quint32 minor,
                                        const QString &sysRoot = QStringLiteral("/sys"));
     static QString withOneSlash(const QString &path);
+    // Whether a mount can hold a device, from the mount table and sysfs alone: a FAT mount under
+    // /media/ or /run/media/, or on a removable disk. No other mount is ever looked into.
+    static bool isCandidateMount(const MountEntry &entry, const QString &sysRoot = QStringLiteral("/sys"));
+    static QList<MountEntry> candidateMounts(const QByteArray &table);
+    // Looks into a candidate mount (statfs, the boot sector); false when nothing is mounted there.
+    // It may wait as long as the device takes to answer.
+    static bool probe(const MountEntry &entry, VolumeInfo *volume);
 
 private:
     // The mount table's text when it changed since the last call; false when it did not.
