@@ -1,5 +1,7 @@
 #include "tree/removable_volumes.h"
 
+#include "tree/driveworkers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,16 +204,27 @@ bool RemovableVolumes::noticed() const
 
 bool RemovableVolumes::mayHaveChanged() const
 {
-    return m_table < 0 || !m_known || noticed();
+    return m_table < 0 || !m_known || noticed() || silentVolumeAnswers();
+}
+
+bool RemovableVolumes::silentVolumeAnswers() const
+{
+    for (const VolumeInfo &volume : m_volumes)
+        if (!volume.answering && DriveWorkers::instance()->isAnswering(volume.rootPath))
+            return true;
+    return false;
 }
 
 QList<VolumeInfo> RemovableVolumes::volumes() const
 {
     QByteArray table;
-    if (!readChangedTable(&table))
+    if (readChangedTable(&table)) {
+        m_text = table;
+        m_mounts = candidateMounts(table);
+    } else if (!silentVolumeAnswers()) {
         return m_volumes;
-    m_text = table;
-    m_volumes = volumesOf(table);
+    }
+    m_volumes = volumesOf(m_mounts);
     return m_volumes;
 }
 
@@ -250,14 +263,28 @@ bool RemovableVolumes::probe(const MountEntry &entry, VolumeInfo *volume)
     return true;
 }
 
-QList<VolumeInfo> RemovableVolumes::volumesOf(const QByteArray &table)
+QList<VolumeInfo> RemovableVolumes::volumesOf(const QList<MountEntry> &mounts)
 {
+    using Probe = std::pair<bool, VolumeInfo>;
     QList<VolumeInfo> list;
     // Only the candidates are looked into: any other mount may hang whoever asks it.
-    for (const MountEntry &entry : candidateMounts(table)) {
-        VolumeInfo volume;
-        if (probe(entry, &volume))
-            list.append(volume);
+    for (const MountEntry &entry : mounts) {
+        Probe probed;
+        const QString root = withOneSlash(entry.mountPoint);
+        const std::function<Probe()> look = [entry]() {
+            Probe answer;
+            answer.first = probe(entry, &answer.second);
+            return answer;
+        };
+        if (!runOnDrive<Probe>(root, probeBoundMs, look, &probed)) {
+            VolumeInfo silent;
+            silent.rootPath = root;
+            silent.removable = true;
+            silent.answering = false;
+            list.append(silent);
+        } else if (probed.first) {
+            list.append(probed.second);
+        }
     }
     return list;
 }

@@ -27,6 +27,8 @@ struct VolumeInfo
     bool ready = false;
     bool valid = false;
     bool readOnly = true;
+    // False when a look into the volume outlasted its bound: the other fields are then unknown.
+    bool answering = true;
 };
 
 class VolumeSource
@@ -83,7 +85,10 @@ public:
 private:
     // The mount table's text when it changed since the last call; false when it did not.
     bool readChangedTable(QByteArray *text) const;
-    static QList<VolumeInfo> volumesOf(const QByteArray &table);
+    // Each candidate looked into on its drive's workers, within a bound.
+    static QList<VolumeInfo> volumesOf(const QList<MountEntry> &mounts);
+    // Whether a volume that did not answer at the last look answers again.
+    bool silentVolumeAnswers() const;
     // Whether the kernel flagged a mount coming or going since the table was last read.
     bool noticed() const;
 
@@ -91,6 +96,7 @@ private:
     mutable bool m_known = false;
     mutable bool m_noticed = false;
     mutable QByteArray m_text;
+    mutable QList<MountEntry> m_mounts; // the candidates of m_text
     mutable QList<VolumeInfo> m_volumes;
 };
 

@@ -1,6 +1,7 @@
 #include "tree/storage.h"
 
 #include "constants.h"
+#include "tree/driveworkers.h"
 #include "tree/identity_file.h"
 #include "tree/section.h"
 
@@ -53,30 +54,72 @@ Storage::Storage(TreeItem *parent, const QString &rootPath, StorageKind kind)
         QDir().mkpath(m_rootPath); // the local store's own folder may not exist yet
     }
     bindDriveOps();
+    DriveWorkers *workers = DriveWorkers::instance();
+    connect(workers, &DriveWorkers::notAnswering, this, [this](const QString &root) {
+        if (root == m_rootPath)
+            emit answeringChanged(false);
+    });
+    connect(workers, &DriveWorkers::answeringAgain, this, [this](const QString &root) {
+        if (root == m_rootPath)
+            emit answeringChanged(true);
+    });
     if (m_kind == AnalyserStorage || m_kind == AnalyserFolderStorage)
         m_connected = attachDrive();
 }
 
 bool Storage::attachDrive()
 {
-    if (FmAttachDrive(m_drive.get()) == 0)
-        return false;
-    // Files whose writing was cut short, the volume pulled meanwhile, left their temporaries here.
-    FmRemoveTempFiles(m_drive.get());
-    return true;
+    tFmDrive *drive = m_drive.get();
+    bool attached = false;
+    runOnDrive<bool>(m_rootPath, probeBoundMs,
+                     [drive]() {
+                         if (FmAttachDrive(drive) == 0)
+                             return false;
+                         // Files whose writing was cut short, the volume pulled meanwhile, left
+                         // their temporaries here.
+                         FmRemoveTempFiles(drive);
+                         return true;
+                     },
+                     &attached);
+    return attached;
 }
 
 Storage::~Storage()
 {
     // The sections and their files go first; they may still name this drive.
     destroyChildren();
+    if (!isAnswering()) {
+        // A worker still waits in the drive: the drive and the root it names stay for it.
+        (void)m_drive.release();
+        (void)m_driveRoot.release();
+        return;
+    }
     FmDetachDrive(m_drive.get());
+}
+
+bool Storage::isDevice() const
+{
+    const TreeItem *parent = parentItem();
+    return parent && parent->isDeviceList();
+}
+
+bool Storage::isAnswering() const
+{
+    return DriveWorkers::instance()->isAnswering(m_rootPath);
+}
+
+QString Storage::transferRoot(const Storage *source, const Storage *target)
+{
+    if (source && (source->isDevice() || !target))
+        return source->rootPath();
+    return target ? target->rootPath() : QString();
 }
 
 void Storage::bindDriveOps()
 {
     // All slots of the local-disk back-end, the atomic rename included; new text files get CR LF.
-    LocalDriveBind(m_drive.get(), &m_rootPath);
+    m_driveRoot = std::make_unique<QString>(m_rootPath);
+    LocalDriveBind(m_drive.get(), m_driveRoot.get());
     m_drive->sepOption = 0;
 }
 
@@ -269,7 +312,11 @@ bool Storage::probe()
         return false;
     if (!attachDrive())
         return false;
-    if (QFileInfo(m_rootPath + Constants::deviceFolder).isDir()) {
+    const QString folder = m_rootPath + Constants::deviceFolder;
+    bool analyserFolder = false;
+    runOnDrive<bool>(m_rootPath, probeBoundMs, [folder]() { return QFileInfo(folder).isDir(); },
+                     &analyserFolder);
+    if (analyserFolder) {
         m_kind = AnalyserFolderStorage;
         m_connected = true;
         return true;

@@ -66,6 +66,12 @@ public:
     static bool copyItemTo(TreeItem *item, TreeItem *destination);
     void fillSatelliteList(QAbstractItemModel *model);
     bool probe();
+    // A storage of the device list, not the local store.
+    bool isDevice() const;
+    // False while a call into the storage's drive outlasted its bound and has not returned.
+    bool isAnswering() const;
+    // The drive whose workers carry a transfer between two storages: the device's, where one is.
+    static QString transferRoot(const Storage *source, const Storage *target);
 
     int countHint() override;
     int copyTo(TreeItem *destination) override;
@@ -80,6 +86,8 @@ public slots:
 
 signals:
     void disconnected();
+    // A call into the drive outlasted its bound, or the last such call returned.
+    void answeringChanged(bool answering);
 
 private:
     // Attaches the drive and clears what cut-short writes left on it; false when it is not there.
@@ -89,6 +97,7 @@ private:
 
     std::unique_ptr<tFmDrive> m_drive;
     QString m_rootPath;
+    std::unique_ptr<QString> m_driveRoot; // the root the drive names, kept with it
     StorageKind m_kind;
     std::unique_ptr<QStandardItemModel> m_deviceInfo;
     QString m_deviceRootPath;

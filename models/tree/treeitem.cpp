@@ -1,5 +1,6 @@
 #include "tree/treeitem.h"
 
+#include "tree/driveworkers.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 
@@ -10,8 +11,6 @@
 #include <QIcon>
 #include <QMetaMethod>
 #include <QTextCodec>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstring>
@@ -29,18 +28,6 @@ bool isResultType(int type)
 bool isSettingsType(int type)
 {
     return unsigned(type) < unsigned(ChannelLogType);
-}
-
-int runOnPoolWhileProcessingEvents(const std::function<int()> &task)
-{
-    QFuture<int> future = QtConcurrent::run(task);
-    // The watcher's notice of the end is an event of this thread: it wakes the wait below, which
-    // serves every other event (timers, the device poll) in the meantime.
-    QFutureWatcher<int> watcher;
-    watcher.setFuture(future);
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return future.result();
 }
 
 // TreeItem
@@ -420,11 +407,13 @@ int File::copyTo(TreeItem *destination)
 {
     if (!destination || !destination->isStorage())
         return 0;
+    auto *to = static_cast<Storage *>(destination);
     tFmDrive *source = drive();
-    tFmDrive *target = static_cast<Storage *>(destination)->drive();
+    tFmDrive *target = to->drive();
     const quint32 id = m_fileIdx;
-    const int result = runOnPoolWhileProcessingEvents(
-        [source, id, target]() { return FmCopyFile(source, id, target, nullptr); });
+    int result = FM_ERR_DRIVE;
+    runOnDrive<int>(Storage::transferRoot(storage(), to), transferBoundMs,
+                    [source, id, target]() { return FmCopyFile(source, id, target, nullptr); }, &result);
     return result == FM_OK ? 1 : 0;
 }
 
@@ -436,8 +425,10 @@ bool File::copyOver(File *source)
     const quint32 targetId = m_fileIdx;
     tFmDrive *from = source->drive();
     const quint32 fromId = source->fileIdx();
-    const int result = runOnPoolWhileProcessingEvents(
-        [target, targetId, from, fromId]() { return FmCopyOver(target, targetId, from, fromId); });
+    int result = FM_ERR_DRIVE;
+    runOnDrive<int>(Storage::transferRoot(source->storage(), storage()), transferBoundMs,
+                    [target, targetId, from, fromId]() { return FmCopyOver(target, targetId, from, fromId); },
+                    &result);
     return result == FM_OK;
 }
 

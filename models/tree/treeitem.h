@@ -203,8 +203,5 @@ private:
     QString m_cachedTitle;
 };
 
-// Runs a store call on Qt's global thread pool while the calling thread keeps processing events.
-int runOnPoolWhileProcessingEvents(const std::function<int()> &task);
-
 } // namespace Models
 } // namespace Ostrel

@@ -1,3 +1,4 @@
+#include "tree/driveworkers.h"
 #include "tree/removable_volumes.h"
 #include "fat_image.h"
 #include "stoppable_fat.h"
@@ -226,6 +227,7 @@ TEST(RemovableVolumes, AStoppedMountThatCannotBeADeviceIsNeverEntered)
         GTEST_SKIP() << elsewhere.reason << device.reason;
     elsewhere.stop();
     // Any call into the stopped mount would wait until the daemon goes on.
+    Ostrel::Models::DriveWorkers::instance(); // of the application's thread
     std::promise<QStringList> roots;
     std::future<QStringList> answer = roots.get_future();
     std::thread look([&roots]() {

@@ -1,0 +1,73 @@
+// Calls into a drive's file system, made on that drive's own workers while the calling (GUI)
+// thread keeps processing events, and waited for within a bound. A call that outlasts its bound is
+// left to finish: until it returns the drive counts as not answering, no further call is started on
+// it, and notAnswering/answeringAgain tell the views. One stuck drive holds up no other: each drive,
+// named by its root path, has a thread pool of its own.
+#pragma once
+
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
+
+class QThreadPool;
+
+namespace Ostrel {
+namespace Models {
+
+// A look at a volume or a listing of its files.
+constexpr int probeBoundMs = 5000;
+// Reading and writing files, while the wait window shows.
+constexpr int fileWorkBoundMs = 30000;
+// Copies and moves, which may carry large streams, while the wait window shows.
+constexpr int transferBoundMs = 600000;
+
+class DriveWorkers : public QObject
+{
+    Q_OBJECT
+public:
+    static DriveWorkers *instance();
+
+    // False while a call on the drive outlasted its bound and has not returned yet.
+    bool isAnswering(const QString &root) const;
+    // Whether some call that outlasted its bound still runs (the process cannot wait for it).
+    bool hasStuckCalls() const;
+    QThreadPool *pool(const QString &root);
+    // Waits for future, begun on root's pool, within boundMs; false when the bound passed.
+    bool wait(const QString &root, const QFuture<void> &future, int boundMs);
+
+signals:
+    void notAnswering(QString root);
+    void answeringAgain(QString root);
+
+private:
+    explicit DriveWorkers(QObject *parent);
+    void noteStuck(const QString &root, const QFuture<void> &future);
+
+    QHash<QString, QThreadPool *> m_pools;
+    QHash<QString, int> m_stuck; // calls past their bound, per drive
+};
+
+// Runs task on the workers of the drive at root and waits for it within boundMs while events are
+// processed; answers false, with *result untouched, when the drive does not answer (the task is not
+// run while an earlier call is stuck). The task may run on after the wait gave up, so it owns
+// what it uses: it captures by value, never a local of the caller or a record the user edits on.
+template<typename T>
+bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task, T *result)
+{
+    DriveWorkers *workers = DriveWorkers::instance();
+    if (!workers->isAnswering(root))
+        return false;
+    const QFuture<T> future = QtConcurrent::run(workers->pool(root), task);
+    if (!workers->wait(root, future, boundMs))
+        return false;
+    if (result)
+        *result = future.result();
+    return true;
+}
+
+} // namespace Models
+} // namespace Ostrel
