@@ -7,6 +7,7 @@
 #include "installation.h"
 #include "mainwindow/mainwindow.h"
 #include "startup.h"
+#include "tree/driveworkers.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,6 +16,10 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QThreadPool>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 using namespace Ostrel;
 
@@ -70,5 +75,11 @@ int main(int argc, char *argv[])
         window.showMaximized();
     else
         window.show();
-    return application.exec();
+    const int code = application.exec();
+    // A call into a device that stopped answering may never return: the process ends without it.
+    if (Models::DriveWorkers::instance()->hasStuckCalls()) {
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    return code;
 }

@@ -658,11 +658,19 @@ void releaseHeld(const QString &path)
 // link.
 bool setFileTimes(const QByteArray &name, const struct timespec times[2])
 {
+    // The call goes to the file's own drive, which may take long to answer: the lock that every
+    // drive's writes share is not held across it, only across taking a descriptor of its own.
+    int held = -1;
     {
         QMutexLocker locker(&g_heldMutex);
         const auto found = g_held.find(name.toStdString());
         if (found != g_held.end())
-            return ::futimens(found->second, times) == 0;
+            held = ::fcntl(found->second, F_DUPFD_CLOEXEC, 0);
+    }
+    if (held >= 0) {
+        const bool set = ::futimens(held, times) == 0;
+        ::close(held);
+        return set;
     }
     return ::utimensat(AT_FDCWD, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }

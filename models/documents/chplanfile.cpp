@@ -6,6 +6,7 @@
 
 #include <QTextCodec>
 
+#include <memory>
 #include <vector>
 
 namespace Ostrel {
@@ -113,13 +114,18 @@ void ChPlanFile::close()
 
 bool ChPlanFile::save()
 {
-    uint32_t id = fileIdx();
-    const int code = ChPlanSave(m_plan, drive(), &id);
-    setResult(code);
-    if (id != fileIdx())
-        setFileIdx(id);
+    // A copy is written: the editor's plan is never in the hands of a slow device.
+    int code = CHPLAN_ERR_ARGUMENT;
+    const std::shared_ptr<tChPlan> copy(m_plan ? ChPlanCopy(m_plan, 0, &code) : nullptr, ChPlanFree);
+    const bool answered =
+        !copy || writeOnDrive([copy](tFmDrive *drive, uint32_t *id) { return ChPlanSave(copy.get(), drive, id); },
+                              &code);
+    if (answered)
+        setResult(code);
+    if (answered && code == CHPLAN_OK)
+        m_plan->crc = copy->crc; // saved as the copy was
     emit modificationStateChanged();
-    return code == CHPLAN_OK;
+    return answered && code == CHPLAN_OK;
 }
 
 } // namespace Models

@@ -6,6 +6,7 @@
 
 #include <QTextCodec>
 
+#include <memory>
 #include <vector>
 
 namespace Ostrel {
@@ -124,13 +125,18 @@ bool LmPlanFile::isModified()
 
 bool LmPlanFile::save()
 {
-    uint32_t id = fileIdx();
-    const int code = LmPlanSave(m_plan, drive(), &id);
-    setResult(code);
-    if (id != fileIdx())
-        setFileIdx(id);
+    // A copy is written: the editor's plan is never in the hands of a slow device.
+    int code = LMPLAN_ERR_ARGUMENT;
+    const std::shared_ptr<tLmPlan> copy(m_plan ? LmPlanCopy(m_plan, &code) : nullptr, LmPlanFree);
+    const bool answered =
+        !copy || writeOnDrive([copy](tFmDrive *drive, uint32_t *id) { return LmPlanSave(copy.get(), drive, id); },
+                              &code);
+    if (answered)
+        setResult(code);
+    if (answered && code == LMPLAN_OK)
+        m_plan->crc = copy->crc; // saved as the copy was
     emit modificationStateChanged();
-    return code == LMPLAN_OK;
+    return answered && code == LMPLAN_OK;
 }
 
 LmPlanModel *LmPlanFile::model(int limitClass) const

@@ -1,7 +1,7 @@
 #include "tree/driveworkers.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QThreadPool>
@@ -52,16 +52,16 @@ QThreadPool *DriveWorkers::pool(const QString &root)
 bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int boundMs)
 {
     if (!future.isFinished()) {
-        // The watcher's notice of the end and the timer are events of this thread: either wakes the
-        // wait, which serves every other event (timers, the device poll) in the meantime.
+        // The watcher's notice of the end and the bound's timer are events of this thread: either
+        // ends the wait, which serves every other event (timers, the device poll) meanwhile. The
+        // application's quit ends it too, so that quitting never waits on a device.
+        QEventLoop loop;
         QFutureWatcher<void> watcher;
+        connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
         watcher.setFuture(future);
-        QTimer bound;
-        bound.setSingleShot(true);
-        bound.start(boundMs);
-        const QDeadlineTimer deadline(boundMs);
-        while (!future.isFinished() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
+        if (!future.isFinished())
+            loop.exec();
     }
     if (future.isFinished())
         return true;

@@ -36,7 +36,8 @@ public:
     // Whether some call that outlasted its bound still runs (the process cannot wait for it).
     bool hasStuckCalls() const;
     QThreadPool *pool(const QString &root);
-    // Waits for future, begun on root's pool, within boundMs; false when the bound passed.
+    // Waits for future, begun on root's pool, within boundMs; false when the bound passed or the
+    // application quits meanwhile.
     bool wait(const QString &root, const QFuture<void> &future, int boundMs);
 
 signals:

@@ -497,6 +497,34 @@ bool File::commit()
     return saved;
 }
 
+bool File::writeOnDrive(const std::function<int(tFmDrive *, uint32_t *)> &write, int *code)
+{
+    using Written = std::pair<int, uint32_t>;
+    tFmDrive *target = drive();
+    const quint32 id = m_fileIdx;
+    const std::function<Written()> task = [write, target, id]() {
+        uint32_t at = id;
+        const int answer = write(target, &at);
+        return Written{answer, at};
+    };
+    Written written;
+    Storage *s = storage();
+    m_saveNotAnswered = false;
+    if (s && s->isDevice()) {
+        emit operationStarted(tr("Saving file: %1", "operation description").arg(displayName()));
+        m_saveNotAnswered = !runOnDrive<Written>(s->rootPath(), fileWorkBoundMs, task, &written);
+        emit operationComplited();
+        if (m_saveNotAnswered)
+            return false;
+    } else {
+        written = task();
+    }
+    *code = written.first;
+    if (written.second != m_fileIdx)
+        setFileIdx(written.second);
+    return true;
+}
+
 void File::open()
 {
     m_opened = true;

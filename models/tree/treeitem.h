@@ -181,10 +181,18 @@ public:
     virtual void close();
     virtual bool save() = 0;
 
+    // Whether the last save could not be made because the device did not answer in time.
+    bool saveNotAnswered() const { return m_saveNotAnswered; }
+
 signals:
     void modificationStateChanged();
 
 protected:
+    // Writes a document through write, which gets the drive and the id to write to and answers the
+    // store's code. On a device it runs on the drive's workers while the wait window shows, so it
+    // must own what it writes (a copy of the record, never the record the editor keeps). False when
+    // the device did not answer; else *code is write's answer and the item takes the id written.
+    bool writeOnDrive(const std::function<int(tFmDrive *, uint32_t *)> &write, int *code);
     void setCorrupted(bool corrupted) { m_corrupted = corrupted; }
     void setFileIdx(quint32 id);
     void setAllowsDuplicates(bool allows) { m_allowsDuplicates = allows; }
@@ -198,6 +206,7 @@ private:
     bool m_isNew;
     bool m_opened = false;
     bool m_allowsDuplicates = true;
+    bool m_saveNotAnswered = false;
     QUuid m_newKey; // the key of an unsaved file, unique to the item
     QString m_cachedPath;
     QString m_cachedTitle;
