@@ -21,7 +21,7 @@ namespace Models {
 // A look at a volume or a listing of its files.
 constexpr int probeBoundMs = 5000;
 // Reading and writing files, while the wait window shows.
-constexpr int fileWorkBoundMs = 30000;
+constexpr int fileWorkBoundMs = 15000;
 // Copies and moves, which may carry large streams, while the wait window shows.
 constexpr int transferBoundMs = 600000;
 

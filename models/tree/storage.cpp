@@ -146,6 +146,8 @@ QVariant Storage::data(int column, int role) const
             return QIcon(QStringLiteral(":/icons/light/Calculator.png"));
         }
     }
+    if (hasColumn(column) && role == Qt::DisplayRole && !isAnswering())
+        return tr("%1 (does not answer)", "storage name").arg(displayName());
     return TreeItem::data(column, role);
 }
 

@@ -777,6 +777,11 @@ Modified: %2</source>
         <translation>File size: %1 bytes
 Modified: %2</translation>
     </message>
+    <message>
+        <source>Saving file: %1</source>
+        <comment>operation description</comment>
+        <translation>Saving file: %1</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Models::LmPlanFile</name>
@@ -858,6 +863,11 @@ Modified: %2</translation>
         <source>Downloading results:</source>
         <comment>operation description</comment>
         <translation>Downloading results:</translation>
+    </message>
+    <message>
+        <source>%1 (does not answer)</source>
+        <comment>storage name</comment>
+        <translation>%1 (does not answer)</translation>
     </message>
 </context>
 <context>
@@ -1369,6 +1379,11 @@ Check entered values</source>
         <source>File &quot;%1&quot; can&apos;t be read.</source>
         <comment>dialog message</comment>
         <translation>File &quot;%1&quot; can&apos;t be read.</translation>
+    </message>
+    <message>
+        <source>The device does not answer. Your changes are kept.</source>
+        <comment>dialog message</comment>
+        <translation>The device does not answer. Your changes are kept.</translation>
     </message>
 </context>
 <context>

@@ -777,6 +777,11 @@ Modified: %2</source>
         <translation>Размер файла: %1 байт
 Изменён: %2</translation>
     </message>
+    <message>
+        <source>Saving file: %1</source>
+        <comment>operation description</comment>
+        <translation>Сохранение файла: %1</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Models::LmPlanFile</name>
@@ -858,6 +863,11 @@ Modified: %2</source>
         <source>Downloading results:</source>
         <comment>operation description</comment>
         <translation>Перенос результатов:</translation>
+    </message>
+    <message>
+        <source>%1 (does not answer)</source>
+        <comment>storage name</comment>
+        <translation>%1 (не отвечает)</translation>
     </message>
 </context>
 <context>
@@ -1370,6 +1380,11 @@ Check entered values</source>
         <source>File &quot;%1&quot; can&apos;t be read.</source>
         <comment>dialog message</comment>
         <translation>Не удаётся прочитать файл «%1».</translation>
+    </message>
+    <message>
+        <source>The device does not answer. Your changes are kept.</source>
+        <comment>dialog message</comment>
+        <translation>Устройство не отвечает. Ваши изменения не потеряны.</translation>
     </message>
 </context>
 <context>

@@ -16,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -171,6 +175,7 @@ public:
         if (m_daemon <= 0)
             return;
         carryOn();
+        endWatch();
         ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
         ::kill(m_daemon, SIGTERM);
         ::waitpid(m_daemon, nullptr, 0);
@@ -181,9 +186,29 @@ public:
     StoppableFat(const StoppableFat &) = delete;
     StoppableFat &operator=(const StoppableFat &) = delete;
 
-    // Every call into the mount waits from now on, until carryOn().
-    void stop() { ::kill(m_daemon, SIGSTOP); }
-    void carryOn() { ::kill(m_daemon, SIGCONT); }
+    // Every call into the mount waits from now on, until carryOn(), or at the latest until limit
+    // passed: code that waits on the mount from the test's own thread is then let go with the test
+    // failing instead of hanging.
+    void stop(std::chrono::milliseconds limit = std::chrono::seconds(60))
+    {
+        endWatch();
+        ::kill(m_daemon, SIGSTOP);
+        m_carriedOn = false;
+        m_watch = std::thread([this, limit]() {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_wake.wait_for(lock, limit, [this]() { return m_carriedOn; }))
+                ::kill(m_daemon, SIGCONT);
+        });
+    }
+    void carryOn()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_carriedOn = true;
+        }
+        m_wake.notify_all();
+        ::kill(m_daemon, SIGCONT);
+    }
     QString mountPoint() const { return m_mountPoint; }
 
     bool mounted = false;
@@ -191,6 +216,18 @@ public:
 
 private:
     bool alive() const { return ::waitpid(m_daemon, nullptr, WNOHANG) == 0; }
+    void endWatch()
+    {
+        if (m_watch.joinable()) {
+            carryOn();
+            m_watch.join();
+        }
+    }
+
+    std::thread m_watch;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_carriedOn = true;
 
     QString m_mountPoint;
     pid_t m_daemon = -1;

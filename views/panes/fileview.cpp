@@ -103,12 +103,17 @@ void FileView::attachStorage(Models::Storage *storage)
 {
     if (!storage)
         return;
-    if (m_storage && m_storage != storage)
+    if (m_storage && m_storage != storage) {
         disconnect(m_storage, &Models::Storage::disconnected, this, &FileView::onStorageDisconnected);
+        disconnect(m_storage, &Models::Storage::answeringChanged, this, &FileView::onStorageAnsweringChanged);
+    }
     m_storage = storage;
     m_connected = true;
+    m_answering = storage->isAnswering();
     m_rootPath = storage->deviceRootPath();
     connect(storage, &Models::Storage::disconnected, this, &FileView::onStorageDisconnected,
+            Qt::UniqueConnection);
+    connect(storage, &Models::Storage::answeringChanged, this, &FileView::onStorageAnsweringChanged,
             Qt::UniqueConnection);
     updateState();
 }
@@ -147,7 +152,8 @@ void FileView::updateState()
         return;
     const bool modified = m_file->isModified();
     QString text;
-    if (!m_connected)
+    // A device that does not answer is marked as one that went.
+    if (!m_connected || !m_answering)
         text += QLatin1Char('!');
     if (modified)
         text += QLatin1Char('*');
@@ -167,6 +173,22 @@ void FileView::onStorageDisconnected()
     updateState();
 }
 
+void FileView::onStorageAnsweringChanged(bool answering)
+{
+    m_answering = answering;
+    updateState();
+}
+
+bool FileView::reportedNotAnswering()
+{
+    if (!m_file || !m_file->saveNotAnswered())
+        return false;
+    MessageBox::warning(this, tr("Can't save", "dialog title"),
+                        tr("The device does not answer. Your changes are kept.", "dialog message"),
+                        QDialogButtonBox::Ok);
+    return true;
+}
+
 bool FileView::politeSaveChanges()
 {
     emit beforeSave();
@@ -183,6 +205,8 @@ bool FileView::politeSaveChanges()
                              QDialogButtonBox::Yes | QDialogButtonBox::No) != QMessageBox::Yes)
         return false;
     if (!save()) {
+        if (reportedNotAnswering())
+            return false;
         MessageBox::critical(
             this, tr("Error", "dialog title"),
             tr("File \"%1\" wasn't save.", "dialog message").arg(escapeRichText(m_file->displayName())),
@@ -232,6 +256,8 @@ bool FileView::politeClose()
         return false;
     }
     if (!save()) {
+        if (reportedNotAnswering())
+            return false;
         MessageBox::warning(
             this, tr("Error"),
             tr("File \"%1\" wasn't save.\nCheck entered values").arg(escapeRichText(m_file->displayName())),

@@ -1,0 +1,101 @@
+// A device whose file system stops answering, on a FUSE mount whose daemon the test stops: the
+// window goes on, a save that cannot finish keeps the changes, and the same save works once the
+// device answers again.
+#include "box_answers.h"
+#include "panes/fileview.h"
+#include "stoppable_fat.h"
+
+#include "tree/devicelist.h"
+#include "tree/driveworkers.h"
+#include "tree/section.h"
+#include "tree/storage.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace Ostrel;
+using TestSupport::BoxAnswers;
+
+namespace {
+
+// The text of every file below folder.
+QByteArray contentsBelow(const QString &folder)
+{
+    QByteArray all;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnswers)
+{
+    PrivateMounts mounts;
+    if (!mounts.ran())
+        GTEST_SKIP() << mounts.reason();
+    if (!mounts.inside())
+        return;
+    const QString mountPoint = QStringLiteral("/media/qx-silent");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM")));
+
+    Models::DeviceListModel devices;
+    devices.updateList();
+    Models::Storage *storage = devices.storageByName(QStringLiteral("Drive %1/").arg(mountPoint));
+    ASSERT_NE(storage, nullptr);
+    ASSERT_TRUE(storage->isConnected());
+    storage->loadChildren();
+    Models::File *plan = storage->section(Models::ChannelPlanType)->createNewFile();
+    ASSERT_NE(plan, nullptr);
+    plan->setName(QStringLiteral("KEPTEDIT"));
+
+    QTabWidget tabs;
+    auto *view = new Views::FileView(&tabs);
+    tabs.addTab(view, QStringLiteral("tab"));
+    QObject::connect(plan, &Models::File::modificationStateChanged, view, &Views::FileView::updateState);
+    view->setFile(plan);
+    ASSERT_TRUE(view->isModified());
+
+    device.stop();
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks]() { ++ticks; });
+    timer.start(50);
+    {
+        BoxAnswers answers({QDialogButtonBox::Yes, QDialogButtonBox::Ok});
+        EXPECT_FALSE(view->politeSaveChanges());
+        EXPECT_EQ(answers.lastText().toStdString(), "The device does not answer. Your changes are kept.");
+    }
+    EXPECT_GT(ticks, 20) << "the window did not serve its events while the device was silent";
+    EXPECT_TRUE(view->isModified());
+    EXPECT_FALSE(storage->isAnswering());
+    EXPECT_TRUE(tabs.tabText(0).startsWith(QLatin1String("!*"))) << tabs.tabText(0).toStdString();
+    EXPECT_TRUE(devices.data(devices.indexOfItem(storage), Qt::DisplayRole).toString().endsWith(
+        QLatin1String("(does not answer)")));
+
+    device.carryOn();
+    EXPECT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
+    EXPECT_TRUE(tabs.tabText(0).startsWith(QLatin1String("*"))) << tabs.tabText(0).toStdString();
+    {
+        BoxAnswers answers({QDialogButtonBox::Yes});
+        EXPECT_TRUE(view->politeSaveChanges());
+        EXPECT_EQ(answers.count(), 1);
+    }
+    EXPECT_FALSE(view->isModified());
+    EXPECT_TRUE(contentsBelow(mountPoint + QStringLiteral("/QX410MEM")).contains("KEPTEDIT"));
+    delete view;
+}
