@@ -7,6 +7,7 @@
 #include "installation.h"
 #include "mainwindow/mainwindow.h"
 #include "startup.h"
+#include "testcontrol.h"
 #include "tree/driveworkers.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ int main(int argc, char *argv[])
 
     Views::MainWindow window;
     App::markFirstPaintWhenAsked(window);
+    App::acceptTestCommandsWhenAsked(window);
     if (newInstallation)
         window.showMaximized();
     else

@@ -48,7 +48,9 @@ bool Section::isValidSection(int index) const
 
 int Section::fileCountOnDrive() const
 {
-    if (!isValidSection())
+    const Storage *owner = storage();
+    // A device that does not answer is not asked again until it does.
+    if (!isValidSection() || (owner && !owner->isAnswering()))
         return 0;
     // The store answers from its last walk while the folder has not changed since.
     return FmListKind(drive(), uint32_t(sectionFolderKind(m_index)), nullptr);

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QStandardPaths>
+#include <QVector>
 
 namespace Ostrel {
 namespace Models {
@@ -196,12 +197,23 @@ void Storage::loadDeviceInfo(const IdentityFile &identity)
 int Storage::countFiles(bool results)
 {
     ensureSections();
-    int count = 0;
+    QVector<uint32_t> kinds;
     for (int i = 0; i < childCount(); ++i) {
         Section *s = section(i);
-        if (s && (results ? s->isResultSection() : s->isSettingsSection()))
-            count += s->fileCountOnDrive();
+        if (s && s->isValidSection() && (results ? s->isResultSection() : s->isSettingsSection()))
+            kinds.append(uint32_t(sectionFolderKind(s->index())));
     }
+    // One call on the drive's workers for all the sections; none counted when it does not answer.
+    tFmDrive *drive = m_drive.get();
+    int count = 0;
+    runOnDrive<int>(m_rootPath, probeBoundMs,
+                    [drive, kinds]() {
+                        int found = 0;
+                        for (const uint32_t kind : kinds)
+                            found += FmListKind(drive, kind, nullptr);
+                        return found;
+                    },
+                    &count);
     return count;
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -152,6 +153,10 @@ public:
         if (m_daemon == 0) {
             // The daemon dies with the test, whichever way the test ends.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // The daemon talks about every request it serves.
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
             ::execlp("fusefat", "fusefat", "-f", "-o", "rw+", imagePath.constData(), mountPath.constData(),
                      static_cast<char *>(nullptr));
             ::_exit(127);
