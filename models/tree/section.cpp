@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QVector>
 
+#include <memory>
+
 namespace Ostrel {
 namespace Models {
 
@@ -95,10 +97,24 @@ void Section::loadChildren()
     Storage *owner = storage();
     if (owner)
         owner->clearCancelRequest();
-    int count = 0;
-    // One walk gives the ids and their names, so that no item looks its name up.
-    tFmListedFile *files =
-        isValidSection() ? FmListKindNamesAlloc(drive(), uint32_t(sectionFolderKind(m_index)), &count) : nullptr;
+    // One walk gives the ids and their names, so that no item looks its name up. It runs on the
+    // drive's workers; a listing that comes back after the wait gave up is freed there.
+    using Listing = std::pair<std::shared_ptr<tFmListedFile>, int>;
+    Listing listing{nullptr, 0};
+    if (isValidSection() && owner) {
+        tFmDrive *target = drive();
+        const uint32_t kind = uint32_t(sectionFolderKind(m_index));
+        runOnDrive<Listing>(owner->rootPath(), probeBoundMs,
+                            [target, kind]() {
+                                int found = 0;
+                                tFmListedFile *files = FmListKindNamesAlloc(target, kind, &found);
+                                return Listing{std::shared_ptr<tFmListedFile>(files, FmFreeListedFiles),
+                                               files ? found : 0};
+                            },
+                            &listing);
+    }
+    tFmListedFile *files = listing.first.get();
+    const int count = listing.second;
     QList<TreeItem *> added;
     added.reserve(count);
     // The ids already shown or made in this pass, so that each id gets one item.
@@ -123,7 +139,6 @@ void Section::loadChildren()
         if (owner && owner->cancelRequested())
             break;
     }
-    FmFreeListedFiles(files);
     // The rows are announced once, for exactly the items that were made.
     reserveChildren(childCount() + added.size());
     appendChildren(added);

@@ -3,6 +3,7 @@
 // disk, its ten sections and the parameter table of the analyser's identity file.
 #pragma once
 
+#include "tree/driveworkers.h"
 #include "tree/treeitem.h"
 
 #include <QStandardItemModel>
@@ -72,6 +73,16 @@ public:
     bool isAnswering() const;
     // The drive whose workers carry a transfer between two storages: the device's, where one is.
     static QString transferRoot(const Storage *source, const Storage *target);
+    // Runs a call into the drive: on a device, on its workers within boundMs (false when it did
+    // not answer; the task owns what it uses); on the local store, in place.
+    template<typename T>
+    bool runOnOwnDrive(int boundMs, const std::function<T()> &task, T *result) const
+    {
+        if (isDevice())
+            return runOnDrive<T>(m_rootPath, boundMs, task, result);
+        *result = task();
+        return true;
+    }
 
     int countHint() override;
     int copyTo(TreeItem *destination) override;

@@ -441,7 +441,13 @@ int File::moveTo(TreeItem *destination)
 
 bool File::remove()
 {
-    if (FmDeleteFile(drive(), m_fileIdx) != FM_OK)
+    Storage *s = storage();
+    tFmDrive *target = drive();
+    const quint32 id = m_fileIdx;
+    int result = FM_ERR_DRIVE;
+    if (s)
+        s->runOnOwnDrive<int>(fileWorkBoundMs, [target, id]() { return FmDeleteFile(target, id); }, &result);
+    if (result != FM_OK)
         return false;
     if (TreeItem *parent = parentItem())
         parent->removeChild(this);
@@ -463,7 +469,9 @@ QVariant File::data(int column, int role) const
 
 QVariant File::toolTip(int column) const
 {
-    if (column != 0)
+    const Storage *s = storage();
+    // A device that does not answer is not asked for a tooltip.
+    if (column != 0 || (s && !s->isAnswering()))
         return QVariant();
     return tr("File size: %1 bytes\nModified: %2", "file tooltip")
         .arg(QString::number(FmFileSize(drive(), m_fileIdx)), modified().toString(Qt::TextDate));
@@ -509,16 +517,18 @@ bool File::writeOnDrive(const std::function<int(tFmDrive *, uint32_t *)> &write,
     };
     Written written;
     Storage *s = storage();
-    m_saveNotAnswered = false;
-    if (s && s->isDevice()) {
+    const bool device = s && s->isDevice();
+    if (device)
         emit operationStarted(tr("Saving file: %1", "operation description").arg(displayName()));
-        m_saveNotAnswered = !runOnDrive<Written>(s->rootPath(), fileWorkBoundMs, task, &written);
-        emit operationComplited();
-        if (m_saveNotAnswered)
-            return false;
-    } else {
+    m_saveNotAnswered = false;
+    if (s)
+        m_saveNotAnswered = !s->runOnOwnDrive<Written>(fileWorkBoundMs, task, &written);
+    else
         written = task();
-    }
+    if (device)
+        emit operationComplited();
+    if (m_saveNotAnswered)
+        return false;
     *code = written.first;
     if (written.second != m_fileIdx)
         setFileIdx(written.second);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QTabWidget>
@@ -98,4 +99,51 @@ TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnsw
     EXPECT_FALSE(view->isModified());
     EXPECT_TRUE(contentsBelow(mountPoint + QStringLiteral("/QX410MEM")).contains("KEPTEDIT"));
     delete view;
+}
+
+TEST(SilentDevice, ListingAndRemovingOnASilentDeviceGiveUpAndLeaveTheTreeAsItWas)
+{
+    PrivateMounts mounts;
+    if (!mounts.ran())
+        GTEST_SKIP() << mounts.reason();
+    if (!mounts.inside())
+        return;
+    const QString mountPoint = QStringLiteral("/media/qx-listing");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM/TVPLAN")));
+    QFile plan(mountPoint + QStringLiteral("/QX410MEM/TVPLAN/TVPLAN01.INI"));
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.write("[plan]\r\n");
+    plan.close();
+
+    Models::DeviceListModel devices;
+    devices.updateList();
+    Models::Storage *storage = devices.storageByName(QStringLiteral("Drive %1/").arg(mountPoint));
+    ASSERT_NE(storage, nullptr);
+    storage->loadChildren();
+    Models::Section *plans = storage->section(Models::ChannelPlanType);
+    ASSERT_TRUE(plans->hasUnloadedChildren());
+
+    // A listing of the silent device gives up at its bound and lists nothing.
+    device.stop();
+    QElapsedTimer clock;
+    clock.start();
+    plans->loadChildren();
+    EXPECT_LT(clock.elapsed(), Models::fileWorkBoundMs) << "the listing waited for the device";
+    EXPECT_EQ(plans->childCount(), 0);
+    EXPECT_FALSE(storage->isAnswering());
+    device.carryOn();
+    ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
+    plans->loadChildren();
+    ASSERT_EQ(plans->childCount(), 1);
+
+    // A removal that the device does not answer leaves the file's item where it was.
+    device.stop();
+    EXPECT_FALSE(plans->file(0)->remove());
+    EXPECT_EQ(plans->childCount(), 1);
+    device.carryOn();
+    // The storage keeps its drive for a stuck call: it goes once the call returned.
+    EXPECT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
 }
