@@ -4,6 +4,8 @@
 
 #include "channels/chplan.h"
 
+#include "tree/storage.h"
+
 #include <QTextCodec>
 
 #include <memory>
@@ -89,7 +91,13 @@ void ChPlanFile::open()
     if (isOpened() || isNew())
         return;
     int code = CHPLAN_OK;
-    tChPlan *plan = ChPlanLoad(drive(), fileIdx(), CHPLAN_SELECT_ALL, CHPLAN_MAX_CHANNELS, &code);
+    tChPlan *plan = loadOnDrive<tChPlan>(
+        [](tFmDrive *drive, uint32_t id, int *answer) {
+            return ChPlanLoad(drive, id, CHPLAN_SELECT_ALL, CHPLAN_MAX_CHANNELS, answer);
+        },
+        ChPlanFree, &code);
+    if (notAnswered())
+        return; // closed, and readable once the device answers
     setResult(code);
     if (plan == nullptr || code != CHPLAN_OK) {
         ChPlanFree(plan);

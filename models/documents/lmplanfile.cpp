@@ -4,6 +4,8 @@
 
 #include "channels/lmplan.h"
 
+#include "tree/storage.h"
+
 #include <QTextCodec>
 
 #include <memory>
@@ -65,7 +67,9 @@ void LmPlanFile::open()
     if (isOpened() || isNew())
         return;
     int code = LMPLAN_OK;
-    m_plan = LmPlanLoad(drive(), fileIdx(), &code);
+    m_plan = loadOnDrive<tLmPlan>(LmPlanLoad, LmPlanFree, &code);
+    if (notAnswered())
+        return; // closed, and readable once the device answers
     setResult(code);
     if (m_plan == nullptr || code != LMPLAN_OK) {
         // A plan that cannot be read is marked and left closed: no models over a missing plan.

@@ -4,6 +4,8 @@
 
 #include "satellites/lnb.h"
 
+#include "tree/storage.h"
+
 #include <QTextCodec>
 
 #include <memory>
@@ -63,8 +65,10 @@ void LnbFile::load(bool headerOnly)
     if (isOpened() || isNew())
         return;
     int code = CFG_ERR_OK;
-    tLnbProfile *loaded = headerOnly ? LnbProfileLoadHeader(drive(), fileIdx(), &code)
-                                     : LnbProfileLoad(drive(), fileIdx(), &code);
+    tLnbProfile *loaded =
+        loadOnDrive<tLnbProfile>(headerOnly ? LnbProfileLoadHeader : LnbProfileLoad, LnbProfileFree, &code);
+    if (notAnswered())
+        return; // closed, and readable once the device answers
     setResult(code);
     if (!loaded || code != CFG_ERR_OK) {
         LnbProfileFree(loaded);

@@ -5,6 +5,8 @@
 
 #include "satellites/satellite.h"
 
+#include "tree/storage.h"
+
 #include <QCoreApplication>
 #include <QTextCodec>
 
@@ -118,7 +120,9 @@ void SatFile::open()
     if (isOpened() || isNew())
         return;
     int code = SAT_ERR_OK;
-    tSatellite *loaded = SatLoad(drive(), fileIdx(), &code);
+    tSatellite *loaded = loadOnDrive<tSatellite>(SatLoad, SatFree, &code);
+    if (notAnswered())
+        return; // closed, and readable once the device answers
     setResult(code);
     if (code != SAT_ERR_OK || !loaded) {
         SatFree(loaded);

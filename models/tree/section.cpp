@@ -183,7 +183,7 @@ QVector<bool> copyFilesTo(Storage *from, const QList<TreeItem *> &items, TreeIte
                                           made[i] = FmCopyFile(source, ids[i], target, nullptr) == FM_OK;
                                   return made;
                               },
-                              &copied);
+                              &copied, eventsServedAtOnce());
     return copied;
 }
 

@@ -8,6 +8,9 @@
 
 #include <QStandardItemModel>
 
+#include <atomic>
+#include <functional>
+
 #include <memory>
 
 struct tFmDrive;
@@ -76,10 +79,11 @@ public:
     // Runs a call into the drive: on a device, on its workers within boundMs (false when it did
     // not answer; the task owns what it uses); on the local store, in place.
     template<typename T>
-    bool runOnOwnDrive(int boundMs, const std::function<T()> &task, T *result) const
+    bool runOnOwnDrive(int boundMs, const std::function<T()> &task, T *result,
+                       const DriveWait &how = DriveWait()) const
     {
         if (isDevice())
-            return runOnDrive<T>(m_rootPath, boundMs, task, result);
+            return runOnDrive<T>(m_rootPath, boundMs, task, result, how);
         *result = task();
         return true;
     }
@@ -118,6 +122,42 @@ private:
     QString m_fileSystemType;
     QString m_fileSystemId;
 };
+
+template<typename T>
+T *File::loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load, int (*release)(T *), int *code)
+{
+    struct Loaded
+    {
+        std::shared_ptr<T> record;
+        int code = 0;
+    };
+    // The record is freed with the worker's answer unless this thread took it.
+    const auto taken = std::make_shared<std::atomic<bool>>(false);
+    tFmDrive *target = drive();
+    const uint32_t id = fileIdx();
+    const std::function<Loaded()> task = [load, release, taken, target, id]() {
+        Loaded loaded;
+        T *record = load(target, id, &loaded.code);
+        loaded.record = std::shared_ptr<T>(record, [release, taken](T *r) {
+            if (r && !taken->load())
+                release(r);
+        });
+        return loaded;
+    };
+    Loaded loaded;
+    Storage *s = storage();
+    m_notAnswered = false;
+    if (s)
+        m_notAnswered = !s->runOnOwnDrive<Loaded>(
+            fileWorkBoundMs, task, &loaded, waitWindowWhileSlow(tr("Opening file: %1", "operation description")));
+    else
+        loaded = task();
+    if (m_notAnswered)
+        return nullptr;
+    *code = loaded.code;
+    taken->store(true);
+    return loaded.record.get();
+}
 
 } // namespace Models
 } // namespace Ostrel

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -413,7 +414,8 @@ int File::copyTo(TreeItem *destination)
     const quint32 id = m_fileIdx;
     int result = FM_ERR_DRIVE;
     runOnDrive<int>(Storage::transferRoot(storage(), to), transferBoundMs,
-                    [source, id, target]() { return FmCopyFile(source, id, target, nullptr); }, &result);
+                    [source, id, target]() { return FmCopyFile(source, id, target, nullptr); }, &result,
+                    eventsServedAtOnce());
     return result == FM_OK ? 1 : 0;
 }
 
@@ -428,7 +430,7 @@ bool File::copyOver(File *source)
     int result = FM_ERR_DRIVE;
     runOnDrive<int>(Storage::transferRoot(source->storage(), storage()), transferBoundMs,
                     [target, targetId, from, fromId]() { return FmCopyOver(target, targetId, from, fromId); },
-                    &result);
+                    &result, eventsServedAtOnce());
     return result == FM_OK;
 }
 
@@ -505,6 +507,20 @@ bool File::commit()
     return saved;
 }
 
+DriveWait File::waitWindowWhileSlow(const QString &description)
+{
+    DriveWait how;
+    const QString text = description.arg(displayName());
+    const QPointer<File> self(this);
+    how.slow = [self, text](bool slow) {
+        if (self && slow)
+            emit self->operationStarted(text);
+        else if (self)
+            emit self->operationComplited();
+    };
+    return how;
+}
+
 bool File::writeOnDrive(const std::function<int(tFmDrive *, uint32_t *)> &write, int *code)
 {
     using Written = std::pair<int, uint32_t>;
@@ -517,17 +533,13 @@ bool File::writeOnDrive(const std::function<int(tFmDrive *, uint32_t *)> &write,
     };
     Written written;
     Storage *s = storage();
-    const bool device = s && s->isDevice();
-    if (device)
-        emit operationStarted(tr("Saving file: %1", "operation description").arg(displayName()));
-    m_saveNotAnswered = false;
+    m_notAnswered = false;
     if (s)
-        m_saveNotAnswered = !s->runOnOwnDrive<Written>(fileWorkBoundMs, task, &written);
+        m_notAnswered = !s->runOnOwnDrive<Written>(
+            fileWorkBoundMs, task, &written, waitWindowWhileSlow(tr("Saving file: %1", "operation description")));
     else
         written = task();
-    if (device)
-        emit operationComplited();
-    if (m_saveNotAnswered)
+    if (m_notAnswered)
         return false;
     *code = written.first;
     if (written.second != m_fileIdx)

@@ -782,6 +782,11 @@ Modified: %2</translation>
         <comment>operation description</comment>
         <translation>Saving file: %1</translation>
     </message>
+    <message>
+        <source>Opening file: %1</source>
+        <comment>operation description</comment>
+        <translation>Opening file: %1</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Models::LmPlanFile</name>
@@ -1848,6 +1853,16 @@ Check entered values</source>
         <source>File corrupted</source>
         <comment>dialog message</comment>
         <translation>File is corrupted</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open</source>
+        <comment>dialog title</comment>
+        <translation>Can&apos;t open</translation>
+    </message>
+    <message>
+        <source>The device does not answer.</source>
+        <comment>dialog message</comment>
+        <translation>The device does not answer.</translation>
     </message>
 </context>
 <context>

@@ -782,6 +782,11 @@ Modified: %2</source>
         <comment>operation description</comment>
         <translation>Сохранение файла: %1</translation>
     </message>
+    <message>
+        <source>Opening file: %1</source>
+        <comment>operation description</comment>
+        <translation>Открытие файла: %1</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Models::LmPlanFile</name>
@@ -1849,6 +1854,16 @@ Check entered values</source>
         <source>File corrupted</source>
         <comment>dialog message</comment>
         <translation>Файл повреждён</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open</source>
+        <comment>dialog title</comment>
+        <translation>Не удаётся открыть</translation>
+    </message>
+    <message>
+        <source>The device does not answer.</source>
+        <comment>dialog message</comment>
+        <translation>Устройство не отвечает.</translation>
     </message>
 </context>
 <context>

@@ -181,7 +181,7 @@ void FileView::onStorageAnsweringChanged(bool answering)
 
 bool FileView::reportedNotAnswering()
 {
-    if (!m_file || !m_file->saveNotAnswered())
+    if (!m_file || !m_file->notAnswered())
         return false;
     MessageBox::warning(this, tr("Can't save", "dialog title"),
                         tr("The device does not answer. Your changes are kept.", "dialog message"),

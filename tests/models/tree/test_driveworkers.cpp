@@ -45,9 +45,13 @@ TEST(DriveWorkers, AStuckCallGivesUpAtItsBoundWhileEventsAndOtherDrivesGoOn)
     QObject::connect(&timer, &QTimer::timeout, [&ticks]() { ++ticks; });
     timer.start(10);
     int result = -1;
-    EXPECT_FALSE(runOnDrive<int>(stuck, 300, held.task(7), &result));
+    QList<bool> slow;
+    DriveWait how;
+    how.slow = [&slow](bool on) { slow.append(on); };
+    EXPECT_FALSE(runOnDrive<int>(stuck, 1000, held.task(7), &result, how));
     EXPECT_EQ(result, -1); // untouched
-    EXPECT_GT(ticks, 3) << "the wait served no events";
+    EXPECT_GT(ticks, 10) << "the wait served no events";
+    EXPECT_EQ(slow, QList<bool>({true, false})); // the wait window shows once the grace passed
     EXPECT_FALSE(workers->isAnswering(stuck));
     EXPECT_TRUE(workers->hasStuckCalls());
     ASSERT_EQ(silent.count(), 1);
@@ -57,8 +61,12 @@ TEST(DriveWorkers, AStuckCallGivesUpAtItsBoundWhileEventsAndOtherDrivesGoOn)
     bool ran = false;
     EXPECT_FALSE(runOnDrive<int>(stuck, 300, [&ran]() { ran = true; return 1; }, &result));
     EXPECT_FALSE(ran);
-    EXPECT_TRUE(runOnDrive<int>(other, 300, []() { return 5; }, &result));
+    // A call that ends within its grace serves no events: they keep the order they had.
+    bool fired = false;
+    QTimer::singleShot(0, [&fired]() { fired = true; });
+    EXPECT_TRUE(runOnDrive<int>(other, 5000, []() { return 5; }, &result));
     EXPECT_EQ(result, 5);
+    EXPECT_FALSE(fired);
     EXPECT_EQ(silent.count(), 1);
 
     // The stuck call returns: its answer is dropped, and the drive answers again.

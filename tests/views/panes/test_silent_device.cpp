@@ -101,7 +101,7 @@ TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnsw
     delete view;
 }
 
-TEST(SilentDevice, ListingAndRemovingOnASilentDeviceGiveUpAndLeaveTheTreeAsItWas)
+TEST(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTreeAsItWas)
 {
     PrivateMounts mounts;
     if (!mounts.ran())
@@ -139,8 +139,14 @@ TEST(SilentDevice, ListingAndRemovingOnASilentDeviceGiveUpAndLeaveTheTreeAsItWas
     plans->loadChildren();
     ASSERT_EQ(plans->childCount(), 1);
 
-    // A removal that the device does not answer leaves the file's item where it was.
+    // An open and a removal that the device does not answer leave the file's item as it was.
     device.stop();
+    Models::File *file = plans->file(0);
+    const bool corrupted = file->isCorrupted(); // the fixture's plan is no real one
+    file->open();
+    EXPECT_TRUE(file->notAnswered());
+    EXPECT_FALSE(file->isOpened());
+    EXPECT_EQ(file->isCorrupted(), corrupted);
     EXPECT_FALSE(plans->file(0)->remove());
     EXPECT_EQ(plans->childCount(), 1);
     device.carryOn();
