@@ -61,8 +61,12 @@ Storage::Storage(TreeItem *parent, const QString &rootPath, StorageKind kind)
             emit answeringChanged(false);
     });
     connect(workers, &DriveWorkers::answeringAgain, this, [this](const QString &root) {
-        if (root == m_rootPath)
-            emit answeringChanged(true);
+        if (root != m_rootPath)
+            return;
+        // An attach that the device did not answer is made again (attaching twice does no harm).
+        if (m_attachUnanswered)
+            m_connected = attachDrive();
+        emit answeringChanged(true);
     });
     if (m_kind == AnalyserStorage || m_kind == AnalyserFolderStorage)
         m_connected = attachDrive();
@@ -72,7 +76,7 @@ bool Storage::attachDrive()
 {
     tFmDrive *drive = m_drive.get();
     bool attached = false;
-    runOnDrive<bool>(m_rootPath, probeBoundMs,
+    m_attachUnanswered = !runOnDrive<bool>(m_rootPath, probeBoundMs,
                      [drive]() {
                          if (FmAttachDrive(drive) == 0)
                              return false;

@@ -117,6 +117,7 @@ private:
     std::unique_ptr<QStandardItemModel> m_deviceInfo;
     QString m_deviceRootPath;
     bool m_connected = false;
+    bool m_attachUnanswered = false; // the last attach outlasted its bound
     bool m_cancelRequested = false;
     QString m_device;
     QString m_fileSystemType;

@@ -153,3 +153,26 @@ TEST(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTree
     // The storage keeps its drive for a stuck call: it goes once the call returned.
     EXPECT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
 }
+
+TEST(SilentDevice, AnAttachThatTheDeviceDoesNotAnswerIsMadeOnceItAnswers)
+{
+    PrivateMounts mounts;
+    if (!mounts.ran())
+        GTEST_SKIP() << mounts.reason();
+    if (!mounts.inside())
+        return;
+    const QString mountPoint = QStringLiteral("/media/qx-attach");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM")));
+    device.stop();
+    QElapsedTimer clock;
+    clock.start();
+    Models::Storage storage(nullptr, mountPoint + QLatin1Char('/'), Models::AnalyserFolderStorage);
+    EXPECT_LT(clock.elapsed(), Models::fileWorkBoundMs) << "the attach waited for the device";
+    EXPECT_FALSE(storage.isConnected());
+    device.carryOn();
+    EXPECT_TRUE(QTest::qWaitFor([&storage]() { return storage.isConnected(); }, 30000));
+    EXPECT_TRUE(storage.isAnswering());
+}
