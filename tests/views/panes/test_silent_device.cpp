@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -112,11 +113,14 @@ TEST(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTree
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
     if (!device.mounted)
         GTEST_SKIP() << device.reason;
-    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM/TVPLAN")));
-    QFile plan(mountPoint + QStringLiteral("/QX410MEM/TVPLAN/TVPLAN01.INI"));
-    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
-    plan.write("[plan]\r\n");
-    plan.close();
+    // A settings file and a result file; neither needs to be a good one.
+    for (const char *path : {"TVPLAN/TVPLAN01.INI", "RFSTAT/RFSTAT01.CSV"}) {
+        const QString name = mountPoint + QStringLiteral("/QX410MEM/") + QLatin1String(path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).path()));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1;2\r\n");
+    }
 
     Models::DeviceListModel devices;
     devices.updateList();
@@ -139,14 +143,19 @@ TEST(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTree
     plans->loadChildren();
     ASSERT_EQ(plans->childCount(), 1);
 
-    // An open and a removal that the device does not answer leave the file's item as it was.
+    Models::Section *pages = storage->section(Models::RfStatisticType);
+    pages->loadChildren();
+    ASSERT_EQ(pages->childCount(), 1);
+
+    // Opens and a removal that the device does not answer leave the files' items as they were.
     device.stop();
-    Models::File *file = plans->file(0);
-    const bool corrupted = file->isCorrupted(); // the fixture's plan is no real one
-    file->open();
-    EXPECT_TRUE(file->notAnswered());
-    EXPECT_FALSE(file->isOpened());
-    EXPECT_EQ(file->isCorrupted(), corrupted);
+    for (Models::File *file : {pages->file(0), plans->file(0)}) {
+        const bool corrupted = file->isCorrupted(); // the fixture's files are no real ones
+        file->open();
+        EXPECT_TRUE(file->notAnswered()) << file->fileType();
+        EXPECT_FALSE(file->isOpened()) << file->fileType();
+        EXPECT_EQ(file->isCorrupted(), corrupted) << file->fileType();
+    }
     EXPECT_FALSE(plans->file(0)->remove());
     EXPECT_EQ(plans->childCount(), 1);
     device.carryOn();
