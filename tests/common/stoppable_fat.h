@@ -157,8 +157,9 @@ public:
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, STDOUT_FILENO);
             ::dup2(quiet, STDERR_FILENO);
-            // The kernel keeps no names or attributes: every look at the mount asks the daemon.
-            ::execlp("fusefat", "fusefat", "-f", "-o", "rw+", "-o", "attr_timeout=0,entry_timeout=0,negative_timeout=0",
+            // The kernel keeps no names or attributes: every look at the mount asks the daemon, which
+            // serves one request at a time.
+            ::execlp("fusefat", "fusefat", "-f", "-s", "-o", "rw+", "-o", "attr_timeout=0,entry_timeout=0,negative_timeout=0",
                      imagePath.constData(), mountPath.constData(), static_cast<char *>(nullptr));
             ::_exit(127);
         }
