@@ -7,6 +7,8 @@
 #include "installation.h"
 #include "mainwindow/mainwindow.h"
 #include "startup.h"
+#include "testcontrol.h"
+#include "tree/driveworkers.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,6 +17,10 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QThreadPool>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 using namespace Ostrel;
 
@@ -66,9 +72,16 @@ int main(int argc, char *argv[])
 
     Views::MainWindow window;
     App::markFirstPaintWhenAsked(window);
+    App::acceptTestCommandsWhenAsked(window);
     if (newInstallation)
         window.showMaximized();
     else
         window.show();
-    return application.exec();
+    const int code = application.exec();
+    // A call into a device that stopped answering may never return: the process ends without it.
+    if (Models::DriveWorkers::instance()->hasStuckCalls()) {
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    return code;
 }

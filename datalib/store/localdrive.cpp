@@ -798,11 +798,19 @@ void releaseHeld(const QString &path)
 // through a link.
 bool setFileTimes(const tFmDrive *drive, const QString &path, const struct timespec times[2])
 {
+    // The call goes to the file's own drive, which may take long to answer: the lock that every
+    // drive's writes share is not held across it, only across taking a descriptor of its own.
+    int held = -1;
     {
         QMutexLocker locker(&g_heldMutex);
         const auto found = g_held.find(FileNameToSystem(path).toStdString());
         if (found != g_held.end())
-            return ::futimens(found->second, times) == 0;
+            held = ::fcntl(found->second, F_DUPFD_CLOEXEC, 0);
+    }
+    if (held >= 0) {
+        const bool set = ::futimens(held, times) == 0;
+        ::close(held);
+        return set;
     }
     int folder = -1;
     QByteArray leaf;

@@ -4,8 +4,11 @@
 
 #include "channels/chplan.h"
 
+#include "tree/storage.h"
+
 #include <QTextCodec>
 
+#include <memory>
 #include <vector>
 
 namespace Ostrel {
@@ -88,7 +91,13 @@ void ChPlanFile::open()
     if (isOpened() || isNew())
         return;
     int code = CHPLAN_OK;
-    tChPlan *plan = ChPlanLoad(drive(), fileIdx(), CHPLAN_SELECT_ALL, CHPLAN_MAX_CHANNELS, &code);
+    tChPlan *plan = loadOnDrive<tChPlan>(
+        [](tFmDrive *drive, uint32_t id, int *answer) {
+            return ChPlanLoad(drive, id, CHPLAN_SELECT_ALL, CHPLAN_MAX_CHANNELS, answer);
+        },
+        ChPlanFree, &code);
+    if (notAnswered())
+        return; // closed, and readable once the device answers
     setResult(code);
     if (plan == nullptr || code != CHPLAN_OK) {
         ChPlanFree(plan);
@@ -113,13 +122,18 @@ void ChPlanFile::close()
 
 bool ChPlanFile::save()
 {
-    uint32_t id = fileIdx();
-    const int code = ChPlanSave(m_plan, drive(), &id);
-    setResult(code);
-    if (id != fileIdx())
-        setFileIdx(id);
+    // A copy is written: the editor's plan is never in the hands of a slow device.
+    int code = CHPLAN_ERR_ARGUMENT;
+    const std::shared_ptr<tChPlan> copy(m_plan ? ChPlanCopy(m_plan, 0, &code) : nullptr, ChPlanFree);
+    const bool answered =
+        !copy || writeOnDrive([copy](tFmDrive *drive, uint32_t *id) { return ChPlanSave(copy.get(), drive, id); },
+                              &code);
+    if (answered)
+        setResult(code);
+    if (answered && code == CHPLAN_OK)
+        m_plan->crc = copy->crc; // saved as the copy was
     emit modificationStateChanged();
-    return code == CHPLAN_OK;
+    return answered && code == CHPLAN_OK;
 }
 
 } // namespace Models

@@ -4,8 +4,11 @@
 
 #include "channels/lmplan.h"
 
+#include "tree/storage.h"
+
 #include <QTextCodec>
 
+#include <memory>
 #include <vector>
 
 namespace Ostrel {
@@ -64,7 +67,9 @@ void LmPlanFile::open()
     if (isOpened() || isNew())
         return;
     int code = LMPLAN_OK;
-    m_plan = LmPlanLoad(drive(), fileIdx(), &code);
+    m_plan = loadOnDrive<tLmPlan>(LmPlanLoad, LmPlanFree, &code);
+    if (notAnswered())
+        return; // closed, and readable once the device answers
     setResult(code);
     if (m_plan == nullptr || code != LMPLAN_OK) {
         // A plan that cannot be read is marked and left closed: no models over a missing plan.
@@ -124,13 +129,18 @@ bool LmPlanFile::isModified()
 
 bool LmPlanFile::save()
 {
-    uint32_t id = fileIdx();
-    const int code = LmPlanSave(m_plan, drive(), &id);
-    setResult(code);
-    if (id != fileIdx())
-        setFileIdx(id);
+    // A copy is written: the editor's plan is never in the hands of a slow device.
+    int code = LMPLAN_ERR_ARGUMENT;
+    const std::shared_ptr<tLmPlan> copy(m_plan ? LmPlanCopy(m_plan, &code) : nullptr, LmPlanFree);
+    const bool answered =
+        !copy || writeOnDrive([copy](tFmDrive *drive, uint32_t *id) { return LmPlanSave(copy.get(), drive, id); },
+                              &code);
+    if (answered)
+        setResult(code);
+    if (answered && code == LMPLAN_OK)
+        m_plan->crc = copy->crc; // saved as the copy was
     emit modificationStateChanged();
-    return code == LMPLAN_OK;
+    return answered && code == LMPLAN_OK;
 }
 
 LmPlanModel *LmPlanFile::model(int limitClass) const

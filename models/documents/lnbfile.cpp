@@ -4,7 +4,11 @@
 
 #include "satellites/lnb.h"
 
+#include "tree/storage.h"
+
 #include <QTextCodec>
+
+#include <memory>
 
 namespace Ostrel {
 namespace Models {
@@ -61,8 +65,10 @@ void LnbFile::load(bool headerOnly)
     if (isOpened() || isNew())
         return;
     int code = CFG_ERR_OK;
-    tLnbProfile *loaded = headerOnly ? LnbProfileLoadHeader(drive(), fileIdx(), &code)
-                                     : LnbProfileLoad(drive(), fileIdx(), &code);
+    tLnbProfile *loaded =
+        loadOnDrive<tLnbProfile>(headerOnly ? LnbProfileLoadHeader : LnbProfileLoad, LnbProfileFree, &code);
+    if (notAnswered())
+        return; // closed, and readable once the device answers
     setResult(code);
     if (!loaded || code != CFG_ERR_OK) {
         LnbProfileFree(loaded);
@@ -144,14 +150,26 @@ bool LnbFile::save()
             tr("The oscillator bands of LNB %1 do not fit the IF range of 950 to 2150 MHz.").arg(outside + 1);
         return false;
     }
-    uint32_t id = fileIdx();
-    const int code = LnbProfileSave(m_profile, drive(), &id);
-    setResult(code);
-    if (code == CFG_ERR_OK && id != fileIdx())
-        setFileIdx(id);
-    m_saveFailure = code == CFG_ERR_OK ? QString() : tr("The file could not be written.");
+    // A copy, made through the text that the save writes, is written: the editor's profile is never
+    // in the hands of a slow device. The wait window keeps the editor still meanwhile.
+    IniDict *text = nullptr;
+    std::shared_ptr<tLnbProfile> copy;
+    int code = LnbProfileToDict(m_profile, &text);
+    if (code == CFG_ERR_OK)
+        copy.reset(LnbProfileFromDict(text, 0, SAT_MAX_TRANSPONDERS, &code), LnbProfileFree);
+    IniDictFree(text);
+    if (copy)
+        copy->textFlags = m_profile->textFlags;
+    const bool answered =
+        !copy ||
+        writeOnDrive([copy](tFmDrive *drive, uint32_t *id) { return LnbProfileSave(copy.get(), drive, id); }, &code);
+    if (answered)
+        setResult(code);
+    if (answered && code == CFG_ERR_OK)
+        LnbProfileMarkSaved(m_profile);
+    m_saveFailure = !answered || code == CFG_ERR_OK ? QString() : tr("The file could not be written.");
     emit modificationStateChanged();
-    return code == CFG_ERR_OK;
+    return answered && code == CFG_ERR_OK;
 }
 
 } // namespace Models

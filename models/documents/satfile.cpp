@@ -5,8 +5,12 @@
 
 #include "satellites/satellite.h"
 
+#include "tree/storage.h"
+
 #include <QCoreApplication>
 #include <QTextCodec>
+
+#include <memory>
 
 namespace Ostrel {
 namespace Models {
@@ -116,7 +120,9 @@ void SatFile::open()
     if (isOpened() || isNew())
         return;
     int code = SAT_ERR_OK;
-    tSatellite *loaded = SatLoad(drive(), fileIdx(), &code);
+    tSatellite *loaded = loadOnDrive<tSatellite>(SatLoad, SatFree, &code);
+    if (notAnswered())
+        return; // closed, and readable once the device answers
     setResult(code);
     if (code != SAT_ERR_OK || !loaded) {
         SatFree(loaded);
@@ -139,13 +145,21 @@ bool SatFile::save()
 {
     if (!m_satellite)
         return false;
-    uint32_t id = fileIdx();
-    const int code = SatSave(m_satellite, drive(), &id);
-    setResult(code);
-    if (code == SAT_ERR_OK && id != fileIdx())
-        setFileIdx(id);
+    // A copy is written: the editor's record is never in the hands of a slow device. The wait
+    // window keeps the editor still meanwhile, so the record is as the copy was when it is written.
+    int code = SAT_ERR_BAD_INPUT_PARAMETERS;
+    std::shared_ptr<tSatellite> copy(SatCreate(m_satellite->capacity, &code), SatFree);
+    if (copy && SatCopy(copy.get(), m_satellite) != SAT_ERR_OK)
+        copy.reset();
+    const bool answered =
+        !copy || writeOnDrive([copy](tFmDrive *drive, uint32_t *id) { return SatSave(copy.get(), drive, id); },
+                              &code);
+    if (answered)
+        setResult(code);
+    if (answered && code == SAT_ERR_OK)
+        SatMarkSaved(m_satellite);
     emit modificationStateChanged();
-    return code == SAT_ERR_OK;
+    return answered && code == SAT_ERR_OK;
 }
 
 void SatFile::stampDate()

@@ -1,6 +1,7 @@
 #include "tree/devicelist.h"
 
 #include "constants.h"
+#include "tree/driveworkers.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,6 +16,8 @@ DeviceList::DeviceList(TreeItem *parent, std::unique_ptr<VolumeSource> source)
 {
     if (!m_source)
         m_source = std::make_unique<RemovableVolumes>();
+    // A volume that answers again is looked at afresh.
+    connect(DriveWorkers::instance(), &DriveWorkers::answeringAgain, this, [this]() { m_settled = false; });
 }
 
 Qt::ItemFlags DeviceList::flags() const
@@ -64,11 +67,19 @@ bool statusOf(const QString &path, struct stat *info)
 
 } // namespace
 
-QMap<QString, VolumeInfo> DeviceList::candidates() const
+QMap<QString, VolumeInfo> DeviceList::candidates(QStringList *silent) const
 {
     QMap<QString, VolumeInfo> found;
     QStringList identityPaths;
     for (const VolumeInfo &info : m_source->volumes()) {
+        if (!info.answering) {
+            const QString root = RemovableVolumes::withOneSlash(info.rootPath);
+            if (silent)
+                silent->append(root);
+            // What was read of it stays known while it is silent.
+            identityPaths.append(root + Constants::deviceIdFile.mid(1));
+            continue;
+        }
         if (!isCandidate(info))
             continue;
         const QString root = RemovableVolumes::withOneSlash(info.rootPath);
@@ -81,6 +92,26 @@ QMap<QString, VolumeInfo> DeviceList::candidates() const
 }
 
 Volume DeviceList::volumeOf(const VolumeInfo &info) const
+{
+    using Look = std::pair<Volume, IdentityFiles>;
+    // The look runs on the volume's workers with a copy of the identities read before: what it
+    // reads comes back with its answer, and is dropped when it does not answer in time.
+    const std::function<Look()> look = [info, known = m_identities]() mutable {
+        Look answer{lookInto(info, &known), known};
+        return answer;
+    };
+    Look answer;
+    if (!runOnDrive<Look>(RemovableVolumes::withOneSlash(info.rootPath), probeBoundMs, look, &answer)) {
+        Volume silent;
+        silent.rootPath = RemovableVolumes::withOneSlash(info.rootPath);
+        silent.answering = false;
+        return silent;
+    }
+    m_identities = answer.second;
+    return answer.first;
+}
+
+Volume DeviceList::lookInto(const VolumeInfo &info, IdentityFiles *identities)
 {
     Volume volume;
     volume.rootPath = RemovableVolumes::withOneSlash(info.rootPath);
@@ -98,7 +129,7 @@ Volume DeviceList::volumeOf(const VolumeInfo &info) const
     } else {
         volume.kind = AnalyserStorage;
         // Read once per volume, and again only when the file changed.
-        volume.identity = m_identities.of(idFile, status);
+        volume.identity = identities->of(idFile, status);
         const QVariant serial = volume.identity.value(QStringLiteral("hardware/sn"));
         volume.name = serial.isValid() ? serial.toString() : tr("<unknown>");
     }
@@ -122,10 +153,12 @@ QMap<QString, Volume> DeviceList::scanVolumes() const
 // has no storage yet: the volumes already attached are not looked into on every tick.
 int DeviceList::indexOfRemoved() const
 {
-    const QMap<QString, VolumeInfo> found = candidates();
+    QStringList silent;
+    const QMap<QString, VolumeInfo> found = candidates(&silent);
     for (int i = childCount() - 1; i >= 0; --i) {
         Storage *s = storage(i);
-        if (s && !found.contains(s->rootPath()))
+        // A storage that does not answer stays while its volume is mounted.
+        if (s && !found.contains(s->rootPath()) && !silent.contains(s->rootPath()))
             return i;
     }
     return -1;
@@ -137,9 +170,13 @@ Storage *DeviceList::takeNewStorage()
     for (int i = 0; i < childCount(); ++i)
         if (Storage *s = storage(i))
             found.remove(s->rootPath());
-    if (found.isEmpty())
+    // A volume that does not answer is added once it does.
+    Volume volume;
+    volume.answering = false;
+    for (auto it = found.constBegin(); it != found.constEnd() && !volume.answering; ++it)
+        volume = volumeOf(it.value());
+    if (!volume.answering)
         return nullptr;
-    const Volume volume = volumeOf(found.first());
     auto *storage = new Storage(this, volume.rootPath, volume.kind);
     storage->TreeItem::setName(volume.name);
     storage->setDevice(volume.device);
@@ -152,6 +189,19 @@ Storage *DeviceList::takeNewStorage()
 DeviceListModel::DeviceListModel(std::unique_ptr<VolumeSource> source)
     : TreeModel(new DeviceList(nullptr, std::move(source)), nullptr)
 {
+    // A storage shows whether its device answers.
+    const auto showAnswering = [this](const QString &root) {
+        DeviceList *list = deviceList();
+        for (int i = 0; i < list->childCount(); ++i) {
+            Storage *s = list->storage(i);
+            if (s && s->rootPath() == root) {
+                const QModelIndex index = indexOfItem(s);
+                emit dataChanged(index, index);
+            }
+        }
+    };
+    connect(DriveWorkers::instance(), &DriveWorkers::notAnswering, this, showAnswering);
+    connect(DriveWorkers::instance(), &DriveWorkers::answeringAgain, this, showAnswering);
 }
 
 DeviceList *DeviceListModel::deviceList() const

@@ -26,6 +26,7 @@ struct Volume
     QString fileSystemId;
     StorageKind kind = RemovableStorage;
     IdentityFile identity; // of an analyser; empty for the other kinds
+    bool answering = true;  // false when the look into it outlasted its bound
 };
 
 class DeviceList : public TreeItem
@@ -53,10 +54,14 @@ public:
     void noteSettled();
 
 private:
-    // The candidate volumes of a fresh look at the mounts, by root path.
-    QMap<QString, VolumeInfo> candidates() const;
+    // The candidate volumes of a fresh look at the mounts, by root path; those that did not answer
+    // go to silent when it is given.
+    QMap<QString, VolumeInfo> candidates(QStringList *silent = nullptr) const;
     // A candidate's record: its kind by the analyser's folder and identity file, and its name.
+    // Looked at on the volume's workers, within a bound; not answering when the bound passed.
     Volume volumeOf(const VolumeInfo &info) const;
+    // The look itself, with the identities read before.
+    static Volume lookInto(const VolumeInfo &info, IdentityFiles *identities);
 
     std::unique_ptr<VolumeSource> m_source;
     bool m_settled = false;

@@ -1,5 +1,7 @@
 #include "tree/removable_volumes.h"
 
+#include "tree/driveworkers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,47 +204,87 @@ bool RemovableVolumes::noticed() const
 
 bool RemovableVolumes::mayHaveChanged() const
 {
-    return m_table < 0 || !m_known || noticed();
+    return m_table < 0 || !m_known || noticed() || silentVolumeAnswers();
+}
+
+bool RemovableVolumes::silentVolumeAnswers() const
+{
+    for (const VolumeInfo &volume : m_volumes)
+        if (!volume.answering && DriveWorkers::instance()->isAnswering(volume.rootPath))
+            return true;
+    return false;
 }
 
 QList<VolumeInfo> RemovableVolumes::volumes() const
 {
     QByteArray table;
-    if (!readChangedTable(&table))
+    if (readChangedTable(&table)) {
+        m_text = table;
+        m_mounts = candidateMounts(table);
+    } else if (!silentVolumeAnswers()) {
         return m_volumes;
-    m_text = table;
-    m_volumes = volumesOf(table);
+    }
+    m_volumes = volumesOf(m_mounts);
     return m_volumes;
 }
 
-QList<VolumeInfo> RemovableVolumes::volumesOf(const QByteArray &table)
+bool RemovableVolumes::isCandidateMount(const MountEntry &entry, const QString &sysRoot)
 {
+    return isFatType(entry.fileSystemType) &&
+           (isRemovableMountPoint(entry.mountPoint) || isRemovableBlockDevice(entry.major, entry.minor, sysRoot));
+}
+
+QList<MountEntry> RemovableVolumes::candidateMounts(const QByteArray &table)
+{
+    QList<MountEntry> candidates;
+    for (const MountEntry &entry : parseMountInfo(table))
+        if (isCandidateMount(entry))
+            candidates.append(entry);
+    return candidates;
+}
+
+bool RemovableVolumes::probe(const MountEntry &entry, VolumeInfo *volume)
+{
+    QStorageInfo storage(entry.mountPoint);
+    // A folder left behind by an unplugged drive resolves to its parent file system.
+    if (!storage.isValid() || QDir::cleanPath(storage.rootPath()) != QDir::cleanPath(entry.mountPoint))
+        return false;
+    volume->rootPath = withOneSlash(entry.mountPoint);
+    volume->name = storage.name();
+    volume->device = QString::fromUtf8(storage.device());
+    const QByteArray bootSector = bootSectorOfMount(entry);
+    const QString variant = fatVariant(bootSector);
+    volume->fileSystemType = variant.isEmpty() ? QStringLiteral("FAT32") : variant;
+    volume->fileSystemId = fatVolumeId(bootSector);
+    volume->removable = true;
+    volume->ready = storage.isReady();
+    volume->valid = storage.isValid();
+    volume->readOnly = storage.isReadOnly();
+    return true;
+}
+
+QList<VolumeInfo> RemovableVolumes::volumesOf(const QList<MountEntry> &mounts)
+{
+    using Probe = std::pair<bool, VolumeInfo>;
     QList<VolumeInfo> list;
-    for (const MountEntry &entry : parseMountInfo(table)) {
-        // Only a FAT volume can hold a device; QStorageInfo reads the whole table again per mount.
-        if (!isFatType(entry.fileSystemType))
-            continue;
-        QStorageInfo storage(entry.mountPoint);
-        // A folder left behind by an unplugged drive resolves to its parent file system.
-        if (!storage.isValid() || QDir::cleanPath(storage.rootPath()) != QDir::cleanPath(entry.mountPoint))
-            continue;
-        VolumeInfo volume;
-        volume.rootPath = withOneSlash(entry.mountPoint);
-        volume.name = storage.name();
-        volume.device = QString::fromUtf8(storage.device());
-        volume.fileSystemType = entry.fileSystemType;
-        if (isFatType(entry.fileSystemType)) {
-            const QByteArray bootSector = bootSectorOfMount(entry);
-            const QString variant = fatVariant(bootSector);
-            volume.fileSystemType = variant.isEmpty() ? QStringLiteral("FAT32") : variant;
-            volume.fileSystemId = fatVolumeId(bootSector);
+    // Only the candidates are looked into: any other mount may hang whoever asks it.
+    for (const MountEntry &entry : mounts) {
+        Probe probed;
+        const QString root = withOneSlash(entry.mountPoint);
+        const std::function<Probe()> look = [entry]() {
+            Probe answer;
+            answer.first = probe(entry, &answer.second);
+            return answer;
+        };
+        if (!runOnDrive<Probe>(root, probeBoundMs, look, &probed)) {
+            VolumeInfo silent;
+            silent.rootPath = root;
+            silent.removable = true;
+            silent.answering = false;
+            list.append(silent);
+        } else if (probed.first) {
+            list.append(probed.second);
         }
-        volume.removable =
-            isRemovableMountPoint(entry.mountPoint) || isRemovableBlockDevice(entry.major, entry.minor);
-        volume.ready = storage.isReady();
-        volume.valid = storage.isValid();
-        volume.readOnly = storage.isReadOnly();
-        list.append(volume);
     }
     return list;
 }

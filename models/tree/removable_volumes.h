@@ -2,9 +2,9 @@
 //
 // The device list asks a VolumeSource for the mounted volumes and keeps those that are removable,
 // FAT32, ready, valid and writable. RemovableVolumes is the real source on Linux: it reads the
-// mount table, looks at each FAT mount (no other can pass) through QStorageInfo and answers the
-// removable flag from sysfs and the mount point, and the FAT variant from the volume's boot sector
-// where it can be read.
+// mount table, keeps the candidate mounts (FAT, and removable by the mount point or sysfs) before it
+// calls into any mounted file system, then looks at each candidate through QStorageInfo and answers
+// the FAT variant from the volume's boot sector where it can be read.
 // The table is kept open: the kernel flags it (POLLPRI) when a mount comes or goes, and only then is
 // it read again; the mounts are looked at again only when its text changed.
 #pragma once
@@ -27,6 +27,8 @@ struct VolumeInfo
     bool ready = false;
     bool valid = false;
     bool readOnly = true;
+    // False when a look into the volume outlasted its bound: the other fields are then unknown.
+    bool answering = true;
 };
 
 class VolumeSource
@@ -72,11 +74,21 @@ public:
     static bool isRemovableBlockDevice(quint32 major, quint32 minor,
                                        const QString &sysRoot = QStringLiteral("/sys"));
     static QString withOneSlash(const QString &path);
+    // Whether a mount can hold a device, from the mount table and sysfs alone: a FAT mount under
+    // /media/ or /run/media/, or on a removable disk. No other mount is ever looked into.
+    static bool isCandidateMount(const MountEntry &entry, const QString &sysRoot = QStringLiteral("/sys"));
+    static QList<MountEntry> candidateMounts(const QByteArray &table);
+    // Looks into a candidate mount (statfs, the boot sector); false when nothing is mounted there.
+    // It may wait as long as the device takes to answer.
+    static bool probe(const MountEntry &entry, VolumeInfo *volume);
 
 private:
     // The mount table's text when it changed since the last call; false when it did not.
     bool readChangedTable(QByteArray *text) const;
-    static QList<VolumeInfo> volumesOf(const QByteArray &table);
+    // Each candidate looked into on its drive's workers, within a bound.
+    static QList<VolumeInfo> volumesOf(const QList<MountEntry> &mounts);
+    // Whether a volume that did not answer at the last look answers again.
+    bool silentVolumeAnswers() const;
     // Whether the kernel flagged a mount coming or going since the table was last read.
     bool noticed() const;
 
@@ -84,6 +96,7 @@ private:
     mutable bool m_known = false;
     mutable bool m_noticed = false;
     mutable QByteArray m_text;
+    mutable QList<MountEntry> m_mounts; // the candidates of m_text
     mutable QList<VolumeInfo> m_volumes;
 };
 

@@ -14,6 +14,7 @@
 #include <QTextCodec>
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 namespace Ostrel {
@@ -28,23 +29,27 @@ QString deviceText(const char *text, size_t size)
     return plainDeviceText(QTextCodec::codecForName("CP1251")->toUnicode(bytes));
 }
 
-// Reads the whole file into bytes, sized from its directory entry; the capacity keeps a file that
-// grew since from writing past the buffer. False (bytes empty) when it cannot be read whole.
-bool readWholeFile(tFmDrive *drive, quint32 fileIdx, QByteArray &bytes)
+// Reads the whole file, sized from its directory entry; the capacity keeps a file that grew since
+// from writing past the buffer. Null when it cannot be read whole; the code is the store's.
+QByteArray *readWholeFile(tFmDrive *drive, uint32_t fileIdx, int *code)
 {
     const uint32_t size = FmFileSize(drive, fileIdx);
-    if (size > uint32_t(INT_MAX)) {
-        bytes.clear();
-        return false;
-    }
-    bytes.resize(int(size));
+    *code = FM_ERR_ARGUMENT;
+    if (size > uint32_t(INT_MAX))
+        return nullptr;
+    auto bytes = std::make_unique<QByteArray>(int(size), Qt::Uninitialized);
     uint32_t length = 0;
-    if (FmReadWholeFile(drive, fileIdx, bytes.data(), size, &length) != FM_OK) {
-        bytes.clear();
-        return false;
-    }
-    bytes.resize(int(length));
-    return true;
+    *code = FmReadWholeFile(drive, fileIdx, bytes->data(), size, &length);
+    if (*code != FM_OK)
+        return nullptr;
+    bytes->resize(int(length));
+    return bytes.release();
+}
+
+int freeBytes(QByteArray *bytes)
+{
+    delete bytes;
+    return 0;
 }
 
 } // namespace
@@ -60,10 +65,16 @@ void CsvFile::open()
 {
     if (isOpened() || isNew())
         return;
-    if (readWholeFile(drive(), fileIdx(), m_content))
+    int code = 0;
+    const std::unique_ptr<QByteArray> bytes(loadOnDrive<QByteArray>(readWholeFile, freeBytes, &code));
+    if (notAnswered())
+        return; // closed, and readable once the device answers
+    if (bytes) {
+        m_content = *bytes;
         File::open();
-    else
+    } else {
         setCorrupted(true);
+    }
 }
 
 void CsvFile::close()
@@ -78,7 +89,7 @@ void CsvFile::nameFromPage()
         return;
     if (!isOpened())
         load();
-    if (!isOpened())
+    if (!isOpened() && !notAnswered())
         setCorrupted(true);
     else
         m_name = readTitle();
@@ -92,7 +103,9 @@ void CsvFile::loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int 
     if (page)
         freePage(page);
     int code = 0;
-    page = loadFile(drive(), fileIdx(), &code);
+    page = loadOnDrive<Page>(loadFile, freePage, &code);
+    if (notAnswered())
+        return; // closed, and readable once the device answers
     setResult(code);
     if (page && code == 0)
         CsvFile::open();
@@ -252,10 +265,16 @@ void SnapFile::open()
 {
     if (isOpened() || isNew())
         return;
-    if (readWholeFile(drive(), fileIdx(), m_data) &&
-        m_pixmap.loadFromData(reinterpret_cast<const uchar *>(m_data.constData()), uint(m_data.size()))) {
-        File::open();
-        return;
+    int code = 0;
+    const std::unique_ptr<QByteArray> bytes(loadOnDrive<QByteArray>(readWholeFile, freeBytes, &code));
+    if (notAnswered())
+        return; // closed, and readable once the device answers
+    if (bytes) {
+        m_data = *bytes;
+        if (m_pixmap.loadFromData(reinterpret_cast<const uchar *>(m_data.constData()), uint(m_data.size()))) {
+            File::open();
+            return;
+        }
     }
     setCorrupted(true);
     m_data = QByteArray();

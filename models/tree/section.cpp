@@ -2,6 +2,7 @@
 
 #include "constants.h"
 #include "tree/documentfactory.h"
+#include "tree/driveworkers.h"
 #include "tree/storage.h"
 
 #include "store/fileops.h"
@@ -11,6 +12,8 @@
 #include <QIcon>
 #include <QSet>
 #include <QVector>
+
+#include <memory>
 
 namespace Ostrel {
 namespace Models {
@@ -47,7 +50,9 @@ bool Section::isValidSection(int index) const
 
 int Section::fileCountOnDrive() const
 {
-    if (!isValidSection())
+    const Storage *owner = storage();
+    // A device that does not answer is not asked again until it does.
+    if (!isValidSection() || (owner && !owner->isAnswering()))
         return 0;
     // The store answers from its last walk while the folder has not changed since.
     return FmListKind(drive(), uint32_t(sectionFolderKind(m_index)), nullptr);
@@ -92,10 +97,24 @@ void Section::loadChildren()
     Storage *owner = storage();
     if (owner)
         owner->clearCancelRequest();
-    int count = 0;
-    // One walk gives the ids and their names, so that no item looks its name up.
-    tFmListedFile *files =
-        isValidSection() ? FmListKindNamesAlloc(drive(), uint32_t(sectionFolderKind(m_index)), &count) : nullptr;
+    // One walk gives the ids and their names, so that no item looks its name up. It runs on the
+    // drive's workers; a listing that comes back after the wait gave up is freed there.
+    using Listing = std::pair<std::shared_ptr<tFmListedFile>, int>;
+    Listing listing{nullptr, 0};
+    if (isValidSection() && owner) {
+        tFmDrive *target = drive();
+        const uint32_t kind = uint32_t(sectionFolderKind(m_index));
+        runOnDrive<Listing>(owner->rootPath(), probeBoundMs,
+                            [target, kind]() {
+                                int found = 0;
+                                tFmListedFile *files = FmListKindNamesAlloc(target, kind, &found);
+                                return Listing{std::shared_ptr<tFmListedFile>(files, FmFreeListedFiles),
+                                               files ? found : 0};
+                            },
+                            &listing);
+    }
+    tFmListedFile *files = listing.first.get();
+    const int count = listing.second;
     QList<TreeItem *> added;
     added.reserve(count);
     // The ids already shown or made in this pass, so that each id gets one item.
@@ -120,7 +139,6 @@ void Section::loadChildren()
         if (owner && owner->cancelRequested())
             break;
     }
-    FmFreeListedFiles(files);
     // The rows are announced once, for exactly the items that were made.
     reserveChildren(childCount() + added.size());
     appendChildren(added);
@@ -142,24 +160,30 @@ int Section::transferTo(TreeItem *destination)
 namespace {
 
 // Copies the section's files to the destination in their order, each file a copy of its own, all in
-// one task on the pool while the calling thread serves its events: a hop to the pool and back per
-// file costs more than the copy of a small file. Answers, per item, whether its copy was made.
-QVector<bool> copyFilesTo(tFmDrive *source, const QList<TreeItem *> &items, TreeItem *destination)
+// one task on the drive's workers while the calling thread serves its events: a hop to a worker and
+// back per file costs more than the copy of a small file. Answers, per item, whether its copy was
+// made; none was, as far as the caller knows, when the device did not answer.
+QVector<bool> copyFilesTo(Storage *from, const QList<TreeItem *> &items, TreeItem *destination)
 {
     QVector<bool> copied(items.size(), false);
     if (!destination || !destination->isStorage() || items.isEmpty())
         return copied;
-    tFmDrive *target = static_cast<Storage *>(destination)->drive();
+    auto *to = static_cast<Storage *>(destination);
+    tFmDrive *source = from ? from->drive() : nullptr;
+    tFmDrive *target = to->drive();
     QVector<quint32> ids;
     ids.reserve(items.size());
     for (TreeItem *item : items)
         ids.append(item->isFile() ? static_cast<File *>(item)->fileIdx() : 0);
-    runOnPoolWhileProcessingEvents([source, target, &ids, &copied]() {
-        for (int i = 0; i < ids.size(); ++i)
-            if (ids[i] != 0)
-                copied[i] = FmCopyFile(source, ids[i], target, nullptr) == FM_OK;
-        return 0;
-    });
+    runOnDrive<QVector<bool>>(Storage::transferRoot(from, to), transferBoundMs,
+                              [source, target, ids]() {
+                                  QVector<bool> made(ids.size(), false);
+                                  for (int i = 0; i < ids.size(); ++i)
+                                      if (ids[i] != 0)
+                                          made[i] = FmCopyFile(source, ids[i], target, nullptr) == FM_OK;
+                                  return made;
+                              },
+                              &copied, eventsServedAtOnce());
     return copied;
 }
 
@@ -171,7 +195,7 @@ int Section::copyTo(TreeItem *destination)
         loadChildren();
     emit operationStarted(tr("Copying %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
-    const int copied = copyFilesTo(drive(), children(), destination).count(true);
+    const int copied = copyFilesTo(storage(), children(), destination).count(true);
     emit operationComplited();
     return copied;
 }
@@ -183,7 +207,7 @@ int Section::moveTo(TreeItem *destination)
     emit operationStarted(tr("Moving %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
     const QList<TreeItem *> items = children();
-    const QVector<bool> copied = copyFilesTo(drive(), items, destination);
+    const QVector<bool> copied = copyFilesTo(storage(), items, destination);
     // A file counts as moved only when its copy exists and its source is gone.
     int moved = 0;
     for (int i = items.size() - 1; i >= 0; --i)

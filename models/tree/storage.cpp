@@ -1,6 +1,7 @@
 #include "tree/storage.h"
 
 #include "constants.h"
+#include "tree/driveworkers.h"
 #include "tree/identity_file.h"
 #include "tree/section.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QStandardPaths>
+#include <QVector>
 
 namespace Ostrel {
 namespace Models {
@@ -53,35 +55,76 @@ Storage::Storage(TreeItem *parent, const QString &rootPath, StorageKind kind)
         QDir().mkpath(m_rootPath); // the local store's own folder may not exist yet
     }
     bindDriveOps();
+    DriveWorkers *workers = DriveWorkers::instance();
+    connect(workers, &DriveWorkers::notAnswering, this, [this](const QString &root) {
+        if (root == m_rootPath)
+            emit answeringChanged(false);
+    });
+    connect(workers, &DriveWorkers::answeringAgain, this, [this](const QString &root) {
+        if (root != m_rootPath)
+            return;
+        // An attach that the device did not answer is made again (attaching twice does no harm).
+        if (m_attachUnanswered)
+            m_connected = attachDrive();
+        emit answeringChanged(true);
+    });
     if (m_kind == AnalyserStorage || m_kind == AnalyserFolderStorage)
         m_connected = attachDrive();
 }
 
 bool Storage::attachDrive()
 {
-    if (FmAttachDrive(m_drive.get()) == 0)
-        return false;
-    // Files whose writing was cut short, the volume pulled meanwhile, left their temporaries here.
-    FmRemoveTempFiles(m_drive.get());
-    return true;
+    tFmDrive *drive = m_drive.get();
+    bool attached = false;
+    m_attachUnanswered = !runOnDrive<bool>(m_rootPath, probeBoundMs,
+                     [drive]() {
+                         if (FmAttachDrive(drive) == 0)
+                             return false;
+                         // Files whose writing was cut short, the volume pulled meanwhile, left
+                         // their temporaries here.
+                         FmRemoveTempFiles(drive);
+                         return true;
+                     },
+                     &attached);
+    return attached;
 }
 
 Storage::~Storage()
 {
     // The sections and their files go first; they may still name this drive.
     destroyChildren();
+    if (!isAnswering()) {
+        // A worker still waits in the drive: the drive and the root it names stay for it.
+        (void)m_drive.release();
+        (void)m_driveRoot.release();
+        return;
+    }
     FmDetachDrive(m_drive.get());
 }
 
-void Storage::releaseNewFile(const char *path)
+bool Storage::isDevice() const
 {
-    LocalDriveDropHold(m_drive.get(), path);
+    const TreeItem *parent = parentItem();
+    return parent && parent->isDeviceList();
+}
+
+bool Storage::isAnswering() const
+{
+    return DriveWorkers::instance()->isAnswering(m_rootPath);
+}
+
+QString Storage::transferRoot(const Storage *source, const Storage *target)
+{
+    if (source && (source->isDevice() || !target))
+        return source->rootPath();
+    return target ? target->rootPath() : QString();
 }
 
 void Storage::bindDriveOps()
 {
     // All slots of the local-disk back-end, the atomic rename included; new text files get CR LF.
-    LocalDriveBind(m_drive.get(), &m_rootPath);
+    m_driveRoot = std::make_unique<QString>(m_rootPath);
+    LocalDriveBind(m_drive.get(), m_driveRoot.get());
     m_drive->sepOption = 0;
 }
 
@@ -108,6 +151,8 @@ QVariant Storage::data(int column, int role) const
             return QIcon(QStringLiteral(":/icons/light/Calculator.png"));
         }
     }
+    if (hasColumn(column) && role == Qt::DisplayRole && !isAnswering())
+        return tr("%1 (does not answer)", "storage name").arg(displayName());
     return TreeItem::data(column, role);
 }
 
@@ -156,12 +201,23 @@ void Storage::loadDeviceInfo(const IdentityFile &identity)
 int Storage::countFiles(bool results)
 {
     ensureSections();
-    int count = 0;
+    QVector<uint32_t> kinds;
     for (int i = 0; i < childCount(); ++i) {
         Section *s = section(i);
-        if (s && (results ? s->isResultSection() : s->isSettingsSection()))
-            count += s->fileCountOnDrive();
+        if (s && s->isValidSection() && (results ? s->isResultSection() : s->isSettingsSection()))
+            kinds.append(uint32_t(sectionFolderKind(s->index())));
     }
+    // One call on the drive's workers for all the sections; none counted when it does not answer.
+    tFmDrive *drive = m_drive.get();
+    int count = 0;
+    runOnDrive<int>(m_rootPath, probeBoundMs,
+                    [drive, kinds]() {
+                        int found = 0;
+                        for (const uint32_t kind : kinds)
+                            found += FmListKind(drive, kind, nullptr);
+                        return found;
+                    },
+                    &count);
     return count;
 }
 
@@ -274,7 +330,11 @@ bool Storage::probe()
         return false;
     if (!attachDrive())
         return false;
-    if (QFileInfo(m_rootPath + Constants::deviceFolder).isDir()) {
+    const QString folder = m_rootPath + Constants::deviceFolder;
+    bool analyserFolder = false;
+    runOnDrive<bool>(m_rootPath, probeBoundMs, [folder]() { return QFileInfo(folder).isDir(); },
+                     &analyserFolder);
+    if (analyserFolder) {
         m_kind = AnalyserFolderStorage;
         m_connected = true;
         return true;

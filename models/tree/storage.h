@@ -3,9 +3,13 @@
 // disk, its ten sections and the parameter table of the analyser's identity file.
 #pragma once
 
+#include "tree/driveworkers.h"
 #include "tree/treeitem.h"
 
 #include <QStandardItemModel>
+
+#include <atomic>
+#include <functional>
 
 #include <memory>
 
@@ -66,8 +70,23 @@ public:
     static bool copyItemTo(TreeItem *item, TreeItem *destination);
     void fillSatelliteList(QAbstractItemModel *model);
     bool probe();
-    // Lets go of the hold of an exclusive create on its drive, for a file that is to stay as it is.
-    void releaseNewFile(const char *path);
+    // A storage of the device list, not the local store.
+    bool isDevice() const;
+    // False while a call into the storage's drive outlasted its bound and has not returned.
+    bool isAnswering() const;
+    // The drive whose workers carry a transfer between two storages: the device's, where one is.
+    static QString transferRoot(const Storage *source, const Storage *target);
+    // Runs a call into the drive: on a device, on its workers within boundMs (false when it did
+    // not answer; the task owns what it uses); on the local store, in place.
+    template<typename T>
+    bool runOnOwnDrive(int boundMs, const std::function<T()> &task, T *result,
+                       const DriveWait &how = DriveWait()) const
+    {
+        if (isDevice())
+            return runOnDrive<T>(m_rootPath, boundMs, task, result, how);
+        *result = task();
+        return true;
+    }
 
     int countHint() override;
     int copyTo(TreeItem *destination) override;
@@ -82,6 +101,8 @@ public slots:
 
 signals:
     void disconnected();
+    // A call into the drive outlasted its bound, or the last such call returned.
+    void answeringChanged(bool answering);
 
 private:
     // Attaches the drive and clears what cut-short writes left on it; false when it is not there.
@@ -91,15 +112,53 @@ private:
 
     std::unique_ptr<tFmDrive> m_drive;
     QString m_rootPath;
+    std::unique_ptr<QString> m_driveRoot; // the root the drive names, kept with it
     StorageKind m_kind;
     std::unique_ptr<QStandardItemModel> m_deviceInfo;
     QString m_deviceRootPath;
     bool m_connected = false;
+    bool m_attachUnanswered = false; // the last attach outlasted its bound
     bool m_cancelRequested = false;
     QString m_device;
     QString m_fileSystemType;
     QString m_fileSystemId;
 };
+
+template<typename T>
+T *File::loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load, int (*release)(T *), int *code)
+{
+    struct Loaded
+    {
+        std::shared_ptr<T> record;
+        int code = 0;
+    };
+    // The record is freed with the worker's answer unless this thread took it.
+    const auto taken = std::make_shared<std::atomic<bool>>(false);
+    tFmDrive *target = drive();
+    const uint32_t id = fileIdx();
+    const std::function<Loaded()> task = [load, release, taken, target, id]() {
+        Loaded loaded;
+        T *record = load(target, id, &loaded.code);
+        loaded.record = std::shared_ptr<T>(record, [release, taken](T *r) {
+            if (r && !taken->load())
+                release(r);
+        });
+        return loaded;
+    };
+    Loaded loaded;
+    Storage *s = storage();
+    m_notAnswered = false;
+    if (s)
+        m_notAnswered = !s->runOnOwnDrive<Loaded>(
+            fileWorkBoundMs, task, &loaded, waitWindowWhileSlow(tr("Opening file: %1", "operation description")));
+    else
+        loaded = task();
+    if (m_notAnswered)
+        return nullptr;
+    *code = loaded.code;
+    taken->store(true);
+    return loaded.record.get();
+}
 
 } // namespace Models
 } // namespace Ostrel

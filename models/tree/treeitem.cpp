@@ -1,18 +1,19 @@
 #include "tree/treeitem.h"
 
+#include "tree/driveworkers.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 
 #include "store/fileops.h"
 #include "store/filestore.h"
+#include "store/localdrive.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QIcon>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QTextCodec>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstring>
@@ -30,18 +31,6 @@ bool isResultType(int type)
 bool isSettingsType(int type)
 {
     return unsigned(type) < unsigned(ChannelLogType);
-}
-
-int runOnPoolWhileProcessingEvents(const std::function<int()> &task)
-{
-    QFuture<int> future = QtConcurrent::run(task);
-    // The watcher's notice of the end is an event of this thread: it wakes the wait below, which
-    // serves every other event (timers, the device poll) in the meantime.
-    QFutureWatcher<int> watcher;
-    watcher.setFuture(future);
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return future.result();
 }
 
 // TreeItem
@@ -421,11 +410,14 @@ int File::copyTo(TreeItem *destination)
 {
     if (!destination || !destination->isStorage())
         return 0;
+    auto *to = static_cast<Storage *>(destination);
     tFmDrive *source = drive();
-    tFmDrive *target = static_cast<Storage *>(destination)->drive();
+    tFmDrive *target = to->drive();
     const quint32 id = m_fileIdx;
-    const int result = runOnPoolWhileProcessingEvents(
-        [source, id, target]() { return FmCopyFile(source, id, target, nullptr); });
+    int result = FM_ERR_DRIVE;
+    runOnDrive<int>(Storage::transferRoot(storage(), to), transferBoundMs,
+                    [source, id, target]() { return FmCopyFile(source, id, target, nullptr); }, &result,
+                    eventsServedAtOnce());
     return result == FM_OK ? 1 : 0;
 }
 
@@ -437,8 +429,10 @@ bool File::copyOver(File *source)
     const quint32 targetId = m_fileIdx;
     tFmDrive *from = source->drive();
     const quint32 fromId = source->fileIdx();
-    const int result = runOnPoolWhileProcessingEvents(
-        [target, targetId, from, fromId]() { return FmCopyOver(target, targetId, from, fromId); });
+    int result = FM_ERR_DRIVE;
+    runOnDrive<int>(Storage::transferRoot(source->storage(), storage()), transferBoundMs,
+                    [target, targetId, from, fromId]() { return FmCopyOver(target, targetId, from, fromId); },
+                    &result, eventsServedAtOnce());
     return result == FM_OK;
 }
 
@@ -451,7 +445,13 @@ int File::moveTo(TreeItem *destination)
 
 bool File::remove()
 {
-    if (FmDeleteFile(drive(), m_fileIdx) != FM_OK)
+    Storage *s = storage();
+    tFmDrive *target = drive();
+    const quint32 id = m_fileIdx;
+    int result = FM_ERR_DRIVE;
+    if (s)
+        s->runOnOwnDrive<int>(fileWorkBoundMs, [target, id]() { return FmDeleteFile(target, id); }, &result);
+    if (result != FM_OK)
         return false;
     m_gone = true;
     if (TreeItem *parent = parentItem())
@@ -474,7 +474,9 @@ QVariant File::data(int column, int role) const
 
 QVariant File::toolTip(int column) const
 {
-    if (column != 0)
+    const Storage *s = storage();
+    // A device that does not answer is not asked for a tooltip.
+    if (column != 0 || (s && !s->isAnswering()))
         return QVariant();
     return tr("File size: %1 bytes\nModified: %2", "file tooltip")
         .arg(QString::number(FmFileSize(drive(), m_fileIdx)), modified().toString(Qt::TextDate));
@@ -495,62 +497,126 @@ namespace {
 // Settings documents are small; a file beyond this is not read to be compared.
 constexpr uint32_t kLargestComparedFile = 64u * 1024u * 1024u;
 
-// A digest of the file's bytes on the drive; empty when they cannot be read whole.
-QByteArray driveDigest(tFmDrive *drive, quint32 id, qint64 *size)
+// The file as it lies on the drive: its path relative to the root (empty when it is not there) and
+// a digest of its bytes (empty when they cannot be read whole).
+struct DriveContent
 {
-    *size = -1;
+    QByteArray path;
+    qint64 size = -1;
+    QByteArray digest;
+};
+
+DriveContent readDriveContent(tFmDrive *drive, quint32 id)
+{
+    DriveContent content;
+    char path[FM_PATH_SIZE] = {0};
+    if (!drive || FmFilePath(drive, id, path, sizeof path) != FM_OK)
+        return content;
+    content.path = path;
     const uint32_t listed = FmFileSize(drive, id);
     if (listed > kLargestComparedFile)
-        return QByteArray();
+        return content;
     // One byte more than listed: a file that grew in the meantime does not fit and is not taken
     // for whole.
     QByteArray bytes(int(listed) + 1, '\0');
     uint32_t length = 0;
     if (FmReadWholeFile(drive, id, bytes.data(), uint32_t(bytes.size()), &length) != FM_OK)
-        return QByteArray();
+        return content;
     bytes.truncate(int(length));
-    *size = length;
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    content.size = length;
+    content.digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    return content;
 }
 
-bool isOnDrive(tFmDrive *drive, quint32 id)
+// An empty file made where a deleted file's name is free again, for its save to write over.
+struct PlacedFile
 {
-    return FmFileExists(drive, id) != FM_ERR_NOT_FOUND;
+    bool placed = false;
+    uint64_t device = 0;
+    uint64_t node = 0;
+};
+
+PlacedFile placeEmptyFile(tFmDrive *drive, quint32 id, const QByteArray &path)
+{
+    PlacedFile made;
+    if (FmFileExists(drive, id) != FM_ERR_NOT_FOUND || FmMakeFileId(FmIdKind(id), path.constData()) != id)
+        return made;
+    if (void *handle = FmOpenPath(drive, path.constData(), "wx")) {
+        made.placed = drive->close(drive, handle) == FM_DRV_OK;
+        if (drive->fileIdentity &&
+            drive->fileIdentity(drive, path.constData(), &made.device, &made.node) != FM_DRV_OK)
+            made.device = made.node = 0;
+    }
+    return made;
+}
+
+// Removes the empty file again while it is still the one made here.
+int removePlacedFile(tFmDrive *drive, const QByteArray &path, const PlacedFile &made)
+{
+    uint64_t device = 0, node = 0;
+    if (drive->fileIdentity && (drive->fileIdentity(drive, path.constData(), &device, &node) != FM_DRV_OK ||
+                                device != made.device || node != made.node))
+        return FM_DRV_EXISTS;
+    return FmRemovePath(drive, path.constData());
 }
 
 } // namespace
+
+template<typename T>
+bool File::onOwnDrive(int boundMs, const std::function<T()> &task, T *result) const
+{
+    if (Storage *s = storage())
+        return s->runOnOwnDrive<T>(boundMs, task, result);
+    *result = task();
+    return true;
+}
 
 void File::rememberDriveContent()
 {
     m_drivePath.clear();
     m_driveDigest.clear();
     m_driveSize = -1;
-    if (m_isNew)
-        return;
     tFmDrive *d = drive();
-    char path[FM_PATH_SIZE] = {0};
-    if (!d || FmFilePath(d, m_fileIdx, path, sizeof path) != FM_OK)
+    if (m_isNew || !d)
+        return;
+    const quint32 id = m_fileIdx;
+    DriveContent content;
+    if (!onOwnDrive<DriveContent>(fileWorkBoundMs, [d, id]() { return readDriveContent(d, id); }, &content) ||
+        content.path.isEmpty())
         return;
     m_gone = false;
-    m_drivePath = path;
-    m_driveDigest = driveDigest(d, m_fileIdx, &m_driveSize);
+    m_drivePath = content.path;
+    m_driveSize = content.size;
+    m_driveDigest = content.digest;
 }
 
 int File::driveState()
 {
-    if (m_isNew || m_drivePath.isEmpty())
+    tFmDrive *d = drive();
+    if (m_isNew || m_drivePath.isEmpty() || !d)
         return UnchangedOnDrive;
-    if (checkGone())
+    const quint32 id = m_fileIdx;
+    DriveContent content;
+    // A device that does not answer is left to the save, which says so.
+    if (!onOwnDrive<DriveContent>(fileWorkBoundMs, [d, id]() { return readDriveContent(d, id); }, &content))
+        return UnchangedOnDrive;
+    m_gone = content.path.isEmpty() && FmIsValidId(id);
+    if (m_gone)
         return GoneFromDrive;
-    qint64 size = -1;
-    const QByteArray digest = driveDigest(drive(), m_fileIdx, &size);
-    return !digest.isEmpty() && digest == m_driveDigest && size == m_driveSize ? UnchangedOnDrive : ChangedOnDrive;
+    return !content.digest.isEmpty() && content.digest == m_driveDigest && content.size == m_driveSize
+               ? UnchangedOnDrive
+               : ChangedOnDrive;
 }
 
 bool File::checkGone()
 {
-    if (!m_isNew)
-        m_gone = !isOnDrive(drive(), m_fileIdx);
+    tFmDrive *d = drive();
+    if (m_isNew || !d)
+        return m_gone;
+    const quint32 id = m_fileIdx;
+    int found = FM_OK;
+    if (onOwnDrive<int>(probeBoundMs, [d, id]() { return FmFileExists(d, id); }, &found))
+        m_gone = found == FM_ERR_NOT_FOUND;
     return m_gone;
 }
 
@@ -566,34 +632,69 @@ bool File::commit()
     // file there first, created only where the name is free, which the save then writes over.
     tFmDrive *d = drive();
     Storage *owner = storage();
-    bool placed = false;
-    uint64_t device = 0, node = 0;
-    if (!m_isNew && !m_drivePath.isEmpty() && d && owner && !isOnDrive(d, m_fileIdx) &&
-        FmMakeFileId(FmIdKind(m_fileIdx), m_drivePath.constData()) == m_fileIdx) {
-        if (void *handle = FmOpenPath(d, m_drivePath.constData(), "wx")) {
-            placed = d->close(d, handle) == FM_DRV_OK;
-            if (d->fileIdentity && d->fileIdentity(d, m_drivePath.constData(), &device, &node) != FM_DRV_OK)
-                device = node = 0;
-        }
-    }
+    const quint32 id = m_fileIdx;
+    const QByteArray path = m_drivePath;
+    PlacedFile made;
+    if (!m_isNew && !path.isEmpty() && d && owner)
+        onOwnDrive<PlacedFile>(fileWorkBoundMs, [d, id, path]() { return placeEmptyFile(d, id, path); }, &made);
     const bool saved = save();
-    if (placed)
-        owner->releaseNewFile(m_drivePath.constData());
+    int done = 0;
+    if (made.placed)
+        onOwnDrive<int>(fileWorkBoundMs, [d, path]() {
+            LocalDriveDropHold(d, path.constData());
+            return 0;
+        }, &done);
     if (saved) {
         m_isNew = false;
         rememberDriveContent();
     } else {
-        // The empty file goes again, while it is still the one made here.
-        uint64_t nowDevice = 0, nowNode = 0;
-        if (placed && (!d->fileIdentity ||
-                       (d->fileIdentity(d, m_drivePath.constData(), &nowDevice, &nowNode) == FM_DRV_OK &&
-                        nowDevice == device && nowNode == node)))
-            FmRemovePath(d, m_drivePath.constData());
+        if (made.placed)
+            onOwnDrive<int>(fileWorkBoundMs, [d, path, made]() { return removePlacedFile(d, path, made); }, &done);
         // A first save that failed leaves no item behind for a file that does not exist.
         if (s && !wasListed)
             s->removeChild(this);
     }
     return saved;
+}
+
+DriveWait File::waitWindowWhileSlow(const QString &description)
+{
+    DriveWait how;
+    const QString text = description.arg(displayName());
+    const QPointer<File> self(this);
+    how.slow = [self, text](bool slow) {
+        if (self && slow)
+            emit self->operationStarted(text);
+        else if (self)
+            emit self->operationComplited();
+    };
+    return how;
+}
+
+bool File::writeOnDrive(const std::function<int(tFmDrive *, uint32_t *)> &write, int *code)
+{
+    using Written = std::pair<int, uint32_t>;
+    tFmDrive *target = drive();
+    const quint32 id = m_fileIdx;
+    const std::function<Written()> task = [write, target, id]() {
+        uint32_t at = id;
+        const int answer = write(target, &at);
+        return Written{answer, at};
+    };
+    Written written;
+    Storage *s = storage();
+    m_notAnswered = false;
+    if (s)
+        m_notAnswered = !s->runOnOwnDrive<Written>(
+            fileWorkBoundMs, task, &written, waitWindowWhileSlow(tr("Saving file: %1", "operation description")));
+    else
+        written = task();
+    if (m_notAnswered)
+        return false;
+    *code = written.first;
+    if (written.second != m_fileIdx)
+        setFileIdx(written.second);
+    return true;
 }
 
 void File::open()

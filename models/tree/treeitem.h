@@ -19,6 +19,7 @@ struct tFmDrive;
 namespace Ostrel {
 namespace Models {
 
+struct DriveWait;
 class Section;
 class Storage;
 
@@ -198,11 +199,32 @@ public:
     virtual void close();
     virtual bool save() = 0;
 
+    // Whether the last open or save could not be made because the device did not answer in time.
+    bool notAnswered() const { return m_notAnswered; }
+
 signals:
     void modificationStateChanged();
 
 protected:
+    // Writes a document through write, which gets the drive and the id to write to and answers the
+    // store's code. On a device it runs on the drive's workers while the wait window shows, so it
+    // must own what it writes (a copy of the record, never the record the editor keeps). False when
+    // the device did not answer; else *code is write's answer and the item takes the id written.
+    bool writeOnDrive(const std::function<int(tFmDrive *, uint32_t *)> &write, int *code);
+    // Reads a record of the file the same way (the wait window shows on a device): load gets the
+    // drive and the id, answers the record and sets *code; release frees a record that comes back
+    // after the wait gave up. Null when the device did not answer (notAnswered()) or the load gave
+    // none. Defined in tree/storage.h.
+    // A wait for the drive that shows the wait window, with the description (%1 the file's name),
+    // once the call outlasts its grace.
+    DriveWait waitWindowWhileSlow(const QString &description);
+    template<typename T>
+    T *loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load, int (*release)(T *), int *code);
     void setCorrupted(bool corrupted) { m_corrupted = corrupted; }
+    // A call into the file's drive: on a device on its workers within boundMs (false when it did
+    // not answer; the task owns what it uses), on the local store in place.
+    template<typename T>
+    bool onOwnDrive(int boundMs, const std::function<T()> &task, T *result) const;
     void setFileIdx(quint32 id);
     void setAllowsDuplicates(bool allows) { m_allowsDuplicates = allows; }
     // The name on the drive, as the store reports it, decoded from CP1251.
@@ -215,6 +237,7 @@ private:
     bool m_isNew;
     bool m_opened = false;
     bool m_allowsDuplicates = true;
+    bool m_notAnswered = false;
     QUuid m_newKey; // the key of an unsaved file, unique to the item
     QString m_cachedPath;
     QString m_cachedTitle;
@@ -225,9 +248,6 @@ private:
     QByteArray m_driveDigest;
     bool m_gone = false;
 };
-
-// Runs a store call on Qt's global thread pool while the calling thread keeps processing events.
-int runOnPoolWhileProcessingEvents(const std::function<int()> &task);
 
 } // namespace Models
 } // namespace Ostrel

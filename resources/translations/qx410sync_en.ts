@@ -777,6 +777,16 @@ Modified: %2</source>
         <translation>File size: %1 bytes
 Modified: %2</translation>
     </message>
+    <message>
+        <source>Saving file: %1</source>
+        <comment>operation description</comment>
+        <translation>Saving file: %1</translation>
+    </message>
+    <message>
+        <source>Opening file: %1</source>
+        <comment>operation description</comment>
+        <translation>Opening file: %1</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Models::LmPlanFile</name>
@@ -858,6 +868,11 @@ Modified: %2</translation>
         <source>Downloading results:</source>
         <comment>operation description</comment>
         <translation>Downloading results:</translation>
+    </message>
+    <message>
+        <source>%1 (does not answer)</source>
+        <comment>storage name</comment>
+        <translation>%1 (does not answer)</translation>
     </message>
 </context>
 <context>
@@ -1381,6 +1396,11 @@ Check entered values</source>
         <translation>File &quot;%1&quot; was changed on its drive after it was opened here.&lt;br&gt;Overwrite it with this version?</translation>
     </message>
     <message>
+        <source>The device does not answer. Your changes are kept.</source>
+        <comment>dialog message</comment>
+        <translation>The device does not answer. Your changes are kept.</translation>
+    </message>
+    <message>
         <source>(deleted)</source>
         <comment>tab text after the title: the file is no longer on its drive</comment>
         <translation>(deleted)</translation>
@@ -1848,6 +1868,16 @@ Check entered values</source>
         <source>File corrupted</source>
         <comment>dialog message</comment>
         <translation>File is corrupted</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open</source>
+        <comment>dialog title</comment>
+        <translation>Can&apos;t open</translation>
+    </message>
+    <message>
+        <source>The device does not answer.</source>
+        <comment>dialog message</comment>
+        <translation>The device does not answer.</translation>
     </message>
     <message>
         <source>No file manager could show the folder&lt;br/&gt;%1</source>

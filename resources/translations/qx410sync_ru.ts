@@ -777,6 +777,16 @@ Modified: %2</source>
         <translation>Размер файла: %1 байт
 Изменён: %2</translation>
     </message>
+    <message>
+        <source>Saving file: %1</source>
+        <comment>operation description</comment>
+        <translation>Сохранение файла: %1</translation>
+    </message>
+    <message>
+        <source>Opening file: %1</source>
+        <comment>operation description</comment>
+        <translation>Открытие файла: %1</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Models::LmPlanFile</name>
@@ -858,6 +868,11 @@ Modified: %2</source>
         <source>Downloading results:</source>
         <comment>operation description</comment>
         <translation>Перенос результатов:</translation>
+    </message>
+    <message>
+        <source>%1 (does not answer)</source>
+        <comment>storage name</comment>
+        <translation>%1 (не отвечает)</translation>
     </message>
 </context>
 <context>
@@ -1382,6 +1397,11 @@ Check entered values</source>
         <translation>Файл «%1» изменён на своём носителе после того, как был открыт здесь.&lt;br&gt;Записать поверх него эту версию?</translation>
     </message>
     <message>
+        <source>The device does not answer. Your changes are kept.</source>
+        <comment>dialog message</comment>
+        <translation>Устройство не отвечает. Ваши изменения не потеряны.</translation>
+    </message>
+    <message>
         <source>(deleted)</source>
         <comment>tab text after the title: the file is no longer on its drive</comment>
         <translation>(удалён)</translation>
@@ -1849,6 +1869,16 @@ Check entered values</source>
         <source>File corrupted</source>
         <comment>dialog message</comment>
         <translation>Файл повреждён</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open</source>
+        <comment>dialog title</comment>
+        <translation>Не удаётся открыть</translation>
+    </message>
+    <message>
+        <source>The device does not answer.</source>
+        <comment>dialog message</comment>
+        <translation>Устройство не отвечает.</translation>
     </message>
     <message>
         <source>No file manager could show the folder&lt;br/&gt;%1</source>

@@ -2,6 +2,7 @@
 // program file, and every child gets this test's private HOME and a config folder of its own. In
 // the sanitizer build the child checks its own leaks too: a leak ends it with a failing exit code.
 #include "program_path.h"
+#include "stoppable_fat.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <memory>
 
 namespace {
 
@@ -85,6 +88,15 @@ public:
     }
 
     bool settingsWritten() const { return QDir(configFolder()).exists(QStringLiteral("OSTREL")); }
+
+    // Starts the program with its test commands on its standard input.
+    void startControlled(QProcess &process) const
+    {
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("OSTREL_TEST_CONTROL"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.start(m_path, QStringList());
+    }
 
 private:
     QProcessEnvironment environment() const
@@ -195,4 +207,96 @@ TEST(Program, WritesTheFirstPaintMarkerOnceWhenAsked)
     ASSERT_TRUE(program.isReady());
     ASSERT_EQ(program.run({"-r"}).exitCode, 0);
     EXPECT_EQ(program.outputUpToFirstPaint("painted"), QByteArray("painted\n"));
+}
+
+namespace {
+
+// Sends a test command and answers the line the program wrote back; empty when none came in ms.
+QByteArray ask(QProcess &process, QByteArray *pending, const QByteArray &command, int ms)
+{
+    process.write(command + '\n');
+    QElapsedTimer clock;
+    clock.start();
+    while (!pending->contains('\n') && clock.elapsed() < ms && process.state() == QProcess::Running) {
+        process.waitForReadyRead(200);
+        *pending += process.readAllStandardOutput();
+    }
+    const int end = pending->indexOf('\n');
+    if (end < 0)
+        return QByteArray();
+    const QByteArray line = pending->left(end);
+    pending->remove(0, end + 1);
+    return line;
+}
+
+} // namespace
+
+TEST(Program, AnswersAndQuitsWhileADeviceAndAnotherMountHang)
+{
+    PrivateMounts mounts;
+    if (!mounts.ran())
+        GTEST_SKIP() << mounts.reason();
+    if (!mounts.inside())
+        return;
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-hung"));
+    StoppableFat elsewhere(TestSupport::makeTempDir(QStringLiteral("img")),
+                           TestSupport::makeTempDir(QStringLiteral("elsewhere")));
+    if (!device.mounted || !elsewhere.mounted)
+        GTEST_SKIP() << device.reason << elsewhere.reason;
+    ASSERT_TRUE(QDir().mkpath(device.mountPoint() + QStringLiteral("/QX410MEM")));
+    Program program;
+    ASSERT_TRUE(program.isReady());
+    ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
+
+    QProcess process;
+    // A test that fails on the way leaves no program behind.
+    const std::unique_ptr<QProcess, void (*)(QProcess *)> ender(&process, [](QProcess *p) {
+        p->kill();
+        p->waitForFinished();
+    });
+    program.startControlled(process);
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray pending;
+    // The devices pane's rows once they hold wanted, or as they were when the program stopped
+    // answering or the time ran out.
+    const auto devicesOnceThey = [&](const QByteArray &wanted) {
+        QByteArray devices;
+        QElapsedTimer waited;
+        waited.start();
+        while (!devices.contains(wanted) && waited.elapsed() < 30000 && process.state() == QProcess::Running) {
+            devices = ask(process, &pending, "devices", 20000);
+            if (devices.isEmpty())
+                break; // no answer: the window hangs
+        }
+        return devices;
+    };
+    const QByteArray shown = "|Drive /media/qx-hung/";
+    const QByteArray attached = devicesOnceThey(shown);
+    ASSERT_TRUE(attached.contains(shown)) << attached.toStdString();
+
+    // Both stop answering; a mount that comes makes the poll look at the volumes again.
+    device.stop();
+    elsewhere.stop();
+    const QByteArray other = QFile::encodeName(TestSupport::makeTempDir(QStringLiteral("other")));
+    ASSERT_EQ(::mount("ostrel-other", other.constData(), "tmpfs", 0, nullptr), 0);
+    const QByteArray silent = "|Drive /media/qx-hung/ (does not answer)";
+    const QByteArray devices = devicesOnceThey(silent);
+    EXPECT_TRUE(devices.contains(silent)) << devices.toStdString();
+    EXPECT_EQ(ask(process, &pending, "ping", 20000), QByteArray("pong"));
+
+    QElapsedTimer clock;
+    clock.start();
+    process.write("close\n");
+    const bool ended = process.waitForFinished(10000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    EXPECT_TRUE(ended) << "the program did not end while the device hung";
+    if (ended) {
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+    ::umount2(other.constData(), MNT_DETACH);
 }

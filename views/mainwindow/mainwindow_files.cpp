@@ -111,6 +111,12 @@ void MainWindow::openFile(Models::TreeItem *item)
     else
         file->open();
     connectLevelUnits(file);
+    if (file->notAnswered()) {
+        MessageBox::warning(this, tr("Can't open", "dialog title"),
+                            tr("The device does not answer.", "dialog message"), QDialogButtonBox::Ok);
+        file->close();
+        return;
+    }
     if (file->isCorrupted()) {
         MessageBox::critical(this, tr("Error", "dialog title"), tr("File corrupted", "dialog message"),
                              QDialogButtonBox::Ok);

@@ -106,12 +106,17 @@ void FileView::attachStorage(Models::Storage *storage)
 {
     if (!storage)
         return;
-    if (m_storage && m_storage != storage)
+    if (m_storage && m_storage != storage) {
         disconnect(m_storage, &Models::Storage::disconnected, this, &FileView::onStorageDisconnected);
+        disconnect(m_storage, &Models::Storage::answeringChanged, this, &FileView::onStorageAnsweringChanged);
+    }
     m_storage = storage;
     m_connected = true;
+    m_answering = storage->isAnswering();
     m_rootPath = storage->deviceRootPath();
     connect(storage, &Models::Storage::disconnected, this, &FileView::onStorageDisconnected,
+            Qt::UniqueConnection);
+    connect(storage, &Models::Storage::answeringChanged, this, &FileView::onStorageAnsweringChanged,
             Qt::UniqueConnection);
     updateState();
 }
@@ -167,7 +172,8 @@ void FileView::updateState()
         return;
     const bool modified = m_file->isModified();
     QString text;
-    if (!m_connected)
+    // A device that does not answer is marked as one that went.
+    if (!m_connected || !m_answering)
         text += QLatin1Char('!');
     if (modified)
         text += QLatin1Char('*');
@@ -189,6 +195,22 @@ void FileView::onStorageDisconnected()
     updateState();
 }
 
+void FileView::onStorageAnsweringChanged(bool answering)
+{
+    m_answering = answering;
+    updateState();
+}
+
+bool FileView::reportedNotAnswering()
+{
+    if (!m_file || !m_file->notAnswered())
+        return false;
+    MessageBox::warning(this, tr("Can't save", "dialog title"),
+                        tr("The device does not answer. Your changes are kept.", "dialog message"),
+                        QDialogButtonBox::Ok);
+    return true;
+}
+
 bool FileView::politeSaveChanges()
 {
     emit beforeSave();
@@ -205,7 +227,7 @@ bool FileView::politeSaveChanges()
                              QDialogButtonBox::Yes | QDialogButtonBox::No) != QMessageBox::Yes)
         return false;
     if (!save()) {
-        if (m_saveDeclined)
+        if (m_saveDeclined || reportedNotAnswering())
             return false;
         MessageBox::critical(
             this, tr("Error", "dialog title"),
@@ -256,7 +278,7 @@ bool FileView::politeClose()
         return false;
     }
     if (!save()) {
-        if (m_saveDeclined)
+        if (m_saveDeclined || reportedNotAnswering())
             return false;
         MessageBox::warning(
             this, tr("Error"),

@@ -1,6 +1,6 @@
 // The base of every editor shown in a tab of the main window. It holds the open file item and the
 // link to its storage, a small tool bar with the Save and Reload buttons, the tab's text with the
-// "!" (storage gone) and "*" (modified) marks, and the questions asked before saving, discarding
+// "!" (storage gone, or not answering) and "*" (modified) marks, and the questions asked before saving, discarding
 // and closing. Views never touch the drive themselves: saving and reloading go through the file.
 #pragma once
 
@@ -69,12 +69,16 @@ public slots:
     bool politeSaveChanges();
     bool politeClose();
     void onStorageDisconnected();
+    void onStorageAnsweringChanged(bool answering);
     virtual void defaultFocus();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Tells the user that the last save found the device not answering; false when it did not.
+    bool reportedNotAnswering();
+
     Models::File *m_file = nullptr;
     QToolBar *m_toolBar;
     QAction *m_actionSave;
@@ -82,6 +86,7 @@ private:
     QPointer<QTabWidget> m_tabWidget;
     QPointer<Models::Storage> m_storage;
     bool m_connected = false;
+    bool m_answering = true;
     QString m_rootPath;
     // The last save was not made: the file had changed on its drive and the user kept it.
     bool m_saveDeclined = false;

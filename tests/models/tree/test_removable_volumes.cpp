@@ -1,5 +1,7 @@
+#include "tree/driveworkers.h"
 #include "tree/removable_volumes.h"
 #include "fat_image.h"
+#include "stoppable_fat.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using Ostrel::Models::MountEntry;
 using Ostrel::Models::RemovableVolumes;
@@ -177,4 +183,64 @@ TEST(RemovableVolumes, ReportsARealFat32ImageAsRemovableWritableFat32)
     for (const VolumeInfo &v : RemovableVolumes().volumes())
         fresh << v.rootPath;
     EXPECT_EQ(kept, fresh);
+}
+
+TEST(RemovableVolumes, CandidatesComeFromTheMountTableAndSysfsAlone)
+{
+    struct Case
+    {
+        const char *type;
+        const char *mountPoint;
+        quint32 major;
+        bool candidate;
+    };
+    const Case cases[] = {
+        {"vfat", "/media/user/STICK", 8, true},
+        {"fuse.fusefat", "/run/media/user/QX", 0, true},
+        {"fuse.fusefat", "/home/user/image", 0, false}, // anonymous device, not under /media
+        {"vfat", "/mnt/stick", 0, false},
+        {"ext4", "/media/user/DISK", 8, false},
+    };
+    for (const Case &c : cases) {
+        MountEntry entry;
+        entry.fileSystemType = QString::fromLatin1(c.type);
+        entry.mountPoint = QString::fromLatin1(c.mountPoint);
+        entry.major = c.major;
+        entry.minor = 99; // no such disk in the empty sysfs
+        EXPECT_EQ(RemovableVolumes::isCandidateMount(entry, TestSupport::makeTempDir(QStringLiteral("sys"))),
+                  c.candidate)
+            << c.type << " " << c.mountPoint;
+    }
+}
+
+TEST(RemovableVolumes, AStoppedMountThatCannotBeADeviceIsNeverEntered)
+{
+    PrivateMounts mounts;
+    if (!mounts.ran())
+        GTEST_SKIP() << mounts.reason();
+    if (!mounts.inside())
+        return;
+    StoppableFat elsewhere(TestSupport::makeTempDir(QStringLiteral("img")),
+                           TestSupport::makeTempDir(QStringLiteral("elsewhere")));
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-device"));
+    if (!elsewhere.mounted || !device.mounted)
+        GTEST_SKIP() << elsewhere.reason << device.reason;
+    elsewhere.stop();
+    // Any call into the stopped mount would wait until the daemon goes on.
+    Ostrel::Models::DriveWorkers::instance(); // of the application's thread
+    std::promise<QStringList> roots;
+    std::future<QStringList> answer = roots.get_future();
+    std::thread look([&roots]() {
+        QStringList found;
+        for (const VolumeInfo &v : RemovableVolumes().volumes())
+            found << v.rootPath;
+        roots.set_value(found);
+    });
+    const bool answered = answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    elsewhere.carryOn();
+    look.join();
+    ASSERT_TRUE(answered) << "the look at the volumes entered the stopped mount";
+    const QStringList found = answer.get();
+    EXPECT_TRUE(found.contains(QStringLiteral("/media/qx-device/")));
+    EXPECT_FALSE(found.contains(RemovableVolumes::withOneSlash(elsewhere.mountPoint())));
 }

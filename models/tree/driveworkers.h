@@ -1,0 +1,107 @@
+// Calls into a drive's file system, made on that drive's own workers while the calling (GUI)
+// thread keeps processing events (after a short grace in which most calls end), and waited for
+// within a bound. A call that outlasts its bound is
+// left to finish: until it returns the drive counts as not answering, no further call is started on
+// it, and notAnswering/answeringAgain tell the views. One stuck drive holds up no other: each drive,
+// named by its root path, has a thread pool of its own.
+#pragma once
+
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QSemaphore>
+#include <QString>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
+#include <memory>
+
+class QThreadPool;
+
+namespace Ostrel {
+namespace Models {
+
+// A look at a volume or a listing of its files.
+constexpr int probeBoundMs = 5000;
+// Reading and writing files, while the wait window shows.
+constexpr int fileWorkBoundMs = 15000;
+// Copies and moves, which may carry large streams, while the wait window shows.
+constexpr int transferBoundMs = 600000;
+// A call that once ran on the calling thread is first waited for this long without serving events,
+// so that where the device answers, events come in the order they came before the workers.
+constexpr int answerGraceMs = 250;
+
+// How a call is waited for: graceMs without serving events first; slow(true) is called when the
+// call outlasts that and events are served from then on, slow(false) when that wait ends.
+struct DriveWait
+{
+    int graceMs = answerGraceMs;
+    std::function<void(bool)> slow;
+};
+
+// Copies and moves served events from their start, and still do.
+inline DriveWait eventsServedAtOnce()
+{
+    return DriveWait{0, nullptr};
+}
+
+class DriveWorkers : public QObject
+{
+    Q_OBJECT
+public:
+    static DriveWorkers *instance();
+
+    // False while a call on the drive outlasted its bound and has not returned yet.
+    bool isAnswering(const QString &root) const;
+    // Whether some call that outlasted its bound still runs (the process cannot wait for it).
+    bool hasStuckCalls() const;
+    QThreadPool *pool(const QString &root);
+    // Waits for future, begun on root's pool, within boundMs; false when the bound passed or the
+    // application quits meanwhile.
+    bool wait(const QString &root, const QFuture<void> &future, int boundMs);
+
+signals:
+    void notAnswering(QString root);
+    void answeringAgain(QString root);
+
+private:
+    explicit DriveWorkers(QObject *parent);
+    void noteStuck(const QString &root, const QFuture<void> &future);
+
+    QHash<QString, QThreadPool *> m_pools;
+    QHash<QString, int> m_stuck; // calls past their bound, per drive
+};
+
+// Runs task on the workers of the drive at root and waits for it within boundMs, as how tells; answers false, with *result untouched, when the drive does not answer (the task is not
+// run while an earlier call is stuck). The task may run on after the wait gave up, so it owns
+// what it uses: it captures by value, never a local of the caller or a record the user edits on.
+template<typename T>
+bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task, T *result,
+                const DriveWait &how = DriveWait())
+{
+    DriveWorkers *workers = DriveWorkers::instance();
+    if (!workers->isAnswering(root))
+        return false;
+    const auto ended = std::make_shared<QSemaphore>();
+    const QFuture<T> future = QtConcurrent::run(workers->pool(root), [task, ended]() {
+        const T answer = task();
+        ended->release();
+        return answer;
+    });
+    const int grace = qBound(0, how.graceMs, boundMs);
+    if (!ended->tryAcquire(1, grace)) {
+        if (how.slow)
+            how.slow(true);
+        const bool answered = workers->wait(root, future, boundMs - grace);
+        if (how.slow)
+            how.slow(false);
+        if (!answered)
+            return false;
+    }
+    if (result)
+        *result = future.result();
+    return true;
+}
+
+} // namespace Models
+} // namespace Ostrel

@@ -1,0 +1,241 @@
+// A FAT32 image served by a fusefat daemon that the test can stop (SIGSTOP) and let go on
+// (SIGCONT), so that every call into the mount waits as it does on a device that stops answering.
+// A stopped mount hangs whatever on the machine asks about all mounts, so these mounts are made
+// only in a mount namespace of the test's own (PrivateMounts): the test re-runs itself there,
+// with a private tmpfs on /media. The daemon is let go on at every way out: the guard's
+// destructor, and a fatal signal or an abort of the test; it dies with the test.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace StoppableFatSupport {
+
+// The daemons that may be stopped, continued from a fatal signal's handler.
+constexpr int maxDaemons = 8;
+inline volatile sig_atomic_t g_daemons[maxDaemons] = {};
+
+inline void continueAll()
+{
+    for (int i = 0; i < maxDaemons; ++i)
+        if (g_daemons[i] > 0)
+            ::kill(pid_t(g_daemons[i]), SIGCONT);
+}
+
+inline void onFatalSignal(int signal)
+{
+    continueAll();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+inline void watchFatalSignals()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT, SIGALRM, SIGHUP})
+        std::signal(signal, onFatalSignal);
+}
+
+inline bool mountedAt(const QString &mountPoint)
+{
+    QFile info(QStringLiteral("/proc/self/mountinfo"));
+    return info.open(QIODevice::ReadOnly) && info.readAll().contains(" " + QFile::encodeName(mountPoint) + " ");
+}
+
+} // namespace StoppableFatSupport
+
+// Runs the current test again inside a mount namespace of its own with a private /media. In the
+// outer run, inside() is false and the outcome of the inner one has been reported; in the inner
+// run inside() is true and the test goes on.
+class PrivateMounts
+{
+public:
+    PrivateMounts()
+    {
+        if (qgetenv("OSTREL_PRIVATE_MOUNTS") == "1") {
+            m_inside = ::mount("ostrel-media", "/media", "tmpfs", 0, "mode=0755") == 0;
+            if (!m_inside)
+                m_reason = "cannot mount a private /media";
+            return;
+        }
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty()) {
+            m_reason = "unshare is not installed";
+            return;
+        }
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString filter = QStringLiteral("--gtest_filter=%1.%2")
+                                   .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
+        QProcess inner;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OSTREL_PRIVATE_MOUNTS"), QStringLiteral("1"));
+        inner.setProcessEnvironment(env);
+        inner.setProcessChannelMode(QProcess::MergedChannels);
+        QDir().mkpath(QStringLiteral("/media"));
+        inner.start(unshare, {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                              QFile::decodeName(QByteArray(program_invocation_name)), filter});
+        if (!inner.waitForFinished(240000)) {
+            inner.kill();
+            inner.waitForFinished();
+        }
+        const QByteArray output = inner.readAll();
+        m_ran = inner.exitStatus() == QProcess::NormalExit;
+        if (m_ran && output.contains("[  SKIPPED ]") && !output.contains("[  FAILED  ]")) {
+            m_reason = "skipped inside its own mount namespace:\n" + output.toStdString();
+            m_ran = false;
+            return;
+        }
+        if (!m_ran && inner.error() == QProcess::FailedToStart)
+            m_reason = "unshare could not be started";
+        else
+            EXPECT_TRUE(m_ran && inner.exitCode() == 0) << output.toStdString();
+        m_ran = true;
+    }
+
+    bool inside() const { return m_inside; }
+    // False when the test could be run in no namespace of its own; reason() tells why.
+    bool ran() const { return m_inside || m_ran; }
+    const std::string &reason() const { return m_reason; }
+
+private:
+    bool m_inside = false;
+    bool m_ran = false;
+    std::string m_reason;
+};
+
+class StoppableFat
+{
+public:
+    // A fresh image in imageFolder, served at mountPoint (made when missing).
+    StoppableFat(const QString &imageFolder, const QString &mountPoint) : m_mountPoint(mountPoint)
+    {
+        StoppableFatSupport::watchFatalSignals();
+        if (QStandardPaths::findExecutable(QStringLiteral("fusefat")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat")).isEmpty()) {
+            reason = "fusefat or mkfs.vfat is not installed";
+            return;
+        }
+        const QString image = imageFolder + QStringLiteral("/stoppable.img");
+        QProcess mkfs;
+        mkfs.setProcessChannelMode(QProcess::MergedChannels);
+        mkfs.start(QStringLiteral("mkfs.vfat"), {QStringLiteral("-C"), QStringLiteral("-F"), QStringLiteral("32"),
+                                                 image, QStringLiteral("40000")});
+        if (!mkfs.waitForFinished(20000) || mkfs.exitCode() != 0 || !QDir().mkpath(mountPoint)) {
+            reason = "cannot make the image or its mount point";
+            return;
+        }
+        const QByteArray imagePath = QFile::encodeName(image);
+        const QByteArray mountPath = QFile::encodeName(mountPoint);
+        m_daemon = ::fork();
+        if (m_daemon == 0) {
+            // The daemon dies with the test, whichever way the test ends.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // The daemon talks about every request it serves.
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+            // The kernel keeps no names or attributes: every look at the mount asks the daemon, which
+            // serves one request at a time.
+            ::execlp("fusefat", "fusefat", "-f", "-s", "-o", "rw+", "-o", "attr_timeout=0,entry_timeout=0,negative_timeout=0",
+                     imagePath.constData(), mountPath.constData(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < StoppableFatSupport::maxDaemons; ++i) {
+            if (StoppableFatSupport::g_daemons[i] == 0) {
+                StoppableFatSupport::g_daemons[i] = m_daemon;
+                break;
+            }
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (!StoppableFatSupport::mountedAt(mountPoint) && clock.elapsed() < 20000 && alive())
+            QThread::msleep(10);
+        mounted = StoppableFatSupport::mountedAt(mountPoint);
+        if (!mounted)
+            reason = "fusefat could not mount the image";
+    }
+    ~StoppableFat()
+    {
+        if (m_daemon <= 0)
+            return;
+        carryOn();
+        endWatch();
+        ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
+        ::kill(m_daemon, SIGTERM);
+        ::waitpid(m_daemon, nullptr, 0);
+        for (int i = 0; i < StoppableFatSupport::maxDaemons; ++i)
+            if (StoppableFatSupport::g_daemons[i] == m_daemon)
+                StoppableFatSupport::g_daemons[i] = 0;
+    }
+    StoppableFat(const StoppableFat &) = delete;
+    StoppableFat &operator=(const StoppableFat &) = delete;
+
+    // Every call into the mount waits from now on, until carryOn(), or at the latest until limit
+    // passed: code that waits on the mount from the test's own thread is then let go with the test
+    // failing instead of hanging.
+    void stop(std::chrono::milliseconds limit = std::chrono::seconds(60))
+    {
+        endWatch();
+        ::kill(m_daemon, SIGSTOP);
+        m_carriedOn = false;
+        m_watch = std::thread([this, limit]() {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_wake.wait_for(lock, limit, [this]() { return m_carriedOn; }))
+                ::kill(m_daemon, SIGCONT);
+        });
+    }
+    void carryOn()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_carriedOn = true;
+        }
+        m_wake.notify_all();
+        ::kill(m_daemon, SIGCONT);
+    }
+    QString mountPoint() const { return m_mountPoint; }
+
+    bool mounted = false;
+    std::string reason;
+
+private:
+    bool alive() const { return ::waitpid(m_daemon, nullptr, WNOHANG) == 0; }
+    void endWatch()
+    {
+        if (m_watch.joinable()) {
+            carryOn();
+            m_watch.join();
+        }
+    }
+
+    std::thread m_watch;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_carriedOn = true;
+
+    QString m_mountPoint;
+    pid_t m_daemon = -1;
+};

@@ -1,0 +1,97 @@
+#include "tree/driveworkers.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <future>
+
+using namespace Ostrel::Models;
+
+namespace {
+
+// A call that waits in "the drive" until the test lets it go, as a call into a stopped device does.
+struct HeldCall
+{
+    std::shared_ptr<std::promise<void>> release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> gate = release->get_future().share();
+
+    std::function<int()> task(int answer) const
+    {
+        std::shared_future<void> wait = gate;
+        return [wait, answer]() {
+            wait.wait();
+            return answer;
+        };
+    }
+    void letGo() const { release->set_value(); }
+};
+
+} // namespace
+
+TEST(DriveWorkers, AStuckCallGivesUpAtItsBoundWhileEventsAndOtherDrivesGoOn)
+{
+    DriveWorkers *workers = DriveWorkers::instance();
+    const QString stuck = QStringLiteral("/media/stuck/");
+    const QString other = QStringLiteral("/media/other/");
+    QSignalSpy silent(workers, &DriveWorkers::notAnswering);
+    QSignalSpy again(workers, &DriveWorkers::answeringAgain);
+
+    HeldCall held;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks]() { ++ticks; });
+    timer.start(10);
+    int result = -1;
+    QList<bool> slow;
+    DriveWait how;
+    how.slow = [&slow](bool on) { slow.append(on); };
+    EXPECT_FALSE(runOnDrive<int>(stuck, 1000, held.task(7), &result, how));
+    EXPECT_EQ(result, -1); // untouched
+    EXPECT_GT(ticks, 10) << "the wait served no events";
+    EXPECT_EQ(slow, QList<bool>({true, false})); // the wait window shows once the grace passed
+    EXPECT_FALSE(workers->isAnswering(stuck));
+    EXPECT_TRUE(workers->hasStuckCalls());
+    ASSERT_EQ(silent.count(), 1);
+    EXPECT_EQ(silent.at(0).at(0).toString(), stuck);
+
+    // While the call is stuck no other is started on its drive; the other drive answers at once.
+    bool ran = false;
+    EXPECT_FALSE(runOnDrive<int>(stuck, 300, [&ran]() { ran = true; return 1; }, &result));
+    EXPECT_FALSE(ran);
+    // A call that ends within its grace serves no events: they keep the order they had.
+    bool fired = false;
+    QTimer::singleShot(0, [&fired]() { fired = true; });
+    EXPECT_TRUE(runOnDrive<int>(other, 5000, []() { return 5; }, &result));
+    EXPECT_EQ(result, 5);
+    EXPECT_FALSE(fired);
+    EXPECT_EQ(silent.count(), 1);
+
+    // The stuck call returns: its answer is dropped, and the drive answers again.
+    held.letGo();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return again.count() == 1; }, 10000));
+    EXPECT_EQ(again.at(0).at(0).toString(), stuck);
+    EXPECT_TRUE(workers->isAnswering(stuck));
+    EXPECT_FALSE(workers->hasStuckCalls());
+    EXPECT_TRUE(runOnDrive<int>(stuck, 5000, []() { return 9; }, &result));
+    EXPECT_EQ(result, 9);
+}
+
+TEST(DriveWorkers, CallsNestedInTheWaitOfAnotherOnTheSameDriveRunBesideIt)
+{
+    // The device poll ticks during a long copy and looks at the same drive.
+    const QString root = QStringLiteral("/media/nested/");
+    HeldCall held;
+    int inner = -1;
+    QTimer::singleShot(0, [&]() {
+        EXPECT_TRUE(runOnDrive<int>(root, 5000, []() { return 2; }, &inner));
+        held.letGo();
+    });
+    int outer = -1;
+    EXPECT_TRUE(runOnDrive<int>(root, 10000, held.task(1), &outer));
+    EXPECT_EQ(outer, 1);
+    EXPECT_EQ(inner, 2);
+    EXPECT_TRUE(DriveWorkers::instance()->isAnswering(root));
+}

@@ -1,0 +1,187 @@
+// A device whose file system stops answering, on a FUSE mount whose daemon the test stops: the
+// window goes on, a save that cannot finish keeps the changes, and the same save works once the
+// device answers again.
+#include "box_answers.h"
+#include "panes/fileview.h"
+#include "stoppable_fat.h"
+
+#include "tree/devicelist.h"
+#include "tree/driveworkers.h"
+#include "tree/section.h"
+#include "tree/storage.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace Ostrel;
+using TestSupport::BoxAnswers;
+
+namespace {
+
+// The text of every file below folder.
+QByteArray contentsBelow(const QString &folder)
+{
+    QByteArray all;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnswers)
+{
+    PrivateMounts mounts;
+    if (!mounts.ran())
+        GTEST_SKIP() << mounts.reason();
+    if (!mounts.inside())
+        return;
+    const QString mountPoint = QStringLiteral("/media/qx-silent");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM")));
+
+    Models::DeviceListModel devices;
+    devices.updateList();
+    Models::Storage *storage = devices.storageByName(QStringLiteral("Drive %1/").arg(mountPoint));
+    ASSERT_NE(storage, nullptr);
+    ASSERT_TRUE(storage->isConnected());
+    storage->loadChildren();
+    Models::File *plan = storage->section(Models::ChannelPlanType)->createNewFile();
+    ASSERT_NE(plan, nullptr);
+    plan->setName(QStringLiteral("KEPTEDIT"));
+
+    QTabWidget tabs;
+    auto *view = new Views::FileView(&tabs);
+    tabs.addTab(view, QStringLiteral("tab"));
+    QObject::connect(plan, &Models::File::modificationStateChanged, view, &Views::FileView::updateState);
+    view->setFile(plan);
+    ASSERT_TRUE(view->isModified());
+
+    device.stop();
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks]() { ++ticks; });
+    timer.start(50);
+    {
+        BoxAnswers answers({QDialogButtonBox::Yes, QDialogButtonBox::Ok});
+        EXPECT_FALSE(view->politeSaveChanges());
+        EXPECT_EQ(answers.lastText().toStdString(), "The device does not answer. Your changes are kept.");
+    }
+    EXPECT_GT(ticks, 20) << "the window did not serve its events while the device was silent";
+    EXPECT_TRUE(view->isModified());
+    EXPECT_FALSE(storage->isAnswering());
+    EXPECT_TRUE(tabs.tabText(0).startsWith(QLatin1String("!*"))) << tabs.tabText(0).toStdString();
+    EXPECT_TRUE(devices.data(devices.indexOfItem(storage), Qt::DisplayRole).toString().endsWith(
+        QLatin1String("(does not answer)")));
+
+    device.carryOn();
+    EXPECT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
+    EXPECT_TRUE(tabs.tabText(0).startsWith(QLatin1String("*"))) << tabs.tabText(0).toStdString();
+    {
+        BoxAnswers answers({QDialogButtonBox::Yes});
+        EXPECT_TRUE(view->politeSaveChanges());
+        EXPECT_EQ(answers.count(), 1);
+    }
+    EXPECT_FALSE(view->isModified());
+    EXPECT_TRUE(contentsBelow(mountPoint + QStringLiteral("/QX410MEM")).contains("KEPTEDIT"));
+    delete view;
+}
+
+TEST(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTreeAsItWas)
+{
+    PrivateMounts mounts;
+    if (!mounts.ran())
+        GTEST_SKIP() << mounts.reason();
+    if (!mounts.inside())
+        return;
+    const QString mountPoint = QStringLiteral("/media/qx-listing");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    // A settings file and a result file; neither needs to be a good one.
+    for (const char *path : {"TVPLAN/TVPLAN01.INI", "RFSTAT/RFSTAT01.CSV"}) {
+        const QString name = mountPoint + QStringLiteral("/QX410MEM/") + QLatin1String(path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).path()));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1;2\r\n");
+    }
+
+    Models::DeviceListModel devices;
+    devices.updateList();
+    Models::Storage *storage = devices.storageByName(QStringLiteral("Drive %1/").arg(mountPoint));
+    ASSERT_NE(storage, nullptr);
+    storage->loadChildren();
+    Models::Section *plans = storage->section(Models::ChannelPlanType);
+    ASSERT_TRUE(plans->hasUnloadedChildren());
+
+    // A listing of the silent device gives up at its bound and lists nothing.
+    device.stop();
+    QElapsedTimer clock;
+    clock.start();
+    plans->loadChildren();
+    EXPECT_LT(clock.elapsed(), Models::fileWorkBoundMs) << "the listing waited for the device";
+    EXPECT_EQ(plans->childCount(), 0);
+    EXPECT_FALSE(storage->isAnswering());
+    device.carryOn();
+    ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
+    plans->loadChildren();
+    ASSERT_EQ(plans->childCount(), 1);
+
+    Models::Section *pages = storage->section(Models::RfStatisticType);
+    pages->loadChildren();
+    ASSERT_EQ(pages->childCount(), 1);
+
+    // Opens and a removal that the device does not answer leave the files' items as they were.
+    device.stop();
+    for (Models::File *file : {pages->file(0), plans->file(0)}) {
+        const bool corrupted = file->isCorrupted(); // the fixture's files are no real ones
+        file->open();
+        EXPECT_TRUE(file->notAnswered()) << file->fileType();
+        EXPECT_FALSE(file->isOpened()) << file->fileType();
+        EXPECT_EQ(file->isCorrupted(), corrupted) << file->fileType();
+    }
+    EXPECT_FALSE(plans->file(0)->remove());
+    EXPECT_EQ(plans->childCount(), 1);
+    device.carryOn();
+    // The storage keeps its drive for a stuck call: it goes once the call returned.
+    EXPECT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
+}
+
+TEST(SilentDevice, AnAttachThatTheDeviceDoesNotAnswerIsMadeOnceItAnswers)
+{
+    PrivateMounts mounts;
+    if (!mounts.ran())
+        GTEST_SKIP() << mounts.reason();
+    if (!mounts.inside())
+        return;
+    const QString mountPoint = QStringLiteral("/media/qx-attach");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM")));
+    device.stop();
+    QElapsedTimer clock;
+    clock.start();
+    Models::Storage storage(nullptr, mountPoint + QLatin1Char('/'), Models::AnalyserFolderStorage);
+    EXPECT_LT(clock.elapsed(), Models::fileWorkBoundMs) << "the attach waited for the device";
+    EXPECT_FALSE(storage.isConnected());
+    device.carryOn();
+    EXPECT_TRUE(QTest::qWaitFor([&storage]() { return storage.isConnected(); }, 30000));
+    EXPECT_TRUE(storage.isAnswering());
+}
