@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -26,6 +27,8 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +62,30 @@ inline void watchFatalSignals()
         std::signal(signal, onFatalSignal);
 }
 
+// The requests of the FUSE connection behind mountPoint that the daemon has not answered yet, as
+// the kernel's control folder counts them; -1 when that cannot be read.
+inline int waitingRequests(dev_t device)
+{
+    QFile count(QStringLiteral("/sys/fs/fuse/connections/%1/waiting")
+                    .arg((unsigned(major(device)) << 20) | unsigned(minor(device))));
+    if (!count.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const int waiting = count.readAll().trimmed().toInt(&ok);
+    return ok ? waiting : -1;
+}
+
+// Whether the process has stopped on its signal.
+inline bool hasStopped(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end > 0 && line.size() > end + 2 && (line.at(end + 2) == 'T' || line.at(end + 2) == 't');
+}
+
 inline bool mountedAt(const QString &mountPoint)
 {
     QFile info(QStringLiteral("/proc/self/mountinfo"));
@@ -79,6 +106,10 @@ public:
             m_inside = ::mount("ostrel-media", "/media", "tmpfs", 0, "mode=0755") == 0;
             if (!m_inside)
                 m_reason = "cannot mount a private /media";
+            // The kernel's count of each FUSE connection's requests, which the stop reads.
+            if (!QFileInfo::exists(QStringLiteral("/sys/fs/fuse/connections/")) ||
+                QDir(QStringLiteral("/sys/fs/fuse/connections")).isEmpty())
+                ::mount("fusectl", "/sys/fs/fuse/connections", "fusectl", 0, nullptr);
             return;
         }
         const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
@@ -174,6 +205,9 @@ public:
         while (!StoppableFatSupport::mountedAt(mountPoint) && clock.elapsed() < 20000 && alive())
             QThread::msleep(10);
         mounted = StoppableFatSupport::mountedAt(mountPoint);
+        struct stat info;
+        if (mounted && ::stat(mountPath.constData(), &info) == 0)
+            m_device = info.st_dev;
         if (!mounted)
             reason = "fusefat could not mount the image";
     }
@@ -199,7 +233,22 @@ public:
     void stop(std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
         endWatch();
-        ::kill(m_daemon, SIGSTOP);
+        // Stopped in the middle of a request that it has read, the daemon would keep its caller in
+        // an uninterruptible wait: not even the end of that process could go by. The daemon is
+        // stopped when it holds none, so that every call waits for it where the kernel lets the
+        // caller be killed.
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            ::kill(m_daemon, SIGSTOP);
+            while (!StoppableFatSupport::hasStopped(m_daemon) && clock.elapsed() < 5000)
+                QThread::msleep(1);
+            if (m_device == 0 || StoppableFatSupport::waitingRequests(m_device) <= 0 || clock.elapsed() > 10000)
+                break;
+            ::kill(m_daemon, SIGCONT);
+            while (StoppableFatSupport::waitingRequests(m_device) > 0 && clock.elapsed() < 10000)
+                QThread::msleep(1);
+        }
         m_carriedOn = false;
         m_watch = std::thread([this, limit]() {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -238,4 +287,5 @@ private:
 
     QString m_mountPoint;
     pid_t m_daemon = -1;
+    dev_t m_device = 0; // the mount's device, naming its FUSE connection
 };
