@@ -180,7 +180,12 @@ void Storage::ensureSections()
 
 void Storage::loadDeviceInfo()
 {
-    loadDeviceInfo(readIdentityFile(m_rootPath + Constants::deviceIdFile));
+    // A device that does not answer gives an empty table.
+    const QString path = m_rootPath + Constants::deviceIdFile;
+    IdentityFile identity;
+    runOnOwnDrive<IdentityFile>(
+        probeBoundMs, [path]() { return readIdentityFile(path); }, &identity);
+    loadDeviceInfo(identity);
 }
 
 void Storage::loadDeviceInfo(const IdentityFile &identity)

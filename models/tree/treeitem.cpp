@@ -630,15 +630,6 @@ int removePlacedFile(tFmDrive *drive, const QByteArray &path, const PlacedFile &
 
 } // namespace
 
-template<typename T>
-bool File::onOwnDrive(int boundMs, const std::function<T()> &task, T *result) const
-{
-    if (Storage *s = storage())
-        return s->runOnOwnDrive<T>(boundMs, task, result);
-    *result = task();
-    return true;
-}
-
 void File::rememberDriveContent()
 {
     m_drivePath.clear();

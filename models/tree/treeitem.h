@@ -226,7 +226,8 @@ protected:
     T *loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load, int (*release)(T *), int *code);
     void setCorrupted(bool corrupted) { m_corrupted = corrupted; }
     // A call into the file's drive: on a device on its workers within boundMs (false when it did
-    // not answer; the task owns what it uses), on the local store in place.
+    // not answer; the task owns what it uses), on the local store in place. Defined in
+    // tree/storage.h.
     template<typename T>
     bool onOwnDrive(int boundMs, const std::function<T()> &task, T *result) const;
     void setFileIdx(quint32 id);
