@@ -590,11 +590,21 @@ void LnbCfgModel::satelliteChanged(QModelIndex index)
         return;
     const int v = index.data(Qt::UserRole).toInt();
     const tSatellite *source = nullptr;
-    std::unique_ptr<tSatellite, int (*)(tSatellite *)> loaded(nullptr, SatFree);
+    std::shared_ptr<tSatellite> loaded;
     if (v < 0) {
         source = LnbCfgGetSatellite(LnbProfileLnb(m_owner->profile(), uint32_t(-(v + 1))));
     } else if (LnbFile *file = m_owner->file()) {
-        loaded.reset(SatLoad(file->drive(), uint32_t(v), nullptr));
+        // Read on a device's workers; nothing changes when it does not answer, and a satellite
+        // that comes back later is freed there.
+        tFmDrive *drive = file->drive();
+        const uint32_t id = uint32_t(v);
+        const std::function<std::shared_ptr<tSatellite>()> read = [drive, id]() {
+            return std::shared_ptr<tSatellite>(SatLoad(drive, id, nullptr), SatFree);
+        };
+        if (Storage *storage = file->storage())
+            storage->runOnOwnDrive<std::shared_ptr<tSatellite>>(probeBoundMs, read, &loaded);
+        else
+            loaded = read();
         source = loaded.get();
     }
     // The same satellite again changes nothing, so the profile does not turn modified.

@@ -35,7 +35,7 @@ SatFile::SatFile(TreeItem *parent, uint fileId) : File(parent, SatelliteTableTyp
         return;
     }
     int code = SAT_ERR_OK;
-    m_satellite = SatLoadHeader(drive(), fileId, &code);
+    m_satellite = loadOnDrive<tSatellite>(SatLoadHeader, SatFree, &code);
     setResult(code);
     if (code == SAT_ERR_OK && m_satellite) {
         createModel(false);

@@ -69,6 +69,62 @@ bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int bo
     return false;
 }
 
+// The releases left for the drive, run when the last call that keeps it ends (the count of the
+// shared pointer orders the list's writes before that).
+struct DriveWorkers::Hold
+{
+    QList<std::function<void()>> releases;
+    ~Hold()
+    {
+        for (const std::function<void()> &release : qAsConst(releases))
+            release();
+    }
+};
+
+std::shared_ptr<void> DriveWorkers::hold(const QString &root)
+{
+    std::shared_ptr<Hold> held = m_holds.value(root).lock();
+    if (!held) {
+        held = std::make_shared<Hold>();
+        m_holds.insert(root, held);
+    }
+    return held;
+}
+
+void DriveWorkers::watch(const QString &root, const QFuture<void> &future, int boundMs)
+{
+    QTimer::singleShot(boundMs, this, [this, root, future]() {
+        if (!future.isFinished())
+            noteStuck(root, future);
+    });
+}
+
+bool DriveWorkers::hasCallsInFlight(const QString &root) const
+{
+    return !m_holds.value(root).expired();
+}
+
+void DriveWorkers::whenIdle(const QString &root, const std::function<void()> &release)
+{
+    m_whenIdle[root].append(release);
+    releaseIfIdle(root);
+}
+
+void DriveWorkers::releaseIfIdle(const QString &root)
+{
+    if (m_stuck.value(root) > 0)
+        return;
+    const QList<std::function<void()>> releases = m_whenIdle.take(root);
+    if (releases.isEmpty())
+        return;
+    if (const std::shared_ptr<Hold> held = m_holds.value(root).lock()) {
+        held->releases += releases;
+        return;
+    }
+    for (const std::function<void()> &release : releases)
+        release();
+}
+
 void DriveWorkers::noteStuck(const QString &root, const QFuture<void> &future)
 {
     const bool first = m_stuck.value(root) == 0;
@@ -78,6 +134,7 @@ void DriveWorkers::noteStuck(const QString &root, const QFuture<void> &future)
         watcher->deleteLater();
         if (--m_stuck[root] == 0) {
             m_stuck.remove(root);
+            releaseIfIdle(root);
             emit answeringAgain(root);
         }
     });

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSemaphore>
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
@@ -59,6 +61,15 @@ public:
     // Waits for future, begun on root's pool, within boundMs; false when the bound passed or the
     // application quits meanwhile.
     bool wait(const QString &root, const QFuture<void> &future, int boundMs);
+    // A call that nobody waits for keeps this while it runs on the drive at root.
+    std::shared_ptr<void> hold(const QString &root);
+    // Counts future, begun on root's pool and not waited for, as stuck once it outlasts boundMs.
+    void watch(const QString &root, const QFuture<void> &future, int boundMs);
+    // Whether a call that nobody waits for runs on the drive.
+    bool hasCallsInFlight(const QString &root) const;
+    // Runs release once no call that gave up its wait or that nobody waits for runs on the drive
+    // (at once when none does; else on the thread of the last such call to end).
+    void whenIdle(const QString &root, const std::function<void()> &release);
 
 signals:
     void notAnswering(QString root);
@@ -67,9 +78,13 @@ signals:
 private:
     explicit DriveWorkers(QObject *parent);
     void noteStuck(const QString &root, const QFuture<void> &future);
+    void releaseIfIdle(const QString &root);
 
     QHash<QString, QThreadPool *> m_pools;
     QHash<QString, int> m_stuck; // calls past their bound, per drive
+    struct Hold;
+    QHash<QString, std::weak_ptr<Hold>> m_holds; // kept by the calls not waited for, per drive
+    QHash<QString, QList<std::function<void()>>> m_whenIdle;
 };
 
 // Runs task on the workers of the drive at root and waits for it within boundMs, as how tells; answers false, with *result untouched, when the drive does not answer (the task is not
@@ -100,6 +115,33 @@ bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task
     }
     if (result)
         *result = future.result();
+    return true;
+}
+
+// Starts task on the workers of the drive at root without waiting for it; done gets its answer on
+// the calling thread when it returns, unless context went meanwhile. For answers asked where no
+// event loop may run (an item model's data()). A call that outlasts boundMs counts as stuck, as in
+// runOnDrive. False, with nothing started, when the drive does not answer. The task owns what it
+// uses, as in runOnDrive.
+template <typename T>
+bool askOnDrive(const QString &root, int boundMs, const std::function<T()> &task, QObject *context,
+                const std::function<void(const T &)> &done)
+{
+    DriveWorkers *workers = DriveWorkers::instance();
+    if (!workers->isAnswering(root))
+        return false;
+    // The hold goes with the worker's copy of the task, once it ran.
+    const std::shared_ptr<void> hold = workers->hold(root);
+    const QFuture<T> future = QtConcurrent::run(workers->pool(root), [task, hold]() { return task(); });
+    auto *watcher = new QFutureWatcher<T>(workers);
+    const QPointer<QObject> alive(context);
+    QObject::connect(watcher, &QFutureWatcher<T>::finished, workers, [watcher, alive, done]() {
+        watcher->deleteLater();
+        if (alive)
+            done(watcher->result());
+    });
+    watcher->setFuture(future);
+    workers->watch(root, future, boundMs);
     return true;
 }
 

@@ -304,12 +304,25 @@ MpegAnFile::MpegAnFile(TreeItem *parent, quint32 fileIdx) : File(parent, MpegAna
 
 QString MpegAnFile::readTitle()
 {
-    std::vector<char> buffer(size_t(titleBufferSize()), '\0');
-    const int code = MpegAnReadName(drive(), fileIdx(), buffer.data(), buffer.size());
-    setResult(code);
-    if (code != MPEGAN_OK)
+    using Named = std::pair<int, std::vector<char>>;
+    tFmDrive *d = drive();
+    const quint32 id = fileIdx();
+    const size_t size = size_t(titleBufferSize());
+    Named named{MPEGAN_OK, {}};
+    // A device that does not answer gives no name.
+    if (!onOwnDrive<Named>(
+            probeBoundMs,
+            [d, id, size]() {
+                Named answer{MPEGAN_OK, std::vector<char>(size, '\0')};
+                answer.first = MpegAnReadName(d, id, answer.second.data(), answer.second.size());
+                return answer;
+            },
+            &named))
         return QString();
-    return deviceText(buffer.data(), buffer.size());
+    setResult(named.first);
+    if (named.first != MPEGAN_OK)
+        return QString();
+    return deviceText(named.second.data(), named.second.size());
 }
 
 } // namespace Models

@@ -48,14 +48,46 @@ bool Section::isValidSection(int index) const
     return unsigned(index == -1 ? m_index : index) < unsigned(FileTypeCount);
 }
 
-int Section::fileCountOnDrive() const
+int Section::fileCountOnDrive()
 {
     const Storage *owner = storage();
-    // A device that does not answer is not asked again until it does.
-    if (!isValidSection() || (owner && !owner->isAnswering()))
+    if (!isValidSection())
         return 0;
+    tFmDrive *target = drive();
+    const uint32_t kind = uint32_t(sectionFolderKind(m_index));
     // The store answers from its last walk while the folder has not changed since.
-    return FmListKind(drive(), uint32_t(sectionFolderKind(m_index)), nullptr);
+    const std::function<int()> count = [target, kind]() { return FmListKind(target, kind, nullptr); };
+    if (!owner)
+        return count();
+    int found = 0;
+    if (owner->runOnOwnDrive<int>(probeBoundMs, count, &found))
+        m_knownCount = found;
+    return found;
+}
+
+bool Section::mayLoadChildren()
+{
+    const Storage *owner = storage();
+    if (!owner || !owner->isDevice())
+        return hasUnloadedChildren();
+    if (childCount() > 0 || !isValidSection())
+        return false;
+    // The count is asked again on the device's workers; until one came, the section may hold files.
+    if (!m_askingCount) {
+        tFmDrive *target = drive();
+        const uint32_t kind = uint32_t(sectionFolderKind(m_index));
+        m_askingCount = askOnDrive<int>(
+            owner->rootPath(), probeBoundMs, [target, kind]() { return FmListKind(target, kind, nullptr); },
+            this,
+            [this](const int &found) {
+                m_askingCount = false;
+                const bool changed = found != m_knownCount;
+                m_knownCount = found;
+                if (changed)
+                    emit itemChanged(this);
+            });
+    }
+    return m_knownCount != 0;
 }
 
 File *Section::file(int i) const
@@ -104,14 +136,16 @@ void Section::loadChildren()
     if (isValidSection() && owner) {
         tFmDrive *target = drive();
         const uint32_t kind = uint32_t(sectionFolderKind(m_index));
-        runOnDrive<Listing>(owner->rootPath(), probeBoundMs,
-                            [target, kind]() {
-                                int found = 0;
-                                tFmListedFile *files = FmListKindNamesAlloc(target, kind, &found);
-                                return Listing{std::shared_ptr<tFmListedFile>(files, FmFreeListedFiles),
-                                               files ? found : 0};
-                            },
-                            &listing);
+        const bool answered = runOnDrive<Listing>(
+            owner->rootPath(), probeBoundMs,
+            [target, kind]() {
+                int found = 0;
+                tFmListedFile *files = FmListKindNamesAlloc(target, kind, &found);
+                return Listing{std::shared_ptr<tFmListedFile>(files, FmFreeListedFiles), files ? found : 0};
+            },
+            &listing);
+        if (answered)
+            m_knownCount = listing.second;
     }
     tFmListedFile *files = listing.first.get();
     const int count = listing.second;

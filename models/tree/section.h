@@ -25,7 +25,8 @@ public:
     int index() const { return m_index; }
     bool isLoaded() const { return m_loaded; }
     bool isValidSection(int index = -1) const;
-    int fileCountOnDrive() const;
+    // On a device, waited for within a bound (0 when it does not answer).
+    int fileCountOnDrive();
     bool isResultSection() const { return isResultType(m_index); }
     bool isSettingsSection() const { return isSettingsType(m_index); }
     File *file(int i) const;
@@ -41,6 +42,7 @@ public:
     int moveTo(TreeItem *destination) override;
     QVariant data(int column, int role) const override;
     bool hasUnloadedChildren() override;
+    bool mayLoadChildren() override;
     void loadChildren() override;
     int fileType() const override { return m_index; }
 
@@ -51,6 +53,10 @@ private:
     int m_index;
     bool m_loaded = false;
     const tFmListedFile *m_listed = nullptr;
+    // The count of the section's files on a device, as last known (-1 none yet), and whether it
+    // is being asked.
+    int m_knownCount = -1;
+    bool m_askingCount = false;
 };
 
 } // namespace Models

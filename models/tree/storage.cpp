@@ -93,13 +93,14 @@ Storage::~Storage()
 {
     // The sections and their files go first; they may still name this drive.
     destroyChildren();
-    if (!isAnswering()) {
-        // A worker still waits in the drive: the drive and the root it names stay for it.
-        (void)m_drive.release();
-        (void)m_driveRoot.release();
-        return;
-    }
-    FmDetachDrive(m_drive.get());
+    // A worker may still be in the drive: the drive and the root it names stay until none is.
+    tFmDrive *drive = m_drive.release();
+    QString *root = m_driveRoot.release();
+    DriveWorkers::instance()->whenIdle(m_rootPath, [drive, root]() {
+        FmDetachDrive(drive);
+        delete drive;
+        delete root;
+    });
 }
 
 bool Storage::isDevice() const
@@ -179,7 +180,12 @@ void Storage::ensureSections()
 
 void Storage::loadDeviceInfo()
 {
-    loadDeviceInfo(readIdentityFile(m_rootPath + Constants::deviceIdFile));
+    // A device that does not answer gives an empty table.
+    const QString path = m_rootPath + Constants::deviceIdFile;
+    IdentityFile identity;
+    runOnOwnDrive<IdentityFile>(
+        probeBoundMs, [path]() { return readIdentityFile(path); }, &identity);
+    loadDeviceInfo(identity);
 }
 
 void Storage::loadDeviceInfo(const IdentityFile &identity)

@@ -160,5 +160,14 @@ T *File::loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load
     return loaded.record.get();
 }
 
+template <typename T>
+bool File::onOwnDrive(int boundMs, const std::function<T()> &task, T *result) const
+{
+    if (Storage *s = storage())
+        return s->runOnOwnDrive<T>(boundMs, task, result);
+    *result = task();
+    return true;
+}
+
 } // namespace Models
 } // namespace Ostrel

@@ -16,6 +16,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -112,17 +113,18 @@ namespace {
 // The signals a child passes up, each to the same signal of its parent, as method indices: a
 // connection by index costs less than one by member pointer. Highest index first (the row
 // announcements are declared after the progress signals), so that the child's connection table
-// grows once.
+// grows once. An item's change goes up with its progress.
 struct tForwardedSignals
 {
     int rows[4];
-    int progress[3];
+    int progress[4];
     tForwardedSignals()
         : rows{QMetaMethod::fromSignal(&TreeItem::childrenRemoved).methodIndex(),
                QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeRemoved).methodIndex(),
                QMetaMethod::fromSignal(&TreeItem::childrenInserted).methodIndex(),
                QMetaMethod::fromSignal(&TreeItem::childrenAboutToBeInserted).methodIndex()},
-          progress{QMetaMethod::fromSignal(&TreeItem::tikPercent).methodIndex(),
+          progress{QMetaMethod::fromSignal(&TreeItem::itemChanged).methodIndex(),
+                   QMetaMethod::fromSignal(&TreeItem::tikPercent).methodIndex(),
                    QMetaMethod::fromSignal(&TreeItem::operationComplited).methodIndex(),
                    QMetaMethod::fromSignal(&TreeItem::operationStarted).methodIndex()}
     {
@@ -351,15 +353,33 @@ QString File::nameKey() const
 
 QString File::fileNameOnDrive() const
 {
-    char buffer[21] = {0};
+    using Name = std::array<char, 21>;
+    Name buffer{};
     // The item that a section makes from its listing takes the name that listing read.
     const Section *s = section();
     const tFmListedFile *listed = s ? s->fileBeingListed() : nullptr;
-    if (listed && listed->id == m_fileIdx)
-        std::memcpy(buffer, listed->name, strnlen(listed->name, sizeof buffer - 1));
-    else if (FmFileName(drive(), m_fileIdx, buffer, sizeof buffer) != FM_OK)
-        return QString();
-    return fromCp1251(buffer);
+    if (listed && listed->id == m_fileIdx) {
+        std::memcpy(buffer.data(), listed->name, strnlen(listed->name, buffer.size() - 1));
+    } else {
+        tFmDrive *d = drive();
+        const quint32 id = m_fileIdx;
+        using Named = std::pair<int, Name>;
+        Named named{FM_ERR_DRIVE, Name{}};
+        if (!onOwnDrive<Named>(
+                probeBoundMs,
+                [d, id]() {
+                    Named answer{FM_ERR_DRIVE, Name{}};
+                    answer.first = FmFileName(d, id, answer.second.data(), uint32_t(answer.second.size()));
+                    return answer;
+                },
+                &named))
+            return QString();
+        if (named.first != FM_OK)
+            return QString();
+        buffer = named.second;
+        buffer.back() = '\0';
+    }
+    return fromCp1251(buffer.data());
 }
 
 QString File::readTitle()
@@ -376,18 +396,35 @@ QString File::title()
 
 QString File::fullPath()
 {
-    if (m_cachedPath.isEmpty()) {
-        char buffer[257] = {0};
-        Storage *s = storage();
-        if (s && FmFilePath(drive(), m_fileIdx, buffer, sizeof buffer) == FM_OK)
-            m_cachedPath = s->rootPath() + QString::fromUtf8(buffer);
+    Storage *s = storage();
+    if (m_cachedPath.isEmpty() && s) {
+        tFmDrive *d = drive();
+        const quint32 id = m_fileIdx;
+        QByteArray path;
+        // Empty when the device does not answer.
+        if (onOwnDrive<QByteArray>(
+                probeBoundMs,
+                [d, id]() {
+                    char buffer[257] = {0};
+                    return FmFilePath(d, id, buffer, sizeof buffer) == FM_OK ? QByteArray(buffer)
+                                                                             : QByteArray();
+                },
+                &path) &&
+            !path.isEmpty())
+            m_cachedPath = s->rootPath() + QString::fromUtf8(path);
     }
     return m_cachedPath;
 }
 
 QDateTime File::modified() const
 {
-    const int64_t seconds = FmFileTime(drive(), m_fileIdx);
+    tFmDrive *d = drive();
+    const quint32 id = m_fileIdx;
+    int32_t seconds = 0;
+    // The time last known when the device does not answer.
+    if (!onOwnDrive<int32_t>(
+            probeBoundMs, [d, id]() { return FmFileTime(d, id); }, &seconds))
+        seconds = m_facts.time;
     return QDateTime::fromSecsSinceEpoch(seconds);
 }
 
@@ -404,6 +441,7 @@ void File::setFileIdx(quint32 id)
 {
     m_fileIdx = id;
     m_cachedPath.clear();
+    m_facts = Facts();
 }
 
 int File::copyTo(TreeItem *destination)
@@ -472,14 +510,44 @@ QVariant File::data(int column, int role) const
     return TreeItem::data(column, role);
 }
 
+File::Facts File::knownFacts() const
+{
+    tFmDrive *d = drive();
+    const quint32 id = m_fileIdx;
+    const std::function<Facts()> read = [d, id]() {
+        return Facts{true, FmFileSize(d, id), FmFileTime(d, id)};
+    };
+    Storage *s = storage();
+    if (!s || !s->isDevice())
+        return read();
+    // One question at a time; a device that does not answer is not asked until it does.
+    if (!m_askingFacts) {
+        File *self = const_cast<File *>(this);
+        m_askingFacts =
+            askOnDrive<Facts>(s->rootPath(), probeBoundMs, read, self, [self, id](const Facts &facts) {
+                self->m_askingFacts = false;
+                if (id != self->m_fileIdx)
+                    return;
+                const bool changed = !self->m_facts.known || facts.size != self->m_facts.size ||
+                                     facts.time != self->m_facts.time;
+                self->m_facts = facts;
+                if (changed)
+                    emit self->itemChanged(self);
+            });
+    }
+    return m_facts;
+}
+
 QVariant File::toolTip(int column) const
 {
-    const Storage *s = storage();
-    // A device that does not answer is not asked for a tooltip.
-    if (column != 0 || (s && !s->isAnswering()))
+    if (column != 0)
+        return QVariant();
+    // Nothing until a device answered.
+    const Facts facts = knownFacts();
+    if (!facts.known)
         return QVariant();
     return tr("File size: %1 bytes\nModified: %2", "file tooltip")
-        .arg(QString::number(FmFileSize(drive(), m_fileIdx)), modified().toString(Qt::TextDate));
+        .arg(QString::number(facts.size), QDateTime::fromSecsSinceEpoch(facts.time).toString(Qt::TextDate));
 }
 
 Qt::ItemFlags File::flags() const
@@ -561,15 +629,6 @@ int removePlacedFile(tFmDrive *drive, const QByteArray &path, const PlacedFile &
 }
 
 } // namespace
-
-template<typename T>
-bool File::onOwnDrive(int boundMs, const std::function<T()> &task, T *result) const
-{
-    if (Storage *s = storage())
-        return s->runOnOwnDrive<T>(boundMs, task, result);
-    *result = task();
-    return true;
-}
 
 void File::rememberDriveContent()
 {

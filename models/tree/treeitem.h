@@ -100,6 +100,8 @@ public:
     virtual QVariant toolTip(int column) const;
     virtual bool setData(int column, const QVariant &value, int role);
     virtual bool hasUnloadedChildren() = 0;
+    // hasUnloadedChildren as an item model asks it, where no event loop may run.
+    virtual bool mayLoadChildren() { return hasUnloadedChildren(); }
     virtual void loadChildren() = 0;
     virtual Qt::ItemFlags flags() const;
     virtual QString displayName() const;
@@ -116,6 +118,8 @@ signals:
     void childrenInserted(Ostrel::Models::TreeItem *parent);
     void childrenAboutToBeRemoved(Ostrel::Models::TreeItem *parent, int first, int last);
     void childrenRemoved(Ostrel::Models::TreeItem *parent);
+    // What the item shows changed (an answer asked of its drive came), forwarded up the same way.
+    void itemChanged(Ostrel::Models::TreeItem *item);
 
 protected:
     // Destroys the children without announcing them (for destructors).
@@ -222,7 +226,8 @@ protected:
     T *loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load, int (*release)(T *), int *code);
     void setCorrupted(bool corrupted) { m_corrupted = corrupted; }
     // A call into the file's drive: on a device on its workers within boundMs (false when it did
-    // not answer; the task owns what it uses), on the local store in place.
+    // not answer; the task owns what it uses), on the local store in place. Defined in
+    // tree/storage.h.
     template<typename T>
     bool onOwnDrive(int boundMs, const std::function<T()> &task, T *result) const;
     void setFileIdx(quint32 id);
@@ -231,6 +236,17 @@ protected:
     QString fileNameOnDrive() const;
 
 private:
+    // The size and time the tooltip shows, as last read from the drive.
+    struct Facts
+    {
+        bool known = false;
+        uint32_t size = 0;
+        int32_t time = 0;
+    };
+    // The facts as last known; on a device they are asked again on its workers, and itemChanged
+    // tells when other ones came. Never waits.
+    Facts knownFacts() const;
+
     quint32 m_fileIdx;
     int m_type;
     bool m_corrupted = false;
@@ -241,6 +257,8 @@ private:
     QUuid m_newKey; // the key of an unsaved file, unique to the item
     QString m_cachedPath;
     QString m_cachedTitle;
+    mutable Facts m_facts;
+    mutable bool m_askingFacts = false;
     // The file as rememberDriveContent found it: its path relative to the drive root, and a digest
     // of its bytes (empty path: nothing remembered; empty digest: the bytes could not be read).
     QByteArray m_drivePath;

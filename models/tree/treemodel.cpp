@@ -56,6 +56,11 @@ TreeModel::TreeModel(TreeItem *root, QObject *parent) : QAbstractItemModel(paren
         connect(m_root, &TreeItem::childrenInserted, this, &TreeModel::onInserted);
         connect(m_root, &TreeItem::childrenAboutToBeRemoved, this, &TreeModel::onAboutToRemove);
         connect(m_root, &TreeItem::childrenRemoved, this, &TreeModel::onRemoved);
+        connect(m_root, &TreeItem::itemChanged, this, [this](TreeItem *item) {
+            const QModelIndex index = indexOfItem(item);
+            if (index.isValid())
+                emit dataChanged(index, index.sibling(index.row(), qMax(0, item->columnCount() - 1)));
+        });
     }
 }
 
@@ -207,7 +212,7 @@ bool TreeModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int, 
 bool TreeModel::canFetchMore(const QModelIndex &parent) const
 {
     TreeItem *item = itemFromIndex(parent);
-    return item && item->hasUnloadedChildren();
+    return item && item->mayLoadChildren();
 }
 
 void TreeModel::fetchMore(const QModelIndex &parent)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -94,4 +95,47 @@ TEST(DriveWorkers, CallsNestedInTheWaitOfAnotherOnTheSameDriveRunBesideIt)
     EXPECT_EQ(outer, 1);
     EXPECT_EQ(inner, 2);
     EXPECT_TRUE(DriveWorkers::instance()->isAnswering(root));
+}
+
+TEST(DriveWorkers, AnAskedCallAnswersLaterCountsAsStuckPastItsBoundAndKeepsItsDrive)
+{
+    DriveWorkers *workers = DriveWorkers::instance();
+    const QString root = QStringLiteral("/media/asked/");
+    QSignalSpy silent(workers, &DriveWorkers::notAnswering);
+    HeldCall held;
+    QObject context;
+    QList<int> answers;
+    const std::function<void(const int &)> done = [&answers](const int &answer) { answers.append(answer); };
+    EXPECT_TRUE(askOnDrive<int>(root, 200, held.task(4), &context, done));
+    EXPECT_TRUE(answers.isEmpty()); // nothing waits for it
+    EXPECT_TRUE(workers->hasCallsInFlight(root));
+    // What the drive's owner leaves at its end stays while the call runs.
+    bool released = false;
+    workers->whenIdle(root, [&released]() { released = true; });
+    EXPECT_FALSE(released);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !workers->isAnswering(root); }, 10000));
+    EXPECT_EQ(silent.count(), 1);
+    // No other call is asked of the stuck drive.
+    EXPECT_FALSE(askOnDrive<int>(
+        root, 200, []() { return 5; }, &context, done));
+
+    held.letGo();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return released && workers->isAnswering(root); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !answers.isEmpty(); }, 10000));
+    EXPECT_EQ(answers, QList<int>({4}));
+    EXPECT_FALSE(workers->hasCallsInFlight(root));
+
+    // An answer whose asker went is dropped; a release with no call in flight runs at once.
+    HeldCall second;
+    {
+        QObject gone;
+        EXPECT_TRUE(askOnDrive<int>(root, 10000, second.task(6), &gone, done));
+    }
+    second.letGo();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !workers->hasCallsInFlight(root); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, QList<int>({4}));
+    released = false;
+    workers->whenIdle(root, [&released]() { released = true; });
+    EXPECT_TRUE(released);
 }

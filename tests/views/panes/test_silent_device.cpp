@@ -2,10 +2,12 @@
 // window goes on, a save that cannot finish keeps the changes, and the same save works once the
 // device answers again.
 #include "box_answers.h"
+#include "constants.h"
 #include "panes/fileview.h"
 #include "stoppable_fat.h"
 
 #include "tree/devicelist.h"
+#include "tree/documentfactory.h"
 #include "tree/driveworkers.h"
 #include "tree/section.h"
 #include "tree/storage.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QSignalSpy>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QTest>
@@ -184,4 +187,125 @@ TEST(SilentDevice, AnAttachThatTheDeviceDoesNotAnswerIsMadeOnceItAnswers)
     device.carryOn();
     EXPECT_TRUE(QTest::qWaitFor([&storage]() { return storage.isConnected(); }, 30000));
     EXPECT_TRUE(storage.isAnswering());
+}
+
+TEST(SilentDevice, TheModelAsksASilentDeviceForTooltipsAndCountsWithoutWaiting)
+{
+    PrivateMounts mounts;
+    if (!mounts.ran())
+        GTEST_SKIP() << mounts.reason();
+    if (!mounts.inside())
+        return;
+    const QString mountPoint = QStringLiteral("/media/qx-tips");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    for (const char *path : {"TVPLAN/TVPLAN01.INI", "RFSTAT/RFSTAT01.CSV"}) {
+        const QString name = mountPoint + QStringLiteral("/QX410MEM/") + QLatin1String(path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).path()));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1;2\r\n");
+    }
+
+    Models::DeviceListModel devices;
+    devices.updateList();
+    Models::Storage *storage = devices.storageByName(QStringLiteral("Drive %1/").arg(mountPoint));
+    ASSERT_NE(storage, nullptr);
+    storage->loadChildren();
+    Models::Section *plans = storage->section(Models::ChannelPlanType);
+    plans->loadChildren();
+    ASSERT_EQ(plans->childCount(), 1);
+    const QModelIndex file = devices.indexOfItem(plans->file(0));
+    const QModelIndex pages = devices.indexOfItem(storage->section(Models::RfStatisticType));
+    QSignalSpy changed(&devices, &QAbstractItemModel::dataChanged);
+
+    // Asked while the device is silent, the model answers at once from what it knows: no tooltip
+    // yet, and a section not listed yet may hold files. The stop's own limit lets a call that waits
+    // for the device go well past the check.
+    device.stop(std::chrono::seconds(20));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(devices.data(file, Qt::ToolTipRole).isValid());
+    EXPECT_TRUE(devices.canFetchMore(pages));
+    EXPECT_LT(clock.elapsed(), Models::answerGraceMs) << "the model waited for the device";
+
+    // The answers come once the device answers, each with a change of its row.
+    device.carryOn();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return devices.data(file, Qt::ToolTipRole).isValid(); }, 30000));
+    EXPECT_TRUE(
+        devices.data(file, Qt::ToolTipRole).toString().startsWith(QLatin1String("File size: 5 bytes\n")))
+        << devices.data(file, Qt::ToolTipRole).toString().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return storage->isAnswering(); }, 30000));
+    const auto changedRow = [&changed](const QModelIndex &index) {
+        for (const QList<QVariant> &signal : qAsConst(changed))
+            if (signal.at(0).toModelIndex() == index)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return changedRow(file); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() {
+            devices.canFetchMore(pages);
+            return changedRow(pages);
+        },
+        30000));
+    EXPECT_TRUE(devices.canFetchMore(pages));
+    // The storage keeps its drive for a call in flight: it goes once the call returned.
+    const QString root = storage->rootPath();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&root]() { return !Models::DriveWorkers::instance()->hasCallsInFlight(root); }, 30000));
+}
+
+TEST(SilentDevice, ItemsThatReadTheirHeaderAndTheDeviceTableGiveUpAtTheirBound)
+{
+    PrivateMounts mounts;
+    if (!mounts.ran())
+        GTEST_SKIP() << mounts.reason();
+    if (!mounts.inside())
+        return;
+    const QString mountPoint = QStringLiteral("/media/qx-headers");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    struct Case
+    {
+        int type;
+        const char *path;
+    };
+    const Case cases[] = {{Models::SatelliteTableType, "SAT/SAT001.INI"},
+                          {Models::MpegAnalysisType, "MPEGAN/MPEGAN01.BIN"}};
+    for (const Case &c : cases) {
+        const QString name = mountPoint + QStringLiteral("/QX410MEM/") + QLatin1String(c.path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).path()));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no header\r\n");
+    }
+    Models::DeviceListModel devices;
+    devices.updateList();
+    Models::Storage *storage = devices.storageByName(QStringLiteral("Drive %1/").arg(mountPoint));
+    ASSERT_NE(storage, nullptr);
+    storage->loadChildren();
+
+    // Each read waits for the silent device no longer than a bound; the daemon's own limit lets
+    // a read that waits for it go well past the check.
+    const auto givesUp = [&](const std::function<void()> &read, const char *what) {
+        device.stop(std::chrono::seconds(60));
+        QElapsedTimer clock;
+        clock.start();
+        read();
+        EXPECT_LE(clock.elapsed(), Models::fileWorkBoundMs + 5000) << what << " waited for the device";
+        device.carryOn();
+        EXPECT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000)) << what;
+    };
+    for (const Case &c : cases) {
+        Models::Section *section = storage->section(c.type);
+        section->loadChildren();
+        ASSERT_EQ(section->childCount(), 1) << c.path;
+        const quint32 id = section->file(0)->fileIdx();
+        givesUp([section, &c, id]() { delete Models::createDocumentItem(section, c.type, id); }, c.path);
+    }
+    givesUp([storage]() { storage->loadDeviceInfo(); }, "the device table");
+    EXPECT_EQ(storage->deviceInfo()->rowCount(), Constants::deviceInfoKeys.size());
 }
