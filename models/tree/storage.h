@@ -146,13 +146,8 @@ T *File::loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load
         return loaded;
     };
     Loaded loaded;
-    Storage *s = storage();
-    m_notAnswered = false;
-    if (s)
-        m_notAnswered = !s->runOnOwnDrive<Loaded>(
-            fileWorkBoundMs, task, &loaded, waitWindowWhileSlow(tr("Opening file: %1", "operation description")));
-    else
-        loaded = task();
+    m_notAnswered = !onOwnDrive<Loaded>(fileWorkBoundMs, task, &loaded,
+                                        waitWindowWhileSlow(tr("Opening file: %1", "operation description")));
     if (m_notAnswered)
         return nullptr;
     *code = loaded.code;
@@ -161,12 +156,18 @@ T *File::loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load
 }
 
 template <typename T>
-bool File::onOwnDrive(int boundMs, const std::function<T()> &task, T *result) const
+bool File::onOwnDrive(int boundMs, const std::function<T()> &task, T *result, const DriveWait &how) const
 {
     if (Storage *s = storage())
-        return s->runOnOwnDrive<T>(boundMs, task, result);
+        return s->runOnOwnDrive<T>(boundMs, task, result, how);
     *result = task();
     return true;
+}
+
+template <typename T>
+bool File::onOwnDrive(int boundMs, const std::function<T()> &task, T *result) const
+{
+    return onOwnDrive<T>(boundMs, task, result, DriveWait());
 }
 
 } // namespace Models

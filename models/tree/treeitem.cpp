@@ -741,13 +741,8 @@ bool File::writeOnDrive(const std::function<int(tFmDrive *, uint32_t *)> &write,
         return Written{answer, at};
     };
     Written written;
-    Storage *s = storage();
-    m_notAnswered = false;
-    if (s)
-        m_notAnswered = !s->runOnOwnDrive<Written>(
-            fileWorkBoundMs, task, &written, waitWindowWhileSlow(tr("Saving file: %1", "operation description")));
-    else
-        written = task();
+    m_notAnswered = !onOwnDrive<Written>(fileWorkBoundMs, task, &written,
+                                         waitWindowWhileSlow(tr("Saving file: %1", "operation description")));
     if (m_notAnswered)
         return false;
     *code = written.first;

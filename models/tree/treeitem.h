@@ -230,6 +230,9 @@ protected:
     // tree/storage.h.
     template<typename T>
     bool onOwnDrive(int boundMs, const std::function<T()> &task, T *result) const;
+    // The same, waiting as how says (the wait window while slow, say).
+    template<typename T>
+    bool onOwnDrive(int boundMs, const std::function<T()> &task, T *result, const DriveWait &how) const;
     void setFileIdx(quint32 id);
     void setAllowsDuplicates(bool allows) { m_allowsDuplicates = allows; }
     // The name on the drive, as the store reports it, decoded from CP1251.

@@ -43,6 +43,18 @@ QByteArray contentsBelow(const QString &folder)
     return all;
 }
 
+// A settings file and a result file below the mount's QX410MEM; neither needs to be a good one.
+bool writeSettingsAndResultFile(const QString &mountPoint)
+{
+    for (const char *path : {"TVPLAN/TVPLAN01.INI", "RFSTAT/RFSTAT01.CSV"}) {
+        const QString name = mountPoint + QStringLiteral("/QX410MEM/") + QLatin1String(path);
+        QFile file(name);
+        if (!QDir().mkpath(QFileInfo(name).path()) || !file.open(QIODevice::WriteOnly) || file.write("1;2\r\n") != 5)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnswers)
@@ -116,14 +128,7 @@ TEST(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTree
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
     if (!device.mounted)
         GTEST_SKIP() << device.reason;
-    // A settings file and a result file; neither needs to be a good one.
-    for (const char *path : {"TVPLAN/TVPLAN01.INI", "RFSTAT/RFSTAT01.CSV"}) {
-        const QString name = mountPoint + QStringLiteral("/QX410MEM/") + QLatin1String(path);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).path()));
-        QFile file(name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("1;2\r\n");
-    }
+    ASSERT_TRUE(writeSettingsAndResultFile(mountPoint));
 
     Models::DeviceListModel devices;
     devices.updateList();
@@ -200,13 +205,7 @@ TEST(SilentDevice, TheModelAsksASilentDeviceForTooltipsAndCountsWithoutWaiting)
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
     if (!device.mounted)
         GTEST_SKIP() << device.reason;
-    for (const char *path : {"TVPLAN/TVPLAN01.INI", "RFSTAT/RFSTAT01.CSV"}) {
-        const QString name = mountPoint + QStringLiteral("/QX410MEM/") + QLatin1String(path);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).path()));
-        QFile file(name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("1;2\r\n");
-    }
+    ASSERT_TRUE(writeSettingsAndResultFile(mountPoint));
 
     Models::DeviceListModel devices;
     devices.updateList();
