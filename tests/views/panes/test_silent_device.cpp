@@ -55,6 +55,17 @@ bool writeSettingsAndResultFile(const QString &mountPoint)
     return true;
 }
 
+// The storage of the volume at mountPoint once the device list has looked, with its sections made;
+// null when the list did not take it.
+Models::Storage *attachedDevice(Models::DeviceListModel &devices, const QString &mountPoint)
+{
+    devices.updateList();
+    Models::Storage *storage = devices.storageByName(QStringLiteral("Drive %1/").arg(mountPoint));
+    if (storage)
+        storage->loadChildren();
+    return storage;
+}
+
 } // namespace
 
 TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnswers)
@@ -71,11 +82,9 @@ TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnsw
     ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM")));
 
     Models::DeviceListModel devices;
-    devices.updateList();
-    Models::Storage *storage = devices.storageByName(QStringLiteral("Drive %1/").arg(mountPoint));
+    Models::Storage *storage = attachedDevice(devices, mountPoint);
     ASSERT_NE(storage, nullptr);
     ASSERT_TRUE(storage->isConnected());
-    storage->loadChildren();
     Models::File *plan = storage->section(Models::ChannelPlanType)->createNewFile();
     ASSERT_NE(plan, nullptr);
     plan->setName(QStringLiteral("KEPTEDIT"));
@@ -131,10 +140,8 @@ TEST(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTree
     ASSERT_TRUE(writeSettingsAndResultFile(mountPoint));
 
     Models::DeviceListModel devices;
-    devices.updateList();
-    Models::Storage *storage = devices.storageByName(QStringLiteral("Drive %1/").arg(mountPoint));
+    Models::Storage *storage = attachedDevice(devices, mountPoint);
     ASSERT_NE(storage, nullptr);
-    storage->loadChildren();
     Models::Section *plans = storage->section(Models::ChannelPlanType);
     ASSERT_TRUE(plans->hasUnloadedChildren());
 
@@ -208,10 +215,8 @@ TEST(SilentDevice, TheModelAsksASilentDeviceForTooltipsAndCountsWithoutWaiting)
     ASSERT_TRUE(writeSettingsAndResultFile(mountPoint));
 
     Models::DeviceListModel devices;
-    devices.updateList();
-    Models::Storage *storage = devices.storageByName(QStringLiteral("Drive %1/").arg(mountPoint));
+    Models::Storage *storage = attachedDevice(devices, mountPoint);
     ASSERT_NE(storage, nullptr);
-    storage->loadChildren();
     Models::Section *plans = storage->section(Models::ChannelPlanType);
     plans->loadChildren();
     ASSERT_EQ(plans->childCount(), 1);
@@ -282,10 +287,8 @@ TEST(SilentDevice, ItemsThatReadTheirHeaderAndTheDeviceTableGiveUpAtTheirBound)
         file.write("no header\r\n");
     }
     Models::DeviceListModel devices;
-    devices.updateList();
-    Models::Storage *storage = devices.storageByName(QStringLiteral("Drive %1/").arg(mountPoint));
+    Models::Storage *storage = attachedDevice(devices, mountPoint);
     ASSERT_NE(storage, nullptr);
-    storage->loadChildren();
 
     // Each read waits for the silent device no longer than a bound; the daemon's own limit lets
     // a read that waits for it go well past the check.
