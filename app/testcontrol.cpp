@@ -1,8 +1,24 @@
 #include "testcontrol.h"
 
-#include <QAbstractItemView>
+#include "panes/fileview.h"
+#include "panes/filelistview.h"
+#include "widgets/messagebox.h"
+
+#include "tree/storage.h"
+#include "tree/treeitem.h"
+#include "tree/treemodel.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
 
 #include <unistd.h>
@@ -11,6 +27,27 @@ namespace Ostrel {
 namespace App {
 
 namespace {
+
+// The file item at path below item, listing the sections on the way; storages that cannot hold the
+// path are not entered.
+Models::File *fileAt(Models::TreeItem *item, const QString &path)
+{
+    if (!item)
+        return nullptr;
+    if (item->isFile()) {
+        auto *file = static_cast<Models::File *>(item);
+        return QDir::cleanPath(file->fullPath()) == path ? file : nullptr;
+    }
+    if (item->isStorage() && !path.startsWith(static_cast<Models::Storage *>(item)->rootPath()))
+        return nullptr;
+    if (item->childCount() == 0 && item->hasUnloadedChildren())
+        item->loadChildren();
+    for (int i = 0; i < item->childCount(); ++i)
+        if (Models::File *found = fileAt(item->child(i), path))
+            return found;
+    return nullptr;
+}
+
 class TestCommands : public QObject
 {
 public:
@@ -31,26 +68,99 @@ private:
         }
         m_pending.append(block, int(got));
         for (int end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
-            const QByteArray command = m_pending.left(end).trimmed();
+            const QString line = QString::fromUtf8(m_pending.left(end)).trimmed();
             m_pending.remove(0, end + 1);
-            if (command == "ping") {
-                answer("pong\n");
-            } else if (command == "devices") {
-                QByteArray rows = "devices:";
-                const auto *pane = m_window.findChild<QAbstractItemView *>(QStringLiteral("deviceView"));
-                const QAbstractItemModel *model = pane ? pane->model() : nullptr;
-                for (int row = 0; model && row < model->rowCount(); ++row)
-                    rows += '|' + model->index(row, 0).data().toString().toUtf8();
-                answer(rows + '\n');
-            } else if (command == "close") {
-                m_window.close();
-            }
+            // Run from the loop: a command that waits keeps serving the ones after it.
+            QTimer::singleShot(0, this, [this, line]() { run(line); });
         }
     }
 
-    static void answer(const QByteArray &text)
+    void run(const QString &line)
     {
-        const ssize_t written = ::write(STDOUT_FILENO, text.constData(), size_t(text.size()));
+        const QString command = line.section(QLatin1Char(' '), 0, 0);
+        const QString argument = line.section(QLatin1Char(' '), 1);
+        if (command == QLatin1String("ping")) {
+            answer("pong");
+        } else if (command == QLatin1String("devices")) {
+            QString rows = QStringLiteral("devices:");
+            const auto *pane = m_window.findChild<QAbstractItemView *>(QStringLiteral("deviceView"));
+            const QAbstractItemModel *model = pane ? pane->model() : nullptr;
+            for (int row = 0; model && row < model->rowCount(); ++row)
+                rows += QLatin1Char('|') + model->index(row, 0).data().toString();
+            answer(rows);
+        } else if (command == QLatin1String("open")) {
+            open(QDir::cleanPath(argument));
+        } else if (command == QLatin1String("name")) {
+            QWidget *view = currentView();
+            auto *field = view ? view->findChild<QLineEdit *>(QStringLiteral("leName")) : nullptr;
+            if (field) {
+                field->selectAll();
+                field->insert(argument);
+            }
+            answer("name:" + currentTabText());
+        } else if (command == QLatin1String("save")) {
+            auto *view = qobject_cast<Views::FileView *>(currentView());
+            if (view)
+                view->saveAction()->trigger();
+            answer("save:" + currentTabText());
+        } else if (command == QLatin1String("tab")) {
+            if (QTabWidget *tabs = tabArea(); tabs && !argument.isEmpty())
+                tabs->setCurrentIndex(argument.toInt());
+            answer("tab:" + currentTabText());
+        } else if (command == QLatin1String("box")) {
+            auto *box = qobject_cast<Views::MessageBox *>(QApplication::activeModalWidget());
+            answer("box:" + (box ? box->title() + QLatin1Char('|') + box->messageLabel()->text() : QString()));
+        } else if (command == QLatin1String("press")) {
+            answer(QStringLiteral("press:%1").arg(press(argument) ? 1 : 0));
+        } else if (command == QLatin1String("close")) {
+            m_window.close();
+        }
+    }
+
+    void open(const QString &path)
+    {
+        for (const char *paneName : {"localStorageView", "deviceView"}) {
+            auto *pane = m_window.findChild<Views::FileListView *>(QLatin1String(paneName));
+            Models::TreeModel *model = pane ? pane->treeModel() : nullptr;
+            if (Models::File *file = model ? fileAt(model->root(), path) : nullptr) {
+                emit pane->openFileRequest(file);
+                answer("open:" + currentTabText());
+                return;
+            }
+        }
+        answer("open:none");
+    }
+
+    static bool press(const QString &text)
+    {
+        auto *box = qobject_cast<Views::MessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return false;
+        for (QAbstractButton *button : box->buttonBox()->buttons()) {
+            if (button->text().remove(QLatin1Char('&')) == text) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    QTabWidget *tabArea() const { return m_window.findChild<QTabWidget *>(QStringLiteral("mdiArea")); }
+    QWidget *currentView() const
+    {
+        QTabWidget *tabs = tabArea();
+        return tabs ? tabs->currentWidget() : nullptr;
+    }
+    QString currentTabText() const
+    {
+        QTabWidget *tabs = tabArea();
+        return tabs && tabs->currentIndex() >= 0 ? tabs->tabText(tabs->currentIndex()) : QString();
+    }
+
+    static void answer(const QString &text)
+    {
+        const QByteArray line = text.toUtf8() + '\n';
+        const ssize_t written = ::write(STDOUT_FILENO, line.constData(), size_t(line.size()));
         Q_UNUSED(written) // a test that stopped reading asks nothing more
     }
 

@@ -1,8 +1,19 @@
 // A control for the tests that run the built program: when the environment holds
-// OSTREL_TEST_CONTROL=1, the program reads commands from its standard input, one a line, served by
-// its event loop: "ping" answers "pong" on the standard output (the loop is serving), "devices"
-// answers "devices:" and the rows of the devices pane, each after a '|', and "close" closes the window
-// as the user would. Without the variable nothing is installed.
+// OSTREL_TEST_CONTROL=1, the program reads commands from its standard input, one a line, and runs
+// each from its event loop, so that a command that waits (a save, a box) leaves the next ones
+// served. Each command answers one line on the standard output, beginning with its own name:
+//   ping              "pong" (the loop is serving)
+//   devices           "devices:" and the rows of the devices pane, each after a '|'
+//   open PATH         opens the file at PATH from the local pane or else the devices pane, as a
+//                     double click does; "open:" and the current tab's text, or "open:none"
+//   name TEXT         types TEXT over the current tab's name field; "name:" and the tab's text
+//   save              the current tab's Save button; "save:" and the tab's text once it returned
+//   tab [N]           makes tab N current when given; "tab:" and the current tab's text
+//   box               "box:" and the open message box's title and text, joined by '|' (empty
+//                     when none is open)
+//   press BUTTON      presses the button of that text on the open message box; "press:1" or "0"
+//   close             closes the window as the user would; no answer
+// Without the variable nothing is installed.
 #pragma once
 
 class QWidget;

@@ -5,15 +5,21 @@
 #include "stoppable_fat.h"
 #include "test_support.h"
 
+#include "channels/chplan.h"
+#include "tree/storage.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -85,6 +91,24 @@ public:
     {
         QFile file(recordPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The local store the program opens: the documents folder of the private HOME.
+    static QString localStore()
+    {
+        return TestSupport::homeDir() + QStringLiteral("/Documents/OSTREL/QX410 Syncronization Tool/");
+    }
+
+    // The settings of a run after the registration, in English and with a television system
+    // chosen, which opening a document needs.
+    bool writeSettingsWithATelevisionSystem() const
+    {
+        const QByteArray stamp = record().split('\n').value(0);
+        QDir().mkpath(configFolder() + QStringLiteral("/OSTREL"));
+        QFile settings(configFolder() + QStringLiteral("/OSTREL/QX410 Syncronization Tool.conf"));
+        return !stamp.isEmpty() && settings.open(QIODevice::WriteOnly) &&
+               settings.write("[GUI]\nlanguage=0\nstyle=1\nfontPointSize=18\n\n[common]\nApplicationDateTime=" +
+                              stamp + "\nTvSystem=0\n") > 0;
     }
 
     bool settingsWritten() const { return QDir(configFolder()).exists(QStringLiteral("OSTREL")); }
@@ -211,22 +235,131 @@ TEST(Program, WritesTheFirstPaintMarkerOnceWhenAsked)
 
 namespace {
 
-// Sends a test command and answers the line the program wrote back; empty when none came in ms.
-QByteArray ask(QProcess &process, QByteArray *pending, const QByteArray &command, int ms)
+// The program's test commands: each is written on its standard input, and each answers a line that
+// begins with the command's name. Lines come in the order the program ran the commands, which for
+// a command that waits (save) is not the order they were sent in.
+class Control
 {
-    process.write(command + '\n');
+public:
+    explicit Control(QProcess &process) : m_process(process) {}
+
+    void send(const QByteArray &command) { m_process.write(command + '\n'); }
+
+    // The first line beginning with prefix that came or comes within ms, without it; null when
+    // none came. Lines of other commands are kept for their own waits.
+    QByteArray awaitLine(const QByteArray &prefix, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            m_pending += m_process.readAllStandardOutput();
+            for (int end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
+                m_lines.append(m_pending.left(end));
+                m_pending.remove(0, end + 1);
+            }
+            for (int i = 0; i < m_lines.size(); ++i)
+                if (m_lines.at(i).startsWith(prefix))
+                    return m_lines.takeAt(i).mid(prefix.size());
+            if (clock.elapsed() >= ms || m_process.state() != QProcess::Running)
+                return QByteArray();
+            m_process.waitForReadyRead(200);
+        }
+    }
+
+    // Sends the command and waits for its answer (see awaitLine).
+    QByteArray ask(const QByteArray &command, const QByteArray &prefix, int ms = 20000)
+    {
+        send(command);
+        return awaitLine(prefix, ms);
+    }
+
+    // The devices pane's rows once they hold wanted, or as they were when the program stopped
+    // answering or 30 s passed.
+    QByteArray devicesOnceThey(const QByteArray &wanted)
+    {
+        QByteArray devices;
+        QElapsedTimer waited;
+        waited.start();
+        while (!devices.contains(wanted) && waited.elapsed() < 30000 && m_process.state() == QProcess::Running) {
+            devices = ask("devices", "devices:");
+            if (devices.isNull())
+                break; // no answer: the window hangs
+        }
+        return devices;
+    }
+
+    // Asks until the answer to command satisfies wanted, for at most ms; answers the last answer.
+    QByteArray askUntil(const QByteArray &command, const QByteArray &prefix,
+                        const std::function<bool(const QByteArray &)> &wanted, int ms)
+    {
+        QByteArray last;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            last = ask(command, prefix);
+            if (last.isNull() || wanted(last))
+                break;
+            QThread::msleep(50);
+        } while (waited.elapsed() < ms);
+        return last;
+    }
+
+private:
+    QProcess &m_process;
+    QByteArray m_pending;
+    QList<QByteArray> m_lines;
+};
+
+// Saves a channel plan of that name into the storage at root and answers its path, empty when it
+// could not be saved.
+QString savePlan(const QString &root, const char *name)
+{
+    {
+        Ostrel::Models::Storage store(nullptr, root, Ostrel::Models::AnalyserStorage);
+        tChPlan *plan = ChPlanNew(CHPLAN_MAX_CHANNELS, nullptr);
+        ChPlanSetName(plan, name);
+        ChPlanAddNew(plan, 0, 175250000u, nullptr);
+        uint32_t id = 0;
+        const int saved = ChPlanSave(plan, store.drive(), &id);
+        ChPlanFree(plan);
+        if (saved != CHPLAN_OK)
+            return QString();
+    }
+    QDirIterator plans(root + QStringLiteral("QX410MEM/TVPLAN"), QDir::Files);
+    return plans.hasNext() ? QDir::cleanPath(plans.next()) : QString();
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Ends the program with the test, whichever way the test ends.
+using ProgramEnder = std::unique_ptr<QProcess, void (*)(QProcess *)>;
+ProgramEnder endsWithTheTest(QProcess &process)
+{
+    return ProgramEnder(&process, [](QProcess *p) {
+        p->kill();
+        p->waitForFinished();
+    });
+}
+
+// Closes the window through the test control and answers whether the process ended by itself with
+// exit code 0 within 10 s.
+::testing::AssertionResult closesAndEnds(QProcess &process)
+{
     QElapsedTimer clock;
     clock.start();
-    while (!pending->contains('\n') && clock.elapsed() < ms && process.state() == QProcess::Running) {
-        process.waitForReadyRead(200);
-        *pending += process.readAllStandardOutput();
-    }
-    const int end = pending->indexOf('\n');
-    if (end < 0)
-        return QByteArray();
-    const QByteArray line = pending->left(end);
-    pending->remove(0, end + 1);
-    return line;
+    process.write("close\n");
+    if (!process.waitForFinished(10000))
+        return ::testing::AssertionFailure() << "the program did not end";
+    if (clock.elapsed() >= 10000)
+        return ::testing::AssertionFailure() << "the program took " << clock.elapsed() << " ms to end";
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return ::testing::AssertionFailure() << "exit code " << process.exitCode() << ": "
+                                             << process.readAllStandardError().toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace
@@ -249,29 +382,12 @@ TEST(Program, AnswersAndQuitsWhileADeviceAndAnotherMountHang)
     ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
 
     QProcess process;
-    // A test that fails on the way leaves no program behind.
-    const std::unique_ptr<QProcess, void (*)(QProcess *)> ender(&process, [](QProcess *p) {
-        p->kill();
-        p->waitForFinished();
-    });
+    const ProgramEnder ender = endsWithTheTest(process);
     program.startControlled(process);
     ASSERT_TRUE(process.waitForStarted());
-    QByteArray pending;
-    // The devices pane's rows once they hold wanted, or as they were when the program stopped
-    // answering or the time ran out.
-    const auto devicesOnceThey = [&](const QByteArray &wanted) {
-        QByteArray devices;
-        QElapsedTimer waited;
-        waited.start();
-        while (!devices.contains(wanted) && waited.elapsed() < 30000 && process.state() == QProcess::Running) {
-            devices = ask(process, &pending, "devices", 20000);
-            if (devices.isEmpty())
-                break; // no answer: the window hangs
-        }
-        return devices;
-    };
+    Control control(process);
     const QByteArray shown = "|Drive /media/qx-hung/";
-    const QByteArray attached = devicesOnceThey(shown);
+    const QByteArray attached = control.devicesOnceThey(shown);
     ASSERT_TRUE(attached.contains(shown)) << attached.toStdString();
 
     // Both stop answering; a mount that comes makes the poll look at the volumes again.
@@ -280,23 +396,83 @@ TEST(Program, AnswersAndQuitsWhileADeviceAndAnotherMountHang)
     const QByteArray other = QFile::encodeName(TestSupport::makeTempDir(QStringLiteral("other")));
     ASSERT_EQ(::mount("ostrel-other", other.constData(), "tmpfs", 0, nullptr), 0);
     const QByteArray silent = "|Drive /media/qx-hung/ (does not answer)";
-    const QByteArray devices = devicesOnceThey(silent);
+    const QByteArray devices = control.devicesOnceThey(silent);
     EXPECT_TRUE(devices.contains(silent)) << devices.toStdString();
-    EXPECT_EQ(ask(process, &pending, "ping", 20000), QByteArray("pong"));
+    EXPECT_EQ(control.ask("ping", "pong"), QByteArray(""));
 
+    EXPECT_TRUE(closesAndEnds(process)) << "while the device hung";
+    ::umount2(other.constData(), MNT_DETACH);
+}
+
+TEST(Program, EditsAndSavesWhileADeviceHangsAndSavesToItOnceItAnswers)
+{
+    PrivateMounts mounts;
+    if (!mounts.ran())
+        GTEST_SKIP() << mounts.reason();
+    if (!mounts.inside())
+        return;
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-edit"));
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    ASSERT_TRUE(QDir().mkpath(device.mountPoint() + QStringLiteral("/QX410MEM")));
+    const QString onDevice = savePlan(device.mountPoint() + QLatin1Char('/'), "Town");
+    ASSERT_FALSE(onDevice.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(Program::localStore() + QStringLiteral("QX410MEM")));
+    const QString local = savePlan(Program::localStore(), "Home");
+    ASSERT_FALSE(local.isEmpty());
+    Program program;
+    ASSERT_TRUE(program.isReady());
+    ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
+    ASSERT_TRUE(program.writeSettingsWithATelevisionSystem());
+
+    QProcess process;
+    const ProgramEnder ender = endsWithTheTest(process);
+    program.startControlled(process);
+    ASSERT_TRUE(process.waitForStarted());
+    Control control(process);
+    const QByteArray shown = "|Drive /media/qx-edit/";
+    ASSERT_TRUE(control.devicesOnceThey(shown).contains(shown));
+    ASSERT_EQ(control.ask("open " + QFile::encodeName(onDevice), "open:"), QByteArray(" Town"))
+        << control.ask("box", "box:").toStdString();
+    ASSERT_EQ(control.ask("name Roof", "name:"), QByteArray("* Roof"));
+
+    // Sends Save and answers "Save?" with Yes, as the user does.
+    const auto save = [&control]() {
+        control.send("save");
+        const QByteArray asked = control.askUntil("box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
+        EXPECT_TRUE(asked.startsWith("File was modified|")) << asked.toStdString();
+        EXPECT_EQ(control.ask("press Yes", "press:"), QByteArray("1"));
+    };
+
+    device.stop();
+    // A local document opens, is edited and saved meanwhile.
+    ASSERT_EQ(control.ask("open " + QFile::encodeName(local), "open:"), QByteArray(" Home"));
+    ASSERT_EQ(control.ask("name Desk", "name:"), QByteArray("* Desk"));
+    save();
+    EXPECT_EQ(control.awaitLine("save:", 20000), QByteArray(" Desk"));
+    EXPECT_TRUE(bytesOf(local).contains("name = Desk")) << bytesOf(local).toStdString();
+
+    // The device's save gives up with its message, and the window answers while it waits.
+    ASSERT_EQ(control.ask("tab 0", "tab:"), QByteArray("* Roof"));
+    save();
     QElapsedTimer clock;
     clock.start();
-    process.write("close\n");
-    const bool ended = process.waitForFinished(10000);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-    }
-    EXPECT_TRUE(ended) << "the program did not end while the device hung";
-    if (ended) {
-        EXPECT_LT(clock.elapsed(), 10000);
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    }
-    ::umount2(other.constData(), MNT_DETACH);
+    EXPECT_EQ(control.ask("ping", "pong"), QByteArray(""));
+    EXPECT_LT(clock.elapsed(), 5000) << "the window did not answer while the save waited";
+    const QByteArray box = control.askUntil("box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 60000);
+    EXPECT_EQ(box, QByteArray("Failed to save file|The device does not answer. Your changes are kept."));
+    EXPECT_EQ(control.ask("press OK", "press:"), QByteArray("1"));
+    EXPECT_EQ(control.awaitLine("save:", 20000), QByteArray("!* Roof"));
+
+    device.carryOn();
+    const QByteArray answering = control.askUntil(
+        "tab", "tab:", [](const QByteArray &t) { return !t.startsWith('!'); }, 30000);
+    EXPECT_EQ(answering, QByteArray("* Roof"));
+    EXPECT_FALSE(bytesOf(onDevice).contains("name = Roof"));
+    save();
+    EXPECT_EQ(control.awaitLine("save:", 20000), QByteArray(" Roof"));
+    EXPECT_EQ(control.ask("box", "box:"), QByteArray(""));
+    EXPECT_TRUE(bytesOf(onDevice).contains("name = Roof")) << bytesOf(onDevice).toStdString();
+
+    EXPECT_TRUE(closesAndEnds(process));
 }
