@@ -1306,6 +1306,19 @@ Modified: %2</translation>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::FileOpening</name>
+    <message>
+        <source>Can&apos;t open</source>
+        <comment>dialog title</comment>
+        <translation>Can&apos;t open</translation>
+    </message>
+    <message>
+        <source>The device does not answer.</source>
+        <comment>dialog message</comment>
+        <translation>The device does not answer.</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::FileView</name>
     <message>
         <source>Reload file [%1]</source>
@@ -1868,16 +1881,6 @@ Check entered values</source>
         <source>File corrupted</source>
         <comment>dialog message</comment>
         <translation>File is corrupted</translation>
-    </message>
-    <message>
-        <source>Can&apos;t open</source>
-        <comment>dialog title</comment>
-        <translation>Can&apos;t open</translation>
-    </message>
-    <message>
-        <source>The device does not answer.</source>
-        <comment>dialog message</comment>
-        <translation>The device does not answer.</translation>
     </message>
     <message>
         <source>No file manager could show the folder&lt;br/&gt;%1</source>

@@ -1306,6 +1306,19 @@ Modified: %2</source>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::FileOpening</name>
+    <message>
+        <source>Can&apos;t open</source>
+        <comment>dialog title</comment>
+        <translation>Не удаётся открыть</translation>
+    </message>
+    <message>
+        <source>The device does not answer.</source>
+        <comment>dialog message</comment>
+        <translation>Устройство не отвечает.</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::FileView</name>
     <message>
         <source>Save file [%1]</source>
@@ -1869,16 +1882,6 @@ Check entered values</source>
         <source>File corrupted</source>
         <comment>dialog message</comment>
         <translation>Файл повреждён</translation>
-    </message>
-    <message>
-        <source>Can&apos;t open</source>
-        <comment>dialog title</comment>
-        <translation>Не удаётся открыть</translation>
-    </message>
-    <message>
-        <source>The device does not answer.</source>
-        <comment>dialog message</comment>
-        <translation>Устройство не отвечает.</translation>
     </message>
     <message>
         <source>No file manager could show the folder&lt;br/&gt;%1</source>

@@ -2,13 +2,13 @@
 
 #include "ui_csvfileview.h"
 
+#include "panes/fileopening.h"
+
 #include "tree/resultfiles.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QTextCodec>
 #include <QToolBar>
-#include <QUrl>
 
 namespace Ostrel {
 namespace Views {
@@ -42,13 +42,7 @@ void CsvFileView::setFile(Models::File *file)
 
 void CsvFileView::openFileWithApp()
 {
-    if (!file())
-        return;
-    QString path = file()->fullPath();
-    // The store's relative paths begin with "./"; "/././" needs more than one pass.
-    while (path.contains(QLatin1String("/./")))
-        path.replace(QLatin1String("/./"), QLatin1String("/"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    openWithDefaultApplication(this, file());
 }
 
 } // namespace Views

@@ -9,6 +9,7 @@
 #include "documents/lnbview.h"
 #include "documents/satview.h"
 #include "documents/snapview.h"
+#include "panes/fileopening.h"
 #include "panes/filelistview.h"
 #include "panes/fileview.h"
 #include "widgets/tabdropwidget.h"
@@ -21,8 +22,6 @@
 #include "tree/treemodel.h"
 
 #include <QAbstractItemView>
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace Ostrel {
 namespace Views {
@@ -112,8 +111,7 @@ void MainWindow::openFile(Models::TreeItem *item)
         file->open();
     connectLevelUnits(file);
     if (file->notAnswered()) {
-        MessageBox::warning(this, tr("Can't open", "dialog title"),
-                            tr("The device does not answer.", "dialog message"), QDialogButtonBox::Ok);
+        tellDeviceDoesNotAnswer(this);
         file->close();
         return;
     }
@@ -150,11 +148,7 @@ void MainWindow::openFile(Models::TreeItem *item)
 
 void MainWindow::openFileWithDefaultApp(Models::File *file)
 {
-    if (!file)
-        return;
-    QString path = file->fullPath();
-    path.replace(QStringLiteral("/./"), QStringLiteral("/"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    openWithDefaultApplication(this, file);
 }
 
 bool MainWindow::createNewFile(QAbstractItemView *dataView)

@@ -10,9 +10,11 @@
 #include "widgets/popupwidget.h"
 #include "widgets/richtext.h"
 #include "mainwindow/shell_reveal.h"
+#include "panes/fileopening.h"
 #include "widgets/waitwindow.h"
 
 #include "tree/devicelist.h"
+#include "tree/driveworkers.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "tree/treemodel.h"
@@ -344,9 +346,21 @@ void MainWindow::showInFolder(Models::File *file)
 {
     if (!file)
         return;
+    QString path;
+    if (!answeredPathOf(this, file, &path))
+        return;
+    Models::Storage *storage = file->storage();
+    RevealRequest request;
+    // What the path is (a file, a folder, gone) is read on the drive's workers too.
+    if (!path.isEmpty() && storage &&
+        !storage->runOnOwnDrive<RevealRequest>(Models::probeBoundMs, [path]() { return revealRequestFor(path); },
+                                               &request)) {
+        tellDeviceDoesNotAnswer(this);
+        return;
+    }
     // The fallback may come after a bus call, when the window may be gone.
     const QPointer<MainWindow> window(this);
-    revealInFileManager(file->fullPath(), [window](const QUrl &folder) {
+    revealInFileManager(request, [window](const QUrl &folder) {
         if (window)
             window->notifyMessage(tr("No file manager could show the folder<br/>%1", "notifyMessage")
                                       .arg(escapeRichText(QDir::toNativeSeparators(folder.toLocalFile()))));

@@ -66,11 +66,15 @@ RevealOverBus revealOverBusFrom(const QString &folder)
 
 void revealInFileManager(const QString &path, const FolderOpener &nothingShown)
 {
+    revealInFileManager(revealRequestFor(path), nothingShown);
+}
+
+void revealInFileManager(const RevealRequest &request, const FolderOpener &nothingShown)
+{
     const FolderOpener openFolder = [nothingShown](const QUrl &folder) {
         if (!QDesktopServices::openUrl(folder) && nothingShown)
             nothingShown(folder);
     };
-    const RevealRequest request = revealRequestFor(path);
     if (const RevealOverBus overBus = revealOverBusFrom(QCoreApplication::applicationDirPath()))
         overBus(request, openFolder);
     else if (request.folder.isValid())

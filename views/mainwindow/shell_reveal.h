@@ -41,6 +41,8 @@ RevealOverBus revealOverBusFrom(const QString &folder);
 // the module the folder opens at once. When the desktop services cannot open it either (no file
 // manager at all), `nothingShown` gets the folder, possibly later from the event loop.
 void revealInFileManager(const QString &path, const FolderOpener &nothingShown = FolderOpener());
+// The same for a request made before (revealRequestFor), which is where the file system is read.
+void revealInFileManager(const RevealRequest &request, const FolderOpener &nothingShown = FolderOpener());
 
 } // namespace Views
 } // namespace Ostrel

@@ -2,7 +2,10 @@
 // window goes on, a save that cannot finish keeps the changes, and the same save works once the
 // device answers again.
 #include "box_answers.h"
+#include "box_script.h"
 #include "constants.h"
+#include "desk_fixture.h"
+#include "../../models/document_fixtures.h"
 #include "panes/fileview.h"
 #include "stoppable_fat.h"
 
@@ -21,7 +24,9 @@
 #include <QDirIterator>
 #include <QSignalSpy>
 #include <QFileInfo>
+#include <QDesktopServices>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 
@@ -310,4 +315,57 @@ TEST(SilentDevice, ItemsThatReadTheirHeaderAndTheDeviceTableGiveUpAtTheirBound)
     }
     givesUp([storage]() { storage->loadDeviceInfo(); }, "the device table");
     EXPECT_EQ(storage->deviceInfo()->rowCount(), Constants::deviceInfoKeys.size());
+}
+
+TEST(SilentDevice, ShowingOrOpeningAFileOfASilentDeviceSaysSoAndHandsNothingToTheDesktop)
+{
+    PrivateMounts mounts;
+    if (!mounts.ran())
+        GTEST_SKIP() << mounts.reason();
+    if (!mounts.inside())
+        return;
+    const QString mountPoint = QStringLiteral("/media/qx-reveal");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    ASSERT_TRUE(writeSettingsAndResultFile(mountPoint));
+    TestSupport::writeFile(mountPoint + QStringLiteral("/QX410MEM/TS/TS01.TS"), QByteArray(188, 0x47));
+
+    DocumentFixtures::TvSystemSetting tvSystem{0};
+    // What the desktop is handed; no file manager is asked, no program started.
+    QTextBrowser handed;
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &handed, "setSource");
+    TestSupport::Desk desk;
+    desk.volumes->plug(mountPoint + QLatin1Char('/'));
+    Models::Storage *storage = attachedDevice(*desk.devices(), mountPoint);
+    ASSERT_NE(storage, nullptr);
+    Models::Section *streams = storage->section(Models::TransportStreamType);
+    Models::Section *pages = storage->section(Models::RfStatisticType);
+    streams->loadChildren();
+    pages->loadChildren();
+    ASSERT_EQ(streams->childCount(), 1);
+    ASSERT_EQ(pages->childCount(), 1);
+    // The stream's path is known before the device stops, so that only its folder is looked at then.
+    Models::File *stream = streams->file(0);
+    ASSERT_FALSE(stream->fullPath().isEmpty());
+
+    device.stop();
+    // "Show in folder" for the stream, "Open with application" for the page.
+    for (Models::File *file : {stream, pages->file(0)}) {
+        TestSupport::BoxScript boxes({QStringLiteral("OK")});
+        QElapsedTimer clock;
+        clock.start();
+        desk.window.openFile(file);
+        EXPECT_LE(clock.elapsed(), Models::probeBoundMs + 2000) << file->fileType();
+        ASSERT_EQ(boxes.count(), 1) << file->fileType();
+        EXPECT_EQ(boxes.seen().first().text, QStringLiteral("The device does not answer."));
+    }
+    EXPECT_TRUE(handed.source().isEmpty()) << handed.source().toString().toStdString();
+
+    device.carryOn();
+    ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
+    desk.window.openFile(stream);
+    EXPECT_EQ(handed.source(), QUrl::fromLocalFile(mountPoint + QStringLiteral("/QX410MEM/TS")));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }

@@ -1,0 +1,50 @@
+#include "panes/fileopening.h"
+
+#include "widgets/messagebox.h"
+
+#include "tree/storage.h"
+#include "tree/treeitem.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+
+namespace Ostrel {
+namespace Views {
+
+void tellDeviceDoesNotAnswer(QWidget *parent)
+{
+    MessageBox::warning(parent, QCoreApplication::translate("Ostrel::Views::FileOpening", "Can't open", "dialog title"),
+                        QCoreApplication::translate("Ostrel::Views::FileOpening", "The device does not answer.",
+                                                    "dialog message"),
+                        QDialogButtonBox::Ok);
+}
+
+bool answeredPathOf(QWidget *parent, Models::File *file, QString *path)
+{
+    path->clear();
+    if (!file)
+        return true;
+    const QString full = file->fullPath();
+    if (full.isEmpty()) {
+        const Models::Storage *storage = file->storage();
+        if (storage && !storage->isAnswering()) {
+            tellDeviceDoesNotAnswer(parent);
+            return false;
+        }
+        return true;
+    }
+    *path = QDir::cleanPath(full);
+    return true;
+}
+
+void openWithDefaultApplication(QWidget *parent, Models::File *file)
+{
+    QString path;
+    if (answeredPathOf(parent, file, &path) && !path.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace Views
+} // namespace Ostrel

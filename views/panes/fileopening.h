@@ -1,0 +1,27 @@
+// Handing a file of a pane or a tab to the desktop. The file's path is asked of its drive within
+// the drive's bound; when the device does not answer, the user is told so and nothing is handed on.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace Ostrel {
+namespace Models {
+class File;
+} // namespace Models
+
+namespace Views {
+
+// "Can't open": "The device does not answer."
+void tellDeviceDoesNotAnswer(QWidget *parent);
+
+// Sets *path to the file's path, the store's "./" parts taken out (empty for a file that has
+// none); false, after telling the user, when the file's device does not answer.
+bool answeredPathOf(QWidget *parent, Models::File *file, QString *path);
+
+// Opens the file in the desktop's default application for its type.
+void openWithDefaultApplication(QWidget *parent, Models::File *file);
+
+} // namespace Views
+} // namespace Ostrel
