@@ -129,6 +129,8 @@ void Section::loadChildren()
     Storage *owner = storage();
     if (owner)
         owner->clearCancelRequest();
+    // The walk and the reads of the items it makes (headers, names, result pages) share one bound.
+    m_listingDeadline = QDeadlineTimer(fileWorkBoundMs);
     // One walk gives the ids and their names, so that no item looks its name up. It runs on the
     // drive's workers; a listing that comes back after the wait gave up is freed there.
     using Listing = std::pair<std::shared_ptr<tFmListedFile>, int>;
@@ -163,9 +165,18 @@ void Section::loadChildren()
         progress += 100.0f / float(count);
         if (held.contains(files[i].id))
             continue;
+        // Past the bound no more items are made; the ones not made come with a later listing.
+        if (m_listingDeadline.hasExpired())
+            break;
         m_listed = &files[i];
         File *item = createDocumentItem(this, m_index, files[i].id);
         m_listed = nullptr;
+        // An item whose reads the device did not answer would show a sound file as damaged or
+        // nameless: it is not kept, and the listing ends there.
+        if (owner && !owner->isAnswering()) {
+            delete item;
+            break;
+        }
         emit tikPercent(int(progress));
         added.append(item);
         held.insert(item->fileIdx());
@@ -178,6 +189,11 @@ void Section::loadChildren()
     appendChildren(added);
     m_loaded = true;
     emit operationComplited();
+}
+
+int Section::listingTimeLeftMs() const
+{
+    return int(qBound<qint64>(0, m_listingDeadline.remainingTime(), fileWorkBoundMs));
 }
 
 void Section::reloadChildren()

@@ -345,7 +345,13 @@ bool Storage::probe()
         m_connected = true;
         return true;
     }
-    FmDetachDrive(m_drive.get());
+    // Detaching closes what the drive holds open, which may wait on the device; when it does not
+    // answer, the drive stays attached until the storage goes (its destructor detaches it).
+    tFmDrive *drive = m_drive.get();
+    runOnDrive<bool>(m_rootPath, probeBoundMs, [drive]() {
+        FmDetachDrive(drive);
+        return true;
+    }, nullptr);
     return false;
 }
 

@@ -317,6 +317,68 @@ TEST(SilentDevice, ItemsThatReadTheirHeaderAndTheDeviceTableGiveUpAtTheirBound)
     EXPECT_EQ(storage->deviceInfo()->rowCount(), Constants::deviceInfoKeys.size());
 }
 
+namespace {
+// The device that stops while the listing makes its first item, after the walk answered.
+StoppableFat *g_stopsAtTheFirstItem = nullptr;
+
+Models::File *stopThenMakeTheDocument(Models::Section *section, int type, uint32_t fileIdx)
+{
+    Models::setDocumentMaker(nullptr);
+    g_stopsAtTheFirstItem->stop();
+    return Models::createDocumentItem(section, type, fileIdx);
+}
+} // namespace
+
+TEST(SilentDevice, AListingWhoseItemsCannotBeReadEndsWithinItsBoundAndShowsNoneOfThem)
+{
+    PrivateMounts mounts;
+    if (!mounts.ran())
+        GTEST_SKIP() << mounts.reason();
+    if (!mounts.inside())
+        return;
+    const QString mountPoint = QStringLiteral("/media/qx-items");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    // Documents whose items read their file when they are made.
+    struct Case
+    {
+        int type;
+        const char *folder;
+        const char *names[3];
+    };
+    const Case cases[] = {
+        {Models::SatelliteTableType, "SAT", {"SAT001.INI", "SAT002.INI", "SAT003.INI"}},
+        {Models::MpegAnalysisType, "MPEGAN", {"MPEGAN01.BIN", "MPEGAN02.BIN", "MPEGAN03.BIN"}},
+        {Models::ChannelLogType, "TVLOG", {"TVLOG001.CSV", "TVLOG002.CSV", "TVLOG003.CSV"}},
+    };
+    for (const Case &c : cases)
+        for (const char *name : c.names)
+            TestSupport::writeFile(mountPoint + QStringLiteral("/QX410MEM/%1/%2").arg(c.folder, name), "1;2\r\n");
+    Models::DeviceListModel devices;
+    Models::Storage *storage = attachedDevice(devices, mountPoint);
+    ASSERT_NE(storage, nullptr);
+
+    for (const Case &c : cases) {
+        Models::Section *section = storage->section(c.type);
+        g_stopsAtTheFirstItem = &device;
+        Models::setDocumentMaker(stopThenMakeTheDocument);
+        QElapsedTimer clock;
+        clock.start();
+        section->loadChildren();
+        EXPECT_LE(clock.elapsed(), Models::fileWorkBoundMs + 3000) << c.folder;
+        Models::setDocumentMaker(nullptr);
+        // None is shown as damaged or nameless for want of an answer.
+        EXPECT_EQ(section->childCount(), 0) << c.folder;
+        EXPECT_FALSE(storage->isAnswering()) << c.folder;
+
+        device.carryOn();
+        ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000)) << c.folder;
+        section->loadChildren();
+        EXPECT_EQ(section->childCount(), 3) << c.folder;
+    }
+}
+
 TEST(SilentDevice, ShowingOrOpeningAFileOfASilentDeviceSaysSoAndHandsNothingToTheDesktop)
 {
     PrivateMounts mounts;
