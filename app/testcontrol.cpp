@@ -109,7 +109,8 @@ private:
             answer("tab:" + currentTabText());
         } else if (command == QLatin1String("box")) {
             auto *box = qobject_cast<Views::MessageBox *>(QApplication::activeModalWidget());
-            answer("box:" + (box ? box->title() + QLatin1Char('|') + box->messageLabel()->text() : QString()));
+            answer("box:" +
+                   (box ? box->title() + QLatin1Char('|') + box->messageLabel()->text() : QString()));
         } else if (command == QLatin1String("press")) {
             answer(QStringLiteral("press:%1").arg(press(argument) ? 1 : 0));
         } else if (command == QLatin1String("close")) {

@@ -107,8 +107,9 @@ public:
         QDir().mkpath(configFolder() + QStringLiteral("/OSTREL"));
         QFile settings(configFolder() + QStringLiteral("/OSTREL/QX410 Syncronization Tool.conf"));
         return !stamp.isEmpty() && settings.open(QIODevice::WriteOnly) &&
-               settings.write("[GUI]\nlanguage=0\nstyle=1\nfontPointSize=18\n\n[common]\nApplicationDateTime=" +
-                              stamp + "\nTvSystem=0\n") > 0;
+               settings.write(
+                   "[GUI]\nlanguage=0\nstyle=1\nfontPointSize=18\n\n[common]\nApplicationDateTime=" + stamp +
+                   "\nTvSystem=0\n") > 0;
     }
 
     bool settingsWritten() const { return QDir(configFolder()).exists(QStringLiteral("OSTREL")); }
@@ -280,7 +281,8 @@ public:
         QByteArray devices;
         QElapsedTimer waited;
         waited.start();
-        while (!devices.contains(wanted) && waited.elapsed() < 30000 && m_process.state() == QProcess::Running) {
+        while (!devices.contains(wanted) && waited.elapsed() < 30000 &&
+               m_process.state() == QProcess::Running) {
             devices = ask("devices", "devices:");
             if (devices.isNull())
                 break; // no answer: the window hangs
@@ -357,8 +359,8 @@ ProgramEnder endsWithTheTest(QProcess &process)
     if (clock.elapsed() >= 10000)
         return ::testing::AssertionFailure() << "the program took " << clock.elapsed() << " ms to end";
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return ::testing::AssertionFailure() << "exit code " << process.exitCode() << ": "
-                                             << process.readAllStandardError().toStdString();
+        return ::testing::AssertionFailure()
+               << "exit code " << process.exitCode() << ": " << process.readAllStandardError().toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -366,11 +368,7 @@ ProgramEnder endsWithTheTest(QProcess &process)
 
 TEST(Program, AnswersAndQuitsWhileADeviceAndAnotherMountHang)
 {
-    PrivateMounts mounts;
-    if (!mounts.ran())
-        GTEST_SKIP() << mounts.reason();
-    if (!mounts.inside())
-        return;
+    OSTREL_IN_PRIVATE_MOUNTS();
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-hung"));
     StoppableFat elsewhere(TestSupport::makeTempDir(QStringLiteral("img")),
                            TestSupport::makeTempDir(QStringLiteral("elsewhere")));
@@ -406,11 +404,7 @@ TEST(Program, AnswersAndQuitsWhileADeviceAndAnotherMountHang)
 
 TEST(Program, EditsAndSavesWhileADeviceHangsAndSavesToItOnceItAnswers)
 {
-    PrivateMounts mounts;
-    if (!mounts.ran())
-        GTEST_SKIP() << mounts.reason();
-    if (!mounts.inside())
-        return;
+    OSTREL_IN_PRIVATE_MOUNTS();
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-edit"));
     if (!device.mounted)
         GTEST_SKIP() << device.reason;
@@ -439,7 +433,8 @@ TEST(Program, EditsAndSavesWhileADeviceHangsAndSavesToItOnceItAnswers)
     // Sends Save and answers "Save?" with Yes, as the user does.
     const auto save = [&control]() {
         control.send("save");
-        const QByteArray asked = control.askUntil("box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
+        const QByteArray asked = control.askUntil(
+            "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
         EXPECT_TRUE(asked.startsWith("File was modified|")) << asked.toStdString();
         EXPECT_EQ(control.ask("press Yes", "press:"), QByteArray("1"));
     };
@@ -459,7 +454,8 @@ TEST(Program, EditsAndSavesWhileADeviceHangsAndSavesToItOnceItAnswers)
     clock.start();
     EXPECT_EQ(control.ask("ping", "pong"), QByteArray(""));
     EXPECT_LT(clock.elapsed(), 5000) << "the window did not answer while the save waited";
-    const QByteArray box = control.askUntil("box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 60000);
+    const QByteArray box = control.askUntil(
+        "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 60000);
     EXPECT_EQ(box, QByteArray("Failed to save file|The device does not answer. Your changes are kept."));
     EXPECT_EQ(control.ask("press OK", "press:"), QByteArray("1"));
     EXPECT_EQ(control.awaitLine("save:", 20000), QByteArray("!* Roof"));

@@ -89,7 +89,8 @@ inline bool hasStopped(pid_t pid)
 inline bool mountedAt(const QString &mountPoint)
 {
     QFile info(QStringLiteral("/proc/self/mountinfo"));
-    return info.open(QIODevice::ReadOnly) && info.readAll().contains(" " + QFile::encodeName(mountPoint) + " ");
+    return info.open(QIODevice::ReadOnly) &&
+           info.readAll().contains(" " + QFile::encodeName(mountPoint) + " ");
 }
 
 } // namespace StoppableFatSupport
@@ -118,16 +119,18 @@ public:
             return;
         }
         const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString filter = QStringLiteral("--gtest_filter=%1.%2")
-                                   .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
+        const QString filter =
+            QStringLiteral("--gtest_filter=%1.%2")
+                .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
         QProcess inner;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("OSTREL_PRIVATE_MOUNTS"), QStringLiteral("1"));
         inner.setProcessEnvironment(env);
         inner.setProcessChannelMode(QProcess::MergedChannels);
         QDir().mkpath(QStringLiteral("/media"));
-        inner.start(unshare, {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                              QFile::decodeName(QByteArray(program_invocation_name)), filter});
+        inner.start(unshare,
+                    {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                     QFile::decodeName(QByteArray(program_invocation_name)), filter});
         if (!inner.waitForFinished(240000)) {
             inner.kill();
             inner.waitForFinished();
@@ -157,6 +160,15 @@ private:
     std::string m_reason;
 };
 
+// Goes on with the test in a mount namespace of its own (PrivateMounts), and skips it where none
+// can be made; the outer run ends here with the inner one's outcome.
+#define OSTREL_IN_PRIVATE_MOUNTS()                                                                           \
+    PrivateMounts privateMounts;                                                                             \
+    if (!privateMounts.ran())                                                                                \
+        GTEST_SKIP() << privateMounts.reason();                                                              \
+    if (!privateMounts.inside())                                                                             \
+        return
+
 class StoppableFat
 {
 public:
@@ -172,8 +184,8 @@ public:
         const QString image = imageFolder + QStringLiteral("/stoppable.img");
         QProcess mkfs;
         mkfs.setProcessChannelMode(QProcess::MergedChannels);
-        mkfs.start(QStringLiteral("mkfs.vfat"), {QStringLiteral("-C"), QStringLiteral("-F"), QStringLiteral("32"),
-                                                 image, QStringLiteral("40000")});
+        mkfs.start(QStringLiteral("mkfs.vfat"), {QStringLiteral("-C"), QStringLiteral("-F"),
+                                                 QStringLiteral("32"), image, QStringLiteral("40000")});
         if (!mkfs.waitForFinished(20000) || mkfs.exitCode() != 0 || !QDir().mkpath(mountPoint)) {
             reason = "cannot make the image or its mount point";
             return;
@@ -190,8 +202,9 @@ public:
             ::dup2(quiet, STDERR_FILENO);
             // The kernel keeps no names or attributes: every look at the mount asks the daemon, which
             // serves one request at a time.
-            ::execlp("fusefat", "fusefat", "-f", "-s", "-o", "rw+", "-o", "attr_timeout=0,entry_timeout=0,negative_timeout=0",
-                     imagePath.constData(), mountPath.constData(), static_cast<char *>(nullptr));
+            ::execlp("fusefat", "fusefat", "-f", "-s", "-o", "rw+", "-o",
+                     "attr_timeout=0,entry_timeout=0,negative_timeout=0", imagePath.constData(),
+                     mountPath.constData(), static_cast<char *>(nullptr));
             ::_exit(127);
         }
         for (int i = 0; i < StoppableFatSupport::maxDaemons; ++i) {
@@ -243,7 +256,8 @@ public:
             ::kill(m_daemon, SIGSTOP);
             while (!StoppableFatSupport::hasStopped(m_daemon) && clock.elapsed() < 5000)
                 QThread::msleep(1);
-            if (m_device == 0 || StoppableFatSupport::waitingRequests(m_device) <= 0 || clock.elapsed() > 10000)
+            if (m_device == 0 || StoppableFatSupport::waitingRequests(m_device) <= 0 ||
+                clock.elapsed() > 10000)
                 break;
             ::kill(m_daemon, SIGCONT);
             while (StoppableFatSupport::waitingRequests(m_device) > 0 && clock.elapsed() < 10000)

@@ -353,8 +353,8 @@ void MainWindow::showInFolder(Models::File *file)
     RevealRequest request;
     // What the path is (a file, a folder, gone) is read on the drive's workers too.
     if (!path.isEmpty() && storage &&
-        !storage->runOnOwnDrive<RevealRequest>(Models::probeBoundMs, [path]() { return revealRequestFor(path); },
-                                               &request)) {
+        !storage->runOnOwnDrive<RevealRequest>(
+            Models::probeBoundMs, [path]() { return revealRequestFor(path); }, &request)) {
         tellDeviceDoesNotAnswer(this);
         return;
     }

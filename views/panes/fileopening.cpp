@@ -15,10 +15,11 @@ namespace Views {
 
 void tellDeviceDoesNotAnswer(QWidget *parent)
 {
-    MessageBox::warning(parent, QCoreApplication::translate("Ostrel::Views::FileOpening", "Can't open", "dialog title"),
-                        QCoreApplication::translate("Ostrel::Views::FileOpening", "The device does not answer.",
-                                                    "dialog message"),
-                        QDialogButtonBox::Ok);
+    MessageBox::warning(
+        parent, QCoreApplication::translate("Ostrel::Views::FileOpening", "Can't open", "dialog title"),
+        QCoreApplication::translate("Ostrel::Views::FileOpening", "The device does not answer.",
+                                    "dialog message"),
+        QDialogButtonBox::Ok);
 }
 
 bool answeredPathOf(QWidget *parent, Models::File *file, QString *path)

@@ -215,11 +215,7 @@ TEST(RemovableVolumes, CandidatesComeFromTheMountTableAndSysfsAlone)
 
 TEST(RemovableVolumes, AStoppedMountThatCannotBeADeviceIsNeverEntered)
 {
-    PrivateMounts mounts;
-    if (!mounts.ran())
-        GTEST_SKIP() << mounts.reason();
-    if (!mounts.inside())
-        return;
+    OSTREL_IN_PRIVATE_MOUNTS();
     StoppableFat elsewhere(TestSupport::makeTempDir(QStringLiteral("img")),
                            TestSupport::makeTempDir(QStringLiteral("elsewhere")));
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-device"));

@@ -54,7 +54,8 @@ bool writeSettingsAndResultFile(const QString &mountPoint)
     for (const char *path : {"TVPLAN/TVPLAN01.INI", "RFSTAT/RFSTAT01.CSV"}) {
         const QString name = mountPoint + QStringLiteral("/QX410MEM/") + QLatin1String(path);
         QFile file(name);
-        if (!QDir().mkpath(QFileInfo(name).path()) || !file.open(QIODevice::WriteOnly) || file.write("1;2\r\n") != 5)
+        if (!QDir().mkpath(QFileInfo(name).path()) || !file.open(QIODevice::WriteOnly) ||
+            file.write("1;2\r\n") != 5)
             return false;
     }
     return true;
@@ -75,11 +76,7 @@ Models::Storage *attachedDevice(Models::DeviceListModel &devices, const QString 
 
 TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnswers)
 {
-    PrivateMounts mounts;
-    if (!mounts.ran())
-        GTEST_SKIP() << mounts.reason();
-    if (!mounts.inside())
-        return;
+    OSTREL_IN_PRIVATE_MOUNTS();
     const QString mountPoint = QStringLiteral("/media/qx-silent");
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
     if (!device.mounted)
@@ -115,8 +112,9 @@ TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnsw
     EXPECT_TRUE(view->isModified());
     EXPECT_FALSE(storage->isAnswering());
     EXPECT_TRUE(tabs.tabText(0).startsWith(QLatin1String("!*"))) << tabs.tabText(0).toStdString();
-    EXPECT_TRUE(devices.data(devices.indexOfItem(storage), Qt::DisplayRole).toString().endsWith(
-        QLatin1String("(does not answer)")));
+    EXPECT_TRUE(devices.data(devices.indexOfItem(storage), Qt::DisplayRole)
+                    .toString()
+                    .endsWith(QLatin1String("(does not answer)")));
 
     device.carryOn();
     EXPECT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
@@ -133,11 +131,7 @@ TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnsw
 
 TEST(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTreeAsItWas)
 {
-    PrivateMounts mounts;
-    if (!mounts.ran())
-        GTEST_SKIP() << mounts.reason();
-    if (!mounts.inside())
-        return;
+    OSTREL_IN_PRIVATE_MOUNTS();
     const QString mountPoint = QStringLiteral("/media/qx-listing");
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
     if (!device.mounted)
@@ -185,11 +179,7 @@ TEST(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTree
 
 TEST(SilentDevice, AnAttachThatTheDeviceDoesNotAnswerIsMadeOnceItAnswers)
 {
-    PrivateMounts mounts;
-    if (!mounts.ran())
-        GTEST_SKIP() << mounts.reason();
-    if (!mounts.inside())
-        return;
+    OSTREL_IN_PRIVATE_MOUNTS();
     const QString mountPoint = QStringLiteral("/media/qx-attach");
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
     if (!device.mounted)
@@ -208,11 +198,7 @@ TEST(SilentDevice, AnAttachThatTheDeviceDoesNotAnswerIsMadeOnceItAnswers)
 
 TEST(SilentDevice, TheModelAsksASilentDeviceForTooltipsAndCountsWithoutWaiting)
 {
-    PrivateMounts mounts;
-    if (!mounts.ran())
-        GTEST_SKIP() << mounts.reason();
-    if (!mounts.inside())
-        return;
+    OSTREL_IN_PRIVATE_MOUNTS();
     const QString mountPoint = QStringLiteral("/media/qx-tips");
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
     if (!device.mounted)
@@ -268,11 +254,7 @@ TEST(SilentDevice, TheModelAsksASilentDeviceForTooltipsAndCountsWithoutWaiting)
 
 TEST(SilentDevice, ItemsThatReadTheirHeaderAndTheDeviceTableGiveUpAtTheirBound)
 {
-    PrivateMounts mounts;
-    if (!mounts.ran())
-        GTEST_SKIP() << mounts.reason();
-    if (!mounts.inside())
-        return;
+    OSTREL_IN_PRIVATE_MOUNTS();
     const QString mountPoint = QStringLiteral("/media/qx-headers");
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
     if (!device.mounted)
@@ -331,11 +313,7 @@ Models::File *stopThenMakeTheDocument(Models::Section *section, int type, uint32
 
 TEST(SilentDevice, AListingWhoseItemsCannotBeReadEndsWithinItsBoundAndShowsNoneOfThem)
 {
-    PrivateMounts mounts;
-    if (!mounts.ran())
-        GTEST_SKIP() << mounts.reason();
-    if (!mounts.inside())
-        return;
+    OSTREL_IN_PRIVATE_MOUNTS();
     const QString mountPoint = QStringLiteral("/media/qx-items");
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
     if (!device.mounted)
@@ -354,7 +332,8 @@ TEST(SilentDevice, AListingWhoseItemsCannotBeReadEndsWithinItsBoundAndShowsNoneO
     };
     for (const Case &c : cases)
         for (const char *name : c.names)
-            TestSupport::writeFile(mountPoint + QStringLiteral("/QX410MEM/%1/%2").arg(c.folder, name), "1;2\r\n");
+            TestSupport::writeFile(mountPoint + QStringLiteral("/QX410MEM/%1/%2").arg(c.folder, name),
+                                   "1;2\r\n");
     Models::DeviceListModel devices;
     Models::Storage *storage = attachedDevice(devices, mountPoint);
     ASSERT_NE(storage, nullptr);
@@ -381,11 +360,7 @@ TEST(SilentDevice, AListingWhoseItemsCannotBeReadEndsWithinItsBoundAndShowsNoneO
 
 TEST(SilentDevice, ShowingOrOpeningAFileOfASilentDeviceSaysSoAndHandsNothingToTheDesktop)
 {
-    PrivateMounts mounts;
-    if (!mounts.ran())
-        GTEST_SKIP() << mounts.reason();
-    if (!mounts.inside())
-        return;
+    OSTREL_IN_PRIVATE_MOUNTS();
     const QString mountPoint = QStringLiteral("/media/qx-reveal");
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
     if (!device.mounted)
