@@ -397,6 +397,10 @@ TEST(Program, AnswersAndQuitsWhileADeviceAndAnotherMountHang)
     const QByteArray devices = control.devicesOnceThey(silent);
     EXPECT_TRUE(devices.contains(silent)) << devices.toStdString();
     EXPECT_EQ(control.ask("ping", "pong"), QByteArray(""));
+    // The device's mount holds the call that did not come back; the mount that cannot be a device
+    // was asked nothing.
+    EXPECT_GT(device.waitingRequests(), 0);
+    EXPECT_EQ(elsewhere.waitingRequests(), 0);
 
     EXPECT_TRUE(closesAndEnds(process)) << "while the device hung";
     ::umount2(other.constData(), MNT_DETACH);

@@ -280,6 +280,8 @@ public:
         ::kill(m_daemon, SIGCONT);
     }
     QString mountPoint() const { return m_mountPoint; }
+    // The requests into the mount that wait for the daemon now; -1 when that cannot be read.
+    int waitingRequests() const { return StoppableFatSupport::waitingRequests(m_device); }
 
     bool mounted = false;
     std::string reason;
