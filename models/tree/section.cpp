@@ -70,7 +70,7 @@ bool Section::mayLoadChildren()
     const Storage *owner = storage();
     if (!owner || !owner->isDevice())
         return hasUnloadedChildren();
-    if (childCount() > 0 || !isValidSection())
+    if ((childCount() > 0 && !listsTheRestNow()) || !isValidSection())
         return false;
     // The count is asked again on the device's workers; until one came, the section may hold files.
     if (!m_askingCount) {
@@ -118,9 +118,15 @@ QVariant Section::data(int column, int role) const
     return TreeItem::data(column, role);
 }
 
+bool Section::listsTheRestNow() const
+{
+    const Storage *owner = storage();
+    return m_cutShort && owner && owner->isAnswering();
+}
+
 bool Section::hasUnloadedChildren()
 {
-    return childCount() == 0 && fileCountOnDrive() > 0;
+    return (childCount() == 0 || listsTheRestNow()) && fileCountOnDrive() > 0;
 }
 
 void Section::loadChildren()
@@ -129,8 +135,7 @@ void Section::loadChildren()
     Storage *owner = storage();
     if (owner)
         owner->clearCancelRequest();
-    // The walk and the reads of the items it makes (headers, names, result pages) share one bound.
-    m_listingDeadline = QDeadlineTimer(fileWorkBoundMs);
+    m_cutShort = false;
     // One walk gives the ids and their names, so that no item looks its name up. It runs on the
     // drive's workers; a listing that comes back after the wait gave up is freed there.
     using Listing = std::pair<std::shared_ptr<tFmListedFile>, int>;
@@ -165,16 +170,15 @@ void Section::loadChildren()
         progress += 100.0f / float(count);
         if (held.contains(files[i].id))
             continue;
-        // Past the bound no more items are made; the ones not made come with a later listing.
-        if (m_listingDeadline.hasExpired())
-            break;
         m_listed = &files[i];
         File *item = createDocumentItem(this, m_index, files[i].id);
         m_listed = nullptr;
         // An item whose reads the device did not answer would show a sound file as damaged or
-        // nameless: it is not kept, and the listing ends there.
+        // nameless: it is not kept, and the listing ends there, so that it waits for one item's
+        // bound at most after its walk. The items not made come with a later listing.
         if (owner && !owner->isAnswering()) {
             delete item;
+            m_cutShort = true;
             break;
         }
         emit tikPercent(int(progress));
@@ -189,11 +193,6 @@ void Section::loadChildren()
     appendChildren(added);
     m_loaded = true;
     emit operationComplited();
-}
-
-int Section::listingTimeLeftMs() const
-{
-    return int(qBound<qint64>(0, m_listingDeadline.remainingTime(), fileWorkBoundMs));
 }
 
 void Section::reloadChildren()

@@ -4,8 +4,6 @@
 
 #include "tree/treeitem.h"
 
-#include <QDeadlineTimer>
-
 struct tFmListedFile;
 
 namespace Ostrel {
@@ -50,14 +48,15 @@ public:
 
     // While loadChildren makes the item of a listed file: that file as the listing read it.
     const tFmListedFile *fileBeingListed() const { return m_listed; }
-    // While loadChildren runs: what is left of the one bound of the listing and its items' reads.
-    int listingTimeLeftMs() const;
 
 private:
     int m_index;
     bool m_loaded = false;
     const tFmListedFile *m_listed = nullptr;
-    QDeadlineTimer m_listingDeadline;
+    // The last listing ended at an item that the device did not answer; once it answers, the
+    // section lists again for the files not made.
+    bool m_cutShort = false;
+    bool listsTheRestNow() const;
     // The count of the section's files on a device, as last known (-1 none yet), and whether it
     // is being asked.
     int m_knownCount = -1;

@@ -159,7 +159,7 @@ template <typename T>
 bool File::onOwnDrive(int boundMs, const std::function<T()> &task, T *result, const DriveWait &how) const
 {
     if (Storage *s = storage())
-        return s->runOnOwnDrive<T>(boundWithinListing(boundMs), task, result, how);
+        return s->runOnOwnDrive<T>(boundMs, task, result, how);
     *result = task();
     return true;
 }

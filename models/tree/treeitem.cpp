@@ -351,13 +351,6 @@ QString File::nameKey() const
     return displayName() + QLatin1Char(':') + QString::number(m_fileIdx);
 }
 
-int File::boundWithinListing(int boundMs) const
-{
-    const Section *s = section();
-    const tFmListedFile *listed = s ? s->fileBeingListed() : nullptr;
-    return listed && listed->id == m_fileIdx ? qMin(boundMs, s->listingTimeLeftMs()) : boundMs;
-}
-
 QString File::fileNameOnDrive() const
 {
     using Name = std::array<char, 21>;

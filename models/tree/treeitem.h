@@ -233,8 +233,6 @@ protected:
     // The same, waiting as how says (the wait window while slow, say).
     template<typename T>
     bool onOwnDrive(int boundMs, const std::function<T()> &task, T *result, const DriveWait &how) const;
-    // The bound of a call, cut to what is left of its section's listing while that makes the item.
-    int boundWithinListing(int boundMs) const;
     void setFileIdx(quint32 id);
     void setAllowsDuplicates(bool allows) { m_allowsDuplicates = allows; }
     // The name on the drive, as the store reports it, decoded from CP1251.

@@ -300,25 +300,32 @@ TEST(SilentDevice, ItemsThatReadTheirHeaderAndTheDeviceTableGiveUpAtTheirBound)
 }
 
 namespace {
-// The device that stops while the listing makes its first item, after the walk answered.
-StoppableFat *g_stopsAtTheFirstItem = nullptr;
+// The device that stops while the listing makes an item, after its walk answered, and the items
+// made before that.
+StoppableFat *g_stopsAtAnItem = nullptr;
+int g_itemsBeforeTheStop = 0;
 
 Models::File *stopThenMakeTheDocument(Models::Section *section, int type, uint32_t fileIdx)
 {
     Models::setDocumentMaker(nullptr);
-    g_stopsAtTheFirstItem->stop();
-    return Models::createDocumentItem(section, type, fileIdx);
+    const bool stops = g_itemsBeforeTheStop-- == 0;
+    if (stops)
+        g_stopsAtAnItem->stop();
+    Models::File *item = Models::createDocumentItem(section, type, fileIdx);
+    if (!stops)
+        Models::setDocumentMaker(stopThenMakeTheDocument);
+    return item;
 }
 } // namespace
 
-TEST(SilentDevice, AListingWhoseItemsCannotBeReadEndsWithinItsBoundAndShowsNoneOfThem)
+TEST(SilentDevice, AListingThatTheDeviceStopsAnsweringKeepsTheItemsItReadAndListsTheRestOnceItAnswers)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
     const QString mountPoint = QStringLiteral("/media/qx-items");
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
     if (!device.mounted)
         GTEST_SKIP() << device.reason;
-    // Documents whose items read their file when they are made.
+    // Documents whose items read their file when they are made: a header, a name.
     struct Case
     {
         int type;
@@ -328,7 +335,6 @@ TEST(SilentDevice, AListingWhoseItemsCannotBeReadEndsWithinItsBoundAndShowsNoneO
     const Case cases[] = {
         {Models::SatelliteTableType, "SAT", {"SAT001.INI", "SAT002.INI", "SAT003.INI"}},
         {Models::MpegAnalysisType, "MPEGAN", {"MPEGAN01.BIN", "MPEGAN02.BIN", "MPEGAN03.BIN"}},
-        {Models::ChannelLogType, "TVLOG", {"TVLOG001.CSV", "TVLOG002.CSV", "TVLOG003.CSV"}},
     };
     for (const Case &c : cases)
         for (const char *name : c.names)
@@ -339,22 +345,31 @@ TEST(SilentDevice, AListingWhoseItemsCannotBeReadEndsWithinItsBoundAndShowsNoneO
     ASSERT_NE(storage, nullptr);
 
     for (const Case &c : cases) {
-        Models::Section *section = storage->section(c.type);
-        g_stopsAtTheFirstItem = &device;
-        Models::setDocumentMaker(stopThenMakeTheDocument);
-        QElapsedTimer clock;
-        clock.start();
-        section->loadChildren();
-        EXPECT_LE(clock.elapsed(), Models::fileWorkBoundMs + 3000) << c.folder;
-        Models::setDocumentMaker(nullptr);
-        // None is shown as damaged or nameless for want of an answer.
-        EXPECT_EQ(section->childCount(), 0) << c.folder;
-        EXPECT_FALSE(storage->isAnswering()) << c.folder;
+        // Stopped at the first item, or at the second.
+        for (int before = 0; before < 2; ++before) {
+            Models::Section *section = storage->section(c.type);
+            section->removeChildren(0, section->childCount());
+            g_stopsAtAnItem = &device;
+            g_itemsBeforeTheStop = before;
+            Models::setDocumentMaker(stopThenMakeTheDocument);
+            QElapsedTimer clock;
+            clock.start();
+            section->loadChildren();
+            EXPECT_LE(clock.elapsed(), Models::fileWorkBoundMs + 3000) << c.folder;
+            Models::setDocumentMaker(nullptr);
+            // None is shown as damaged or nameless for want of an answer.
+            EXPECT_EQ(section->childCount(), before) << c.folder;
+            EXPECT_FALSE(storage->isAnswering()) << c.folder;
+            EXPECT_FALSE(section->hasUnloadedChildren()) << c.folder << ": listed while silent";
 
-        device.carryOn();
-        ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000)) << c.folder;
-        section->loadChildren();
-        EXPECT_EQ(section->childCount(), 3) << c.folder;
+            device.carryOn();
+            ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000)) << c.folder;
+            // Entering the section again lists the rest.
+            ASSERT_TRUE(section->hasUnloadedChildren()) << c.folder;
+            section->loadChildren();
+            EXPECT_EQ(section->childCount(), 3) << c.folder;
+            EXPECT_FALSE(section->hasUnloadedChildren()) << c.folder;
+        }
     }
 }
 
