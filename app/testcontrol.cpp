@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QTabWidget>
 #include <QTimer>
