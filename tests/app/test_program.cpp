@@ -290,6 +290,8 @@ public:
         return devices;
     }
 
+    QProcess &process() const { return m_process; }
+
     // Asks until the answer to command satisfies wanted, for at most ms; answers the last answer.
     QByteArray askUntil(const QByteArray &command, const QByteArray &prefix,
                         const std::function<bool(const QByteArray &)> &wanted, int ms)
@@ -347,6 +349,18 @@ ProgramEnder endsWithTheTest(QProcess &process)
     });
 }
 
+// Starts the program with its test commands and answers whether its devices pane came to show row.
+::testing::AssertionResult startsShowing(const Program &program, Control &control, const QByteArray &row)
+{
+    program.startControlled(control.process());
+    if (!control.process().waitForStarted())
+        return ::testing::AssertionFailure() << "the program did not start";
+    const QByteArray devices = control.devicesOnceThey(row);
+    if (!devices.contains(row))
+        return ::testing::AssertionFailure() << "the devices pane shows " << devices.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 // Closes the window through the test control and answers whether the process ended by itself with
 // exit code 0 within 10 s.
 ::testing::AssertionResult closesAndEnds(QProcess &process)
@@ -381,12 +395,8 @@ TEST(Program, AnswersAndQuitsWhileADeviceAndAnotherMountHang)
 
     QProcess process;
     const ProgramEnder ender = endsWithTheTest(process);
-    program.startControlled(process);
-    ASSERT_TRUE(process.waitForStarted());
     Control control(process);
-    const QByteArray shown = "|Drive /media/qx-hung/";
-    const QByteArray attached = control.devicesOnceThey(shown);
-    ASSERT_TRUE(attached.contains(shown)) << attached.toStdString();
+    ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-hung/"));
 
     // Both stop answering; a mount that comes makes the poll look at the volumes again.
     device.stop();
@@ -425,11 +435,8 @@ TEST(Program, EditsAndSavesWhileADeviceHangsAndSavesToItOnceItAnswers)
 
     QProcess process;
     const ProgramEnder ender = endsWithTheTest(process);
-    program.startControlled(process);
-    ASSERT_TRUE(process.waitForStarted());
     Control control(process);
-    const QByteArray shown = "|Drive /media/qx-edit/";
-    ASSERT_TRUE(control.devicesOnceThey(shown).contains(shown));
+    ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-edit/"));
     ASSERT_EQ(control.ask("open " + QFile::encodeName(onDevice), "open:"), QByteArray(" Town"))
         << control.ask("box", "box:").toStdString();
     ASSERT_EQ(control.ask("name Roof", "name:"), QByteArray("* Roof"));
