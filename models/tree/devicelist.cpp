@@ -189,19 +189,6 @@ Storage *DeviceList::takeNewStorage()
 DeviceListModel::DeviceListModel(std::unique_ptr<VolumeSource> source)
     : TreeModel(new DeviceList(nullptr, std::move(source)), nullptr)
 {
-    // A storage shows whether its device answers.
-    const auto showAnswering = [this](const QString &root) {
-        DeviceList *list = deviceList();
-        for (int i = 0; i < list->childCount(); ++i) {
-            Storage *s = list->storage(i);
-            if (s && s->rootPath() == root) {
-                const QModelIndex index = indexOfItem(s);
-                emit dataChanged(index, index);
-            }
-        }
-    };
-    connect(DriveWorkers::instance(), &DriveWorkers::notAnswering, this, showAnswering);
-    connect(DriveWorkers::instance(), &DriveWorkers::answeringAgain, this, showAnswering);
 }
 
 DeviceList *DeviceListModel::deviceList() const

@@ -56,9 +56,12 @@ Storage::Storage(TreeItem *parent, const QString &rootPath, StorageKind kind)
     }
     bindDriveOps();
     DriveWorkers *workers = DriveWorkers::instance();
+    // The storage's row shows whether its device answers.
     connect(workers, &DriveWorkers::notAnswering, this, [this](const QString &root) {
-        if (root == m_rootPath)
-            emit answeringChanged(false);
+        if (root != m_rootPath)
+            return;
+        emit answeringChanged(false);
+        emit itemChanged(this);
     });
     connect(workers, &DriveWorkers::answeringAgain, this, [this](const QString &root) {
         if (root != m_rootPath)
@@ -67,6 +70,7 @@ Storage::Storage(TreeItem *parent, const QString &rootPath, StorageKind kind)
         if (m_attachUnanswered)
             m_connected = attachDrive();
         emit answeringChanged(true);
+        emit itemChanged(this);
     });
     if (m_kind == AnalyserStorage || m_kind == AnalyserFolderStorage)
         m_connected = attachDrive();

@@ -98,6 +98,11 @@ TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnsw
     view->setFile(plan);
     ASSERT_TRUE(view->isModified());
 
+    // The storage's row tells the pane when it stops answering and when it answers again.
+    const QModelIndex row = devices.indexOfItem(storage);
+    int rowChanges = 0;
+    QObject::connect(&devices, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &) { rowChanges += from == row; });
     device.stop();
     int ticks = 0;
     QTimer timer;
@@ -115,10 +120,13 @@ TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnsw
     EXPECT_TRUE(devices.data(devices.indexOfItem(storage), Qt::DisplayRole)
                     .toString()
                     .endsWith(QLatin1String("(does not answer)")));
+    EXPECT_GE(rowChanges, 1);
+    const int changesWhileSilent = rowChanges;
 
     device.carryOn();
     EXPECT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
     EXPECT_TRUE(tabs.tabText(0).startsWith(QLatin1String("*"))) << tabs.tabText(0).toStdString();
+    EXPECT_GT(rowChanges, changesWhileSilent);
     {
         BoxAnswers answers({QDialogButtonBox::Yes});
         EXPECT_TRUE(view->politeSaveChanges());
