@@ -315,6 +315,12 @@ void noteFoldersChanged()
 
 std::atomic<bool> g_noOpenat2{false};
 
+// The folder name in folder, as an O_PATH descriptor, unless it is a link.
+int openFolderIn(int folder, const QByteArray &name)
+{
+    return ::openat(folder, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 // The folder at relative (the system's spelling, '/'-separated, no "..") beneath the folder of
 // rootFd, as an O_PATH descriptor; -1 with errno when it cannot be reached without a link.
 int openBeneath(int rootFd, const QByteArray &relative)
@@ -338,14 +344,12 @@ int openBeneath(int rootFd, const QByteArray &relative)
     }
     // A kernel without openat2: one component at a time, none of them a link.
     int fd = ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
-    for (const char *at = relative.constData(); fd >= 0 && *at;) {
-        const char *end = std::strchr(at, '/');
-        const std::string part(at, end ? size_t(end - at) : std::strlen(at));
-        at += part.size() + (end ? 1 : 0);
-        if (part.empty() || part == ".")
+    for (const QByteArray &part : relative.split('/')) {
+        if (fd < 0)
+            break;
+        if (part.isEmpty() || part == ".")
             continue;
-        const int next =
-            part == ".." ? -1 : ::openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next = part == ".." ? -1 : openFolderIn(fd, part);
         const int error = part == ".." ? EPERM : errno;
         ::close(fd);
         fd = next;
@@ -1718,11 +1722,6 @@ bool componentsBelowRoot(const tFmDrive *drive, const QString &path, QString *ro
             parts->push_back(part);
     }
     return true;
-}
-
-int openFolderIn(int folder, const QByteArray &name)
-{
-    return ::openat(folder, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 } // namespace
