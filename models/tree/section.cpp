@@ -48,15 +48,20 @@ bool Section::isValidSection(int index) const
     return unsigned(index == -1 ? m_index : index) < unsigned(FileTypeCount);
 }
 
+std::function<int()> Section::countTask() const
+{
+    tFmDrive *target = drive();
+    const uint32_t kind = uint32_t(sectionFolderKind(m_index));
+    // The store answers from its last walk while the folder has not changed since.
+    return [target, kind]() { return FmListKind(target, kind, nullptr); };
+}
+
 int Section::fileCountOnDrive()
 {
     const Storage *owner = storage();
     if (!isValidSection())
         return 0;
-    tFmDrive *target = drive();
-    const uint32_t kind = uint32_t(sectionFolderKind(m_index));
-    // The store answers from its last walk while the folder has not changed since.
-    const std::function<int()> count = [target, kind]() { return FmListKind(target, kind, nullptr); };
+    const std::function<int()> count = countTask();
     if (!owner)
         return count();
     int found = 0;
@@ -74,11 +79,8 @@ bool Section::mayLoadChildren()
         return false;
     // The count is asked again on the device's workers; until one came, the section may hold files.
     if (!m_askingCount) {
-        tFmDrive *target = drive();
-        const uint32_t kind = uint32_t(sectionFolderKind(m_index));
         m_askingCount = askOnDrive<int>(
-            owner->rootPath(), probeBoundMs, [target, kind]() { return FmListKind(target, kind, nullptr); },
-            this,
+            owner->rootPath(), probeBoundMs, countTask(), this,
             [this](const int &found) {
                 m_askingCount = false;
                 const bool changed = found != m_knownCount;

@@ -57,6 +57,8 @@ private:
     // section lists again for the files not made.
     bool m_cutShort = false;
     bool listsTheRestNow() const;
+    // The count of the section's files on its drive, as a call that owns what it uses.
+    std::function<int()> countTask() const;
     // The count of the section's files on a device, as last known (-1 none yet), and whether it
     // is being asked.
     int m_knownCount = -1;

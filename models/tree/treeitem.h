@@ -215,13 +215,13 @@ protected:
     // must own what it writes (a copy of the record, never the record the editor keeps). False when
     // the device did not answer; else *code is write's answer and the item takes the id written.
     bool writeOnDrive(const std::function<int(tFmDrive *, uint32_t *)> &write, int *code);
+    // A wait for the drive that shows the wait window, with the description (%1 the file's name),
+    // once the call outlasts its grace.
+    DriveWait waitWindowWhileSlow(const QString &description);
     // Reads a record of the file the same way (the wait window shows on a device): load gets the
     // drive and the id, answers the record and sets *code; release frees a record that comes back
     // after the wait gave up. Null when the device did not answer (notAnswered()) or the load gave
     // none. Defined in tree/storage.h.
-    // A wait for the drive that shows the wait window, with the description (%1 the file's name),
-    // once the call outlasts its grace.
-    DriveWait waitWindowWhileSlow(const QString &description);
     template<typename T>
     T *loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load, int (*release)(T *), int *code);
     void setCorrupted(bool corrupted) { m_corrupted = corrupted; }

@@ -143,11 +143,9 @@ bool FileView::save()
         return false;
     }
     const bool saved = m_file->commit();
-    if (!saved) {
-        updateState();
-        return false;
-    }
     updateState();
+    if (!saved)
+        return false;
     emit afterSave();
     emit newFileUuid(this, m_file->uuid(QUuid()));
     return true;
