@@ -16,7 +16,6 @@ TableViewDialog::TableViewDialog(QWidget *parent) : QDialog(parent), ui(new Ui::
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     ui->tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     stretchColumns();
-    keepHeaderTextsWhole(ui->tableView->horizontalHeader());
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->buttonBox->setCenterButtons(true);
     ui->buttonBox->setStandardButtons(QDialogButtonBox::Ok);
@@ -47,6 +46,7 @@ QDialogButtonBox *TableViewDialog::buttonBox() const
 void TableViewDialog::stretchColumns()
 {
     ui->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    keepHeaderTextsWhole(ui->tableView->horizontalHeader());
 }
 
 void TableViewDialog::setSize(int rows, int columns)

@@ -77,7 +77,7 @@ void ChPlanView::setFile(Models::File *file)
     setViewModel(ui->tableView, m_model);
     if (m_model)
         selectWholeRow(ui->tableView, 0);
-    ui->tableView->horizontalHeader()->resizeSections(QHeaderView::Stretch);
+    keepHeaderTextsWhole(ui->tableView->horizontalHeader());
     connect(ui->tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ChPlanView::channelListSelectionChanged);
     m_actionRemoveAllChannels->setEnabled(hasSeveralChannels());

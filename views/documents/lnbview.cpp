@@ -254,7 +254,7 @@ void LnbCfgView::setModel(Models::LnbCfgModel *model)
     ui->satOrbPos->setSingleStep(model->satelliteModel()->stepValue(positionRow).toDouble() / 10.0);
     updateLos();
     updateSatellite();
-    ui->tpListView->horizontalHeader()->resizeSections(QHeaderView::Stretch);
+    keepHeaderTextsWhole(ui->tpListView->horizontalHeader());
 }
 
 void LnbCfgView::updateLos()

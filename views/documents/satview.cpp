@@ -88,7 +88,7 @@ void SatView::setFile(Models::File *file)
     ui->name->setEnabled(model != nullptr);
     ui->orbPos->setEnabled(model != nullptr);
     selectWholeRow(ui->tpView, 0);
-    ui->tpView->horizontalHeader()->resizeSections(QHeaderView::Stretch);
+    keepHeaderTextsWhole(ui->tpView->horizontalHeader());
     m_actionRemoveTp->setEnabled(model != nullptr);
     for (QAction *action : {m_actionInfo, m_actionAddTp, m_actionEdit})
         action->setEnabled(model != nullptr);

@@ -2,6 +2,7 @@
 
 #include "widgets/messagebox.h"
 #include "widgets/richtext.h"
+#include "panes/tableviews.h"
 
 #include "tree/section.h"
 #include "tree/storage.h"
@@ -297,7 +298,7 @@ bool FileView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::GraphicsSceneResize:
     case QEvent::GraphicsSceneMove:
         if (auto *table = qobject_cast<QTableView *>(watched))
-            table->horizontalHeader()->resizeSections(QHeaderView::Stretch);
+            keepHeaderTextsWhole(table->horizontalHeader());
         break;
     default:
         break;

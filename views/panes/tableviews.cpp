@@ -8,7 +8,9 @@
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace Ostrel {
 namespace Views {
@@ -83,6 +85,11 @@ public:
         setObjectName(QStringLiteral("headerTextKeeper"));
         header->installEventFilter(this);
         connect(header, &QHeaderView::sectionCountChanged, this, &HeaderTextKeeper::update);
+        // A section the user or the table makes narrower than its text grows back.
+        connect(header, &QHeaderView::sectionResized, this, [this](int logicalIndex) {
+            if (!m_stretching && m_model && !m_stretch)
+                widen(logicalIndex);
+        });
         update();
     }
 
@@ -96,10 +103,26 @@ public:
         case QEvent::LanguageChange:
             update();
             break;
+        case QEvent::Resize:
+            if (m_stretch)
+                stretch();
+            break;
         default:
             break;
         }
         return false;
+    }
+
+    void update()
+    {
+        watchModel();
+        takeOverStretching();
+        if (m_stretch) {
+            stretch();
+            return;
+        }
+        for (int i = 0; m_model && i < m_header->count(); ++i)
+            widen(i);
     }
 
 private:
@@ -141,29 +164,72 @@ private:
         connect(m_model, &QAbstractItemModel::layoutChanged, this, &HeaderTextKeeper::update);
     }
 
-    void update()
+    int need(int logicalIndex) const { return qMax(m_least, textWidth(logicalIndex)); }
+
+    void widen(int logicalIndex)
     {
-        watchModel();
-        int widest = m_least;
-        if (m_model) {
-            for (int i = 0; i < m_header->count(); ++i)
-                if (!m_header->isSectionHidden(i))
-                    widest = qMax(widest, textWidth(i));
+        if (m_header->isSectionHidden(logicalIndex))
+            return;
+        const int least = need(logicalIndex);
+        if (m_header->sectionSize(logicalIndex) < least)
+            m_header->resizeSection(logicalIndex, least);
+    }
+
+    // Qt's stretching gives every section the same width, however short its text: fixed sections
+    // sized here instead.
+    void takeOverStretching()
+    {
+        for (int i = 0; i < m_header->count(); ++i) {
+            if (m_header->sectionResizeMode(i) == QHeaderView::Stretch) {
+                m_stretch = true;
+                m_header->setSectionResizeMode(i, QHeaderView::Fixed);
+            }
         }
-        if (widest != m_header->minimumSectionSize())
-            m_header->setMinimumSectionSize(widest);
+    }
+
+    // Sections as even as the header's width allows, none narrower than its text: those that need
+    // more than an even share take what they need, the others share the rest. When the texts need
+    // more than the width, every section takes its own and the table scrolls.
+    void stretch()
+    {
+        if (!m_model || m_stretching)
+            return;
+        m_stretching = true;
+        std::vector<std::pair<int, int>> needs; // need, logical index
+        for (int i = 0; i < m_header->count(); ++i)
+            if (!m_header->isSectionHidden(i))
+                needs.emplace_back(need(i), i);
+        std::sort(needs.begin(), needs.end());
+        int rest = m_header->width();
+        int even = int(needs.size());
+        while (even > 0 && needs[size_t(even - 1)].first * even > rest) {
+            rest -= needs[size_t(even - 1)].first;
+            --even;
+        }
+        for (int k = 0; k < int(needs.size()); ++k) {
+            const int size = k < even ? rest / even + (k < rest % even ? 1 : 0) : needs[size_t(k)].first;
+            if (m_header->sectionSize(needs[size_t(k)].second) != size)
+                m_header->resizeSection(needs[size_t(k)].second, size);
+        }
+        m_stretching = false;
     }
 
     QHeaderView *m_header;
     QPointer<QAbstractItemModel> m_model;
     int m_least;
+    bool m_stretch = false;
+    bool m_stretching = false;
 };
 } // namespace
 
 void keepHeaderTextsWhole(QHeaderView *header)
 {
-    if (header && header->orientation() == Qt::Horizontal &&
-        !header->findChild<QObject *>(QStringLiteral("headerTextKeeper"), Qt::FindDirectChildrenOnly))
+    if (!header || header->orientation() != Qt::Horizontal)
+        return;
+    if (auto *keeper = header->findChild<HeaderTextKeeper *>(QStringLiteral("headerTextKeeper"),
+                                                             Qt::FindDirectChildrenOnly))
+        keeper->update();
+    else
         new HeaderTextKeeper(header);
 }
 

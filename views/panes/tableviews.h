@@ -32,10 +32,11 @@ QModelIndex editableCellAfter(const QAbstractItemModel *model, const QModelIndex
 // it then opens every editor whole.
 void keepRoomForEditors(QTableView *table, int column);
 
-// Keeps every section of a horizontal header at least as wide as the widest of the header's texts
-// asks, at any font, sheet or language and for any model the table shows later; a stretched header
-// shares the rest of the width out above that, and the table scrolls when it is narrower than the
-// sections' sum. The header's own minimum stays the least width.
+// Keeps every section of a horizontal header as wide as its text asks, at any font, sheet or
+// language and for any model the table shows later. A header set to stretch is sized here: its
+// sections stay as even as the width allows, each holding its own text, and the table scrolls when
+// the texts need more than the width. In other headers a section made narrower than its text grows
+// back. The header's own minimum stays the least width. Called again, it sizes the sections anew.
 void keepHeaderTextsWhole(QHeaderView *header);
 
 class TableViewNoSearch : public QTableView

@@ -27,13 +27,18 @@ using namespace Ostrel;
 
 namespace {
 
-// The room a header text needs: its width in the header's font, bold as a highlighted section
-// draws it, and the style's margin on either side.
-int roomFor(const QHeaderView *header, const QString &text)
+// A header text's width in the header's font, bold as a highlighted section draws it.
+int textWidth(const QHeaderView *header, const QString &text)
 {
     QFont bold = header->font();
     bold.setBold(true);
-    return QFontMetrics(bold).horizontalAdvance(text) +
+    return QFontMetrics(bold).horizontalAdvance(text);
+}
+
+// The room a header text needs: its width and the style's margin on either side.
+int roomFor(const QHeaderView *header, const QString &text)
+{
+    return textWidth(header, text) +
            2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
 }
 
@@ -46,11 +51,27 @@ void expectWholeHeaders(QWidget *view, const std::string &where)
         const std::string what = where + " " + table->objectName().toStdString();
         const QHeaderView *columns = table->horizontalHeader();
         if (columns->isVisible()) {
+            int needed = 0;
             for (int i = 0; i < columns->count(); ++i) {
                 const QString text = table->model()->headerData(i, Qt::Horizontal).toString();
                 if (!columns->isSectionHidden(i) && !text.isEmpty()) {
                     EXPECT_GE(columns->sectionSize(i), roomFor(columns, text))
                         << what << " column " << i << " " << text.toStdString();
+                    needed += roomFor(columns, text);
+                }
+            }
+            // Where the texts fit side by side, none runs past the table's right edge, where only
+            // its first letters would show; a header centres its texts in their sections.
+            if (needed <= columns->width() && columns->offset() == 0) {
+                for (int i = 0; i < columns->count(); ++i) {
+                    const QString text = table->model()->headerData(i, Qt::Horizontal).toString();
+                    if (!columns->isSectionHidden(i) && !text.isEmpty()) {
+                        const int end = columns->sectionViewportPosition(i) +
+                                        (columns->sectionSize(i) + textWidth(columns, text)) / 2;
+                        EXPECT_LE(end, columns->width())
+                            << what << " column " << i << " " << text.toStdString()
+                            << " past the edge, the texts need " << needed << " of " << columns->width();
+                    }
                 }
             }
         }
@@ -93,14 +114,15 @@ void expectWholeHeadersOnEveryPage(QWidget *view, const std::string &where)
     }
 }
 
-// Runs the check for every language, sheet and font size, each over fresh views in a tab area of
-// the width a maximised window gives them and of the narrower width of a small window.
+// Runs the check for every language, sheet and font size, each over fresh views in a tab area as
+// wide as a screen, of the width the panes leave it in a window 1600 px wide, and of the narrower
+// width of a small window.
 void checkEverywhere(const std::function<void(ViewFixtures::Desk &, const std::string &)> &check)
 {
     TestSupport::inEveryLanguageAndSheet([&check](const std::string &look) {
         for (int points : {12, 18, 24}) {
             const TestSupport::FontSize size(points);
-            for (int width : {1600, 700}) {
+            for (int width : {1600, 1150, 700}) {
                 ViewFixtures::Desk desk;
                 desk.tabs.resize(width, 900);
                 desk.tabs.show();
