@@ -1,7 +1,9 @@
 # The three style sheets are one template filled with each sheet's colours, written with CR LF. Every
 # text colour keeps a contrast of at least 4.5:1 to the background it is drawn on (disabled widgets
 # aside), and every widget that takes the keyboard focus shows it with a frame of 2 px; a focused edit
-# or view gives up a pixel of its padding for it, so that nothing inside moves.
+# or view gives up a pixel of its padding for it, so that nothing inside moves. The parts that work a
+# control (check-box and radio-button borders, arrows, close crosses) keep 3:1 to what lies behind
+# them: a dialog's check boxes stand on its panel, which takes a border of its own.
 # ostrel_write_sheet(<file> <accent> <dark|light>) picks the palette; STYLE_DIR receives them.
 function(ostrel_write_sheet file accent tone)
     set(ACCENT ${accent})
@@ -26,7 +28,8 @@ function(ostrel_write_sheet file accent tone)
         set(PANEL "#333333")
         set(PANEL_BORDER "#595959")
         set(POPUP_TEXT "#222222")
-        set(INDICATOR_BORDER "#595959")
+        set(INDICATOR_BORDER "#a8a8a8")
+        set(PANEL_INDICATOR_BORDER "#a8a8a8")
         set(DOCK_TEXT "#c0c0c0")
         set(DOCK_BORDER "#595959")
         set(DOCK_LABEL_BORDER "#3f3f3f")
@@ -63,6 +66,7 @@ function(ostrel_write_sheet file accent tone)
         set(PANEL_BORDER "#eeeeee")
         set(POPUP_TEXT "#000000")
         set(INDICATOR_BORDER ${accent})
+        set(PANEL_INDICATOR_BORDER "#686868")
         set(DOCK_TEXT "#222222")
         set(DOCK_BORDER "#222222")
         set(DOCK_LABEL_BORDER "#222222")

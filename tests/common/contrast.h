@@ -29,9 +29,8 @@ inline double contrastRatio(const QColor &a, const QColor &b)
     return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
-// The pixels of the area that keep at least `ratio` (3:1 is what a control's parts need) to the
-// area's commonest colour, which is the background behind a glyph drawn there.
-inline int pixelsStandingOut(const QImage &picture, const QRect &area, double ratio = 3.0)
+// The commonest colour of the area: the background of what is drawn there.
+inline QColor commonestColour(const QImage &picture, const QRect &area)
 {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     const QRect inside = area & image.rect();
@@ -40,16 +39,34 @@ inline int pixelsStandingOut(const QImage &picture, const QRect &area, double ra
         for (int x = inside.left(); x <= inside.right(); ++x)
             ++counts[image.pixel(x, y)];
     if (counts.isEmpty())
-        return 0;
-    QRgb background = counts.constBegin().key();
+        return QColor();
+    QRgb commonest = counts.constBegin().key();
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-        if (it.value() > counts.value(background))
-            background = it.key();
+        if (it.value() > counts.value(commonest))
+            commonest = it.key();
+    return QColor(commonest);
+}
+
+// The pixels of the area that keep at least `ratio` (3:1 is what a control's parts need) to the
+// background given.
+inline int pixelsStandingOutFrom(const QImage &picture, const QRect &area, const QColor &background,
+                                 double ratio = 3.0)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QRect inside = area & image.rect();
     int standing = 0;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-        if (contrastRatio(QColor(it.key()), QColor(background)) >= ratio)
-            standing += it.value();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (contrastRatio(QColor(image.pixel(x, y)), background) >= ratio)
+                ++standing;
     return standing;
+}
+
+// The same against the area's commonest colour, which is the background behind a glyph drawn there.
+inline int pixelsStandingOut(const QImage &picture, const QRect &area, double ratio = 3.0)
+{
+    const QColor background = commonestColour(picture, area);
+    return background.isValid() ? pixelsStandingOutFrom(picture, area, background, ratio) : 0;
 }
 
 } // namespace TestSupport

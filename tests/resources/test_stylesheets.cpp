@@ -9,6 +9,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -94,6 +97,8 @@ const char *const kClassRules[] = {
     "QAbstractSpinBox::down-button",
     "QAbstractSpinBox::up-arrow",
     "QAbstractSpinBox::down-arrow",
+    "QComboBox::drop-down",
+    "QComboBox::down-arrow",
     "QPlainTextEdit, QAbstractItemView, QScrollArea",
     "QTabWidget::pane",
     "QTabBar::tab, QToolBox::tab",
@@ -118,6 +123,11 @@ const char *const kClassRules[] = {
     "QCheckBox::indicator:unchecked",
     "QCheckBox::indicator:checked",
     "QRadioButton::indicator:unchecked",
+    "QRadioButton::indicator:checked",
+    "QDialog > QCheckBox::indicator:unchecked, QDialog > QCheckBox::indicator:checked, "
+    "QDialog > QRadioButton::indicator:unchecked, QDialog > QRadioButton::indicator:checked, "
+    "QDialog QGroupBox > QCheckBox::indicator:unchecked, QDialog QGroupBox > QCheckBox::indicator:checked, "
+    "QDialog QGroupBox > QRadioButton::indicator:unchecked, QDialog QGroupBox > "
     "QRadioButton::indicator:checked",
     "QDockWidget",
     "QDockWidget QWidget",
@@ -473,6 +483,99 @@ TEST_F(StyleSheets, SpinBoxArrowsStandOutFromTheirButtons)
             EXPECT_GE(pixelsStandingOut(image, area), 12) << (button == QStyle::SC_SpinBoxUp ? "up" : "down");
         }
     }
+}
+
+// Each sheet at the program's smallest, default and a large font size. The program always runs
+// under one of its sheets: the platform's own look is not measured.
+void inEverySheetAndSize(const std::function<void(const std::string &where)> &check)
+{
+    for (const Sheet &each : kSheets) {
+        const QString path = QString::fromLatin1(each.path);
+        const TestSupport::StyleSheet sheet(path);
+        for (int points : {12, 18, 24}) {
+            const TestSupport::FontSize size(points);
+            check(path.toStdString() + " " + std::to_string(points) + " pt");
+        }
+    }
+}
+
+TEST_F(StyleSheets, ComboBoxArrowsStandOutFromTheirButtons)
+{
+    inEverySheetAndSize([](const std::string &where) {
+        QComboBox combo;
+        combo.addItems({QStringLiteral("DVB-S"), QStringLiteral("DVB-S2")});
+        combo.setFixedWidth(200);
+        const QImage image = grabbed(combo);
+        QStyleOptionComboBox option;
+        option.initFrom(&combo);
+        option.subControls = QStyle::SC_All;
+        option.frame = true;
+        option.editable = false;
+        // Inside the button's own frame and bevel, where only the arrow is drawn.
+        const QRect area =
+            combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo);
+        ASSERT_FALSE(area.adjusted(2, 2, -2, -2).isEmpty()) << where;
+        EXPECT_GE(pixelsStandingOut(image, area.adjusted(2, 2, -2, -2)), 12) << where;
+    });
+}
+
+// A check box's or a radio button's indicator, checked or not, keeps 3:1 to what lies behind the
+// control wherever the program puts one: on a dialog's panel, in a dialog's group box, and on the
+// ground of a table cell's editor.
+TEST_F(StyleSheets, CheckBoxAndRadioButtonIndicatorsStandOutFromWhatLiesBehind)
+{
+    inEverySheetAndSize([](const std::string &where) {
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *group = new QGroupBox(&dialog);
+        auto *cell = new QFrame(&dialog);
+        new QVBoxLayout(group);
+        new QVBoxLayout(cell);
+        layout->addWidget(group);
+        layout->addWidget(cell);
+        struct Placed
+        {
+            QAbstractButton *button;
+            std::string what;
+        };
+        std::vector<Placed> placed;
+        const std::pair<QWidget *, const char *> hosts[] = {
+            {&dialog, "dialog"}, {group, "group box"}, {cell, "cell"}};
+        for (const auto &host : hosts) {
+            for (bool checked : {false, true}) {
+                QAbstractButton *boxes[] = {new QCheckBox(QStringLiteral("Gaps"), host.first),
+                                            new QRadioButton(QStringLiteral("Single"), host.first)};
+                for (QAbstractButton *box : boxes) {
+                    box->setAutoExclusive(false);
+                    box->setChecked(checked);
+                    box->setFocusPolicy(Qt::NoFocus); // no focus frame around it
+                    host.first->layout()->addWidget(box);
+                    placed.push_back({box, std::string(host.second) +
+                                               (checked ? " checked " : " unchecked ") +
+                                               box->metaObject()->className()});
+                }
+            }
+        }
+        const QImage image = grabbed(dialog);
+        for (const Placed &p : placed) {
+            QStyleOptionButton option;
+            option.initFrom(p.button);
+            const bool radio = qobject_cast<QRadioButton *>(p.button) != nullptr;
+            const QRect indicator =
+                p.button->style()
+                    ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                                     &option, p.button)
+                    .translated(p.button->mapTo(&dialog, QPoint()));
+            ASSERT_FALSE(indicator.isEmpty()) << where << " " << p.what;
+            // The control is transparent: what its area mostly shows lies behind it.
+            const QColor behind = TestSupport::commonestColour(
+                image, p.button->geometry().translated(p.button->parentWidget()->mapTo(&dialog, QPoint())));
+            // A radio button's round border blends into the ground at its edges: half a side's worth
+            // of pixels at full strength still draws the ring.
+            EXPECT_GE(TestSupport::pixelsStandingOutFrom(image, indicator, behind), indicator.width() / 2)
+                << where << " " << p.what << " on " << behind.name().toStdString();
+        }
+    });
 }
 
 TEST_F(StyleSheets, DisabledEditTakesItsOwnLookWithTheGeneralDisabledTextColour)
