@@ -3,7 +3,8 @@
 # aside), and every widget that takes the keyboard focus shows it with a frame of 2 px; a focused edit
 # or view gives up a pixel of its padding for it, so that nothing inside moves. The parts that work a
 # control (check-box and radio-button borders, arrows, close crosses) keep 3:1 to what lies behind
-# them: a dialog's check boxes stand on its panel, which takes a border of its own.
+# them: a dialog's check boxes stand on its panel, which takes a border of its own. A combo box's list
+# drops down from the box, as tall as its items, and scrolls past ten of them.
 # ostrel_write_sheet(<file> <accent> <dark|light>) picks the palette; STYLE_DIR receives them.
 function(ostrel_write_sheet file accent tone)
     set(ACCENT ${accent})

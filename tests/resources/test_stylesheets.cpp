@@ -97,6 +97,7 @@ const char *const kClassRules[] = {
     "QAbstractSpinBox::down-button",
     "QAbstractSpinBox::up-arrow",
     "QAbstractSpinBox::down-arrow",
+    "QComboBox",
     "QComboBox::drop-down",
     "QComboBox::down-arrow",
     "QPlainTextEdit, QAbstractItemView, QScrollArea",

@@ -23,11 +23,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace Ostrel::Models;
 using namespace Ostrel::Views;
@@ -117,17 +120,18 @@ void expectRoomForTexts(QDialog *dialog, const std::string &where)
         expectEditorsInside(table, where + " " + table->objectName().toStdString());
 }
 
-// Shows each dialog the factory makes at every font size, in English and in Russian, plain and
-// under each of the program's sheets, and checks it.
-void checkAtEveryFontSize(const char *name, const std::function<QDialog *()> &make)
+// Shows each dialog the factory makes at each of the font sizes, in English and in Russian, plain
+// and under each of the program's sheets, and checks it.
+void checkAtFontSizes(const char *name, const std::function<QDialog *()> &make, const std::vector<int> &sizes,
+                      const std::function<void(QDialog *, const std::string &)> &check)
 {
     TestSupport::inEveryLanguageAndSheet([&](const std::string &look) {
-        for (int points = 12; points <= 24; points += 2) {
+        for (int points : sizes) {
             const TestSupport::FontSize size(points);
             QPointer<QDialog> dialog = make();
             dialog->show();
             QCoreApplication::processEvents();
-            expectRoomForTexts(dialog, std::string(name) + " at " + std::to_string(points) + " pt " + look);
+            check(dialog, std::string(name) + " at " + std::to_string(points) + " pt " + look);
             dialog->reject();
             delete dialog.data();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -135,32 +139,145 @@ void checkAtEveryFontSize(const char *name, const std::function<QDialog *()> &ma
     });
 }
 
-} // namespace
-
-TEST(DialogSizes, EveryDialogHoldsItsTextsAtEveryFontSize)
+// The combo box's list, opened, shows each of its items whole; a list longer than it shows has a
+// scroll bar and shows its last item whole at its end. Under the program's sheets the list drops
+// down from the box (or up from it, where the screen ends); the platform's own look lays it over
+// the box.
+void expectListAtItsBox(QComboBox *combo, const std::string &what)
 {
+    if (combo->count() == 0)
+        return;
+    combo->showPopup();
+    QCoreApplication::processEvents();
+    QAbstractItemView *view = combo->view();
+    const QWidget *list = view->window();
+    ASSERT_TRUE(list->isVisible()) << what;
+    if (!qApp->styleSheet().isEmpty()) {
+        const QRect box(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+        const QRect shown = list->geometry();
+        const bool below = qAbs(shown.top() - (box.bottom() + 1)) <= 3;
+        const bool above = qAbs(shown.bottom() - (box.top() - 1)) <= 3;
+        EXPECT_TRUE(below || above) << what << ": the list spans " << shown.top() << " to " << shown.bottom()
+                                    << ", the box " << box.top() << " to " << box.bottom();
+        // A box that runs past the screen's right edge has its list along that edge.
+        const int left = qMin(box.left(), combo->screen()->geometry().right() + 1 - shown.width());
+        EXPECT_LE(qAbs(shown.left() - left), 3)
+            << what << ": the list from " << shown.left() << " to " << shown.right() << ", the box from "
+            << box.left() << " to " << box.right() << " on a screen to "
+            << combo->screen()->geometry().right();
+    }
+    const QRect inside = view->viewport()->rect();
+    const QAbstractItemModel *items = view->model();
+    auto item = [&](int row) { return items->index(row, combo->modelColumn(), combo->rootModelIndex()); };
+    auto whole = [&](int row) {
+        const QRect shown = view->visualRect(item(row));
+        return shown.top() >= inside.top() && shown.bottom() <= inside.bottom();
+    };
+    const int count = combo->count();
+    bool allWhole = true;
+    for (int row = 0; row < count && allWhole; ++row)
+        allWhole = whole(row);
+    if (!allWhole || count > combo->maxVisibleItems()) {
+        // Under the platform's look a long list scrolls by arrows at its ends instead.
+        if (!qApp->styleSheet().isEmpty()) {
+            EXPECT_TRUE(view->verticalScrollBar()->isVisible())
+                << what << ": " << count << " items, not all whole, and no scroll bar";
+        }
+        view->scrollTo(item(count - 1));
+        EXPECT_TRUE(whole(count - 1)) << what << ": the last of " << count << " items";
+    }
+    combo->hidePopup();
+    QCoreApplication::processEvents();
+}
+
+// Every combo box of the dialog, and of each editor its tables open, row by row.
+void expectEveryListAtItsBox(QDialog *dialog, const std::string &where)
+{
+    for (QComboBox *combo : dialog->findChildren<QComboBox *>()) {
+        if (combo->isVisible())
+            expectListAtItsBox(combo, where + " " + combo->objectName().toStdString());
+    }
+    for (QTableView *table : dialog->findChildren<QTableView *>()) {
+        if (!table->isVisible() || table->model() == nullptr ||
+            table->editTriggers() == QAbstractItemView::NoEditTriggers)
+            continue;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QModelIndex index = table->model()->index(row, 0);
+            table->setCurrentIndex(index);
+            if (openEditors(table).isEmpty())
+                table->edit(index);
+            QCoreApplication::processEvents();
+            for (QWidget *editor : openEditors(table)) {
+                QList<QComboBox *> combos = editor->findChildren<QComboBox *>();
+                if (auto *combo = qobject_cast<QComboBox *>(editor))
+                    combos.prepend(combo);
+                for (QComboBox *combo : combos)
+                    expectListAtItsBox(combo, where + " " + table->objectName().toStdString() + " row " +
+                                                  std::to_string(row));
+            }
+        }
+        table->setCurrentIndex(QModelIndex());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The program's dialogs over a channel plan with one channel and a satellite with one transponder,
+// each with its name and a factory.
+class DialogSizes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plan = store.savedNew<ChPlanFile>(ChannelPlanType);
+        ASSERT_GE(ChPlanAddNew(plan->plan(), CH_TYPE_DVBT, 474000000, nullptr), 0);
+        plan->model()->refresh();
+        sat = store.savedNew<SatFile>(SatelliteTableType);
+        sat->model()->beginRefresh();
+        while (SatTpCount(sat->satellite()) > 0)
+            SatDeleteTp(sat->satellite(), 0);
+        SatAddTpText(sat->satellite(), "11229,v,27500,23,s2,8psk,pls,262141", nullptr);
+        sat->model()->endRefresh();
+    }
+
+    std::vector<std::pair<const char *, std::function<QDialog *()>>> every() const
+    {
+        ChPlanFile *plan = this->plan;
+        SatFile *sat = this->sat;
+        return {
+            {"edit channel", [plan] { return new EditChannelDialog(plan, 0); }},
+            {"add channel", [plan] { return new AddChannelDialog(plan, 0); }},
+            {"settings",
+             [] {
+                 auto *dialog = new ConfigurationDialog;
+                 dialog->loadSettings();
+                 return dialog;
+             }},
+            {"edit transponder", [sat] { return new EditTransponderDialog(sat->model(), 0); }},
+            {"add transponder", [sat] { return new AddTransponderDialog(sat->model()); }},
+            {"about",
+             [] {
+                 return new AboutDialog(QStringLiteral("QX-410 Synchronization Tool"),
+                                        QStringLiteral("1.0.4.0"));
+             }},
+        };
+    }
+
     EditorFixtures::Setting system = EditorFixtures::ccir();
     EditorFixtures::Store store;
-    auto *plan = store.savedNew<ChPlanFile>(ChannelPlanType);
-    ASSERT_GE(ChPlanAddNew(plan->plan(), CH_TYPE_DVBT, 474000000, nullptr), 0);
-    plan->model()->refresh();
-    auto *sat = store.savedNew<SatFile>(SatelliteTableType);
-    sat->model()->beginRefresh();
-    while (SatTpCount(sat->satellite()) > 0)
-        SatDeleteTp(sat->satellite(), 0);
-    SatAddTpText(sat->satellite(), "11229,v,27500,23,s2,8psk,pls,262141", nullptr);
-    sat->model()->endRefresh();
+    ChPlanFile *plan = nullptr;
+    SatFile *sat = nullptr;
+};
 
-    checkAtEveryFontSize("edit channel", [plan] { return new EditChannelDialog(plan, 0); });
-    checkAtEveryFontSize("add channel", [plan] { return new AddChannelDialog(plan, 0); });
-    checkAtEveryFontSize("settings", [] {
-        auto *dialog = new ConfigurationDialog;
-        dialog->loadSettings();
-        return dialog;
-    });
-    checkAtEveryFontSize("edit transponder", [sat] { return new EditTransponderDialog(sat->model(), 0); });
-    checkAtEveryFontSize("add transponder", [sat] { return new AddTransponderDialog(sat->model()); });
-    checkAtEveryFontSize("about", [] {
-        return new AboutDialog(QStringLiteral("QX-410 Synchronization Tool"), QStringLiteral("1.0.4.0"));
-    });
+} // namespace
+
+TEST_F(DialogSizes, EveryDialogHoldsItsTextsAtEveryFontSize)
+{
+    for (const auto &dialog : every())
+        checkAtFontSizes(dialog.first, dialog.second, {12, 14, 16, 18, 20, 22, 24}, expectRoomForTexts);
+}
+
+TEST_F(DialogSizes, EveryComboListOpensAtItsBoxAndShowsItsItemsWhole)
+{
+    for (const auto &dialog : every())
+        checkAtFontSizes(dialog.first, dialog.second, {12, 18, 24}, expectEveryListAtItsBox);
 }
