@@ -1,9 +1,16 @@
 #include "widgets/popupwidget.h"
 
+#include "widgets/richtext.h"
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTimer>
+#include <QtMath>
 
 namespace Ostrel {
 namespace Views {
@@ -12,6 +19,61 @@ namespace {
 constexpr Qt::TextInteractionFlags labelInteraction = Qt::TextBrowserInteraction;
 constexpr int rightInset = 16;
 constexpr int topInset = 40;
+
+// The width the rich text takes on one line in the font.
+int richTextWidth(const QString &text, const QFont &font)
+{
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    document.setHtml(text);
+    return qCeil(document.idealWidth());
+}
+
+QString plainOf(const QString &escaped)
+{
+    return QTextDocumentFragment::fromHtml(escaped).toPlainText();
+}
+
+// The rich text with what no wrapping would fit into `width` elided in the middle: a run of text
+// between tags that holds a path, as the panes' path fields show it, and any word (between blanks)
+// that is wider still. Measured in bold, so that a part in bold fits too; the text stays as it is
+// when nothing is too wide.
+QString withLongPartsElided(const QString &text, const QFont &font, int width)
+{
+    static const QRegularExpression runs(QStringLiteral("[^<>]+(?=<|$)"));
+    static const QRegularExpression words(QStringLiteral("\\S+"));
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    auto elided = [&](const QString &escaped) {
+        return escapeRichText(metrics.elidedText(plainOf(escaped), Qt::ElideMiddle, width));
+    };
+    QString result;
+    int copied = 0;
+    auto replace = [&](int start, int length, const QString &by) {
+        result += text.mid(copied, start - copied) + by;
+        copied = start + length;
+    };
+    QRegularExpressionMatchIterator run = runs.globalMatch(text);
+    while (run.hasNext()) {
+        const QRegularExpressionMatch match = run.next();
+        const QString trimmed = match.captured().trimmed();
+        if (trimmed.contains(QLatin1Char('/')) && metrics.horizontalAdvance(plainOf(trimmed)) > width) {
+            replace(match.capturedStart() + match.captured().indexOf(trimmed), trimmed.size(),
+                    elided(trimmed));
+            continue;
+        }
+        QRegularExpressionMatchIterator word = words.globalMatch(match.captured());
+        while (word.hasNext()) {
+            const QRegularExpressionMatch each = word.next();
+            if (metrics.horizontalAdvance(plainOf(each.captured())) > width)
+                replace(match.capturedStart() + each.capturedStart(), each.capturedLength(),
+                        elided(each.captured()));
+        }
+    }
+    return copied == 0 ? text : result + text.mid(copied);
+}
 } // namespace
 
 PopupWidget::PopupWidget(QWidget *parent)
@@ -20,6 +82,8 @@ PopupWidget::PopupWidget(QWidget *parent)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The popup never takes the focus; the tooltip of a shortened notice shows all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     connect(&animation, &QAbstractAnimation::finished, this, &PopupWidget::hide);
 
@@ -54,7 +118,27 @@ void PopupWidget::setOpacity(float opacity)
 
 void PopupWidget::setPopupText(const QString &text)
 {
+    // No wider than the window, with the inset on either side: lines too long wrap, words too long
+    // are elided in the middle, and the tooltip holds the whole notice.
+    label->setWordWrap(false);
+    label->setMinimumWidth(0);
+    label->setMaximumWidth(QWIDGETSIZE_MAX);
     label->setText(text);
+    label->setToolTip(QString());
+    if (QWidget *window = parentWidget()) {
+        label->ensurePolished();
+        const QMargins outer = layout.contentsMargins();
+        const int room = window->width() - 2 * rightInset - outer.left() - outer.right();
+        const int wide = label->sizeHint().width();
+        if (wide > room) {
+            // The label's own margins around its text.
+            const int around = wide - richTextWidth(text, label->font());
+            label->setText(withLongPartsElided(text, label->font(), qMax(0, room - around)));
+            label->setWordWrap(true);
+            label->setFixedWidth(room);
+            label->setToolTip(QStringLiteral("<qt>%1</qt>").arg(text));
+        }
+    }
     label->setTextInteractionFlags(labelInteraction);
     adjustSize();
 }

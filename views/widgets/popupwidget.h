@@ -1,6 +1,8 @@
 // The notification popup: a borderless, translucent, always-on-top box near the main window's top
 // right corner that shows a short rich-text notice. It fades in over 150 ms, stays four seconds
-// with a beep, and fades out over 500 ms; links in the text are passed on as linkActivated.
+// with a beep, and fades out over 500 ms; links in the text are passed on as linkActivated. It is
+// never wider than the window: a line that would be (a long path, say) is elided in the middle, and
+// what was cut short shows whole in its tooltip.
 #pragma once
 
 #include <QGridLayout>

@@ -1,10 +1,14 @@
 #include "widgets/popupwidget.h"
+#include "widgets/richtext.h"
+
+#include "../appearance_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 using Ostrel::Views::PopupWidget;
 
@@ -83,6 +87,68 @@ TEST(PopupWidget, KeepsItsRightEdgeInsideTheWindowAsTheTextGrows)
     EXPECT_GT(popup.width(), shortWidth);
     EXPECT_EQ(popup.x() + popup.width(), window.x() + window.width() - 16);
     EXPECT_EQ(popup.y(), window.y() + 40);
+}
+
+// A notice holding a path far wider than the window, with blanks in it and without, in each
+// language, sheet and font size: the notice stays inside the window and shows all it holds, its
+// text and both ends of the path; its tooltip holds the whole notice, markup characters and all.
+TEST(PopupWidget, ANoticeWithALongPathStaysInsideTheWindow)
+{
+    const QString start =
+        QStringLiteral("/home/technician/Documents/OSTREL/QX410 Syncronization Tool/QX410MEM/");
+    const QString withBlanks = QStringLiteral("R&D <night> survey/");
+    const QString withoutBlanks = QStringLiteral("R&D_<night>_survey_");
+    for (const QString &folder : {withBlanks, withoutBlanks}) {
+        QString path = start;
+        while (path.size() < 400)
+            path += folder;
+        path += QStringLiteral("CH21");
+        TestSupport::inEveryLanguageAndSheet([&path](const std::string &look) {
+            for (int points : {12, 18, 24}) {
+                const TestSupport::FontSize size(points);
+                const std::string where =
+                    std::to_string(points) + " pt " + look + " " + path.left(90).toStdString();
+                QWidget window;
+                window.setGeometry(100, 50, 800, 600);
+                window.show();
+                PopupWidget popup(&window);
+                const QString notice = QCoreApplication::translate(
+                    "Ostrel::Views::MainWindow", "No file manager could show the folder<br/>%1",
+                    "notifyMessage");
+                popup.setPopupText(notice.arg(Ostrel::Views::escapeRichText(path)));
+                popup.show();
+                QCoreApplication::processEvents();
+                EXPECT_GE(popup.x(), window.x()) << where;
+                EXPECT_LE(popup.x() + popup.width(), window.x() + window.width()) << where;
+                auto *label = popup.findChild<QLabel *>();
+                // Everything the label holds is drawn: it is as large as its text asks.
+                EXPECT_GE(label->width(), label->minimumSizeHint().width()) << where;
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << where;
+                const QString shown = QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+                const QString sentence = notice.section(QStringLiteral("<br/>"), 0, 0);
+                EXPECT_TRUE(shown.startsWith(sentence)) << where << ": " << shown.toStdString();
+                EXPECT_TRUE(shown.contains(QStringLiteral("/home/technician/"))) << where;
+                EXPECT_TRUE(shown.endsWith(QStringLiteral("survey/CH21")) ||
+                            shown.endsWith(QStringLiteral("survey_CH21")))
+                    << where << ": " << shown.toStdString();
+                EXPECT_TRUE(QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText().contains(path))
+                    << where;
+            }
+        });
+    }
+}
+
+TEST(PopupWidget, ANoticeThatFitsIsShownAsItIsWithoutATooltip)
+{
+    QWidget window;
+    window.setGeometry(100, 50, 800, 600);
+    window.show();
+    PopupWidget popup(&window);
+    const QString notice = QStringLiteral("2 files was moved<br/>Not moved: <b>RFSTAT01.CSV</b>");
+    popup.setPopupText(notice);
+    auto *label = popup.findChild<QLabel *>();
+    EXPECT_EQ(label->text(), notice);
+    EXPECT_TRUE(label->toolTip().isEmpty());
 }
 
 TEST(PopupWidget, ActivatedLinkIsPassedOn)
