@@ -516,7 +516,9 @@ TEST_F(StyleSheets, ComboBoxArrowsStandOutFromTheirButtons)
         const QRect area =
             combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo);
         ASSERT_FALSE(area.adjusted(2, 2, -2, -2).isEmpty()) << where;
-        EXPECT_GE(pixelsStandingOut(image, area.adjusted(2, 2, -2, -2)), 12) << where;
+        // A glyph of some 12 by 6 pixels at full strength: the platform's arrow, and one as small as
+        // a spin box's half-height arrows, draw fewer.
+        EXPECT_GE(pixelsStandingOut(image, area.adjusted(2, 2, -2, -2)), 30) << where;
     });
 }
 

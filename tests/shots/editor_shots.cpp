@@ -14,6 +14,7 @@
 #include "mainwindow/mainwindow.h"
 #include "panes/filelistview.h"
 #include "widgets/messagebox.h"
+#include "widgets/richtext.h"
 
 #include "documents/channelmodel.h"
 #include "documents/chplanfile.h"
@@ -313,7 +314,7 @@ void satelliteAndLnbShots(Storage &storage)
     delete lnbFile;
 }
 
-void grabDialog(QDialog *dialog, const char *name)
+void grabDialog(QDialog *dialog, const char *name, int extraHeight = 0)
 {
     dialog->move(20, 20);
     dialog->show();
@@ -322,8 +323,8 @@ void grabDialog(QDialog *dialog, const char *name)
         qWarning("the dialog did not become active");
     pause();
     const QRect frame = dialog->frameGeometry();
-    const QPixmap picture =
-        QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(
+        0, frame.x(), frame.y(), frame.width(), frame.height() + extraHeight);
     const QString path = g_out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
     std::printf("%s %s\n", qPrintable(path), picture.save(path) ? "written" : "FAILED");
 }
@@ -380,6 +381,12 @@ void configurationDialogShot()
     auto *dialog = new ConfigurationDialog;
     dialog->loadSettings();
     grabDialog(dialog, "dialog-configuration");
+    // Its TV-system list open, dropped down from its box.
+    if (auto *systems = dialog->findChild<QComboBox *>(QStringLiteral("tvSystem"))) {
+        systems->showPopup();
+        grabDialog(dialog, "dialog-configuration-list", 120);
+        systems->hidePopup();
+    }
     dialog->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -468,6 +475,20 @@ void devicePaneShot(const QString &root)
         QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     const QString path = g_out + QStringLiteral("/device-pane.png");
     std::printf("%s %s\n", qPrintable(path), picture.save(path) ? "written" : "FAILED");
+
+    // A notice naming a folder far longer than the window is wide.
+    QString folder = root + QStringLiteral("/QX410MEM/TS");
+    while (folder.size() < 400)
+        folder += QStringLiteral("/night survey of the head end");
+    window.notifyMessage(QCoreApplication::translate("Ostrel::Views::MainWindow",
+                                                     "No file manager could show the folder<br/>%1",
+                                                     "notifyMessage")
+                             .arg(escapeRichText(folder)));
+    pause(600);
+    const QPixmap notice =
+        QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QString noticePath = g_out + QStringLiteral("/notice-long-path.png");
+    std::printf("%s %s\n", qPrintable(noticePath), notice.save(noticePath) ? "written" : "FAILED");
 }
 
 } // namespace

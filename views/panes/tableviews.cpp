@@ -87,6 +87,7 @@ public:
         connect(header, &QHeaderView::sectionCountChanged, this, &HeaderTextKeeper::update);
         // A section the user or the table makes narrower than its text grows back.
         connect(header, &QHeaderView::sectionResized, this, [this](int logicalIndex) {
+            watchModel();
             if (!m_stretching && m_model && !m_stretch)
                 widen(logicalIndex);
         });
@@ -192,6 +193,7 @@ private:
     // more than the width, every section takes its own and the table scrolls.
     void stretch()
     {
+        watchModel();
         if (!m_model || m_stretching)
             return;
         m_stretching = true;

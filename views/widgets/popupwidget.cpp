@@ -128,7 +128,7 @@ void PopupWidget::setPopupText(const QString &text)
     if (QWidget *window = parentWidget()) {
         label->ensurePolished();
         const QMargins outer = layout.contentsMargins();
-        const int room = window->width() - 2 * rightInset - outer.left() - outer.right();
+        const int room = qMax(0, window->width() - 2 * rightInset - outer.left() - outer.right());
         const int wide = label->sizeHint().width();
         if (wide > room) {
             // The label's own margins around its text.

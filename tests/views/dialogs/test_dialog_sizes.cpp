@@ -23,8 +23,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
-#include <QScrollBar>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -42,17 +40,6 @@ QString plain(QString text)
     return text.remove(QLatin1Char('&'));
 }
 
-QList<QWidget *> openEditors(const QTableView *table)
-{
-    QList<QWidget *> open;
-    for (QWidget *editor :
-         table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (editor->isVisible())
-            open.append(editor);
-    }
-    return open;
-}
-
 // Each row's editor, opened as the user opens it, lies whole inside the table.
 void expectEditorsInside(QTableView *table, const std::string &where)
 {
@@ -62,7 +49,7 @@ void expectEditorsInside(QTableView *table, const std::string &where)
         const QModelIndex index = table->model()->index(row, 0);
         table->setCurrentIndex(index);
         // Moving the current cell opens its editor already (all edit triggers).
-        if (openEditors(table).isEmpty())
+        if (TestSupport::openEditors(table).isEmpty())
             table->edit(index);
         QCoreApplication::processEvents();
         for (QWidget *editor :
@@ -139,88 +126,6 @@ void checkAtFontSizes(const char *name, const std::function<QDialog *()> &make, 
     });
 }
 
-// The combo box's list, opened, shows each of its items whole; a list longer than it shows has a
-// scroll bar and shows its last item whole at its end. Under the program's sheets the list drops
-// down from the box (or up from it, where the screen ends); the platform's own look lays it over
-// the box.
-void expectListAtItsBox(QComboBox *combo, const std::string &what)
-{
-    if (combo->count() == 0)
-        return;
-    combo->showPopup();
-    QCoreApplication::processEvents();
-    QAbstractItemView *view = combo->view();
-    const QWidget *list = view->window();
-    ASSERT_TRUE(list->isVisible()) << what;
-    if (!qApp->styleSheet().isEmpty()) {
-        const QRect box(combo->mapToGlobal(QPoint(0, 0)), combo->size());
-        const QRect shown = list->geometry();
-        const bool below = qAbs(shown.top() - (box.bottom() + 1)) <= 3;
-        const bool above = qAbs(shown.bottom() - (box.top() - 1)) <= 3;
-        EXPECT_TRUE(below || above) << what << ": the list spans " << shown.top() << " to " << shown.bottom()
-                                    << ", the box " << box.top() << " to " << box.bottom();
-        // A box that runs past the screen's right edge has its list along that edge.
-        const int left = qMin(box.left(), combo->screen()->geometry().right() + 1 - shown.width());
-        EXPECT_LE(qAbs(shown.left() - left), 3)
-            << what << ": the list from " << shown.left() << " to " << shown.right() << ", the box from "
-            << box.left() << " to " << box.right() << " on a screen to "
-            << combo->screen()->geometry().right();
-    }
-    const QRect inside = view->viewport()->rect();
-    const QAbstractItemModel *items = view->model();
-    auto item = [&](int row) { return items->index(row, combo->modelColumn(), combo->rootModelIndex()); };
-    auto whole = [&](int row) {
-        const QRect shown = view->visualRect(item(row));
-        return shown.top() >= inside.top() && shown.bottom() <= inside.bottom();
-    };
-    const int count = combo->count();
-    bool allWhole = true;
-    for (int row = 0; row < count && allWhole; ++row)
-        allWhole = whole(row);
-    if (!allWhole || count > combo->maxVisibleItems()) {
-        // Under the platform's look a long list scrolls by arrows at its ends instead.
-        if (!qApp->styleSheet().isEmpty()) {
-            EXPECT_TRUE(view->verticalScrollBar()->isVisible())
-                << what << ": " << count << " items, not all whole, and no scroll bar";
-        }
-        view->scrollTo(item(count - 1));
-        EXPECT_TRUE(whole(count - 1)) << what << ": the last of " << count << " items";
-    }
-    combo->hidePopup();
-    QCoreApplication::processEvents();
-}
-
-// Every combo box of the dialog, and of each editor its tables open, row by row.
-void expectEveryListAtItsBox(QDialog *dialog, const std::string &where)
-{
-    for (QComboBox *combo : dialog->findChildren<QComboBox *>()) {
-        if (combo->isVisible())
-            expectListAtItsBox(combo, where + " " + combo->objectName().toStdString());
-    }
-    for (QTableView *table : dialog->findChildren<QTableView *>()) {
-        if (!table->isVisible() || table->model() == nullptr ||
-            table->editTriggers() == QAbstractItemView::NoEditTriggers)
-            continue;
-        for (int row = 0; row < table->model()->rowCount(); ++row) {
-            const QModelIndex index = table->model()->index(row, 0);
-            table->setCurrentIndex(index);
-            if (openEditors(table).isEmpty())
-                table->edit(index);
-            QCoreApplication::processEvents();
-            for (QWidget *editor : openEditors(table)) {
-                QList<QComboBox *> combos = editor->findChildren<QComboBox *>();
-                if (auto *combo = qobject_cast<QComboBox *>(editor))
-                    combos.prepend(combo);
-                for (QComboBox *combo : combos)
-                    expectListAtItsBox(combo, where + " " + table->objectName().toStdString() + " row " +
-                                                  std::to_string(row));
-            }
-        }
-        table->setCurrentIndex(QModelIndex());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 // The program's dialogs over a channel plan with one channel and a satellite with one transponder,
 // each with its name and a factory.
 class DialogSizes : public ::testing::Test
@@ -279,5 +184,5 @@ TEST_F(DialogSizes, EveryDialogHoldsItsTextsAtEveryFontSize)
 TEST_F(DialogSizes, EveryComboListOpensAtItsBoxAndShowsItsItemsWhole)
 {
     for (const auto &dialog : every())
-        checkAtFontSizes(dialog.first, dialog.second, {12, 18, 24}, expectEveryListAtItsBox);
+        checkAtFontSizes(dialog.first, dialog.second, {12, 18, 24}, TestSupport::expectEveryListAtItsBox);
 }
