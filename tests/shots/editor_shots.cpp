@@ -383,6 +383,9 @@ void configurationDialogShot()
     grabDialog(dialog, "dialog-configuration");
     // Its TV-system list open, dropped down from its box.
     if (auto *systems = dialog->findChild<QComboBox *>(QStringLiteral("tvSystem"))) {
+        // Where the grab moves the dialog, before its list opens.
+        dialog->move(20, 20);
+        pause(300);
         systems->showPopup();
         grabDialog(dialog, "dialog-configuration-list", 120);
         systems->hidePopup();

@@ -1,6 +1,6 @@
 // Every combo list of the document views (the editors their tables open for the cells the user
-// may change, the orbital position's side), opened at 12, 18 and 24 points, in English and in Russian, plain and under each of the
-// program's sheets, lies at its box and shows its items whole.
+// may change, the orbital position's side), opened at 12, 18 and 24 points, in English and in
+// Russian, plain and under each of the program's sheets, lies at its box and shows its items whole.
 #include "view_fixtures.h"
 
 #include "../appearance_fixtures.h"
