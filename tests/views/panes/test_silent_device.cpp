@@ -370,12 +370,13 @@ TEST(SilentDevice, AListingThatTheDeviceStopsAnsweringKeepsTheItemsItReadAndList
             EXPECT_FALSE(storage->isAnswering()) << c.folder;
             EXPECT_FALSE(section->hasUnloadedChildren()) << c.folder << ": listed while silent";
 
+            EXPECT_TRUE(section->listingUnanswered()) << c.folder;
+
+            // Once the device answers, the section lists the rest by itself.
             device.carryOn();
             ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000)) << c.folder;
-            // Entering the section again lists the rest.
-            ASSERT_TRUE(section->hasUnloadedChildren()) << c.folder;
-            section->loadChildren();
-            EXPECT_EQ(section->childCount(), 3) << c.folder;
+            EXPECT_TRUE(QTest::qWaitFor([section]() { return section->childCount() == 3; }, 30000)) << c.folder;
+            EXPECT_FALSE(section->listingUnanswered()) << c.folder;
             EXPECT_FALSE(section->hasUnloadedChildren()) << c.folder;
         }
     }
