@@ -6,6 +6,7 @@
 #include "constants.h"
 #include "desk_fixture.h"
 #include "../../models/document_fixtures.h"
+#include "panes/filelistview.h"
 #include "panes/fileview.h"
 #include "stoppable_fat.h"
 
@@ -29,6 +30,8 @@
 #include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/mount.h>
 
 using namespace Ostrel;
 using TestSupport::BoxAnswers;
@@ -429,4 +432,159 @@ TEST(SilentDevice, ShowingOrOpeningAFileOfASilentDeviceSaysSoAndHandsNothingToTh
     desk.window.openFile(stream);
     EXPECT_EQ(handed.source(), QUrl::fromLocalFile(mountPoint + QStringLiteral("/QX410MEM/TS")));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+namespace {
+
+// A tab over a channel plan of the storage: a new one named name, or with saved set, one that was
+// saved there under that name first, and has been given another name since.
+struct PlanTab
+{
+    PlanTab(Models::Storage *storage, const QString &name, bool saved)
+    {
+        plan = storage->section(Models::ChannelPlanType)->createNewFile();
+        plan->setName(name);
+        view = new Views::FileView(&tabs);
+        tabs.addTab(view, QStringLiteral("tab"));
+        QObject::connect(plan, &Models::File::modificationStateChanged, view, &Views::FileView::updateState);
+        view->setFile(plan);
+        if (!saved)
+            return;
+        BoxAnswers answers({QDialogButtonBox::Yes});
+        EXPECT_TRUE(view->politeSaveChanges());
+        plan->setName(name + QStringLiteral("X"));
+        EXPECT_TRUE(view->isModified());
+    }
+    ~PlanTab() { delete view; }
+
+    QTabWidget tabs;
+    Views::FileView *view = nullptr;
+    Models::File *plan = nullptr;
+};
+
+// Files and folders in folder, as the system shows it now.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+} // namespace
+
+TEST(SilentDevice, ASaveReportedAsNotDoneLeavesNothingOnTheDeviceOnceItAnswers)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    const QString mountPoint = QStringLiteral("/media/qx-late");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM/TVPLAN")));
+    Models::DeviceListModel devices;
+    Models::Storage *storage = attachedDevice(devices, mountPoint);
+    ASSERT_NE(storage, nullptr);
+    PlanTab tab(storage, QStringLiteral("LATEDROP"), false);
+
+    device.stop();
+    {
+        BoxAnswers answers({QDialogButtonBox::Yes, QDialogButtonBox::Ok});
+        EXPECT_FALSE(tab.view->politeSaveChanges());
+        EXPECT_EQ(answers.lastText().toStdString(), "The device does not answer. Your changes are kept.");
+    }
+    // The user gives the changes up; the call the device held returns once it answers.
+    const QString root = storage->rootPath();
+    device.carryOn();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&root]() {
+            return !Models::DriveWorkers::instance()->hasStuckCalls() &&
+                   !Models::DriveWorkers::instance()->hasCallsInFlight(root);
+        },
+        30000));
+    EXPECT_EQ(entriesOf(mountPoint + QStringLiteral("/QX410MEM/TVPLAN")), QStringList())
+        << "the save reported as not done left a file on the device";
+}
+
+TEST(SilentDevice, AVolumeThatGoesUnderTheSaveQuestionOrAPendingSaveGetsNothingAndTheTabStaysModified)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    enum When
+    {
+        UnderTheQuestion,
+        UnderTheQuestionWithThePoll, // the device list notices meanwhile, as its timer does
+        WhileTheSaveWaits
+    };
+    for (const When when : {UnderTheQuestion, UnderTheQuestionWithThePoll, WhileTheSaveWaits}) {
+        const QString mountPoint = QStringLiteral("/media/qx-pulled%1").arg(int(when));
+        StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+        if (!device.mounted)
+            GTEST_SKIP() << device.reason;
+        ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM/TVPLAN")));
+        Models::DeviceListModel devices;
+        Models::Storage *storage = attachedDevice(devices, mountPoint);
+        ASSERT_NE(storage, nullptr);
+        PlanTab tab(storage, QStringLiteral("PULLED"), true);
+        ASSERT_EQ(entriesOf(mountPoint + QStringLiteral("/QX410MEM/TVPLAN")).size(), 1);
+
+        const QByteArray path = QFile::encodeName(mountPoint);
+        BoxAnswers answers({QDialogButtonBox::Yes, QDialogButtonBox::Ok});
+        if (when == WhileTheSaveWaits) {
+            // The save waits on the silent device; the volume goes, and the device answers.
+            device.stop();
+            QTimer::singleShot(1000, [&device, path]() {
+                ::umount2(path.constData(), MNT_DETACH);
+                device.carryOn();
+            });
+        } else {
+            answers.beforeAnswering([&](const TestSupport::BoxSeen &box) {
+                if (box.text != QLatin1String("Save?"))
+                    return;
+                ::umount2(path.constData(), MNT_DETACH);
+                if (when == UnderTheQuestionWithThePoll)
+                    devices.updateList();
+            });
+        }
+        EXPECT_FALSE(tab.view->politeSaveChanges()) << when;
+        EXPECT_EQ(answers.count(), 2) << when;
+        EXPECT_TRUE(answers.lastText().contains(QLatin1String("disconnected"))) << when << " "
+                                                                               << answers.lastText().toStdString();
+        EXPECT_TRUE(tab.view->isModified()) << when;
+        EXPECT_TRUE(tab.tabs.tabText(0).contains(QLatin1Char('*'))) << when;
+        EXPECT_EQ(entriesOf(mountPoint), QStringList()) << when << ": written beside the device";
+        ASSERT_TRUE(QTest::qWaitFor([]() { return !Models::DriveWorkers::instance()->hasStuckCalls(); }, 30000));
+        EXPECT_EQ(entriesOf(mountPoint), QStringList()) << when << ": written beside the device";
+    }
+}
+
+TEST(SilentDevice, ASectionEnteredWhileItsDeviceIsSilentSaysSoAndListsItselfOnceItAnswers)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    const QString mountPoint = QStringLiteral("/media/qx-enter");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    ASSERT_TRUE(writeSettingsAndResultFile(mountPoint));
+    Models::DeviceListModel devices;
+    Models::Storage *storage = attachedDevice(devices, mountPoint);
+    ASSERT_NE(storage, nullptr);
+    Views::FileListView pane;
+    pane.setModel(&devices);
+    pane.resize(400, 300);
+    pane.show();
+    pane.onDoubleClicked(devices.indexOfItem(storage));
+    const QModelIndex plans = devices.indexOfItem(storage->section(Models::ChannelPlanType));
+
+    device.stop();
+    QElapsedTimer clock;
+    clock.start();
+    pane.onDoubleClicked(plans);
+    EXPECT_LE(clock.elapsed(), Models::probeBoundMs + 2000) << "entering waited for the device";
+    EXPECT_EQ(pane.rootIndex(), plans);
+    EXPECT_EQ(devices.rowCount(plans), 0);
+    EXPECT_EQ(pane.note().toStdString(), "The device does not answer.");
+    EXPECT_TRUE(devices.data(devices.indexOfItem(storage), Qt::DisplayRole)
+                    .toString()
+                    .endsWith(QLatin1String("(does not answer)")));
+
+    device.carryOn();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return devices.rowCount(plans) == 1; }, 30000))
+        << "the section did not list itself once the device answered";
+    EXPECT_TRUE(pane.note().isEmpty());
 }
