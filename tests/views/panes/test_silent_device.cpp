@@ -564,10 +564,9 @@ TEST(SilentDevice, ASectionEnteredWhileItsDeviceIsSilentSaysSoAndListsItselfOnce
     Models::DeviceListModel devices;
     Models::Storage *storage = attachedDevice(devices, mountPoint);
     ASSERT_NE(storage, nullptr);
+    // The pane is not shown: the section lists itself, not a layout of the view.
     Views::FileListView pane;
     pane.setModel(&devices);
-    pane.resize(400, 300);
-    pane.show();
     pane.onDoubleClicked(devices.indexOfItem(storage));
     const QModelIndex plans = devices.indexOfItem(storage->section(Models::ChannelPlanType));
 
