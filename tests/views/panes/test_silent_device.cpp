@@ -16,6 +16,9 @@
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "test_support.h"
+#include "volume_fixtures.h"
+
+#include "store/localdrive.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,8 @@
 #include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
+
+#include <future>
 
 #include <sys/mount.h>
 
@@ -586,4 +591,53 @@ TEST(SilentDevice, ASectionEnteredWhileItsDeviceIsSilentSaysSoAndListsItselfOnce
     EXPECT_TRUE(QTest::qWaitFor([&]() { return devices.rowCount(plans) == 1; }, 30000))
         << "the section did not list itself once the device answered";
     EXPECT_TRUE(pane.note().isEmpty());
+}
+
+namespace {
+
+// The gate that the rename below waits at, after it renamed.
+std::shared_future<void> g_renameGate;
+
+int renameThenHang(tFmDrive *drive, const char *oldPath, const char *newPath)
+{
+    const int rc = LocalDriveRename(drive, oldPath, newPath);
+    g_renameGate.wait();
+    return rc;
+}
+
+} // namespace
+
+TEST(SilentDevice, ASaveWhoseRenameDidNotEndInTimeIsAskedAboutAsSuchNotAsAnotherProgramsChange)
+{
+    auto *volumes = new TestSupport::FakeVolumes();
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("SN410002"));
+    volumes->plug(root);
+    Models::DeviceListModel devices{std::unique_ptr<Models::VolumeSource>(volumes)};
+    devices.updateList();
+    Models::Storage *storage = devices.storageByName(QStringLiteral("SN410002"));
+    ASSERT_NE(storage, nullptr);
+    storage->loadChildren();
+    PlanTab tab(storage, QStringLiteral("RENAMED"), true);
+
+    // The device renames the save's file into place and then stops answering.
+    std::promise<void> release;
+    g_renameGate = release.get_future().share();
+    int (*const rename)(tFmDrive *, const char *, const char *) = storage->drive()->rename;
+    storage->drive()->rename = renameThenHang;
+    {
+        BoxAnswers answers({QDialogButtonBox::Yes, QDialogButtonBox::Ok});
+        EXPECT_FALSE(tab.view->politeSaveChanges());
+        EXPECT_EQ(answers.lastText().toStdString(), "The device does not answer. Your changes are kept.");
+    }
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
+    storage->drive()->rename = rename;
+
+    // What is on the drive may be that save's: the question says so, and Yes saves.
+    BoxAnswers answers({QDialogButtonBox::Yes, QDialogButtonBox::Yes});
+    EXPECT_TRUE(tab.view->politeSaveChanges());
+    ASSERT_EQ(answers.count(), 2);
+    EXPECT_TRUE(answers.seen().at(1).text.startsWith(QLatin1String("The last save of")))
+        << answers.seen().at(1).text.toStdString();
+    EXPECT_FALSE(tab.view->isModified());
 }
