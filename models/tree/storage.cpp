@@ -83,21 +83,22 @@ bool Storage::attachDrive(bool initialising)
     // only when the volume is initialised.
     const bool device = isDevice();
     bool attached = false;
-    m_attachUnanswered = !runOnDrive<bool>(m_rootPath, probeBoundMs,
-                     [drive, device, initialising]() {
-                         if (device) {
-                             if (LocalDriveKeepVolume(drive) != FM_DRV_OK)
-                                 return false;
-                             LocalDriveFixTop(drive, initialising ? 0 : 1);
-                         }
-                         if (FmAttachDrive(drive) == 0)
-                             return false;
-                         // Files whose writing was cut short, the volume pulled meanwhile, left
-                         // their temporaries here.
-                         FmRemoveTempFiles(drive);
-                         return true;
-                     },
-                     &attached);
+    m_attachUnanswered = !runOnDrive<bool>(
+        m_rootPath, probeBoundMs,
+        [drive, device, initialising]() {
+            if (device) {
+                if (LocalDriveKeepVolume(drive) != FM_DRV_OK)
+                    return false;
+                LocalDriveFixTop(drive, initialising ? 0 : 1);
+            }
+            if (FmAttachDrive(drive) == 0)
+                return false;
+            // Files whose writing was cut short, the volume pulled meanwhile, left
+            // their temporaries here.
+            FmRemoveTempFiles(drive);
+            return true;
+        },
+        &attached);
     return attached;
 }
 
@@ -357,15 +358,16 @@ bool Storage::probe()
     const QString folder = m_rootPath + Constants::deviceFolder;
     tFmDrive *drive = m_drive.get();
     bool analyserFolder = false;
-    runOnDrive<bool>(m_rootPath, probeBoundMs,
-                     [folder, drive]() {
-                         const bool initialised = QFileInfo(folder).isDir();
-                         // Initialised now: from here on only initialising makes the top folder.
-                         if (initialised)
-                             LocalDriveFixTop(drive, 1);
-                         return initialised;
-                     },
-                     &analyserFolder);
+    runOnDrive<bool>(
+        m_rootPath, probeBoundMs,
+        [folder, drive]() {
+            const bool initialised = QFileInfo(folder).isDir();
+            // Initialised now: from here on only initialising makes the top folder.
+            if (initialised)
+                LocalDriveFixTop(drive, 1);
+            return initialised;
+        },
+        &analyserFolder);
     if (analyserFolder) {
         m_kind = AnalyserFolderStorage;
         m_connected = true;

@@ -79,12 +79,13 @@ void FileListView::setModel(QAbstractItemModel *model)
     if (!model)
         return;
     // The shown level's own changes (a section listed in full or not) come as changes of the root.
-    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &) {
-        if (from == rootIndex())
-            viewport()->update();
-        else if (from.parent() == rootIndex())
-            fitStorageRows();
-    });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &) {
+                if (from == rootIndex())
+                    viewport()->update();
+                else if (from.parent() == rootIndex())
+                    fitStorageRows();
+            });
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent) {
         if (parent == rootIndex())
             fitStorageRows();
@@ -120,7 +121,8 @@ QString FileListView::note() const
     Models::TreeItem *shown = tree ? tree->itemFromIndex(rootIndex()) : nullptr;
     if (!shown || !shown->isSection() || !static_cast<Models::Section *>(shown)->listingUnanswered())
         return QString();
-    return tr("The device does not answer.", "pane line below a section's files: its listing was not answered");
+    return tr("The device does not answer.",
+              "pane line below a section's files: its listing was not answered");
 }
 
 void FileListView::paintEvent(QPaintEvent *event)

@@ -44,7 +44,8 @@ std::vector<std::string> searchAll(tFmDrive *drive, const char *pattern)
 QStringList filesBelow(const QString &folder)
 {
     QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         names.append(QDir(folder).relativeFilePath(it.next()));
     names.sort();

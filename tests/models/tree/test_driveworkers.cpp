@@ -223,11 +223,10 @@ TEST(DriveWorkers, ASaveWhoseWaitGaveUpRenamesNothingUnlessItWasRenamingThen)
         EXPECT_EQ(unsettled, c.unsettled) << c.what;
 
         held.letGo();
-        ASSERT_TRUE(QTest::qWaitFor([&]() { return ended->load() && DriveWorkers::instance()->isAnswering(key); },
-                                    10000))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&]() { return ended->load() && DriveWorkers::instance()->isAnswering(key); }, 10000))
             << c.what;
-        EXPECT_EQ(readFile(root + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI")), c.afterwards)
-            << c.what;
+        EXPECT_EQ(readFile(root + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI")), c.afterwards) << c.what;
         // No temporary stays behind.
         EXPECT_EQ(QDir(root + QStringLiteral("QX410MEM/TVPLAN")).entryList(QDir::Files),
                   QStringList{QStringLiteral("TVPLAN01.INI")})
@@ -262,5 +261,6 @@ TEST(DriveWorkers, ACallCountsAsStuckAtItsBoundAlsoWhileAWaitNestedInItsOwnGoesO
     EXPECT_LT(silentAt, 1500) << "the outer call counted as stuck only once the nested wait ended";
     outerCall.letGo();
     innerCall.letGo();
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return workers->isAnswering(outer) && workers->isAnswering(inner); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&]() { return workers->isAnswering(outer) && workers->isAnswering(inner); }, 10000));
 }

@@ -517,8 +517,8 @@ TEST(FileListView, AStorageThatDoesNotAnswerShowsItsWholeNameInTheDefaultPaneAtE
             // The text's room in the row: the column less the glyph and the margins around both.
             const QFontMetrics metrics(pane->font());
             const int margin = pane->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pane) + 1;
-            const int room = pane->columnWidth(0) - pane->style()->pixelMetric(QStyle::PM_SmallIconSize) -
-                             4 * margin;
+            const int room =
+                pane->columnWidth(0) - pane->style()->pixelMetric(QStyle::PM_SmallIconSize) - 4 * margin;
             const QRect needed = metrics.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, text);
             EXPECT_GE(pane->rowHeight(row.row()), needed.height()) << where << " " << text.toStdString();
 

@@ -383,7 +383,8 @@ TEST(SilentDevice, AListingThatTheDeviceStopsAnsweringKeepsTheItemsItReadAndList
             // Once the device answers, the section lists the rest by itself.
             device.carryOn();
             ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000)) << c.folder;
-            EXPECT_TRUE(QTest::qWaitFor([section]() { return section->childCount() == 3; }, 30000)) << c.folder;
+            EXPECT_TRUE(QTest::qWaitFor([section]() { return section->childCount() == 3; }, 30000))
+                << c.folder;
             EXPECT_FALSE(section->listingUnanswered()) << c.folder;
             EXPECT_FALSE(section->hasUnloadedChildren()) << c.folder;
         }
@@ -548,12 +549,13 @@ TEST(SilentDevice, AVolumeThatGoesUnderTheSaveQuestionOrAPendingSaveGetsNothingA
         }
         EXPECT_FALSE(tab.view->politeSaveChanges()) << when;
         EXPECT_EQ(answers.count(), 2) << when;
-        EXPECT_TRUE(answers.lastText().contains(QLatin1String("disconnected"))) << when << " "
-                                                                               << answers.lastText().toStdString();
+        EXPECT_TRUE(answers.lastText().contains(QLatin1String("disconnected")))
+            << when << " " << answers.lastText().toStdString();
         EXPECT_TRUE(tab.view->isModified()) << when;
         EXPECT_TRUE(tab.tabs.tabText(0).contains(QLatin1Char('*'))) << when;
         EXPECT_EQ(entriesOf(mountPoint), QStringList()) << when << ": written beside the device";
-        ASSERT_TRUE(QTest::qWaitFor([]() { return !Models::DriveWorkers::instance()->hasStuckCalls(); }, 30000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([]() { return !Models::DriveWorkers::instance()->hasStuckCalls(); }, 30000));
         EXPECT_EQ(entriesOf(mountPoint), QStringList()) << when << ": written beside the device";
     }
 }
