@@ -389,6 +389,12 @@ bool beginRename()
     return false;
 }
 
+// Whether the caller of this thread's call gave up on it.
+bool callGivenUp()
+{
+    return t_call && (t_call->state.load() & kCallGivenUp);
+}
+
 void endRename(bool renamed)
 {
     if (!t_call)
@@ -1357,6 +1363,11 @@ void LocalDriveUnlock(tFmDrive *drive)
 void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
 {
     if (!mode || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) {
+        setError(drive, FM_DRV_OPEN_FAILED);
+        return nullptr;
+    }
+    // A call whose caller gave up makes no file and empties none.
+    if (mode[0] != 'r' && callGivenUp()) {
         setError(drive, FM_DRV_OPEN_FAILED);
         return nullptr;
     }

@@ -90,7 +90,8 @@ void LocalDriveEndOperation(tFmDrive *drive);
 // A call made on a worker thread whose caller may stop waiting for it. While a thread runs one
 // (between LocalDriveBeginCall and LocalDriveEndCall), each rename that gives a file its name
 // (LocalDriveRename, LocalDriveRenameNew) checks it first: once the caller gave up, the rename fails
-// with FM_DRV_WRITE_FAILED and renames nothing, so the store removes its temporary. Zero-initialised.
+// with FM_DRV_WRITE_FAILED and renames nothing, so the store removes its temporary; an open for
+// writing then fails with FM_DRV_OPEN_FAILED, so that no file is made. Zero-initialised.
 struct tLocalCall
 {
     std::atomic<int> state; // bits: a rename under way, given up, a rename made

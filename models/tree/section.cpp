@@ -153,8 +153,13 @@ bool Section::hasUnloadedChildren()
 {
     if (childCount() > 0 && !listsTheRestNow())
         return false;
-    // A count that the device did not answer may hide files: the listing says it was not answered.
-    return fileCountOnDrive() > 0 || m_countUnanswered;
+    if (fileCountOnDrive() > 0)
+        return true;
+    // A count that the device did not answer may hide files: nothing can be listed now, and the
+    // section lists once the device answers.
+    if (m_countUnanswered)
+        setCutShort(true);
+    return false;
 }
 
 void Section::loadChildren()

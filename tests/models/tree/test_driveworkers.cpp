@@ -179,17 +179,19 @@ int renameThenHang(tFmDrive *drive, const char *oldPath, const char *newPath)
 
 } // namespace
 
-TEST(DriveWorkers, ASaveWhoseWaitGaveUpRenamesNothingUnlessItWasRenamingThen)
+TEST(DriveWorkers, ACallWhoseWaitGaveUpMakesAndRenamesNothingUnlessItWasRenamingThen)
 {
     struct Case
     {
         const char *what;
         bool hangsInTheRename;
-        QByteArray afterwards; // the file once the save returned
+        bool newFile;          // the call makes an empty file beside the old one, as a placeholder
+        QByteArray afterwards; // the old file once the save returned
         bool unsettled;        // the wait was told that the outcome is not known
     };
-    const Case cases[] = {{"hangs before it publishes", false, "old", false},
-                          {"hangs in the rename", true, "new", true}};
+    const Case cases[] = {{"hangs before it writes", false, false, "old", false},
+                          {"hangs before it makes a new file", false, true, "old", false},
+                          {"hangs in the rename", true, false, "new", true}};
     const char plan[] = "./QX410MEM/TVPLAN/TVPLAN01.INI";
     for (const Case &c : cases) {
         QString root = TestSupport::makeTempDir(QStringLiteral("abandon")) + QLatin1Char('/');
@@ -204,13 +206,20 @@ TEST(DriveWorkers, ASaveWhoseWaitGaveUpRenamesNothingUnlessItWasRenamingThen)
         }
         const std::shared_future<void> gate = held.gate;
         const bool inTheRename = c.hangsInTheRename;
+        const bool newFile = c.newFile;
         tFmDrive *target = &drive;
         const auto ended = std::make_shared<std::atomic<bool>>(false);
-        const std::function<int()> save = [gate, inTheRename, target, ended, &plan]() {
+        const std::function<int()> save = [gate, inTheRename, newFile, target, ended, &plan]() {
             if (!inTheRename)
                 gate.wait();
-            uint32_t id = FmMakeFileId(FM_KIND_TVPLAN, plan);
-            const int rc = FmWriteWholeFile(target, &id, FM_KIND_TVPLAN, 3, "new");
+            int rc = FM_ERR_ARGUMENT;
+            if (newFile) {
+                if (void *made = FmOpenPath(target, "./QX410MEM/TVPLAN/TVPLAN05.INI", "wx"))
+                    rc = target->close(target, made) == FM_DRV_OK ? FM_OK : FM_ERR_ARGUMENT;
+            } else {
+                uint32_t id = FmMakeFileId(FM_KIND_TVPLAN, plan);
+                rc = FmWriteWholeFile(target, &id, FM_KIND_TVPLAN, 3, "new");
+            }
             ended->store(true);
             return rc;
         };
@@ -218,7 +227,7 @@ TEST(DriveWorkers, ASaveWhoseWaitGaveUpRenamesNothingUnlessItWasRenamingThen)
         DriveWait how;
         how.unsettled = [&unsettled]() { unsettled = true; };
         int result = 0;
-        const QString key = QStringLiteral("/media/abandon-%1/").arg(c.hangsInTheRename);
+        const QString key = QStringLiteral("/media/abandon-%1/").arg(&c - cases);
         EXPECT_FALSE(runOnDrive<int>(key, 600, save, &result, how)) << c.what;
         EXPECT_EQ(unsettled, c.unsettled) << c.what;
 
