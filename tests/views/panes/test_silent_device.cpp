@@ -515,9 +515,11 @@ TEST(SilentDevice, AVolumeThatGoesUnderTheSaveQuestionOrAPendingSaveGetsNothingA
     {
         UnderTheQuestion,
         UnderTheQuestionWithThePoll, // the device list notices meanwhile, as its timer does
+        UnderTheClosingQuestion,     // the tab is closed, and the user says to save
         WhileTheSaveWaits
     };
-    for (const When when : {UnderTheQuestion, UnderTheQuestionWithThePoll, WhileTheSaveWaits}) {
+    for (const When when :
+         {UnderTheQuestion, UnderTheQuestionWithThePoll, UnderTheClosingQuestion, WhileTheSaveWaits}) {
         const QString mountPoint = QStringLiteral("/media/qx-pulled%1").arg(int(when));
         StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
         if (!device.mounted)
@@ -547,7 +549,8 @@ TEST(SilentDevice, AVolumeThatGoesUnderTheSaveQuestionOrAPendingSaveGetsNothingA
                     devices.updateList();
             });
         }
-        EXPECT_FALSE(tab.view->politeSaveChanges()) << when;
+        EXPECT_FALSE(when == UnderTheClosingQuestion ? tab.view->politeClose() : tab.view->politeSaveChanges())
+            << when;
         EXPECT_EQ(answers.count(), 2) << when;
         EXPECT_TRUE(answers.lastText().contains(QLatin1String("disconnected")))
             << when << " " << answers.lastText().toStdString();
