@@ -2111,11 +2111,13 @@ int LocalDriveKeepVolume(tFmDrive *drive)
     QString root;
     if (!rootOf(drive, &root))
         return setError(drive, FM_DRV_BAD_VOLUME);
+    bool kept = false;
     {
         QMutexLocker lock(&g_keptMutex);
-        if (g_keptVolumes.count(drive->context) != 0)
-            return setError(drive, FM_DRV_OK);
+        kept = g_keptVolumes.count(drive->context) != 0;
     }
+    if (kept)
+        return setError(drive, FM_DRV_OK);
     const int fd = ::open(FileNameToSystem(folderText(root)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     tKeptVolume volume{};
     const bool known = fd >= 0 && volumeOfFolder(fd, &volume);
@@ -2123,8 +2125,10 @@ int LocalDriveKeepVolume(tFmDrive *drive)
         ::close(fd);
     if (!known)
         return setError(drive, FM_DRV_BAD_VOLUME);
-    QMutexLocker lock(&g_keptMutex);
-    g_keptVolumes.emplace(drive->context, volume);
+    {
+        QMutexLocker lock(&g_keptMutex);
+        g_keptVolumes.emplace(drive->context, volume);
+    }
     return setError(drive, FM_DRV_OK);
 }
 

@@ -73,24 +73,29 @@ Models::TreeModel *FileListView::treeModel() const
 
 void FileListView::setModel(QAbstractItemModel *model)
 {
-    if (QAbstractItemModel *old = this->model())
-        disconnect(old, nullptr, this, nullptr);
+    if (model == this->model())
+        return;
+    for (const QMetaObject::Connection &connection : qAsConst(m_modelConnections))
+        disconnect(connection);
+    m_modelConnections.clear();
     QTableView::setModel(model);
     if (!model)
         return;
     // The shown level's own changes (a section listed in full or not) come as changes of the root.
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &from, const QModelIndex &) {
-                if (from == rootIndex())
-                    viewport()->update();
-                else if (from.parent() == rootIndex())
-                    fitStorageRows();
-            });
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent) {
-        if (parent == rootIndex())
-            fitStorageRows();
-    });
-    connect(model, &QAbstractItemModel::layoutChanged, this, &FileListView::fitStorageRows);
+    m_modelConnections
+        << connect(model, &QAbstractItemModel::dataChanged, this,
+                   [this](const QModelIndex &from, const QModelIndex &) {
+                       if (from == rootIndex())
+                           viewport()->update();
+                       else if (from.parent() == rootIndex())
+                           fitStorageRows();
+                   })
+        << connect(model, &QAbstractItemModel::rowsInserted, this,
+                   [this](const QModelIndex &parent) {
+                       if (parent == rootIndex())
+                           fitStorageRows();
+                   })
+        << connect(model, &QAbstractItemModel::layoutChanged, this, &FileListView::fitStorageRows);
     fitStorageRows();
 }
 
@@ -136,7 +141,7 @@ void FileListView::paintEvent(QPaintEvent *event)
     const int top = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
     const int margin = fontMetrics().height() / 2;
     QPainter painter(viewport());
-    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.setPen(viewport()->palette().color(QPalette::Text));
     painter.drawText(viewport()->rect().adjusted(margin, top + margin, -margin, -margin),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
 }

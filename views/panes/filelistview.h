@@ -68,6 +68,7 @@ private:
     void fitStorageRows();
 
     Models::Storage *m_currentStorage = nullptr;
+    QList<QMetaObject::Connection> m_modelConnections;
 };
 
 } // namespace Views
