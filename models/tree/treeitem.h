@@ -174,7 +174,7 @@ public:
         ChangedOnDrive = 1, // other bytes, or bytes that cannot be read
         GoneFromDrive = 2,
         // Other bytes after a save that gave up once it had begun to give the file its name: they
-        // may be that save's
+        // may be that save's.
         UnsettledOnDrive = 3
     };
     // Takes the file's bytes on the drive as those of the document (after reading or saving it).
