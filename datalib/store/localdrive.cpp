@@ -38,6 +38,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -169,6 +170,9 @@ struct tOperation
     std::vector<quint64> nameSearches;
     // Folders opened beneath their root in this operation (path, descriptor), roots first.
     std::vector<std::pair<QString, int>> folders;
+    // The context of a drive whose root this operation found on another volume than the one kept:
+    // its slots fail with FM_DRV_BAD_VOLUME.
+    const void *goneContext = nullptr;
 };
 
 constexpr size_t kMaxKnownPaths = 32;
@@ -199,6 +203,7 @@ void forgetOperation()
     t_operation.contexts.clear();
     t_operation.chains.clear();
     t_operation.paths.clear();
+    t_operation.goneContext = nullptr;
 }
 
 // Every slot is an operation, or a part of the one around it.
@@ -308,6 +313,97 @@ void noteFoldersChanged()
     t_operation.paths.clear();
 }
 
+// --- Kept volumes ------------------------------------------------------------------------------
+// A device's drive remembers the volume its root was on when it was attached: a root whose volume
+// went is a bare folder of another file system, where nothing of the device may be written.
+
+struct tKeptVolume
+{
+    uint64_t device;
+    uint64_t mount;
+    bool hasMount; // the kernel tells mounts apart
+    bool fixedTop;
+    bool gone;
+};
+
+QMutex g_keptMutex;
+std::unordered_map<const void *, tKeptVolume> g_keptVolumes; // by the drive's context
+
+// A mount's number that the kernel never gives again (the plain one is reused once a mount goes).
+constexpr unsigned kStatxUniqueMountId = 0x4000U;
+
+// The device and mount of the open folder fd, asked without a round trip to the file system.
+bool volumeOfFolder(int fd, tKeptVolume *volume)
+{
+    struct statx info;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, kStatxUniqueMountId, &info) != 0)
+        return false;
+    volume->device = uint64_t(makedev(info.stx_dev_major, info.stx_dev_minor));
+    // An older kernel answers its plain mount number: a volume mounted there later may share it.
+    volume->hasMount = (info.stx_mask & (kStatxUniqueMountId | STATX_MNT_ID)) != 0;
+    volume->mount = volume->hasMount ? uint64_t(info.stx_mnt_id) : 0;
+    return true;
+}
+
+// Whether the root opened as rootFd is on the volume kept for the drive (always for a drive that
+// keeps none); one that is not marks the volume gone.
+bool onKeptVolume(const tFmDrive *drive, int rootFd)
+{
+    QMutexLocker lock(&g_keptMutex);
+    const auto kept = g_keptVolumes.find(drive->context);
+    if (kept == g_keptVolumes.end())
+        return true;
+    tKeptVolume now{};
+    const bool same = volumeOfFolder(rootFd, &now) && now.device == kept->second.device &&
+                      (!kept->second.hasMount || (now.hasMount && now.mount == kept->second.mount));
+    if (!same)
+        kept->second.gone = true;
+    return same;
+}
+
+bool hasFixedTop(const tFmDrive *drive)
+{
+    QMutexLocker lock(&g_keptMutex);
+    const auto kept = g_keptVolumes.find(drive->context);
+    return kept != g_keptVolumes.end() && kept->second.fixedTop;
+}
+
+// --- Calls that their caller may give up on ------------------------------------------------------
+
+constexpr int kCallRenaming = 1;
+constexpr int kCallGivenUp = 2;
+constexpr int kCallRenamed = 4;
+
+thread_local tLocalCall *t_call = nullptr;
+
+// False, with nothing to be renamed, once the caller of this thread's call gave up on it.
+bool beginRename()
+{
+    if (!t_call)
+        return true;
+    int state = t_call->state.load();
+    while (!(state & kCallGivenUp)) {
+        if (t_call->state.compare_exchange_weak(state, state | kCallRenaming))
+            return true;
+    }
+    return false;
+}
+
+// Whether the caller of this thread's call gave up on it.
+bool callGivenUp()
+{
+    return t_call && (t_call->state.load() & kCallGivenUp);
+}
+
+void endRename(bool renamed)
+{
+    if (!t_call)
+        return;
+    if (renamed)
+        t_call->state.fetch_or(kCallRenamed);
+    t_call->state.fetch_and(~kCallRenaming);
+}
+
 // --- Folders by descriptor ---------------------------------------------------------------------
 // What the drive does to a file it does relative to a descriptor of the file's folder, opened from
 // a descriptor of the root without following any link: a folder that another program swaps for a
@@ -385,6 +481,13 @@ int folderFd(const tFmDrive *drive, const QString &path)
         rootFd = ::open(FileNameToSystem(folderText(root)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (rootFd < 0)
             return -1;
+        // Everything of the operation is reached from this descriptor: checked once, it holds.
+        if (!onKeptVolume(drive, rootFd)) {
+            ::close(rootFd);
+            t_operation.goneContext = drive->context;
+            errno = ENODEV;
+            return -1;
+        }
         t_operation.folders.emplace_back(rootKey, rootFd);
     }
     QString relative = path.mid(root.size());
@@ -680,6 +783,10 @@ bool resolveFile(const tFmDrive *drive, const char *relative, tResolved *resolve
 
 int setError(tFmDrive *drive, int error)
 {
+    // Every failure of a drive whose volume went says so.
+    if (error != FM_DRV_OK && drive && drive->context &&
+        (t_operation.goneContext == drive->context || LocalDriveVolumeGone(drive)))
+        error = FM_DRV_BAD_VOLUME;
     if (drive)
         drive->error = error;
     return error;
@@ -1259,6 +1366,11 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
         setError(drive, FM_DRV_OPEN_FAILED);
         return nullptr;
     }
+    // A call whose caller gave up makes no file and empties none.
+    if (mode[0] != 'r' && callGivenUp()) {
+        setError(drive, FM_DRV_OPEN_FAILED);
+        return nullptr;
+    }
     tSlotCall call;
     const bool update = std::strchr(mode + 1, '+') != nullptr;
     const bool exclusive = mode[0] != 'r' && std::strchr(mode + 1, 'x') != nullptr;
@@ -1741,11 +1853,13 @@ int LocalDriveMkDir(tFmDrive *drive, const char *path)
     std::vector<QByteArray> parts;
     const int rootFd = componentsBelowRoot(drive, resolved.path, &root, &parts) ? folderFd(drive, root) : -1;
     int folder = rootFd >= 0 ? ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0) : -1;
-    for (const QByteArray &part : parts) {
+    const bool fixedTop = hasFixedTop(drive);
+    for (size_t level = 0; level < parts.size(); ++level) {
         if (folder < 0)
             break;
+        const QByteArray &part = parts[level];
         int next = openFolderIn(folder, part);
-        if (next < 0 && errno == ENOENT &&
+        if (next < 0 && errno == ENOENT && !(fixedTop && level == 0) &&
             (::mkdirat(folder, part.constData(), 0777) == 0 || errno == EEXIST))
             next = openFolderIn(folder, part);
         ::close(folder);
@@ -1824,6 +1938,9 @@ int renameFile(tFmDrive *drive, const char *oldPath, const char *newPath, bool r
     if (!folderAndLeaf(drive, from.path, &fromFolder, &fromName) ||
         !folderAndLeaf(drive, to.path, &toFolder, &toName))
         return setError(drive, FM_DRV_WRITE_FAILED);
+    // A call whose caller gave up renames nothing: what it reported as not done stays so.
+    if (!beginRename())
+        return setError(drive, FM_DRV_WRITE_FAILED);
     int rc = FM_DRV_OK;
     if (replace) {
         // rename(2) replaces an existing target in one step.
@@ -1844,6 +1961,7 @@ int renameFile(tFmDrive *drive, const char *oldPath, const char *newPath, bool r
                          : FM_DRV_WRITE_FAILED;
         }
     }
+    endRename(rc == FM_DRV_OK);
     // Another program made the name since it was looked at: the next look sees it.
     if (rc == FM_DRV_EXISTS)
         noteChanged(to.path, true);
@@ -1968,6 +2086,77 @@ int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp)
     if (!FolderWatchStamp(resolved.path, stamp, true, isFolder(resolved) ? &identity : nullptr))
         return FM_DRV_NOT_FOUND;
     return FM_DRV_OK;
+}
+
+void LocalDriveBeginCall(tLocalCall *call)
+{
+    t_call = call;
+}
+
+void LocalDriveEndCall()
+{
+    t_call = nullptr;
+}
+
+int LocalDriveGiveUpCall(tLocalCall *call)
+{
+    if (!call)
+        return 0;
+    const int before = call->state.fetch_or(kCallGivenUp);
+    return (before & (kCallRenaming | kCallRenamed)) ? 1 : 0;
+}
+
+int LocalDriveKeepVolume(tFmDrive *drive)
+{
+    QString root;
+    if (!rootOf(drive, &root))
+        return setError(drive, FM_DRV_BAD_VOLUME);
+    bool kept = false;
+    {
+        QMutexLocker lock(&g_keptMutex);
+        kept = g_keptVolumes.count(drive->context) != 0;
+    }
+    if (kept)
+        return setError(drive, FM_DRV_OK);
+    const int fd = ::open(FileNameToSystem(folderText(root)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    tKeptVolume volume{};
+    const bool known = fd >= 0 && volumeOfFolder(fd, &volume);
+    if (fd >= 0)
+        ::close(fd);
+    if (!known)
+        return setError(drive, FM_DRV_BAD_VOLUME);
+    {
+        QMutexLocker lock(&g_keptMutex);
+        g_keptVolumes.emplace(drive->context, volume);
+    }
+    return setError(drive, FM_DRV_OK);
+}
+
+void LocalDriveFixTop(tFmDrive *drive, int fixed)
+{
+    if (!drive)
+        return;
+    QMutexLocker lock(&g_keptMutex);
+    const auto kept = g_keptVolumes.find(drive->context);
+    if (kept != g_keptVolumes.end())
+        kept->second.fixedTop = fixed != 0;
+}
+
+int LocalDriveVolumeGone(const tFmDrive *drive)
+{
+    if (!drive)
+        return 0;
+    QMutexLocker lock(&g_keptMutex);
+    const auto kept = g_keptVolumes.find(drive->context);
+    return kept != g_keptVolumes.end() && kept->second.gone ? 1 : 0;
+}
+
+void LocalDriveForgetVolume(const tFmDrive *drive)
+{
+    if (!drive)
+        return;
+    QMutexLocker lock(&g_keptMutex);
+    g_keptVolumes.erase(drive->context);
 }
 
 void LocalDriveBeginOperation(tFmDrive *)

@@ -18,6 +18,7 @@
 
 #include "store/filestore.h"
 
+#include <atomic>
 #include <cstddef>
 
 class QString;
@@ -85,6 +86,34 @@ int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp);
 // in it goes on in the folder it found until the operation ends.
 void LocalDriveBeginOperation(tFmDrive *drive);
 void LocalDriveEndOperation(tFmDrive *drive);
+
+// A call made on a worker thread whose caller may stop waiting for it. While a thread runs one
+// (between LocalDriveBeginCall and LocalDriveEndCall), each rename that gives a file its name
+// (LocalDriveRename, LocalDriveRenameNew) checks it first: once the caller gave up, the rename fails
+// with FM_DRV_WRITE_FAILED and renames nothing, so the store removes its temporary; an open for
+// writing then fails with FM_DRV_OPEN_FAILED, so that no file is made. Zero-initialised.
+struct tLocalCall
+{
+    std::atomic<int> state; // bits: a rename under way, given up, a rename made
+};
+void LocalDriveBeginCall(tLocalCall *call);
+void LocalDriveEndCall();
+// Marks the call given up; 1 when one of its renames was under way or made by then, so that what
+// it gave its name to may be on the disk, else 0.
+int LocalDriveGiveUpCall(tLocalCall *call);
+
+// Remembers the volume that holds the drive's root now (its device and its mount): from then on
+// each call that reaches the root checks that it is still that volume mounted there, and one that
+// finds another fails with FM_DRV_BAD_VOLUME, writing nothing. A drive that keeps a volume already
+// keeps that one. Drive error.
+int LocalDriveKeepVolume(tFmDrive *drive);
+// With fixed set, a drive that keeps its volume makes no folder directly in its root: those are
+// made by initialising the volume.
+void LocalDriveFixTop(tFmDrive *drive, int fixed);
+// 1 once a call found the drive's root on another volume than the one kept.
+int LocalDriveVolumeGone(const tFmDrive *drive);
+// Forgets what LocalDriveKeepVolume remembered, before the drive's root text goes.
+void LocalDriveForgetVolume(const tFmDrive *drive);
 
 // Copies text into buffer: at most size - 1 characters and a NUL. format is not used.
 void CopyText(char *buffer, size_t size, const char *format, const char *text);

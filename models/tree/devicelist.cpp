@@ -157,8 +157,9 @@ int DeviceList::indexOfRemoved() const
     const QMap<QString, VolumeInfo> found = candidates(&silent);
     for (int i = childCount() - 1; i >= 0; --i) {
         Storage *s = storage(i);
-        // A storage that does not answer stays while its volume is mounted.
-        if (s && !found.contains(s->rootPath()) && !silent.contains(s->rootPath()))
+        // A storage that does not answer stays while its volume is mounted; one whose drive found
+        // another volume at its root goes, and that volume comes as a storage of its own.
+        if (s && ((!found.contains(s->rootPath()) && !silent.contains(s->rootPath())) || s->volumeGone()))
             return i;
     }
     return -1;

@@ -51,7 +51,13 @@ QThreadPool *DriveWorkers::pool(const QString &root)
 
 bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int boundMs)
 {
+    const auto noted = std::make_shared<bool>(false);
     if (!future.isFinished()) {
+        // The bound's own timer marks the call stuck where a nested wait keeps this one from ending.
+        QTimer::singleShot(boundMs, this, [this, root, future, noted]() {
+            if (!future.isFinished())
+                noteStuckOnce(root, future, noted);
+        });
         // The watcher's notice of the end and the bound's timer are events of this thread: either
         // ends the wait, which serves every other event (timers, the device poll) meanwhile. The
         // application's quit ends it too, so that quitting never waits on a device.
@@ -65,8 +71,17 @@ bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int bo
     }
     if (future.isFinished())
         return true;
-    noteStuck(root, future);
+    noteStuckOnce(root, future, noted);
     return false;
+}
+
+void DriveWorkers::noteStuckOnce(const QString &root, const QFuture<void> &future,
+                                 const std::shared_ptr<bool> &noted)
+{
+    if (*noted)
+        return;
+    *noted = true;
+    noteStuck(root, future);
 }
 
 // The releases left for the drive, run when the last call that keeps it ends (the count of the

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "store/localdrive.h"
+
 #include <functional>
 #include <memory>
 
@@ -35,16 +37,19 @@ constexpr int answerGraceMs = 250;
 
 // How a call is waited for: graceMs without serving events first; slow(true) is called when the
 // call outlasts that and events are served from then on, slow(false) when that wait ends.
+// unsettled is called when the wait gave up while the call was giving a file its name, or after it
+// gave one: what it wrote may be on the drive although the call reports nothing done.
 struct DriveWait
 {
     int graceMs = answerGraceMs;
     std::function<void(bool)> slow;
+    std::function<void()> unsettled;
 };
 
 // Copies and moves served events from their start, and still do.
 inline DriveWait eventsServedAtOnce()
 {
-    return DriveWait{0, nullptr};
+    return DriveWait{0, nullptr, nullptr};
 }
 
 class DriveWorkers : public QObject
@@ -59,7 +64,8 @@ public:
     bool hasStuckCalls() const;
     QThreadPool *pool(const QString &root);
     // Waits for future, begun on root's pool, within boundMs; false when the bound passed or the
-    // application quits meanwhile.
+    // application quits meanwhile. The call counts as stuck from its bound on, also while a wait
+    // nested in this one holds it up.
     bool wait(const QString &root, const QFuture<void> &future, int boundMs);
     // A call that nobody waits for keeps this while it runs on the drive at root.
     std::shared_ptr<void> hold(const QString &root);
@@ -78,6 +84,8 @@ signals:
 private:
     explicit DriveWorkers(QObject *parent);
     void noteStuck(const QString &root, const QFuture<void> &future);
+    // noteStuck once for future, whether its bound's timer or its wait's end comes first.
+    void noteStuckOnce(const QString &root, const QFuture<void> &future, const std::shared_ptr<bool> &noted);
     void releaseIfIdle(const QString &root);
 
     QHash<QString, QThreadPool *> m_pools;
@@ -87,9 +95,12 @@ private:
     QHash<QString, QList<std::function<void()>>> m_whenIdle;
 };
 
-// Runs task on the workers of the drive at root and waits for it within boundMs, as how tells; answers false, with *result untouched, when the drive does not answer (the task is not
-// run while an earlier call is stuck). The task may run on after the wait gave up, so it owns
-// what it uses: it captures by value, never a local of the caller or a record the user edits on.
+// Runs task on the workers of the drive at root and waits for it within boundMs, as how tells;
+// answers false, with *result untouched, when the drive does not answer (the task is not run while
+// an earlier call is stuck). The task may run on after the wait gave up, so it owns what it uses:
+// it captures by value, never a local of the caller or a record the user edits on. A task given up
+// renames no file into place from then on (LocalDriveBeginCall), so what it wrote goes with its
+// temporaries.
 template<typename T>
 bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task, T *result,
                 const DriveWait &how = DriveWait())
@@ -98,8 +109,11 @@ bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task
     if (!workers->isAnswering(root))
         return false;
     const auto ended = std::make_shared<QSemaphore>();
-    const QFuture<T> future = QtConcurrent::run(workers->pool(root), [task, ended]() {
+    const auto call = std::make_shared<tLocalCall>();
+    const QFuture<T> future = QtConcurrent::run(workers->pool(root), [task, ended, call]() {
+        LocalDriveBeginCall(call.get());
         const T answer = task();
+        LocalDriveEndCall();
         ended->release();
         return answer;
     });
@@ -110,8 +124,11 @@ bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task
         const bool answered = workers->wait(root, future, boundMs - grace);
         if (how.slow)
             how.slow(false);
-        if (!answered)
+        if (!answered) {
+            if (LocalDriveGiveUpCall(call.get()) && how.unsettled)
+                how.unsettled();
             return false;
+        }
     }
     if (result)
         *result = future.result();

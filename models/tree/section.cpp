@@ -29,6 +29,28 @@ int sectionFolderKind(int index)
 Section::Section(Storage *parent, int index) : TreeItem(parent, SectionItem, QString()), m_index(index)
 {
     m_name = Constants::sectionNames.translated(index);
+    // A listing that the device did not answer is made again once it answers, from the event loop
+    // rather than inside the notice.
+    if (parent)
+        connect(parent, &Storage::answeringChanged, this, [this](bool answering) {
+            if (answering && m_cutShort)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this]() {
+                        if (listsTheRestNow())
+                            loadChildren();
+                    },
+                    Qt::QueuedConnection);
+        });
+}
+
+void Section::setCutShort(bool cutShort)
+{
+    if (cutShort == m_cutShort)
+        return;
+    m_cutShort = cutShort;
+    // The pane tells whether the section is listed in full.
+    emit itemChanged(this);
 }
 
 Storage *Section::storage() const
@@ -65,7 +87,8 @@ int Section::fileCountOnDrive()
     if (!owner)
         return count();
     int found = 0;
-    if (owner->runOnOwnDrive<int>(probeBoundMs, count, &found))
+    m_countUnanswered = !owner->runOnOwnDrive<int>(probeBoundMs, count, &found);
+    if (!m_countUnanswered)
         m_knownCount = found;
     return found;
 }
@@ -128,7 +151,15 @@ bool Section::listsTheRestNow() const
 
 bool Section::hasUnloadedChildren()
 {
-    return (childCount() == 0 || listsTheRestNow()) && fileCountOnDrive() > 0;
+    if (childCount() > 0 && !listsTheRestNow())
+        return false;
+    if (fileCountOnDrive() > 0)
+        return true;
+    // A count that the device did not answer may hide files: nothing can be listed now, and the
+    // section lists once the device answers.
+    if (m_countUnanswered)
+        setCutShort(true);
+    return false;
 }
 
 void Section::loadChildren()
@@ -137,7 +168,7 @@ void Section::loadChildren()
     Storage *owner = storage();
     if (owner)
         owner->clearCancelRequest();
-    m_cutShort = false;
+    bool cutShort = false;
     // One walk gives the ids and their names, so that no item looks its name up. It runs on the
     // drive's workers; a listing that comes back after the wait gave up is freed there.
     using Listing = std::pair<std::shared_ptr<tFmListedFile>, int>;
@@ -155,6 +186,7 @@ void Section::loadChildren()
             &listing);
         if (answered)
             m_knownCount = listing.second;
+        cutShort = !answered;
     }
     tFmListedFile *files = listing.first.get();
     const int count = listing.second;
@@ -180,7 +212,7 @@ void Section::loadChildren()
         // bound at most after its walk. The items not made come with a later listing.
         if (owner && !owner->isAnswering()) {
             delete item;
-            m_cutShort = true;
+            cutShort = true;
             break;
         }
         emit tikPercent(int(progress));
@@ -194,6 +226,7 @@ void Section::loadChildren()
     reserveChildren(childCount() + added.size());
     appendChildren(added);
     m_loaded = true;
+    setCutShort(cutShort);
     emit operationComplited();
 }
 

@@ -24,6 +24,9 @@ public:
     tFmDrive *drive() const;
     int index() const { return m_index; }
     bool isLoaded() const { return m_loaded; }
+    // The last listing was not answered, or ended at an item that the device did not answer: the
+    // section lists again once the device answers.
+    bool listingUnanswered() const { return m_cutShort; }
     bool isValidSection(int index = -1) const;
     // On a device, waited for within a bound (0 when it does not answer).
     int fileCountOnDrive();
@@ -53,10 +56,13 @@ private:
     int m_index;
     bool m_loaded = false;
     const tFmListedFile *m_listed = nullptr;
-    // The last listing ended at an item that the device did not answer; once it answers, the
-    // section lists again for the files not made.
+    // The last listing or its count was not answered, or it ended at an item that the device did
+    // not answer; once it answers, the section lists again for the files not made.
     bool m_cutShort = false;
     bool listsTheRestNow() const;
+    // The last count on the drive was not answered.
+    bool m_countUnanswered = false;
+    void setCutShort(bool cutShort);
     // The count of the section's files on its drive, as a call that owns what it uses.
     std::function<int()> countTask() const;
     // The count of the section's files on a device, as last known (-1 none yet), and whether it

@@ -68,28 +68,37 @@ Storage::Storage(TreeItem *parent, const QString &rootPath, StorageKind kind)
             return;
         // An attach that the device did not answer is made again (attaching twice does no harm).
         if (m_attachUnanswered)
-            m_connected = attachDrive();
+            m_connected = attachDrive(m_kind == RemovableStorage);
         emit answeringChanged(true);
         emit itemChanged(this);
     });
     if (m_kind == AnalyserStorage || m_kind == AnalyserFolderStorage)
-        m_connected = attachDrive();
+        m_connected = attachDrive(false);
 }
 
-bool Storage::attachDrive()
+bool Storage::attachDrive(bool initialising)
 {
     tFmDrive *drive = m_drive.get();
+    // A device's drive writes only on the volume it attached, and makes the analyser's top folder
+    // only when the volume is initialised.
+    const bool device = isDevice();
     bool attached = false;
-    m_attachUnanswered = !runOnDrive<bool>(m_rootPath, probeBoundMs,
-                     [drive]() {
-                         if (FmAttachDrive(drive) == 0)
-                             return false;
-                         // Files whose writing was cut short, the volume pulled meanwhile, left
-                         // their temporaries here.
-                         FmRemoveTempFiles(drive);
-                         return true;
-                     },
-                     &attached);
+    m_attachUnanswered = !runOnDrive<bool>(
+        m_rootPath, probeBoundMs,
+        [drive, device, initialising]() {
+            if (device) {
+                if (LocalDriveKeepVolume(drive) != FM_DRV_OK)
+                    return false;
+                LocalDriveFixTop(drive, initialising ? 0 : 1);
+            }
+            if (FmAttachDrive(drive) == 0)
+                return false;
+            // Files whose writing was cut short, the volume pulled meanwhile, left
+            // their temporaries here.
+            FmRemoveTempFiles(drive);
+            return true;
+        },
+        &attached);
     return attached;
 }
 
@@ -102,6 +111,7 @@ Storage::~Storage()
     QString *root = m_driveRoot.release();
     DriveWorkers::instance()->whenIdle(m_rootPath, [drive, root]() {
         FmDetachDrive(drive);
+        LocalDriveForgetVolume(drive);
         delete drive;
         delete root;
     });
@@ -111,6 +121,11 @@ bool Storage::isDevice() const
 {
     const TreeItem *parent = parentItem();
     return parent && parent->isDeviceList();
+}
+
+bool Storage::volumeGone() const
+{
+    return LocalDriveVolumeGone(m_drive.get()) != 0;
 }
 
 bool Storage::isAnswering() const
@@ -338,12 +353,21 @@ bool Storage::probe()
 {
     if (m_kind != RemovableStorage)
         return false;
-    if (!attachDrive())
+    if (!attachDrive(true))
         return false;
     const QString folder = m_rootPath + Constants::deviceFolder;
+    tFmDrive *drive = m_drive.get();
     bool analyserFolder = false;
-    runOnDrive<bool>(m_rootPath, probeBoundMs, [folder]() { return QFileInfo(folder).isDir(); },
-                     &analyserFolder);
+    runOnDrive<bool>(
+        m_rootPath, probeBoundMs,
+        [folder, drive]() {
+            const bool initialised = QFileInfo(folder).isDir();
+            // Initialised now: from here on only initialising makes the top folder.
+            if (initialised)
+                LocalDriveFixTop(drive, 1);
+            return initialised;
+        },
+        &analyserFolder);
     if (analyserFolder) {
         m_kind = AnalyserFolderStorage;
         m_connected = true;
@@ -351,7 +375,6 @@ bool Storage::probe()
     }
     // Detaching closes what the drive holds open, which may wait on the device; when it does not
     // answer, the drive stays attached until the storage goes (its destructor detaches it).
-    tFmDrive *drive = m_drive.get();
     runOnDrive<bool>(m_rootPath, probeBoundMs, [drive]() {
         FmDetachDrive(drive);
         return true;

@@ -74,6 +74,9 @@ public:
     bool isDevice() const;
     // False while a call into the storage's drive outlasted its bound and has not returned.
     bool isAnswering() const;
+    // True once a call into a device's drive found its root on another volume than the one it
+    // attached (the volume went, and the root is a bare folder or another volume's).
+    bool volumeGone() const;
     // The drive whose workers carry a transfer between two storages: the device's, where one is.
     static QString transferRoot(const Storage *source, const Storage *target);
     // Runs a call into the drive: on a device, on its workers within boundMs (false when it did
@@ -106,7 +109,8 @@ signals:
 
 private:
     // Attaches the drive and clears what cut-short writes left on it; false when it is not there.
-    bool attachDrive();
+    // Only initialising makes the analyser's top folder on a device.
+    bool attachDrive(bool initialising);
     void ensureSections();
     int countFiles(bool results);
 

@@ -644,6 +644,7 @@ void File::rememberDriveContent()
         content.path.isEmpty())
         return;
     m_gone = false;
+    m_saveUnsettled = false;
     m_drivePath = content.path;
     m_driveSize = content.size;
     m_driveDigest = content.digest;
@@ -662,9 +663,9 @@ int File::driveState()
     m_gone = content.path.isEmpty() && FmIsValidId(id);
     if (m_gone)
         return GoneFromDrive;
-    return !content.digest.isEmpty() && content.digest == m_driveDigest && content.size == m_driveSize
-               ? UnchangedOnDrive
-               : ChangedOnDrive;
+    if (!content.digest.isEmpty() && content.digest == m_driveDigest && content.size == m_driveSize)
+        return UnchangedOnDrive;
+    return m_saveUnsettled ? UnsettledOnDrive : ChangedOnDrive;
 }
 
 bool File::checkGone()
@@ -741,8 +742,13 @@ bool File::writeOnDrive(const std::function<int(tFmDrive *, uint32_t *)> &write,
         return Written{answer, at};
     };
     Written written;
-    m_notAnswered = !onOwnDrive<Written>(fileWorkBoundMs, task, &written,
-                                         waitWindowWhileSlow(tr("Saving file: %1", "operation description")));
+    DriveWait how = waitWindowWhileSlow(tr("Saving file: %1", "operation description"));
+    const QPointer<File> self(this);
+    how.unsettled = [self]() {
+        if (self)
+            self->m_saveUnsettled = true;
+    };
+    m_notAnswered = !onOwnDrive<Written>(fileWorkBoundMs, task, &written, how);
     if (m_notAnswered)
         return false;
     *code = written.first;

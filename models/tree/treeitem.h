@@ -172,7 +172,10 @@ public:
     {
         UnchangedOnDrive = 0,
         ChangedOnDrive = 1, // other bytes, or bytes that cannot be read
-        GoneFromDrive = 2
+        GoneFromDrive = 2,
+        // Other bytes after a save that gave up once it had begun to give the file its name: they
+        // may be that save's.
+        UnsettledOnDrive = 3
     };
     // Takes the file's bytes on the drive as those of the document (after reading or saving it).
     void rememberDriveContent();
@@ -257,6 +260,8 @@ private:
     bool m_opened = false;
     bool m_allowsDuplicates = true;
     bool m_notAnswered = false;
+    // A save gave up after it began to give the file its name: the bytes on the drive may be its.
+    bool m_saveUnsettled = false;
     QUuid m_newKey; // the key of an unsaved file, unique to the item
     QString m_cachedPath;
     QString m_cachedTitle;

@@ -1304,6 +1304,11 @@ Modified: %2</translation>
         <source>Can&apos;t initialize device</source>
         <translation>Failed to initialize drive</translation>
     </message>
+    <message>
+        <source>The device does not answer.</source>
+        <comment>pane line below a section&apos;s files: its listing was not answered</comment>
+        <translation>The device does not answer.</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::FileOpening</name>
@@ -1417,6 +1422,11 @@ Check entered values</source>
         <source>(deleted)</source>
         <comment>tab text after the title: the file is no longer on its drive</comment>
         <translation>(deleted)</translation>
+    </message>
+    <message>
+        <source>The last save of &quot;%1&quot; did not end in time: the file on its drive may hold that save or not.&lt;br&gt;Overwrite it with this version?</source>
+        <comment>dialog message</comment>
+        <translation>The last save of &quot;%1&quot; did not end in time: the file on its drive may hold that save or not.&lt;br&gt;Overwrite it with this version?</translation>
     </message>
 </context>
 <context>

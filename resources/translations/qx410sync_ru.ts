@@ -1304,6 +1304,11 @@ Modified: %2</source>
         <source>Can&apos;t initialize device</source>
         <translation>Не удалось инициализировать диск</translation>
     </message>
+    <message>
+        <source>The device does not answer.</source>
+        <comment>pane line below a section&apos;s files: its listing was not answered</comment>
+        <translation>Устройство не отвечает.</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::FileOpening</name>
@@ -1418,6 +1423,11 @@ Check entered values</source>
         <source>(deleted)</source>
         <comment>tab text after the title: the file is no longer on its drive</comment>
         <translation>(удалён)</translation>
+    </message>
+    <message>
+        <source>The last save of &quot;%1&quot; did not end in time: the file on its drive may hold that save or not.&lt;br&gt;Overwrite it with this version?</source>
+        <comment>dialog message</comment>
+        <translation>Последнее сохранение &quot;%1&quot; не завершилось вовремя: файл на диске может содержать его, а может и нет.&lt;br&gt;Перезаписать его этой версией?</translation>
     </message>
 </context>
 <context>

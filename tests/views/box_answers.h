@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace TestSupport {
 
 struct BoxSeen
@@ -39,6 +41,9 @@ public:
         m_timer.start(10);
     }
 
+    // Called with each box as it is seen, before it is answered.
+    void beforeAnswering(std::function<void(const BoxSeen &)> hook) { m_hook = std::move(hook); }
+
     const QList<BoxSeen> &seen() const { return m_seen; }
     int count() const { return m_seen.size(); }
     QString lastTitle() const { return m_seen.isEmpty() ? QString() : m_seen.last().title; }
@@ -54,6 +59,8 @@ private:
         const QWidget *owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
         m_seen.append({box->title(), box->messageLabel()->text(), owner, box->frameGeometry(),
                        owner ? owner->frameGeometry() : QRect()});
+        if (m_hook)
+            m_hook(m_seen.last());
         const QDialogButtonBox::StandardButton button =
             m_buttons.isEmpty() ? QDialogButtonBox::NoButton : m_buttons.takeFirst();
         QAbstractButton *target =
@@ -69,6 +76,7 @@ private:
     QList<BoxSeen> m_seen;
     QTimer m_timer;
     Ostrel::Views::MessageBox *m_answering = nullptr;
+    std::function<void(const BoxSeen &)> m_hook;
 };
 
 } // namespace TestSupport

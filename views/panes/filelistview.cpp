@@ -2,6 +2,7 @@
 
 #include "widgets/messagebox.h"
 
+#include "tree/section.h"
 #include "tree/storage.h"
 #include "tree/treemodel.h"
 
@@ -68,6 +69,81 @@ FileListView::FileListView(QWidget *parent) : QTableView(parent)
 Models::TreeModel *FileListView::treeModel() const
 {
     return qobject_cast<Models::TreeModel *>(model());
+}
+
+void FileListView::setModel(QAbstractItemModel *model)
+{
+    if (model == this->model())
+        return;
+    for (const QMetaObject::Connection &connection : qAsConst(m_modelConnections))
+        disconnect(connection);
+    m_modelConnections.clear();
+    QTableView::setModel(model);
+    if (!model)
+        return;
+    // The shown level's own changes (a section listed in full or not) come as changes of the root.
+    m_modelConnections
+        << connect(model, &QAbstractItemModel::dataChanged, this,
+                   [this](const QModelIndex &from, const QModelIndex &) {
+                       if (from == rootIndex())
+                           viewport()->update();
+                       else if (from.parent() == rootIndex())
+                           fitStorageRows();
+                   })
+        << connect(model, &QAbstractItemModel::rowsInserted, this,
+                   [this](const QModelIndex &parent) {
+                       if (parent == rootIndex())
+                           fitStorageRows();
+                   })
+        << connect(model, &QAbstractItemModel::layoutChanged, this, &FileListView::fitStorageRows);
+    fitStorageRows();
+}
+
+void FileListView::setRootIndex(const QModelIndex &index)
+{
+    QTableView::setRootIndex(index);
+    fitStorageRows();
+}
+
+void FileListView::fitStorageRows()
+{
+    Models::TreeModel *tree = treeModel();
+    if (!tree || !tree->itemFromIndex(rootIndex())->isDeviceList())
+        return;
+    for (int row = 0; row < tree->rowCount(rootIndex()); ++row)
+        resizeRowToContents(row);
+}
+
+void FileListView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitStorageRows();
+}
+
+QString FileListView::note() const
+{
+    Models::TreeModel *tree = treeModel();
+    Models::TreeItem *shown = tree ? tree->itemFromIndex(rootIndex()) : nullptr;
+    if (!shown || !shown->isSection() || !static_cast<Models::Section *>(shown)->listingUnanswered())
+        return QString();
+    return tr("The device does not answer.",
+              "pane line below a section's files: its listing was not answered");
+}
+
+void FileListView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const QString text = note();
+    if (text.isEmpty())
+        return;
+    // Below the last row, as wide as the pane, wrapped where it needs to be.
+    const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+    const int top = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+    const int margin = fontMetrics().height() / 2;
+    QPainter painter(viewport());
+    painter.setPen(viewport()->palette().color(QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(margin, top + margin, -margin, -margin),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
 }
 
 void FileListView::syncModel()

@@ -29,6 +29,9 @@ public:
     Models::Storage *currentStorage() const { return m_currentStorage; }
     // Whether the dragged items may be dropped on the target (an invalid target is the shown top).
     bool canDrop(const Models::MimeItemList *data, const QModelIndex &target) const;
+    // The line the pane shows below the rows of the level: that its device did not answer the
+    // section's listing. Empty when there is none.
+    QString note() const;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -46,7 +49,12 @@ public slots:
     void goUp();
     void onDoubleClicked(QModelIndex index);
 
+    void setModel(QAbstractItemModel *model) override;
+    void setRootIndex(const QModelIndex &index) override;
+
 protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -56,8 +64,11 @@ private:
     void enter(const QModelIndex &index);
     // Makes the row of index current and the only one selected, whatever keys are held.
     void selectOnly(const QModelIndex &index);
+    // The storages' rows are as high as their wrapped names need ("... (does not answer)").
+    void fitStorageRows();
 
     Models::Storage *m_currentStorage = nullptr;
+    QList<QMetaObject::Connection> m_modelConnections;
 };
 
 } // namespace Views

@@ -132,13 +132,22 @@ bool FileView::save()
     m_saveDeclined = false;
     if (!m_file)
         return false;
-    if (m_file->driveState() == Models::File::ChangedOnDrive &&
-        MessageBox::askOverwrite(
-            this, tr("File was changed", "dialog title"),
-            tr("File \"%1\" was changed on its drive after it was opened here.<br>Overwrite it with "
-               "this version?",
-               "dialog message")
-                .arg(escapeRichText(m_file->displayName()))) != QMessageBox::Yes) {
+    // Bytes on the drive that are not the ones read or saved here are written over only when the
+    // user says so; after a save that gave up while naming its file, they may be that save's.
+    const int state = m_file->driveState();
+    const QString changed =
+        state == Models::File::ChangedOnDrive
+            ? tr("File \"%1\" was changed on its drive after it was opened here.<br>Overwrite it with "
+                 "this version?",
+                 "dialog message")
+        : state == Models::File::UnsettledOnDrive
+            ? tr("The last save of \"%1\" did not end in time: the file on its drive may hold that "
+                 "save or not.<br>Overwrite it with this version?",
+                 "dialog message")
+            : QString();
+    if (!changed.isEmpty() &&
+        MessageBox::askOverwrite(this, tr("File was changed", "dialog title"),
+                                 changed.arg(escapeRichText(m_file->displayName()))) != QMessageBox::Yes) {
         m_saveDeclined = true;
         updateState();
         return false;
@@ -200,6 +209,11 @@ void FileView::onStorageAnsweringChanged(bool answering)
     updateState();
 }
 
+bool FileView::deviceWent() const
+{
+    return !m_connected || (m_storage && m_storage->volumeGone());
+}
+
 bool FileView::reportedNotAnswering()
 {
     if (!m_file || !m_file->notAnswered())
@@ -225,7 +239,15 @@ bool FileView::politeSaveChanges()
     if (MessageBox::question(this, tr("File was modified", "dialog title"), tr("Save?", "dialog message"),
                              QDialogButtonBox::Yes | QDialogButtonBox::No) != QMessageBox::Yes)
         return false;
-    if (!save()) {
+    // The device may have gone while the question was open, or while the save waited.
+    if (!m_connected || !save()) {
+        if (deviceWent()) {
+            MessageBox::warning(
+                this, tr("Can't save", "dialog title"),
+                tr("Device for this file was disconnected.<br>Changes won't save.", "dialog message"),
+                QDialogButtonBox::Ok);
+            return false;
+        }
         if (m_saveDeclined || reportedNotAnswering())
             return false;
         MessageBox::critical(
@@ -269,14 +291,14 @@ bool FileView::politeClose()
         return true;
     if (answer != QMessageBox::Yes)
         return false;
-    if (!m_connected) {
-        MessageBox::critical(
-            this, tr("Can't save", "dialog title"),
-            tr("Device for this file was disconnected.<br>Changes won't save.", "dialog message"),
-            QDialogButtonBox::Ok);
-        return false;
-    }
-    if (!save()) {
+    if (!m_connected || !save()) {
+        if (deviceWent()) {
+            MessageBox::critical(
+                this, tr("Can't save", "dialog title"),
+                tr("Device for this file was disconnected.<br>Changes won't save.", "dialog message"),
+                QDialogButtonBox::Ok);
+            return false;
+        }
         if (m_saveDeclined || reportedNotAnswering())
             return false;
         MessageBox::warning(

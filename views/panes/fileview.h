@@ -78,6 +78,8 @@ protected:
 private:
     // Tells the user that the last save found the device not answering; false when it did not.
     bool reportedNotAnswering();
+    // Whether the file's device went: disconnected, or its volume is no longer the one attached.
+    bool deviceWent() const;
 
     Models::File *m_file = nullptr;
     QToolBar *m_toolBar;

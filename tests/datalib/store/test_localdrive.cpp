@@ -1,4 +1,5 @@
 #include "drive_fixture.h"
+#include "stoppable_fat.h"
 #include "store/file_names.h"
 #include "store/fileops.h"
 #include "store/hosthooks.h"
@@ -23,6 +24,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,18 @@ std::vector<std::string> searchAll(tFmDrive *drive, const char *pattern)
     for (int rc = drive->findFirst(drive, pattern, &entry); rc == FM_DRV_OK;
          rc = drive->findNext(drive, &entry))
         names.push_back(entry.name);
+    return names;
+}
+
+// Every file and folder below folder, relative to it, in name order.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names.append(QDir(folder).relativeFilePath(it.next()));
+    names.sort();
     return names;
 }
 
@@ -977,6 +991,75 @@ TEST_F(DriveTest, AWriterHoldsItsNewFileUntilItIsRenamedOrRemoved)
     EXPECT_EQ(window.removeUnheld(&window, "./F/~FMDDDDD.TMP"), FM_DRV_OK);
     EXPECT_FALSE(exists("F/~FMDDDDD.TMP"));
     EXPECT_EQ(window.removeUnheld(&window, "./F/~FMDDDDD.TMP"), FM_DRV_NOT_FOUND);
+}
+
+// --- Kept volumes ------------------------------------------------------------------------------
+
+TEST_F(DriveTest, AKeptDriveWritesOnlyOnItsVolumeAndMakesNoTopFolder)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    const QByteArray mountPoint = QFile::encodeName(root);
+    ASSERT_EQ(::mount("ostrel-kept", mountPoint.constData(), "tmpfs", 0, "mode=0755"), 0);
+    writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", "old");
+    ASSERT_EQ(LocalDriveKeepVolume(&drive), FM_DRV_OK);
+    LocalDriveFixTop(&drive, 1);
+    ASSERT_EQ(FmAttachDrive(&drive), 1);
+
+    // On its volume it writes, and makes a kind folder that is missing below the top folder.
+    uint32_t plan = FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/TVPLAN01.INI");
+    EXPECT_EQ(FmWriteWholeFile(&drive, &plan, FM_KIND_TVPLAN, 3, "new"), FM_OK);
+    EXPECT_EQ(readFile("QX410MEM/TVPLAN/TVPLAN01.INI"), QByteArray("new"));
+    ASSERT_TRUE(QDir(abs("QX410MEM/SAT")).removeRecursively());
+    uint32_t table = 0;
+    EXPECT_EQ(FmWriteWholeFile(&drive, &table, FM_KIND_SAT, 3, "sat"), FM_OK);
+    EXPECT_TRUE(exists("QX410MEM/SAT")) << "a kind folder was not made";
+    // The top folder comes only with initialising the volume.
+    ASSERT_TRUE(QDir(abs("QX410MEM")).removeRecursively());
+    uint32_t fresh = 0;
+    EXPECT_NE(FmWriteWholeFile(&drive, &fresh, FM_KIND_TVPLAN, 3, "top"), FM_OK);
+    EXPECT_FALSE(exists("QX410MEM"));
+    EXPECT_EQ(LocalDriveVolumeGone(&drive), 0);
+    FmDetachDrive(&drive);
+    LocalDriveForgetVolume(&drive);
+    ::umount2(mountPoint.constData(), MNT_DETACH);
+
+    // The volume goes, and the root is the bare folder below it or another volume mounted there:
+    // no write of any kind lands there.
+    for (const bool another : {false, true}) {
+        const char *what = another ? "another volume" : "bare folder";
+        ASSERT_EQ(::mount("ostrel-kept", mountPoint.constData(), "tmpfs", 0, "mode=0755"), 0);
+        writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", "old");
+        tFmDrive kept;
+        std::memset(&kept, 0, sizeof kept);
+        LocalDriveBind(&kept, &root);
+        ASSERT_EQ(LocalDriveKeepVolume(&kept), FM_DRV_OK);
+        ASSERT_EQ(FmAttachDrive(&kept), 1);
+        ASSERT_EQ(::umount2(mountPoint.constData(), MNT_DETACH), 0);
+        if (another)
+            ASSERT_EQ(::mount("ostrel-other", mountPoint.constData(), "tmpfs", 0, "mode=0755"), 0);
+        writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", "here");
+        const QStringList before = filesBelow(root);
+
+        uint32_t id = plan;
+        EXPECT_EQ(FmWriteWholeFile(&kept, &id, FM_KIND_TVPLAN, 3, "new"), FM_ERR_VOLUME) << what;
+        id = 0;
+        EXPECT_NE(FmWriteWholeFile(&kept, &id, FM_KIND_TVPLAN, 3, "new"), FM_OK) << what;
+        EXPECT_EQ(kept.mkDir(&kept, "./QX410MEM/MADE"), FM_DRV_BAD_VOLUME) << what;
+        EXPECT_EQ(kept.remove(&kept, "./QX410MEM/TVPLAN/TVPLAN01.INI"), FM_DRV_BAD_VOLUME) << what;
+        EXPECT_EQ(kept.rename(&kept, "./QX410MEM/TVPLAN/TVPLAN01.INI", "./QX410MEM/TVPLAN/TVPLAN02.INI"),
+                  FM_DRV_BAD_VOLUME)
+            << what;
+        EXPECT_EQ(filesBelow(root), before) << what;
+        EXPECT_EQ(readFile("QX410MEM/TVPLAN/TVPLAN01.INI"), QByteArray("here")) << what;
+        EXPECT_FALSE(exists("QX410MEM/MADE")) << what;
+        EXPECT_EQ(LocalDriveVolumeGone(&kept), 1) << what;
+        FmDetachDrive(&kept);
+        LocalDriveForgetVolume(&kept);
+        if (another)
+            ::umount2(mountPoint.constData(), MNT_DETACH);
+        QDir(root).removeRecursively();
+        QDir().mkpath(root);
+    }
 }
 
 // --- Small pieces ------------------------------------------------------------------------------

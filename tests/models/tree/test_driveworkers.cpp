@@ -1,12 +1,22 @@
 #include "tree/driveworkers.h"
 
+#include "store/fileops.h"
+#include "store/filestore.h"
+#include "store/localdrive.h"
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <future>
 
 using namespace Ostrel::Models;
@@ -138,4 +148,128 @@ TEST(DriveWorkers, AnAskedCallAnswersLaterCountsAsStuckPastItsBoundAndKeepsItsDr
     released = false;
     workers->whenIdle(root, [&released]() { released = true; });
     EXPECT_TRUE(released);
+}
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The gate of the rename that hangs, for the drive slot below.
+std::shared_future<void> g_renameGate;
+
+// Renames, then hangs as a device that stops answering before it confirms the rename.
+int renameThenHang(tFmDrive *drive, const char *oldPath, const char *newPath)
+{
+    const int rc = LocalDriveRename(drive, oldPath, newPath);
+    g_renameGate.wait();
+    return rc;
+}
+
+} // namespace
+
+TEST(DriveWorkers, ACallWhoseWaitGaveUpMakesAndRenamesNothingUnlessItWasRenamingThen)
+{
+    struct Case
+    {
+        const char *what;
+        bool hangsInTheRename;
+        bool newFile;          // the call makes an empty file beside the old one, as a placeholder
+        QByteArray afterwards; // the old file once the save returned
+        bool unsettled;        // the wait was told that the outcome is not known
+    };
+    const Case cases[] = {{"hangs before it writes", false, false, "old", false},
+                          {"hangs before it makes a new file", false, true, "old", false},
+                          {"hangs in the rename", true, false, "new", true}};
+    const char plan[] = "./QX410MEM/TVPLAN/TVPLAN01.INI";
+    for (const Case &c : cases) {
+        QString root = TestSupport::makeTempDir(QStringLiteral("abandon")) + QLatin1Char('/');
+        writeFile(root + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI"), "old");
+        tFmDrive drive{};
+        LocalDriveBind(&drive, &root);
+        ASSERT_EQ(FmAttachDrive(&drive), 1);
+        HeldCall held;
+        if (c.hangsInTheRename) {
+            g_renameGate = held.gate;
+            drive.rename = renameThenHang;
+        }
+        const std::shared_future<void> gate = held.gate;
+        const bool inTheRename = c.hangsInTheRename;
+        const bool newFile = c.newFile;
+        tFmDrive *target = &drive;
+        const auto ended = std::make_shared<std::atomic<bool>>(false);
+        const std::function<int()> save = [gate, inTheRename, newFile, target, ended, &plan]() {
+            if (!inTheRename)
+                gate.wait();
+            int rc = FM_ERR_ARGUMENT;
+            if (newFile) {
+                if (void *made = FmOpenPath(target, "./QX410MEM/TVPLAN/TVPLAN05.INI", "wx"))
+                    rc = target->close(target, made) == FM_DRV_OK ? FM_OK : FM_ERR_ARGUMENT;
+            } else {
+                uint32_t id = FmMakeFileId(FM_KIND_TVPLAN, plan);
+                rc = FmWriteWholeFile(target, &id, FM_KIND_TVPLAN, 3, "new");
+            }
+            ended->store(true);
+            return rc;
+        };
+        bool unsettled = false;
+        DriveWait how;
+        how.unsettled = [&unsettled]() { unsettled = true; };
+        int result = 0;
+        const QString key = QStringLiteral("/media/abandon-%1/").arg(&c - cases);
+        EXPECT_FALSE(runOnDrive<int>(key, 600, save, &result, how)) << c.what;
+        EXPECT_EQ(unsettled, c.unsettled) << c.what;
+
+        held.letGo();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&]() { return ended->load() && DriveWorkers::instance()->isAnswering(key); }, 10000))
+            << c.what;
+        EXPECT_EQ(readFile(root + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI")), c.afterwards) << c.what;
+        // No temporary stays behind.
+        EXPECT_EQ(QDir(root + QStringLiteral("QX410MEM/TVPLAN")).entryList(QDir::Files),
+                  QStringList{QStringLiteral("TVPLAN01.INI")})
+            << c.what;
+        FmDetachDrive(&drive);
+    }
+}
+
+TEST(DriveWorkers, ACallCountsAsStuckAtItsBoundAlsoWhileAWaitNestedInItsOwnGoesOn)
+{
+    DriveWorkers *workers = DriveWorkers::instance();
+    const QString outer = QStringLiteral("/media/outer/");
+    const QString inner = QStringLiteral("/media/inner/");
+    HeldCall outerCall, innerCall;
+    QElapsedTimer clock;
+    qint64 silentAt = -1;
+    QObject context;
+    QObject::connect(workers, &DriveWorkers::notAnswering, &context, [&](const QString &root) {
+        if (root == outer && silentAt < 0)
+            silentAt = clock.elapsed();
+    });
+    // A wait that starts while the outer one waits, and holds it up past the outer's bound.
+    QTimer::singleShot(0, [&]() {
+        int ignored = 0;
+        runOnDrive<int>(inner, 2000, innerCall.task(1), &ignored);
+    });
+    clock.start();
+    int result = 0;
+    EXPECT_FALSE(runOnDrive<int>(outer, 300, outerCall.task(2), &result));
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_GE(silentAt, 300);
+    EXPECT_LT(silentAt, 1500) << "the outer call counted as stuck only once the nested wait ended";
+    outerCall.letGo();
+    innerCall.letGo();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&]() { return workers->isAnswering(outer) && workers->isAnswering(inner); }, 10000));
 }

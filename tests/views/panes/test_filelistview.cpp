@@ -1,12 +1,15 @@
 #include "appearance_fixtures.h"
 #include "box_answers.h"
 #include "contrast.h"
+#include "desk_fixture.h"
 #include "meta_types.h"
 #include "panes/filelistview.h"
 #include "panes/tableviews.h"
 #include "volume_fixtures.h"
 
 #include "tree/devicelist.h"
+#include "tree/driveworkers.h"
+#include "tree/storage.h"
 #include "tree/section.h"
 #include "tree/treemodel.h"
 
@@ -20,6 +23,8 @@
 #include <QStyle>
 #include <QStandardItemModel>
 #include <QTest>
+
+#include <future>
 
 using namespace Ostrel;
 using Ostrel::Views::FileListView;
@@ -477,4 +482,50 @@ TEST(TableViews, TabWalksOnlyOverEditableCellsAndWraps)
     EXPECT_EQ(view.currentIndex(), model.index(2, 1));
     EXPECT_EQ(Views::editableCellAfter(&model, QModelIndex(), QModelIndex(), true), model.index(0, 1));
     EXPECT_EQ(Views::editableCellAfter(&model, QModelIndex(), QModelIndex(), false), model.index(2, 1));
+}
+
+TEST(FileListView, AStorageThatDoesNotAnswerShowsItsWholeNameInTheDefaultPaneAtEachFontSize)
+{
+    for (const char *catalogue : {"", TestSupport::russianCatalogue}) {
+        const TestSupport::Catalogue language{QString::fromLatin1(catalogue)};
+        for (int points : {12, 18, 24}) {
+            const TestSupport::FontSize size(points);
+            const std::string where = std::string(catalogue) + " at " + std::to_string(points) + " pt";
+            TestSupport::Desk desk;
+            desk.window.resize(780, 580); // the window as it starts, inside the offscreen screen
+            desk.window.show();
+            desk.volumes->plug(TestSupport::makeAnalyserVolume(QStringLiteral("SN410001")));
+            desk.devices()->updateList();
+            Models::Storage *storage = desk.devices()->storageByName(QStringLiteral("SN410001"));
+            ASSERT_NE(storage, nullptr) << where;
+
+            // A call on the device that outlasts its bound.
+            std::promise<void> release;
+            const std::shared_future<void> gate = release.get_future().share();
+            int ignored = 0;
+            ASSERT_FALSE(Models::runOnDrive<int>(
+                storage->rootPath(), 100,
+                [gate]() {
+                    gate.wait();
+                    return 0;
+                },
+                &ignored));
+            FileListView *pane = desk.devicePane();
+            const QModelIndex row = desk.devices()->indexOfItem(storage);
+            const QString text = row.data(Qt::DisplayRole).toString();
+            ASSERT_TRUE(text.endsWith(QLatin1String(")"))) << where << " " << text.toStdString();
+            // The text's room in the row: the column less the glyph and the margins around both.
+            const QFontMetrics metrics(pane->font());
+            const int margin = pane->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pane) + 1;
+            const int room =
+                pane->columnWidth(0) - pane->style()->pixelMetric(QStyle::PM_SmallIconSize) - 4 * margin;
+            const QRect needed = metrics.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, text);
+            EXPECT_GE(pane->rowHeight(row.row()), needed.height()) << where << " " << text.toStdString();
+
+            release.set_value();
+            EXPECT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 10000)) << where;
+            // Answering again, the row is one line high once more.
+            EXPECT_LT(pane->rowHeight(row.row()), 2 * metrics.lineSpacing()) << where;
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "constants.h"
 #include "desk_fixture.h"
 #include "../../models/document_fixtures.h"
+#include "panes/filelistview.h"
 #include "panes/fileview.h"
 #include "stoppable_fat.h"
 
@@ -15,6 +16,9 @@
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "test_support.h"
+#include "volume_fixtures.h"
+
+#include "store/localdrive.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,10 @@
 #include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
+
+#include <future>
+
+#include <sys/mount.h>
 
 using namespace Ostrel;
 using TestSupport::BoxAnswers;
@@ -370,12 +378,14 @@ TEST(SilentDevice, AListingThatTheDeviceStopsAnsweringKeepsTheItemsItReadAndList
             EXPECT_FALSE(storage->isAnswering()) << c.folder;
             EXPECT_FALSE(section->hasUnloadedChildren()) << c.folder << ": listed while silent";
 
+            EXPECT_TRUE(section->listingUnanswered()) << c.folder;
+
+            // Once the device answers, the section lists the rest by itself.
             device.carryOn();
             ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000)) << c.folder;
-            // Entering the section again lists the rest.
-            ASSERT_TRUE(section->hasUnloadedChildren()) << c.folder;
-            section->loadChildren();
-            EXPECT_EQ(section->childCount(), 3) << c.folder;
+            EXPECT_TRUE(QTest::qWaitFor([section]() { return section->childCount() == 3; }, 30000))
+                << c.folder;
+            EXPECT_FALSE(section->listingUnanswered()) << c.folder;
             EXPECT_FALSE(section->hasUnloadedChildren()) << c.folder;
         }
     }
@@ -428,4 +438,211 @@ TEST(SilentDevice, ShowingOrOpeningAFileOfASilentDeviceSaysSoAndHandsNothingToTh
     desk.window.openFile(stream);
     EXPECT_EQ(handed.source(), QUrl::fromLocalFile(mountPoint + QStringLiteral("/QX410MEM/TS")));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+namespace {
+
+// A tab over a channel plan of the storage: a new one named name, or with saved set, one that was
+// saved there under that name first, and has been given another name since.
+struct PlanTab
+{
+    PlanTab(Models::Storage *storage, const QString &name, bool saved)
+    {
+        plan = storage->section(Models::ChannelPlanType)->createNewFile();
+        plan->setName(name);
+        view = new Views::FileView(&tabs);
+        tabs.addTab(view, QStringLiteral("tab"));
+        QObject::connect(plan, &Models::File::modificationStateChanged, view, &Views::FileView::updateState);
+        view->setFile(plan);
+        if (!saved)
+            return;
+        BoxAnswers answers({QDialogButtonBox::Yes});
+        EXPECT_TRUE(view->politeSaveChanges());
+        plan->setName(name + QStringLiteral("X"));
+        EXPECT_TRUE(view->isModified());
+    }
+    ~PlanTab() { delete view; }
+
+    QTabWidget tabs;
+    Views::FileView *view = nullptr;
+    Models::File *plan = nullptr;
+};
+
+// Files and folders in folder, as the system shows it now.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+} // namespace
+
+TEST(SilentDevice, ASaveReportedAsNotDoneLeavesNothingOnTheDeviceOnceItAnswers)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    const QString mountPoint = QStringLiteral("/media/qx-late");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM/TVPLAN")));
+    Models::DeviceListModel devices;
+    Models::Storage *storage = attachedDevice(devices, mountPoint);
+    ASSERT_NE(storage, nullptr);
+    PlanTab tab(storage, QStringLiteral("LATEDROP"), false);
+
+    device.stop();
+    {
+        BoxAnswers answers({QDialogButtonBox::Yes, QDialogButtonBox::Ok});
+        EXPECT_FALSE(tab.view->politeSaveChanges());
+        EXPECT_EQ(answers.lastText().toStdString(), "The device does not answer. Your changes are kept.");
+    }
+    // The user gives the changes up; the call the device held returns once it answers.
+    const QString root = storage->rootPath();
+    device.carryOn();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&root]() {
+            return !Models::DriveWorkers::instance()->hasStuckCalls() &&
+                   !Models::DriveWorkers::instance()->hasCallsInFlight(root);
+        },
+        30000));
+    EXPECT_EQ(entriesOf(mountPoint + QStringLiteral("/QX410MEM/TVPLAN")), QStringList())
+        << "the save reported as not done left a file on the device";
+}
+
+TEST(SilentDevice, AVolumeThatGoesUnderTheSaveQuestionOrAPendingSaveGetsNothingAndTheTabStaysModified)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    enum When
+    {
+        UnderTheQuestion,
+        UnderTheQuestionWithThePoll, // the device list notices meanwhile, as its timer does
+        UnderTheClosingQuestion,     // the tab is closed, and the user says to save
+        WhileTheSaveWaits
+    };
+    for (const When when :
+         {UnderTheQuestion, UnderTheQuestionWithThePoll, UnderTheClosingQuestion, WhileTheSaveWaits}) {
+        const QString mountPoint = QStringLiteral("/media/qx-pulled%1").arg(int(when));
+        StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+        if (!device.mounted)
+            GTEST_SKIP() << device.reason;
+        ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM/TVPLAN")));
+        Models::DeviceListModel devices;
+        Models::Storage *storage = attachedDevice(devices, mountPoint);
+        ASSERT_NE(storage, nullptr);
+        PlanTab tab(storage, QStringLiteral("PULLED"), true);
+        ASSERT_EQ(entriesOf(mountPoint + QStringLiteral("/QX410MEM/TVPLAN")).size(), 1);
+
+        const QByteArray path = QFile::encodeName(mountPoint);
+        BoxAnswers answers({QDialogButtonBox::Yes, QDialogButtonBox::Ok});
+        if (when == WhileTheSaveWaits) {
+            // The save waits on the silent device; the volume goes, and the device answers.
+            device.stop();
+            QTimer::singleShot(1000, [&device, path]() {
+                ::umount2(path.constData(), MNT_DETACH);
+                device.carryOn();
+            });
+        } else {
+            answers.beforeAnswering([&](const TestSupport::BoxSeen &box) {
+                if (box.text != QLatin1String("Save?"))
+                    return;
+                ::umount2(path.constData(), MNT_DETACH);
+                if (when == UnderTheQuestionWithThePoll)
+                    devices.updateList();
+            });
+        }
+        EXPECT_FALSE(when == UnderTheClosingQuestion ? tab.view->politeClose() : tab.view->politeSaveChanges())
+            << when;
+        EXPECT_EQ(answers.count(), 2) << when;
+        EXPECT_TRUE(answers.lastText().contains(QLatin1String("disconnected")))
+            << when << " " << answers.lastText().toStdString();
+        EXPECT_TRUE(tab.view->isModified()) << when;
+        EXPECT_TRUE(tab.tabs.tabText(0).contains(QLatin1Char('*'))) << when;
+        EXPECT_EQ(entriesOf(mountPoint), QStringList()) << when << ": written beside the device";
+        ASSERT_TRUE(
+            QTest::qWaitFor([]() { return !Models::DriveWorkers::instance()->hasStuckCalls(); }, 30000));
+        EXPECT_EQ(entriesOf(mountPoint), QStringList()) << when << ": written beside the device";
+    }
+}
+
+TEST(SilentDevice, ASectionEnteredWhileItsDeviceIsSilentSaysSoAndListsItselfOnceItAnswers)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    const QString mountPoint = QStringLiteral("/media/qx-enter");
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    ASSERT_TRUE(writeSettingsAndResultFile(mountPoint));
+    Models::DeviceListModel devices;
+    Models::Storage *storage = attachedDevice(devices, mountPoint);
+    ASSERT_NE(storage, nullptr);
+    // The pane is not shown: the section lists itself, not a layout of the view.
+    Views::FileListView pane;
+    pane.setModel(&devices);
+    pane.onDoubleClicked(devices.indexOfItem(storage));
+    const QModelIndex plans = devices.indexOfItem(storage->section(Models::ChannelPlanType));
+
+    device.stop();
+    QElapsedTimer clock;
+    clock.start();
+    pane.onDoubleClicked(plans);
+    EXPECT_LE(clock.elapsed(), Models::probeBoundMs + 2000) << "entering waited for the device";
+    EXPECT_EQ(pane.rootIndex(), plans);
+    EXPECT_EQ(devices.rowCount(plans), 0);
+    EXPECT_EQ(pane.note().toStdString(), "The device does not answer.");
+    EXPECT_TRUE(devices.data(devices.indexOfItem(storage), Qt::DisplayRole)
+                    .toString()
+                    .endsWith(QLatin1String("(does not answer)")));
+
+    device.carryOn();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return devices.rowCount(plans) == 1; }, 30000))
+        << "the section did not list itself once the device answered";
+    EXPECT_TRUE(pane.note().isEmpty());
+}
+
+namespace {
+
+// The gate that the rename below waits at, after it renamed.
+std::shared_future<void> g_renameGate;
+
+int renameThenHang(tFmDrive *drive, const char *oldPath, const char *newPath)
+{
+    const int rc = LocalDriveRename(drive, oldPath, newPath);
+    g_renameGate.wait();
+    return rc;
+}
+
+} // namespace
+
+TEST(SilentDevice, ASaveWhoseRenameDidNotEndInTimeIsAskedAboutAsSuchNotAsAnotherProgramsChange)
+{
+    auto *volumes = new TestSupport::FakeVolumes();
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("SN410002"));
+    volumes->plug(root);
+    Models::DeviceListModel devices{std::unique_ptr<Models::VolumeSource>(volumes)};
+    devices.updateList();
+    Models::Storage *storage = devices.storageByName(QStringLiteral("SN410002"));
+    ASSERT_NE(storage, nullptr);
+    storage->loadChildren();
+    PlanTab tab(storage, QStringLiteral("RENAMED"), true);
+
+    // The device renames the save's file into place and then stops answering.
+    std::promise<void> release;
+    g_renameGate = release.get_future().share();
+    int (*const rename)(tFmDrive *, const char *, const char *) = storage->drive()->rename;
+    storage->drive()->rename = renameThenHang;
+    {
+        BoxAnswers answers({QDialogButtonBox::Yes, QDialogButtonBox::Ok});
+        EXPECT_FALSE(tab.view->politeSaveChanges());
+        EXPECT_EQ(answers.lastText().toStdString(), "The device does not answer. Your changes are kept.");
+    }
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
+    storage->drive()->rename = rename;
+
+    // What is on the drive may be that save's: the question says so, and Yes saves.
+    BoxAnswers answers({QDialogButtonBox::Yes, QDialogButtonBox::Yes});
+    EXPECT_TRUE(tab.view->politeSaveChanges());
+    ASSERT_EQ(answers.count(), 2);
+    EXPECT_TRUE(answers.seen().at(1).text.startsWith(QLatin1String("The last save of")))
+        << answers.seen().at(1).text.toStdString();
+    EXPECT_FALSE(tab.view->isModified());
 }
