@@ -240,7 +240,8 @@ bool FileView::reportedNotAnswering()
 void FileView::tellDisconnected(bool closing)
 {
     const QString title = tr("Can't save", "dialog title");
-    const QString text = tr("Device for this file was disconnected.<br>Changes won't save.", "dialog message");
+    const QString text =
+        tr("Device for this file was disconnected.<br>Changes won't save.", "dialog message");
     if (closing)
         MessageBox::critical(this, title, text, QDialogButtonBox::Ok);
     else
@@ -267,11 +268,13 @@ bool FileView::saveAsked(bool closing)
         }
         const QString name = escapeRichText(m_file->displayName());
         if (closing)
-            MessageBox::warning(this, tr("Error"), tr("File \"%1\" wasn't save.\nCheck entered values").arg(name),
+            MessageBox::warning(this, tr("Error"),
+                                tr("File \"%1\" wasn't save.\nCheck entered values").arg(name),
                                 QDialogButtonBox::Ok);
         else
             MessageBox::critical(this, tr("Error", "dialog title"),
-                                 tr("File \"%1\" wasn't save.", "dialog message").arg(name), QDialogButtonBox::Ok);
+                                 tr("File \"%1\" wasn't save.", "dialog message").arg(name),
+                                 QDialogButtonBox::Ok);
         return false;
     }
     emit notify(tr("File \"%1\" was successfully saved.").arg(escapeRichText(m_file->displayName())));

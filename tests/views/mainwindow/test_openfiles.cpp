@@ -697,14 +697,17 @@ TEST(OpenFiles, ASaveAnsweredAfterItsDeviceWentIsNotMadeAndKeepsTheChanges)
                 desk.devices()->updateList();
             }
             for (QAbstractButton *button : box->buttonBox()->buttons())
-                if (button->text().remove(QLatin1Char('&')) == (question ? QLatin1String("Yes") : QLatin1String("OK")))
+                if (button->text().remove(QLatin1Char('&')) ==
+                    (question ? QLatin1String("Yes") : QLatin1String("OK")))
                     button->click();
         });
         answering.start(10);
         c.run(view);
         answering.stop();
-        EXPECT_EQ(seen, QStringList({QLatin1String(c.question),
-                                     QStringLiteral("Device for this file was disconnected.<br>Changes won't save.")}))
+        EXPECT_EQ(
+            seen,
+            QStringList({QLatin1String(c.question),
+                         QStringLiteral("Device for this file was disconnected.<br>Changes won't save.")}))
             << c.command;
         ASSERT_EQ(desk.tabs()->count(), 1) << c.command;
         EXPECT_TRUE(view->isModified()) << c.command;

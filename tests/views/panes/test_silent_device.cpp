@@ -647,7 +647,8 @@ TEST(SilentDevice, ACommandOfTheTabWhileItsSaveWaitsForTheDeviceIsRefusedAndTheS
         QStringList texts;
         for (const TestSupport::ScriptedBox &box : boxes.seen())
             texts.append(box.text);
-        EXPECT_EQ(texts, QStringList{QStringLiteral("Save?")}) << c.key << ": " << texts.join('|').toStdString();
+        EXPECT_EQ(texts, QStringList{QStringLiteral("Save?")})
+            << c.key << ": " << texts.join('|').toStdString();
         EXPECT_FALSE(view->isModified()) << c.key;
         EXPECT_EQ(desk.tabText(0), QLatin1Char(' ') + QLatin1String(c.name)) << c.key;
         EXPECT_TRUE(bytesOf(path).contains(QByteArray("name = ") + c.name)) << c.key;
