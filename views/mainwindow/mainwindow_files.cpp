@@ -153,6 +153,7 @@ void MainWindow::openFile(Models::TreeItem *item)
     }
 
     connect(file, &Models::File::modificationStateChanged, view, &FileView::updateState);
+    connect(file, &Models::File::goneChanged, view, &FileView::updateState);
     connect(view, &FileView::afterSave, ui->localStorageView, &FileListView::syncModel);
     connect(view, &FileView::afterSave, ui->deviceView, &FileListView::syncModel);
     connect(view, &FileView::notify, this, &MainWindow::notifyMessage);
@@ -204,22 +205,11 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::markGoneFiles()
 {
-    // A look from inside a wait would ask the drive of a file whose save may be that wait.
-    if (deviceWaitInProgress()) {
-        afterDeviceWaits(this, [this]() { goneFilesCheck.start(); });
-        return;
-    }
-    // Each look may wait for its device: the views are looked at again after every one.
-    QList<QPointer<FileView>> views;
-    for (FileView *view : fileViews())
-        views.append(view);
-    for (const QPointer<FileView> &view : qAsConst(views)) {
-        const QPointer<Models::File> file = view ? view->file() : nullptr;
-        if (!file || file->isNew() || !view->isConnected())
-            continue;
-        file->checkGone();
-        if (view && file)
-            view->updateState();
+    // Nothing waits here: a device answers later, and the tab changes with goneChanged.
+    for (FileView *view : fileViews()) {
+        Models::File *file = view->file();
+        if (file && !file->isNew() && view->isConnected())
+            file->askGone();
     }
 }
 

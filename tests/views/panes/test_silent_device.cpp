@@ -519,7 +519,7 @@ struct HungDesk : TestSupport::Desk
 
 } // namespace
 
-TEST(SilentDevice, ClosingATabWhileTheWindowLooksForItsFileOnASilentDeviceIsRefused)
+TEST(SilentDevice, CtrlTabToATabOfASilentDeviceAndCtrlWRightAfterCloseItWithoutWaiting)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-look"));
@@ -533,26 +533,27 @@ TEST(SilentDevice, ClosingATabWhileTheWindowLooksForItsFileOnASilentDeviceIsRefu
     ASSERT_EQ(desk.tabs()->count(), 2);
     ASSERT_EQ(desk.tabs()->currentIndex(), 1);
 
-    // Ctrl+Tab to the device's tab makes the window look whether its file is still there; Ctrl+W
-    // comes while that look waits.
+    // Ctrl+Tab to the device's tab makes the window ask whether its file is still there; Ctrl+W
+    // comes a moment later, as the user's next key.
     device.stop();
-    QString told;
-    InsideADeviceWait closing([&]() {
-        desk.action("actionCloseCurrentFile")->trigger();
-        told = desk.popupText();
-        device.carryOn();
-    });
+    bool waited = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&waited]() { waited = waited || Models::DriveWorkers::instance()->isWaiting(); });
+    watch.start(5);
     desk.action("actionNextFile")->trigger();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&]() { return closing.ran() && !Models::DriveWorkers::instance()->isWaiting(); }, 20000));
-    EXPECT_EQ(told, refusal);
-    ASSERT_EQ(desk.tabs()->count(), 2);
-    EXPECT_EQ(desk.tabText(0), QStringLiteral(" Town"));
-    EXPECT_EQ(desk.tabText(1), QStringLiteral(" Home"));
+    QTimer::singleShot(100, [&desk]() { desk.action("actionCloseCurrentFile")->trigger(); });
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return desk.tabs()->count() == 1; }, 20000));
+    EXPECT_FALSE(waited) << "the window waited for the device";
+    EXPECT_EQ(desk.tabText(0), QStringLiteral(" Home"));
 
-    // Once nothing waits, the same key closes the tab.
-    desk.action("actionCloseCurrentFile")->trigger();
+    // The answer that comes once the device answers finds no tab to mark.
+    device.carryOn();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() { return !Models::DriveWorkers::instance()->hasCallsInFlight(desk.storage->rootPath()); },
+        30000));
     EXPECT_EQ(desk.tabs()->count(), 1);
+    EXPECT_EQ(desk.tabText(0), QStringLiteral(" Home"));
 }
 
 TEST(SilentDevice, ClosingATabWhileAnOpenReadsItsFileOnASilentDeviceIsRefused)
