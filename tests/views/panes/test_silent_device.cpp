@@ -655,3 +655,34 @@ TEST(SilentDevice, ACommandOfTheTabWhileItsSaveWaitsForTheDeviceIsRefusedAndTheS
         EXPECT_TRUE(bytesOf(path).contains(QByteArray("name = ") + c.name)) << c.key;
     }
 }
+
+TEST(SilentDevice, ClosingTheWindowWhileASaveWaitsForTheDeviceClosesItOnceTheSaveReturned)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-quit"));
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    DocumentFixtures::TvSystemSetting tvSystem{0};
+    HungDesk desk(device);
+    ASSERT_TRUE(desk.ready);
+    Models::File *town = desk.plan(desk.storage);
+    ASSERT_NE(town, nullptr);
+    const QString path = town->fullPath();
+    desk.window.openFile(town);
+    desk.rename(QStringLiteral("Roof"));
+    desk.window.show();
+
+    device.stop();
+    TestSupport::BoxScript boxes({QStringLiteral("Yes"), QStringLiteral("Yes")});
+    bool closedAtOnce = true;
+    InsideADeviceWait closing([&]() {
+        closedAtOnce = desk.window.close();
+        device.carryOn();
+    });
+    desk.view(0)->saveAction()->trigger();
+    EXPECT_TRUE(closing.ran());
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !desk.window.isVisible(); }, 20000));
+    EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("File was modified")});
+    EXPECT_TRUE(bytesOf(path).contains("name = Roof"));
+}
