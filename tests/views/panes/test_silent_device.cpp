@@ -29,6 +29,8 @@
 #include <QFileInfo>
 #include <QDesktopServices>
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -685,4 +687,34 @@ TEST(SilentDevice, ClosingTheWindowWhileASaveWaitsForTheDeviceClosesItOnceTheSav
     EXPECT_TRUE(QTest::qWaitFor([&]() { return !desk.window.isVisible(); }, 20000));
     EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("File was modified")});
     EXPECT_TRUE(bytesOf(path).contains("name = Roof"));
+}
+
+TEST(SilentDevice, ASnapshotsTabChangesItsMarksWithoutAskingTheSilentDevice)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-snap"));
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+    TestSupport::writeFile(device.mountPoint() + QStringLiteral("/QX410MEM/SNAPSHOT/SNAP0001.PNG"), png);
+    DocumentFixtures::TvSystemSetting tvSystem{0};
+    HungDesk desk(device);
+    ASSERT_TRUE(desk.ready);
+    Models::Section *snapshots = TestSupport::listed(desk.storage, Models::SnapshotType);
+    ASSERT_EQ(snapshots->childCount(), 1);
+    desk.window.openFile(snapshots->file(0));
+    Views::FileView *view = desk.view(0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(desk.tabText(0), QStringLiteral(" SNAP0001.PNG"));
+
+    device.stop();
+    QElapsedTimer clock;
+    clock.start();
+    view->onStorageDisconnected();
+    EXPECT_LT(clock.elapsed(), Models::answerGraceMs) << "the tab waited for the device";
+    EXPECT_EQ(desk.tabText(0), QStringLiteral("! SNAP0001.PNG"));
 }
