@@ -20,6 +20,7 @@
 
 #include "store/hosthooks.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFontMetrics>
@@ -266,10 +267,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         if (!closeAfterDeviceWaits) {
             closeAfterDeviceWaits = true;
-            afterDeviceWaits(this, [this]() {
-                closeAfterDeviceWaits = false;
-                close();
-            });
+            closeOnceDeviceWaitsEnded();
         }
         return;
     }
@@ -295,6 +293,20 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     QMainWindow::closeEvent(event);
     saveSettings();
+}
+
+void MainWindow::closeOnceDeviceWaitsEnded()
+{
+    afterDeviceWaits(this, [this]() {
+        // Not from inside a box that the code after the wait opened (its failure, say): the close's
+        // own question would come on top of it.
+        if (QApplication::activeModalWidget()) {
+            QTimer::singleShot(100, this, &MainWindow::closeOnceDeviceWaitsEnded);
+            return;
+        }
+        closeAfterDeviceWaits = false;
+        close();
+    });
 }
 
 void MainWindow::on_actionConfiguration_triggered()

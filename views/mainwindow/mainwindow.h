@@ -122,6 +122,8 @@ private:
     // True, after telling the user, while a call into a device is waited for: the command asked
     // for now is not run, so that it cannot close, free or re-enter what the waiting code holds.
     bool refusedWhileDeviceWaits();
+    // A close asked for during such a wait: made once no wait and no box of the window is open.
+    void closeOnceDeviceWaitsEnded();
     bool hasUnsavedFiles() const;
     void saveAllFiles();
     void showPopup(const QString &text);

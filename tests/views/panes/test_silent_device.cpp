@@ -671,22 +671,39 @@ TEST(SilentDevice, ClosingTheWindowWhileASaveWaitsForTheDeviceClosesItOnceTheSav
     ASSERT_NE(town, nullptr);
     const QString path = town->fullPath();
     desk.window.openFile(town);
-    desk.rename(QStringLiteral("Roof"));
-    desk.window.show();
+    // Whether another program changed the file since it was opened: the save then asks, after its
+    // wait, whether to overwrite it, and the close comes only once that was answered.
+    struct Case
+    {
+        const char *name;
+        bool changedMeanwhile;
+        QStringList answers;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"Roof", false, {"Yes"}, {"File was modified"}},
+        {"Hill", true, {"Yes", "Overwrite"}, {"File was modified", "File was changed"}},
+    };
+    for (const Case &c : cases) {
+        desk.rename(QLatin1String(c.name));
+        desk.window.show();
+        if (c.changedMeanwhile)
+            TestSupport::writeFile(path, bytesOf(path) + "; another program\r\n");
 
-    device.stop();
-    TestSupport::BoxScript boxes({QStringLiteral("Yes"), QStringLiteral("Yes")});
-    bool closedAtOnce = true;
-    InsideADeviceWait closing([&]() {
-        closedAtOnce = desk.window.close();
-        device.carryOn();
-    });
-    desk.view(0)->saveAction()->trigger();
-    EXPECT_TRUE(closing.ran());
-    EXPECT_FALSE(closedAtOnce);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return !desk.window.isVisible(); }, 20000));
-    EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("File was modified")});
-    EXPECT_TRUE(bytesOf(path).contains("name = Roof"));
+        device.stop();
+        TestSupport::BoxScript boxes(c.answers);
+        bool closedAtOnce = true;
+        InsideADeviceWait closing([&]() {
+            closedAtOnce = desk.window.close();
+            device.carryOn();
+        });
+        desk.view(0)->saveAction()->trigger();
+        EXPECT_TRUE(closing.ran()) << c.name;
+        EXPECT_FALSE(closedAtOnce) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return !desk.window.isVisible(); }, 20000)) << c.name;
+        EXPECT_EQ(boxes.titles(), c.titles) << c.name;
+        EXPECT_TRUE(bytesOf(path).contains(QByteArray("name = ") + c.name)) << c.name;
+    }
 }
 
 TEST(SilentDevice, ASnapshotsTabChangesItsMarksWithoutAskingTheSilentDevice)
