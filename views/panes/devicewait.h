@@ -7,9 +7,9 @@
 
 #include <QString>
 
-class QObject;
-
 #include <functional>
+
+class QObject;
 
 namespace Ostrel {
 namespace Views {
