@@ -603,7 +603,7 @@ TEST(SilentDevice, ClosingATabWhileAnOpenReadsItsFileOnASilentDeviceIsRefused)
     EXPECT_EQ(desk.tabText(0), QStringLiteral(" Home"));
 }
 
-TEST(SilentDevice, ACommandOfTheTabWhileItsSaveWaitsForTheDeviceIsRefusedAndTheSaveGoesOn)
+TEST(SilentDevice, ACommandGivenWhileASaveWaitsForTheDeviceIsRefusedAndTheSaveGoesOn)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-save"));
@@ -619,18 +619,22 @@ TEST(SilentDevice, ACommandOfTheTabWhileItsSaveWaitsForTheDeviceIsRefusedAndTheS
     const QPointer<Views::FileView> view = desk.view(0);
     ASSERT_NE(view, nullptr);
 
-    // Each key comes while the save's look at the file on the device waits; a question it would
-    // ask is answered No.
+    // Each command comes while the save's look at the file on the device waits; a question it
+    // would ask is answered No.
     struct Case
     {
         const char *key;
-        std::function<QAction *()> action;
+        std::function<void()> give;
         const char *name;
     };
     const Case cases[] = {
-        {"Ctrl+W", [&]() { return desk.action("actionCloseCurrentFile"); }, "Roof"},
-        {"Ctrl+S", [&]() { return view->saveAction(); }, "Hill"},
-        {"Ctrl+Z", [&]() { return view->reloadAction(); }, "Yard"},
+        {"Ctrl+W", [&]() { desk.action("actionCloseCurrentFile")->trigger(); }, "Roof"},
+        {"Ctrl+S", [&]() { view->saveAction()->trigger(); }, "Hill"},
+        {"Ctrl+Z", [&]() { view->reloadAction()->trigger(); }, "Yard"},
+        {"Delete in the pane",
+         [&]() { desk.window.removeFiles({desk.devices()->indexOfItem(town)}, desk.devices()); },
+         "Dale"},
+        {"opening another file", [&]() { desk.window.openFile(desk.plan(desk.local())); }, "Moor"},
     };
     for (const Case &c : cases) {
         desk.rename(QLatin1String(c.name));
@@ -639,7 +643,7 @@ TEST(SilentDevice, ACommandOfTheTabWhileItsSaveWaitsForTheDeviceIsRefusedAndTheS
         TestSupport::BoxScript boxes({QStringLiteral("Yes"), QStringLiteral("No")});
         QString told;
         InsideADeviceWait pressing([&]() {
-            c.action()->trigger();
+            c.give();
             told = desk.popupText();
             device.carryOn();
         });
@@ -652,6 +656,7 @@ TEST(SilentDevice, ACommandOfTheTabWhileItsSaveWaitsForTheDeviceIsRefusedAndTheS
             texts.append(box.text);
         EXPECT_EQ(texts, QStringList{QStringLiteral("Save?")})
             << c.key << ": " << texts.join('|').toStdString();
+        EXPECT_EQ(desk.tabs()->count(), 1) << c.key;
         EXPECT_FALSE(view->isModified()) << c.key;
         EXPECT_EQ(desk.tabText(0), QLatin1Char(' ') + QLatin1String(c.name)) << c.key;
         EXPECT_TRUE(bytesOf(path).contains(QByteArray("name = ") + c.name)) << c.key;
