@@ -102,10 +102,19 @@ private:
             if (view)
                 view->saveAction()->trigger();
             answer("save:" + currentTabText());
+        } else if (command == QLatin1String("closetab")) {
+            if (auto *close = m_window.findChild<QAction *>(QStringLiteral("actionCloseCurrentFile")))
+                close->trigger();
+            QTabWidget *tabs = tabArea();
+            answer(QStringLiteral("closetab:%1").arg(tabs ? tabs->count() : 0));
         } else if (command == QLatin1String("tab")) {
             if (QTabWidget *tabs = tabArea(); tabs && !argument.isEmpty())
                 tabs->setCurrentIndex(argument.toInt());
             answer("tab:" + currentTabText());
+        } else if (command == QLatin1String("notice")) {
+            const auto *popup = m_window.findChild<QWidget *>(QStringLiteral("_popup"));
+            const auto *text = popup ? popup->findChild<QLabel *>() : nullptr;
+            answer("notice:" + (text ? text->text() : QString()));
         } else if (command == QLatin1String("box")) {
             auto *box = qobject_cast<Views::MessageBox *>(QApplication::activeModalWidget());
             answer("box:" +

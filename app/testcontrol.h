@@ -8,7 +8,10 @@
 //                     double click does; "open:" and the current tab's text, or "open:none"
 //   name TEXT         types TEXT over the current tab's name field; "name:" and the tab's text
 //   save              the current tab's Save button; "save:" and the tab's text once it returned
+//   closetab          closes the current tab as Ctrl+W does; "closetab:" and the number of tabs
+//                     once it returned
 //   tab [N]           makes tab N current when given; "tab:" and the current tab's text
+//   notice            "notice:" and the text of the window's last notice (its popup)
 //   box               "box:" and the open message box's title and text, joined by '|' (empty
 //                     when none is open)
 //   press BUTTON      presses the button of that text on the open message box; "press:1" or "0"

@@ -585,8 +585,9 @@ void LnbCfgModel::lnbTypeChanged(QModelIndex index)
 
 void LnbCfgModel::satelliteChanged(QModelIndex index)
 {
+    tLnbCfg *lnb = m_lnb;
     tSatellite *own = m_satelliteModel->satellite();
-    if (!m_lnb || !own)
+    if (!lnb || !own)
         return;
     const int v = index.data(Qt::UserRole).toInt();
     const tSatellite *source = nullptr;
@@ -606,6 +607,9 @@ void LnbCfgModel::satelliteChanged(QModelIndex index)
         else
             loaded = read();
         source = loaded.get();
+        // The wait served events: another LNB of the profile may be shown now.
+        if (m_lnb != lnb || m_satelliteModel->satellite() != own)
+            return;
     }
     // The same satellite again changes nothing, so the profile does not turn modified.
     if (!source || source == own || sameSatellite(own, source))

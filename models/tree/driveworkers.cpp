@@ -66,8 +66,12 @@ bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int bo
         connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
         watcher.setFuture(future);
         QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
-        if (!future.isFinished())
+        if (!future.isFinished()) {
+            ++m_waitsServingEvents;
             loop.exec();
+            if (--m_waitsServingEvents == 0)
+                emit waitsEnded();
+        }
     }
     if (future.isFinished())
         return true;

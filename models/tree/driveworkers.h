@@ -76,10 +76,14 @@ public:
     // Runs release once no call that gave up its wait or that nobody waits for runs on the drive
     // (at once when none does; else on the thread of the last such call to end).
     void whenIdle(const QString &root, const std::function<void()> &release);
+    // Whether some call is being waited for with events served now (a handler that runs meanwhile
+    // runs inside that wait); waitsEnded comes when the last such wait returned.
+    bool isWaiting() const { return m_waitsServingEvents > 0; }
 
 signals:
     void notAnswering(QString root);
     void answeringAgain(QString root);
+    void waitsEnded();
 
 private:
     explicit DriveWorkers(QObject *parent);
@@ -93,6 +97,7 @@ private:
     struct Hold;
     QHash<QString, std::weak_ptr<Hold>> m_holds; // kept by the calls not waited for, per drive
     QHash<QString, QList<std::function<void()>>> m_whenIdle;
+    int m_waitsServingEvents = 0;
 };
 
 // Runs task on the workers of the drive at root and waits for it within boundMs, as how tells;

@@ -126,6 +126,9 @@ public:
     // empty while closed or when there is none.
     QString source() const;
 
+    // The name read when the item was made: a picture is never renamed here, and its tab, which
+    // asks for the title at every change of its state, does not wait for the drive.
+    QString readTitle() override { return title(); }
     int maxTitleLength() override { return 20; }
     void setName(const QString &) override {}
     void refresh() override {}

@@ -668,16 +668,35 @@ int File::driveState()
     return m_saveUnsettled ? UnsettledOnDrive : ChangedOnDrive;
 }
 
-bool File::checkGone()
+void File::askGone()
 {
     tFmDrive *d = drive();
-    if (m_isNew || !d)
-        return m_gone;
+    Storage *s = storage();
+    if (m_isNew || !d || !s)
+        return;
     const quint32 id = m_fileIdx;
-    int found = FM_OK;
-    if (onOwnDrive<int>(probeBoundMs, [d, id]() { return FmFileExists(d, id); }, &found))
-        m_gone = found == FM_ERR_NOT_FOUND;
-    return m_gone;
+    const std::function<int()> exists = [d, id]() { return FmFileExists(d, id); };
+    const auto take = [this](int found) {
+        const bool gone = found == FM_ERR_NOT_FOUND;
+        if (gone == m_gone)
+            return;
+        m_gone = gone;
+        emit goneChanged();
+    };
+    if (!s->isDevice()) {
+        take(exists());
+        return;
+    }
+    // One question at a time; a device that does not answer is not asked until it does.
+    if (m_askingGone)
+        return;
+    m_askingGone =
+        askOnDrive<int>(s->rootPath(), probeBoundMs, exists, this, [this, id, take](const int &found) {
+            m_askingGone = false;
+            // An answer about the id the file had before a save wrote it elsewhere tells nothing.
+            if (id == m_fileIdx)
+                take(found);
+        });
 }
 
 bool File::commit()

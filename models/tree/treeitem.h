@@ -184,8 +184,9 @@ public:
     int driveState();
     // True once the file is known to have left its drive; saving writes it again under its name.
     bool isGone() const { return m_gone; }
-    // Looks again whether the file is still on its drive; answers isGone.
-    bool checkGone();
+    // Asks again whether the file is still on its drive, without waiting: on a device the answer
+    // comes from its workers later. goneChanged tells when isGone changed.
+    void askGone();
 
     int copyTo(TreeItem *destination) override;
     int moveTo(TreeItem *destination) override;
@@ -211,6 +212,7 @@ public:
 
 signals:
     void modificationStateChanged();
+    void goneChanged();
 
 protected:
     // Writes a document through write, which gets the drive and the id to write to and answers the
@@ -267,6 +269,7 @@ private:
     QString m_cachedTitle;
     mutable Facts m_facts;
     mutable bool m_askingFacts = false;
+    bool m_askingGone = false;
     // The file as rememberDriveContent found it: its path relative to the drive root, and a digest
     // of its bytes (empty path: nothing remembered; empty digest: the bytes could not be read).
     QByteArray m_drivePath;

@@ -1270,6 +1270,14 @@ Modified: %2</translation>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::DeviceWait</name>
+    <message>
+        <source>Waiting for a device to answer. Try again in a moment.</source>
+        <comment>notifyMessage</comment>
+        <translation>Waiting for a device to answer. Try again in a moment.</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::EditChannelDialog</name>
     <message>
         <source>Edit channel</source>

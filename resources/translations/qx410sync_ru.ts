@@ -1270,6 +1270,14 @@ Modified: %2</source>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::DeviceWait</name>
+    <message>
+        <source>Waiting for a device to answer. Try again in a moment.</source>
+        <comment>notifyMessage</comment>
+        <translation>Ожидается ответ устройства. Повторите чуть позже.</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::EditChannelDialog</name>
     <message>
         <source>Edit channel</source>

@@ -483,3 +483,51 @@ TEST(Program, EditsAndSavesWhileADeviceHangsAndSavesToItOnceItAnswers)
 
     EXPECT_TRUE(closesAndEnds(process));
 }
+
+TEST(Program, SavingAgainOrClosingTheTabWhileItsSaveWaitsForTheDeviceIsRefusedWithANotice)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-twice"));
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    ASSERT_TRUE(QDir().mkpath(device.mountPoint() + QStringLiteral("/QX410MEM")));
+    const QString onDevice = savePlan(device.mountPoint() + QLatin1Char('/'), "Town");
+    ASSERT_FALSE(onDevice.isEmpty());
+    Program program;
+    ASSERT_TRUE(program.isReady());
+    ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
+    ASSERT_TRUE(program.writeSettingsWithATelevisionSystem());
+
+    QProcess process;
+    const ProgramEnder ender = endsWithTheTest(process);
+    Control control(process);
+    ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-twice/"));
+    ASSERT_EQ(control.ask("open " + QFile::encodeName(onDevice), "open:"), QByteArray(" Town"));
+    ASSERT_EQ(control.ask("name Roof", "name:"), QByteArray("* Roof"));
+
+    // Save, Yes: the save's look at the file on the device waits.
+    device.stop();
+    control.send("save");
+    const QByteArray asked =
+        control.askUntil("box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
+    EXPECT_TRUE(asked.startsWith("File was modified|")) << asked.toStdString();
+    EXPECT_EQ(control.ask("press Yes", "press:"), QByteArray("1"));
+
+    // Ctrl+S again and Ctrl+W meanwhile: each answers at once, with no question and a notice.
+    const QByteArray refusal = "Waiting for a device to answer. Try again in a moment.";
+    EXPECT_EQ(control.ask("save", "save:"), QByteArray("* Roof"));
+    EXPECT_EQ(control.ask("box", "box:"), QByteArray(""));
+    EXPECT_EQ(control.ask("notice", "notice:"), refusal);
+    EXPECT_EQ(control.ask("closetab", "closetab:"), QByteArray("1"));
+    EXPECT_EQ(control.ask("box", "box:"), QByteArray(""));
+    EXPECT_EQ(control.ask("notice", "notice:"), refusal);
+
+    // Once the device answers, the one save is made.
+    device.carryOn();
+    EXPECT_EQ(control.awaitLine("save:", 20000), QByteArray(" Roof"));
+    EXPECT_EQ(control.ask("box", "box:"), QByteArray(""));
+    EXPECT_TRUE(bytesOf(onDevice).contains("name = Roof")) << bytesOf(onDevice).toStdString();
+    EXPECT_EQ(control.ask("closetab", "closetab:"), QByteArray("0"));
+
+    EXPECT_TRUE(closesAndEnds(process));
+}

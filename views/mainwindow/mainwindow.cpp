@@ -4,6 +4,7 @@
 
 #include "dialogs/aboutdialog.h"
 #include "dialogs/configurationdialog.h"
+#include "panes/devicewait.h"
 #include "panes/fileview.h"
 #include "widgets/elidedpath.h"
 #include "widgets/messagebox.h"
@@ -19,6 +20,7 @@
 
 #include "store/hosthooks.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFontMetrics>
@@ -236,10 +238,19 @@ bool MainWindow::hasUnsavedFiles() const
     return false;
 }
 
+bool MainWindow::refusedWhileDeviceWaits()
+{
+    return Views::refusedWhileDeviceWaits([this](const QString &text) { notifyMessage(text); });
+}
+
 void MainWindow::saveAllFiles()
 {
+    // Each save may wait for its device: the views are looked at again after every one.
+    QList<QPointer<FileView>> views;
     for (FileView *view : fileViews())
-        if (view->isModified())
+        views.append(view);
+    for (const QPointer<FileView> &view : qAsConst(views))
+        if (view && view->isModified())
             view->save();
 }
 
@@ -251,6 +262,15 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The waiting code holds the open views and their files: the window closes once it returned.
+    if (deviceWaitInProgress()) {
+        event->ignore();
+        if (!closeAfterDeviceWaits) {
+            closeAfterDeviceWaits = true;
+            closeOnceDeviceWaitsEnded();
+        }
+        return;
+    }
     if (hasUnsavedFiles()) {
         const int answer =
             MessageBox::question(this, tr("Unsaved changes", "dialog title"),
@@ -275,6 +295,20 @@ void MainWindow::closeEvent(QCloseEvent *event)
     saveSettings();
 }
 
+void MainWindow::closeOnceDeviceWaitsEnded()
+{
+    afterDeviceWaits(this, [this]() {
+        // Not from inside a box that the code after the wait opened (its failure, say): the close's
+        // own question would come on top of it.
+        if (QApplication::activeModalWidget()) {
+            QTimer::singleShot(100, this, &MainWindow::closeOnceDeviceWaitsEnded);
+            return;
+        }
+        closeAfterDeviceWaits = false;
+        close();
+    });
+}
+
 void MainWindow::on_actionConfiguration_triggered()
 {
     auto *dialog = new ConfigurationDialog(this);
@@ -282,6 +316,8 @@ void MainWindow::on_actionConfiguration_triggered()
     // Before a restart, the same question as on closing; the window stays open, so a failed or
     // cancelled restart keeps this instance as it was.
     dialog->setRestartGuard([this] {
+        if (refusedWhileDeviceWaits())
+            return false;
         QCloseEvent event;
         closeEvent(&event);
         return event.isAccepted();

@@ -119,6 +119,11 @@ private:
     // language and font of this run.
     void fitPanesToTheirTexts();
     void saveSettings();
+    // True, after telling the user, while a call into a device is waited for: the command asked
+    // for now is not run, so that it cannot close, free or re-enter what the waiting code holds.
+    bool refusedWhileDeviceWaits();
+    // A close asked for during such a wait: made once no wait and no box of the window is open.
+    void closeOnceDeviceWaitsEnded();
     bool hasUnsavedFiles() const;
     void saveAllFiles();
     void showPopup(const QString &text);
@@ -193,6 +198,8 @@ private:
     QList<QPointer<Models::Storage>> pendingDownloadOffers;
     bool offeringDownloads = false;
     int runningOperations = 0;
+    // A close asked for while a call into a device was waited for, made once the wait ended.
+    bool closeAfterDeviceWaits = false;
 };
 
 } // namespace Views

@@ -4,6 +4,7 @@
 
 #include "ui_mainwindow.h"
 
+#include "panes/devicewait.h"
 #include "panes/fileview.h"
 #include "widgets/messagebox.h"
 #include "widgets/popupwidget.h"
@@ -63,8 +64,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 bool MainWindow::operationRunning() const
 {
     // Tree operations nest (a storage copy runs section copies), so the wait window alone, which
-    // hides at the first completion, does not tell.
-    return runningOperations > 0 || waitWindow->isBusy();
+    // hides at the first completion, does not tell. A download started inside a wait for a device
+    // would run inside the waiting code.
+    return runningOperations > 0 || waitWindow->isBusy() || deviceWaitInProgress();
 }
 
 bool MainWindow::isAttached(Models::Storage *storage) const
@@ -121,6 +123,8 @@ void MainWindow::offerPendingDownloads()
             downloadAllResults(storage);
     }
     offeringDownloads = false;
+    if (!pendingDownloadOffers.isEmpty() && deviceWaitInProgress())
+        afterDeviceWaits(this, [this]() { offerPendingDownloads(); });
 }
 
 void MainWindow::onDeviceDisonnected(Models::Storage *storage)

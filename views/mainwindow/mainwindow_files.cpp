@@ -9,6 +9,7 @@
 #include "documents/lnbview.h"
 #include "documents/satview.h"
 #include "documents/snapview.h"
+#include "panes/devicewait.h"
 #include "panes/fileopening.h"
 #include "panes/filelistview.h"
 #include "panes/fileview.h"
@@ -76,7 +77,10 @@ void MainWindow::openFile(Models::TreeItem *item)
 {
     if (!item || !item->isFile())
         return;
-    auto *file = static_cast<Models::File *>(item);
+    // A second open inside a wait would read the file of the first, or the same file twice.
+    if (refusedWhileDeviceWaits())
+        return;
+    const QPointer<Models::File> file = static_cast<Models::File *>(item);
     {
         Models::TvSystem tvSystem;
         if (!tvSystem.isLoaded()) {
@@ -104,11 +108,14 @@ void MainWindow::openFile(Models::TreeItem *item)
         ui->mdiArea->setCurrentWidget(open);
         return;
     }
-    // An item left loaded without a view shows the file as stored now.
+    // An item left loaded without a view shows the file as stored now. Reading serves events
+    // (the wait window) on a device.
     if (file->isOpened() && !file->isNew())
         file->reopen();
     else
         file->open();
+    if (!file)
+        return;
     connectLevelUnits(file);
     if (file->notAnswered()) {
         tellDeviceDoesNotAnswer(this);
@@ -122,21 +129,31 @@ void MainWindow::openFile(Models::TreeItem *item)
         return;
     }
 
-    FileView *view = createView(type, ui->mdiArea);
+    const QPointer<FileView> view = createView(type, ui->mdiArea);
     if (!view)
         return;
+    // The view takes its file before it becomes a tab: what its file remembers of the drive is read
+    // there, and no command reaches a view that is not a tab yet.
+    view->setFile(file);
+    if (!view || !file) {
+        delete view;
+        return;
+    }
     ui->mdiArea->setCurrentIndex(ui->mdiArea->addTab(view, file->readTitle()));
     if (!file->isNew())
         openFiles.insert(file->uuid(QUuid()), view);
-    view->setFile(file);
+    view->updateState();
     // An unsaved new file belongs to nothing but its view; once saved, its section holds it.
-    if (file->isNew())
-        connect(view, &QObject::destroyed, file, [file] {
-            if (file->isNew())
-                delete file;
+    if (file->isNew()) {
+        Models::File *owned = file;
+        connect(view, &QObject::destroyed, owned, [owned] {
+            if (owned->isNew())
+                delete owned;
         });
+    }
 
     connect(file, &Models::File::modificationStateChanged, view, &FileView::updateState);
+    connect(file, &Models::File::goneChanged, view, &FileView::updateState);
     connect(view, &FileView::afterSave, ui->localStorageView, &FileListView::syncModel);
     connect(view, &FileView::afterSave, ui->deviceView, &FileListView::syncModel);
     connect(view, &FileView::notify, this, &MainWindow::notifyMessage);
@@ -153,6 +170,8 @@ void MainWindow::openFileWithDefaultApp(Models::File *file)
 
 bool MainWindow::createNewFile(QAbstractItemView *dataView)
 {
+    if (refusedWhileDeviceWaits())
+        return false;
     auto *model = dataView ? qobject_cast<Models::TreeModel *>(dataView->model()) : nullptr;
     if (!model)
         return false;
@@ -186,12 +205,11 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::markGoneFiles()
 {
+    // Nothing waits here: a device answers later, and the tab changes with goneChanged.
     for (FileView *view : fileViews()) {
         Models::File *file = view->file();
-        if (!file || file->isNew() || !view->isConnected())
-            continue;
-        file->checkGone();
-        view->updateState();
+        if (file && !file->isNew() && view->isConnected())
+            file->askGone();
     }
 }
 

@@ -154,7 +154,14 @@ void MainWindow::addItemEntries(QMenu *menu, Models::TreeItem *first,
 
 void MainWindow::runLater(std::function<void()> command)
 {
-    QMetaObject::invokeMethod(this, std::move(command), Qt::QueuedConnection);
+    // Run from inside a wait for a device, the command could free or re-enter what that wait holds.
+    QMetaObject::invokeMethod(
+        this,
+        [this, command = std::move(command)]() {
+            if (!refusedWhileDeviceWaits())
+                command();
+        },
+        Qt::QueuedConnection);
 }
 
 QAction *MainWindow::addEntry(QMenu *menu, const QString &text, std::function<void()> command)

@@ -287,7 +287,7 @@ void MainWindow::onPopupClicked(QString link)
 
 void MainWindow::removeFiles(QModelIndexList indexList, Models::TreeModel *model)
 {
-    if (!model)
+    if (!model || refusedWhileDeviceWaits())
         return;
     CommandScope scope(this);
     const int answer =
@@ -321,7 +321,7 @@ void MainWindow::removeFiles(QModelIndexList indexList, Models::TreeModel *model
 
 void MainWindow::clearSections(QModelIndexList indexList, Models::TreeModel *model)
 {
-    if (!model)
+    if (!model || refusedWhileDeviceWaits())
         return;
     CommandScope scope(this);
     const int answer =

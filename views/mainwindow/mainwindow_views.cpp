@@ -32,10 +32,14 @@ void MainWindow::removeFileView(FileView *view)
 
 void MainWindow::closeFileView(int index)
 {
-    auto *view = qobject_cast<FileView *>(ui->mdiArea->widget(index));
+    // The waiting code may hold this view or its file.
+    if (refusedWhileDeviceWaits())
+        return;
+    const QPointer<FileView> view = qobject_cast<FileView *>(ui->mdiArea->widget(index));
     if (!view)
         return;
-    if (!view->politeClose())
+    // Its questions and its save serve events.
+    if (!view->politeClose() || !view)
         return;
     ui->localStorageView->syncModel();
     ui->deviceView->syncModel();

@@ -176,11 +176,13 @@ void FileListView::goUp()
     }
 }
 
-void FileListView::onDoubleClicked(QModelIndex index)
+void FileListView::onDoubleClicked(QModelIndex clicked)
 {
     Models::TreeModel *tree = treeModel();
     if (!tree)
         return;
+    // The questions and the initialisation below serve events, in which rows may come and go.
+    const QPersistentModelIndex index(clicked);
     Models::TreeItem *item = tree->itemFromIndex(index);
     if (!item)
         return;
@@ -200,17 +202,23 @@ void FileListView::onDoubleClicked(QModelIndex index)
                 return;
             }
         }
+        if (!index.isValid())
+            return;
         m_currentStorage = storage;
         emit storageEntered(storage);
     }
     enter(index);
 }
 
-void FileListView::enter(const QModelIndex &index)
+void FileListView::enter(const QModelIndex &entered)
 {
     QAbstractItemModel *m = model();
+    // Listing serves events, in which rows may come and go.
+    const QPersistentModelIndex index(entered);
     if (m->canFetchMore(index))
         m->fetchMore(index);
+    if (entered.isValid() && !index.isValid())
+        return;
     setRootIndex(index);
     selectOnly(m->index(0, 0, index));
     emit currentRootChanged(index);

@@ -1,5 +1,6 @@
 #include "panes/fileview.h"
 
+#include "panes/devicewait.h"
 #include "widgets/messagebox.h"
 #include "widgets/richtext.h"
 #include "panes/tableviews.h"
@@ -54,6 +55,11 @@ FileView::~FileView()
     }
 }
 
+Models::File *FileView::file() const
+{
+    return m_file;
+}
+
 Models::Storage *FileView::storage() const
 {
     return m_storage;
@@ -94,9 +100,12 @@ void FileView::setFile(Models::File *file)
 {
     m_file = file;
     // What the drive holds now is what the document was read from: a later save compares with it.
+    const QPointer<FileView> self(this);
     if (file)
         file->rememberDriveContent();
-    Models::Section *section = file ? file->section() : nullptr;
+    if (!self || !m_file)
+        return;
+    Models::Section *section = m_file->section();
     if (Models::Storage *storage = section ? section->storage() : nullptr)
         attachStorage(storage);
     else
@@ -132,9 +141,14 @@ bool FileView::save()
     m_saveDeclined = false;
     if (!m_file)
         return false;
+    const QPointer<FileView> self(this);
     // Bytes on the drive that are not the ones read or saved here are written over only when the
     // user says so; after a save that gave up while naming its file, they may be that save's.
     const int state = m_file->driveState();
+    // The look at the drive and the question serve events: the view and its file are looked at
+    // again, and the storage may have gone meanwhile.
+    if (!self || !m_file)
+        return false;
     const QString changed =
         state == Models::File::ChangedOnDrive
             ? tr("File \"%1\" was changed on its drive after it was opened here.<br>Overwrite it with "
@@ -145,14 +159,24 @@ bool FileView::save()
                  "save or not.<br>Overwrite it with this version?",
                  "dialog message")
             : QString();
-    if (!changed.isEmpty() &&
-        MessageBox::askOverwrite(this, tr("File was changed", "dialog title"),
-                                 changed.arg(escapeRichText(m_file->displayName()))) != QMessageBox::Yes) {
-        m_saveDeclined = true;
+    if (!changed.isEmpty()) {
+        const int answer = MessageBox::askOverwrite(this, tr("File was changed", "dialog title"),
+                                                    changed.arg(escapeRichText(m_file->displayName())));
+        if (!self || !m_file)
+            return false;
+        if (answer != QMessageBox::Yes) {
+            m_saveDeclined = true;
+            updateState();
+            return false;
+        }
+    }
+    if (deviceWent()) {
         updateState();
         return false;
     }
     const bool saved = m_file->commit();
+    if (!self || !m_file)
+        return false;
     updateState();
     if (!saved)
         return false;
@@ -165,11 +189,14 @@ bool FileView::reload()
 {
     if (!m_file)
         return false;
+    const QPointer<FileView> self(this);
     m_file->reopen();
+    if (!self || !m_file)
+        return false;
     // The view rebuilds also when the file can no longer be read, so that it lets go of the models
     // that closing the file freed.
     setFile(m_file);
-    return m_file->isOpened();
+    return self && m_file && m_file->isOpened();
 }
 
 void FileView::defaultFocus() {}
@@ -224,51 +251,85 @@ bool FileView::reportedNotAnswering()
     return true;
 }
 
-bool FileView::politeSaveChanges()
+void FileView::tellDisconnected(bool closing)
 {
-    emit beforeSave();
-    if (!isModified())
-        return true;
-    if (!m_connected) {
-        MessageBox::warning(
-            this, tr("Can't save", "dialog title"),
-            tr("Device for this file was disconnected.<br>Changes won't save.", "dialog message"),
-            QDialogButtonBox::Ok);
+    const QString title = tr("Can't save", "dialog title");
+    const QString text =
+        tr("Device for this file was disconnected.<br>Changes won't save.", "dialog message");
+    if (closing)
+        MessageBox::critical(this, title, text, QDialogButtonBox::Ok);
+    else
+        MessageBox::warning(this, title, text, QDialogButtonBox::Ok);
+}
+
+bool FileView::saveAsked(bool closing)
+{
+    // The question served events: the device may have gone meanwhile.
+    if (deviceWent()) {
+        tellDisconnected(closing);
         return false;
     }
-    if (MessageBox::question(this, tr("File was modified", "dialog title"), tr("Save?", "dialog message"),
-                             QDialogButtonBox::Yes | QDialogButtonBox::No) != QMessageBox::Yes)
+    const QPointer<FileView> self(this);
+    const bool saved = save();
+    if (!self || !m_file)
         return false;
-    // The device may have gone while the question was open, or while the save waited.
-    if (!m_connected || !save()) {
-        if (deviceWent()) {
-            MessageBox::warning(
-                this, tr("Can't save", "dialog title"),
-                tr("Device for this file was disconnected.<br>Changes won't save.", "dialog message"),
-                QDialogButtonBox::Ok);
-            return false;
-        }
+    if (!saved) {
         if (m_saveDeclined || reportedNotAnswering())
             return false;
-        MessageBox::critical(
-            this, tr("Error", "dialog title"),
-            tr("File \"%1\" wasn't save.", "dialog message").arg(escapeRichText(m_file->displayName())),
-            QDialogButtonBox::Ok);
+        if (deviceWent()) {
+            tellDisconnected(closing);
+            return false;
+        }
+        const QString name = escapeRichText(m_file->displayName());
+        if (closing)
+            MessageBox::warning(this, tr("Error"),
+                                tr("File \"%1\" wasn't save.\nCheck entered values").arg(name),
+                                QDialogButtonBox::Ok);
+        else
+            MessageBox::critical(this, tr("Error", "dialog title"),
+                                 tr("File \"%1\" wasn't save.", "dialog message").arg(name),
+                                 QDialogButtonBox::Ok);
         return false;
     }
     emit notify(tr("File \"%1\" was successfully saved.").arg(escapeRichText(m_file->displayName())));
     return true;
 }
 
+bool FileView::politeSaveChanges()
+{
+    // Asked again while a wait (its own save's, say) is on, the save would run inside that wait.
+    if (refusedWhileDeviceWaits([this](const QString &text) { emit notify(text); }))
+        return false;
+    emit beforeSave();
+    if (!isModified())
+        return true;
+    if (!m_connected) {
+        tellDisconnected(false);
+        return false;
+    }
+    const QPointer<FileView> self(this);
+    const int answer =
+        MessageBox::question(this, tr("File was modified", "dialog title"), tr("Save?", "dialog message"),
+                             QDialogButtonBox::Yes | QDialogButtonBox::No);
+    if (!self || !m_file || answer != QMessageBox::Yes)
+        return false;
+    return saveAsked(false);
+}
+
 void FileView::politeDiscardChanges()
 {
+    if (refusedWhileDeviceWaits([this](const QString &text) { emit notify(text); }))
+        return;
     emit beforeDiscard();
-    if (MessageBox::question(this, tr("Reload?", "dialog title"),
-                             tr("Discard all changes and reload file?", "dialog message"),
-                             QDialogButtonBox::Yes | QDialogButtonBox::No) != QMessageBox::Yes)
+    const QPointer<FileView> self(this);
+    const int answer = MessageBox::question(this, tr("Reload?", "dialog title"),
+                                            tr("Discard all changes and reload file?", "dialog message"),
+                                            QDialogButtonBox::Yes | QDialogButtonBox::No);
+    if (!self || !m_file || answer != QMessageBox::Yes)
         return;
     if (m_connected) {
-        if (!reload())
+        const bool read = reload();
+        if (self && m_file && !read)
             MessageBox::critical(
                 this, tr("Can't reload", "dialog title"),
                 tr("File \"%1\" can't be read.", "dialog message").arg(escapeRichText(m_file->displayName())),
@@ -284,31 +345,17 @@ bool FileView::politeClose()
     emit beforeSave();
     if (!isModified())
         return true;
+    const QPointer<FileView> self(this);
     const int answer =
         MessageBox::question(this, tr("File was modified", "dialog title"), tr("Save?", "dialog message"),
                              QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    if (!self || !m_file)
+        return false;
     if (answer == QMessageBox::No)
         return true;
     if (answer != QMessageBox::Yes)
         return false;
-    if (!m_connected || !save()) {
-        if (deviceWent()) {
-            MessageBox::critical(
-                this, tr("Can't save", "dialog title"),
-                tr("Device for this file was disconnected.<br>Changes won't save.", "dialog message"),
-                QDialogButtonBox::Ok);
-            return false;
-        }
-        if (m_saveDeclined || reportedNotAnswering())
-            return false;
-        MessageBox::warning(
-            this, tr("Error"),
-            tr("File \"%1\" wasn't save.\nCheck entered values").arg(escapeRichText(m_file->displayName())),
-            QDialogButtonBox::Ok);
-        return false;
-    }
-    emit notify(tr("File \"%1\" was successfully saved.").arg(escapeRichText(m_file->displayName())));
-    return true;
+    return saveAsked(true);
 }
 
 bool FileView::eventFilter(QObject *watched, QEvent *event)

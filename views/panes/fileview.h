@@ -35,7 +35,7 @@ public:
     virtual bool save();
     virtual bool reload();
 
-    Models::File *file() const { return m_file; }
+    Models::File *file() const;
     QToolBar *toolBar() const { return m_toolBar; }
     QAction *saveAction() const { return m_actionSave; }
     QAction *reloadAction() const { return m_actionReload; }
@@ -80,8 +80,14 @@ private:
     bool reportedNotAnswering();
     // Whether the file's device went: disconnected, or its volume is no longer the one attached.
     bool deviceWent() const;
+    // "Can't save": the file's device was disconnected (the closing question's box is the critical one).
+    void tellDisconnected(bool closing);
+    // Saves once the user said Yes, unless the device went meanwhile; tells how a failed save failed.
+    bool saveAsked(bool closing);
 
-    Models::File *m_file = nullptr;
+    // Questions and waits for the drive serve events: what the view holds is looked at again
+    // after each.
+    QPointer<Models::File> m_file;
     QToolBar *m_toolBar;
     QAction *m_actionSave;
     QAction *m_actionReload;

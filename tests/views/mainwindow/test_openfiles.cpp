@@ -647,3 +647,83 @@ TEST(OpenFiles, APlanRemovedWhileOpenIsMarkedAndItsSaveWritesItAgainUnderItsName
         desk.action("actionCloseCurrentFile")->trigger();
     }
 }
+
+// The questions before a save serve events, in which the device poll may take the device away:
+// the save is then not made, and the tab keeps its changes.
+TEST(OpenFiles, ASaveAnsweredAfterItsDeviceWentIsNotMadeAndKeepsTheChanges)
+{
+    TvSystemSetting tvSystem{0};
+    OpenDesk desk;
+    const QString root = analyserWithEveryType(QStringLiteral("QX-1"));
+    Models::Storage *analyser = desk.attach(root);
+    Models::File *file = firstFile(analyser, Models::ChannelPlanType);
+    ASSERT_TRUE(file);
+    const QString path = file->fullPath();
+    const QByteArray before = [&path]() {
+        QFile stored(path);
+        return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    struct Case
+    {
+        const char *command;
+        std::function<void(Views::FileView *)> run;
+        const char *question;
+    };
+    const Case cases[] = {
+        {"Save", [](Views::FileView *view) { view->politeSaveChanges(); }, "Save?"},
+        {"Close", [&desk](Views::FileView *) { desk.action("actionCloseCurrentFile")->trigger(); }, "Save?"},
+    };
+    for (const Case &c : cases) {
+        desk.window.openFile(file);
+        Views::FileView *view = desk.current();
+        ASSERT_TRUE(view) << c.command;
+        view->file()->setName(QStringLiteral("Changed"));
+        ASSERT_TRUE(view->isModified()) << c.command;
+
+        // The device goes while the question is open; then the question is answered Yes.
+        QStringList seen;
+        bool unplugged = false;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&]() {
+            auto *box = qobject_cast<Views::MessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            seen.append(box->messageLabel()->text());
+            const bool question = box->messageLabel()->text() == QLatin1String(c.question) && !unplugged;
+            if (question) {
+                unplugged = true;
+                desk.volumes->unplug(root);
+                desk.devices()->updateList();
+            }
+            for (QAbstractButton *button : box->buttonBox()->buttons())
+                if (button->text().remove(QLatin1Char('&')) ==
+                    (question ? QLatin1String("Yes") : QLatin1String("OK")))
+                    button->click();
+        });
+        answering.start(10);
+        c.run(view);
+        answering.stop();
+        EXPECT_EQ(
+            seen,
+            QStringList({QLatin1String(c.question),
+                         QStringLiteral("Device for this file was disconnected.<br>Changes won't save.")}))
+            << c.command;
+        ASSERT_EQ(desk.tabs()->count(), 1) << c.command;
+        EXPECT_TRUE(view->isModified()) << c.command;
+        EXPECT_TRUE(desk.currentTitle().startsWith(QLatin1String("!*"))) << c.command;
+        QFile stored(path);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), before) << c.command;
+
+        // Back for the next case: the tab goes without saving, the device comes again.
+        {
+            BoxScript discard({QStringLiteral("No")});
+            desk.action("actionCloseCurrentFile")->trigger();
+        }
+        ASSERT_EQ(desk.tabs()->count(), 0) << c.command;
+        analyser = desk.attach(root);
+        file = firstFile(analyser, Models::ChannelPlanType);
+        ASSERT_TRUE(file);
+    }
+}

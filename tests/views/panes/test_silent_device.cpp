@@ -9,6 +9,9 @@
 #include "panes/filelistview.h"
 #include "panes/fileview.h"
 #include "stoppable_fat.h"
+#include "widgets/tabdropwidget.h"
+
+#include "channels/chplan.h"
 
 #include "tree/devicelist.h"
 #include "tree/documentfactory.h"
@@ -29,6 +32,11 @@
 #include <QSignalSpy>
 #include <QFileInfo>
 #include <QDesktopServices>
+#include <QAction>
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTest>
@@ -645,4 +653,307 @@ TEST(SilentDevice, ASaveWhoseRenameDidNotEndInTimeIsAskedAboutAsSuchNotAsAnother
     EXPECT_TRUE(answers.seen().at(1).text.startsWith(QLatin1String("The last save of")))
         << answers.seen().at(1).text.toStdString();
     EXPECT_FALSE(tab.view->isModified());
+}
+
+namespace {
+
+// Writes a channel plan of that name into the storage at root.
+bool writePlan(const QString &root, const char *name)
+{
+    Models::Storage store(nullptr, root, Models::AnalyserFolderStorage);
+    tChPlan *plan = ChPlanNew(CHPLAN_MAX_CHANNELS, nullptr);
+    ChPlanSetName(plan, name);
+    ChPlanAddNew(plan, 0, 175250000u, nullptr);
+    uint32_t id = 0;
+    const bool saved = ChPlanSave(plan, store.drive(), &id) == CHPLAN_OK;
+    ChPlanFree(plan);
+    return saved;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs action once, from the event loop, as soon as a call into a device is waited for with the
+// events served: inside that wait, as a key the user presses then.
+class InsideADeviceWait
+{
+public:
+    explicit InsideADeviceWait(std::function<void()> action) : m_action(std::move(action))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this]() {
+            if (!Models::DriveWorkers::instance()->isWaiting())
+                return;
+            m_timer.stop();
+            m_ran = true;
+            m_action();
+        });
+        m_timer.start(5);
+    }
+    bool ran() const { return m_ran; }
+
+private:
+    std::function<void()> m_action;
+    QTimer m_timer;
+    bool m_ran = false;
+};
+
+const QString refusal = QStringLiteral("Waiting for a device to answer. Try again in a moment.");
+
+// The main window with real documents over a stoppable device holding the channel plan "Town",
+// and the local store holding "Home"; the device's QX410MEM is made here.
+struct HungDesk : TestSupport::Desk
+{
+    explicit HungDesk(StoppableFat &device) : Desk(true), root(device.mountPoint() + QLatin1Char('/'))
+    {
+        ready = QDir().mkpath(root + QStringLiteral("QX410MEM")) && writePlan(root, "Town") &&
+                writePlan(local()->rootPath(), "Home");
+        local()->reloadSections(-1);
+        storage = ready ? attach(root) : nullptr;
+        ready = storage != nullptr;
+    }
+    Models::File *plan(Models::Storage *on) const
+    {
+        Models::Section *section = TestSupport::listed(on, Models::ChannelPlanType);
+        return section && section->childCount() > 0 ? section->file(0) : nullptr;
+    }
+    Views::TabDropWidget *tabs() const { return child<Views::TabDropWidget>("mdiArea"); }
+    QString tabText(int i) const { return tabs()->tabText(i); }
+    QAction *action(const char *name) const { return child<QAction>(name); }
+    Views::FileView *view(int i) const { return qobject_cast<Views::FileView *>(tabs()->widget(i)); }
+    // Types the name over the current tab's name field.
+    void rename(const QString &name) const
+    {
+        auto *field = tabs()->currentWidget()->findChild<QLineEdit *>(QStringLiteral("leName"));
+        field->selectAll();
+        field->insert(name);
+    }
+
+    QString root;
+    Models::Storage *storage = nullptr;
+    bool ready = false;
+};
+
+} // namespace
+
+TEST(SilentDevice, CtrlTabToATabOfASilentDeviceAndCtrlWRightAfterCloseItWithoutWaiting)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-look"));
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    DocumentFixtures::TvSystemSetting tvSystem{0};
+    HungDesk desk(device);
+    ASSERT_TRUE(desk.ready);
+    desk.window.openFile(desk.plan(desk.storage));
+    desk.window.openFile(desk.plan(desk.local()));
+    ASSERT_EQ(desk.tabs()->count(), 2);
+    ASSERT_EQ(desk.tabs()->currentIndex(), 1);
+
+    // Ctrl+Tab to the device's tab makes the window ask whether its file is still there; Ctrl+W
+    // comes a moment later, as the user's next key.
+    device.stop();
+    bool waited = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&waited]() { waited = waited || Models::DriveWorkers::instance()->isWaiting(); });
+    watch.start(5);
+    desk.action("actionNextFile")->trigger();
+    QTimer::singleShot(100, [&desk]() { desk.action("actionCloseCurrentFile")->trigger(); });
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return desk.tabs()->count() == 1; }, 20000));
+    EXPECT_FALSE(waited) << "the window waited for the device";
+    EXPECT_EQ(desk.tabText(0), QStringLiteral(" Home"));
+
+    // The answer that comes once the device answers finds no tab to mark.
+    device.carryOn();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() { return !Models::DriveWorkers::instance()->hasCallsInFlight(desk.storage->rootPath()); },
+        30000));
+    EXPECT_EQ(desk.tabs()->count(), 1);
+    EXPECT_EQ(desk.tabText(0), QStringLiteral(" Home"));
+}
+
+TEST(SilentDevice, ClosingATabWhileAnOpenReadsItsFileOnASilentDeviceIsRefused)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-open"));
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    DocumentFixtures::TvSystemSetting tvSystem{0};
+    HungDesk desk(device);
+    ASSERT_TRUE(desk.ready);
+    Models::File *town = desk.plan(desk.storage);
+    ASSERT_NE(town, nullptr);
+    desk.window.openFile(desk.plan(desk.local()));
+    ASSERT_EQ(desk.tabs()->count(), 1);
+
+    // The device stops once the document was read, as its view is made: the view's look at the
+    // file on the drive waits, and Ctrl+W comes then.
+    struct StopAtTheView : QObject
+    {
+        StoppableFat *device;
+        explicit StopAtTheView(StoppableFat *d) : device(d) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::ChildAdded && device) {
+                device->stop();
+                device = nullptr;
+            }
+            return false;
+        }
+    } stopAtTheView(&device);
+    desk.tabs()->installEventFilter(&stopAtTheView);
+    QString told;
+    InsideADeviceWait closing([&]() {
+        desk.action("actionCloseCurrentFile")->trigger();
+        told = desk.popupText();
+        device.carryOn();
+    });
+    desk.window.openFile(town);
+    desk.tabs()->removeEventFilter(&stopAtTheView);
+    EXPECT_TRUE(closing.ran());
+    EXPECT_EQ(told, refusal);
+    ASSERT_EQ(desk.tabs()->count(), 2);
+    EXPECT_EQ(desk.tabText(desk.tabs()->currentIndex()), QStringLiteral(" Town"));
+    EXPECT_EQ(desk.tabText(0), QStringLiteral(" Home"));
+}
+
+TEST(SilentDevice, ACommandGivenWhileASaveWaitsForTheDeviceIsRefusedAndTheSaveGoesOn)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-save"));
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    DocumentFixtures::TvSystemSetting tvSystem{0};
+    HungDesk desk(device);
+    ASSERT_TRUE(desk.ready);
+    Models::File *town = desk.plan(desk.storage);
+    ASSERT_NE(town, nullptr);
+    const QString path = town->fullPath();
+    desk.window.openFile(town);
+    const QPointer<Views::FileView> view = desk.view(0);
+    ASSERT_NE(view, nullptr);
+
+    // Each command comes while the save's look at the file on the device waits; a question it
+    // would ask is answered No.
+    struct Case
+    {
+        const char *key;
+        std::function<void()> give;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"Ctrl+W", [&]() { desk.action("actionCloseCurrentFile")->trigger(); }, "Roof"},
+        {"Ctrl+S", [&]() { view->saveAction()->trigger(); }, "Hill"},
+        {"Ctrl+Z", [&]() { view->reloadAction()->trigger(); }, "Yard"},
+        {"Delete in the pane",
+         [&]() { desk.window.removeFiles({desk.devices()->indexOfItem(town)}, desk.devices()); },
+         "Dale"},
+        {"opening another file", [&]() { desk.window.openFile(desk.plan(desk.local())); }, "Moor"},
+    };
+    for (const Case &c : cases) {
+        desk.rename(QLatin1String(c.name));
+        ASSERT_TRUE(view->isModified()) << c.key;
+        device.stop();
+        TestSupport::BoxScript boxes({QStringLiteral("Yes"), QStringLiteral("No")});
+        QString told;
+        InsideADeviceWait pressing([&]() {
+            c.give();
+            told = desk.popupText();
+            device.carryOn();
+        });
+        view->saveAction()->trigger();
+        EXPECT_TRUE(pressing.ran()) << c.key;
+        EXPECT_EQ(told, refusal) << c.key;
+        ASSERT_FALSE(view.isNull()) << c.key;
+        QStringList texts;
+        for (const TestSupport::ScriptedBox &box : boxes.seen())
+            texts.append(box.text);
+        EXPECT_EQ(texts, QStringList{QStringLiteral("Save?")})
+            << c.key << ": " << texts.join('|').toStdString();
+        EXPECT_EQ(desk.tabs()->count(), 1) << c.key;
+        EXPECT_FALSE(view->isModified()) << c.key;
+        EXPECT_EQ(desk.tabText(0), QLatin1Char(' ') + QLatin1String(c.name)) << c.key;
+        EXPECT_TRUE(bytesOf(path).contains(QByteArray("name = ") + c.name)) << c.key;
+    }
+}
+
+TEST(SilentDevice, ClosingTheWindowWhileASaveWaitsForTheDeviceClosesItOnceTheSaveReturned)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-quit"));
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    DocumentFixtures::TvSystemSetting tvSystem{0};
+    HungDesk desk(device);
+    ASSERT_TRUE(desk.ready);
+    Models::File *town = desk.plan(desk.storage);
+    ASSERT_NE(town, nullptr);
+    const QString path = town->fullPath();
+    desk.window.openFile(town);
+    // Whether another program changed the file since it was opened: the save then asks, after its
+    // wait, whether to overwrite it, and the close comes only once that was answered.
+    struct Case
+    {
+        const char *name;
+        bool changedMeanwhile;
+        QStringList answers;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"Roof", false, {"Yes"}, {"File was modified"}},
+        {"Hill", true, {"Yes", "Overwrite"}, {"File was modified", "File was changed"}},
+    };
+    for (const Case &c : cases) {
+        desk.rename(QLatin1String(c.name));
+        desk.window.show();
+        if (c.changedMeanwhile)
+            TestSupport::writeFile(path, bytesOf(path) + "; another program\r\n");
+
+        device.stop();
+        TestSupport::BoxScript boxes(c.answers);
+        bool closedAtOnce = true;
+        InsideADeviceWait closing([&]() {
+            closedAtOnce = desk.window.close();
+            device.carryOn();
+        });
+        desk.view(0)->saveAction()->trigger();
+        EXPECT_TRUE(closing.ran()) << c.name;
+        EXPECT_FALSE(closedAtOnce) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return !desk.window.isVisible(); }, 20000)) << c.name;
+        EXPECT_EQ(boxes.titles(), c.titles) << c.name;
+        EXPECT_TRUE(bytesOf(path).contains(QByteArray("name = ") + c.name)) << c.name;
+    }
+}
+
+TEST(SilentDevice, ASnapshotsTabChangesItsMarksWithoutAskingTheSilentDevice)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-snap"));
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+    TestSupport::writeFile(device.mountPoint() + QStringLiteral("/QX410MEM/SNAPSHOT/SNAP0001.PNG"), png);
+    DocumentFixtures::TvSystemSetting tvSystem{0};
+    HungDesk desk(device);
+    ASSERT_TRUE(desk.ready);
+    Models::Section *snapshots = TestSupport::listed(desk.storage, Models::SnapshotType);
+    ASSERT_EQ(snapshots->childCount(), 1);
+    desk.window.openFile(snapshots->file(0));
+    Views::FileView *view = desk.view(0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(desk.tabText(0), QStringLiteral(" SNAP0001.PNG"));
+
+    device.stop();
+    QElapsedTimer clock;
+    clock.start();
+    view->onStorageDisconnected();
+    EXPECT_LT(clock.elapsed(), Models::answerGraceMs) << "the tab waited for the device";
+    EXPECT_EQ(desk.tabText(0), QStringLiteral("! SNAP0001.PNG"));
 }
