@@ -427,7 +427,7 @@ TEST_F(EngineSections, ACallFromASectionCallbackWhileTheEngineQuitsIsRefused)
         {"begin after the quit's stop request", false,
          [] {
              StandInSetRunning(true);
-             return MpegCallAndWait(g_engine, MPEG_CMD_BEGIN_ANALYSIS, nullptr, 0, MpegPostBegin);
+             return MpegBeginAndWait(g_engine);
          }},
     };
     for (const auto &row : rows) {
