@@ -11,6 +11,7 @@ tSysThread *__real__Z15SysThreadCreatejjPKcPFjPvES1_(uint32_t stackSize, uint32_
                                                      void *context);
 tSysSemaphore *__real__Z12SysSemCreatev(void);
 uint32_t __real__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore);
+int32_t __real__Z11SysQueueGetP9tSysQueuePvj(tSysQueue *queue, void *destination, uint32_t timeoutMs);
 }
 
 namespace EngineFixture {
@@ -21,6 +22,7 @@ tFailure g_failQueue;
 tFailure g_failThread;
 tFailure g_failSemaphore;
 tSlowPost g_slowPost;
+tSlowGet g_slowGet;
 
 namespace {
 
@@ -169,6 +171,15 @@ uint32_t __wrap__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore)
             SysSleep(g_slowPost.sleepMs.load());
     }
     return posted;
+}
+
+int32_t __wrap__Z11SysQueueGetP9tSysQueuePvj(tSysQueue *queue, void *destination, uint32_t timeoutMs)
+{
+    const int32_t got = __real__Z11SysQueueGetP9tSysQueuePvj(queue, destination, timeoutMs);
+    tSysQueue *slow = queue;
+    if (got == 0 && queue && g_slowGet.queue.compare_exchange_strong(slow, nullptr))
+        SysSleep(g_slowGet.sleepMs.load());
+    return got;
 }
 
 } // extern "C"

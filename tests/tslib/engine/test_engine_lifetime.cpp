@@ -24,6 +24,7 @@ protected:
         g_failSemaphore.skip = -1;
         g_slowPost.semaphore = nullptr;
         g_slowPost.gate = nullptr;
+        g_slowGet.queue = nullptr;
         EngineTest::TearDown();
     }
 };
@@ -171,6 +172,99 @@ TEST_F(EngineLifetime, DestroyFromAnotherThreadWhileTheEngineCallsBackWaitsForTh
     }
     EXPECT_EQ(afterDestroy.load(), 0); // 10018 and every callback came before destroy returned
     recorder().hook = nullptr;
+}
+
+// The first waiting call has its answer but is held before it lets the second in; the quit
+// answers the second. Destroy releases the record only once both returned.
+TEST_F(EngineLifetime, DestroyBesideWaitingCallsReleasesTheRecordAfterTheyReturned)
+{
+    Gate busy;
+    recorder().hook = [&busy](tMpegCore *, const tCall &call) {
+        if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_PING)
+            busy.wait();
+    };
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_LOCAL);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(MpegCorePing(engine), 0u);
+    ASSERT_TRUE(busy.waitUntilBlocked());
+    auto first = std::async(std::launch::async, [engine] { return MpegCoreRefreshAllWait(engine); });
+    SysSleep(50);
+    auto second = std::async(std::launch::async, [engine] {
+        return MpegCoreCallInThread(
+            engine, [](uint32_t) { return 0; }, 0);
+    });
+    SysSleep(50);
+    g_slowGet.sleepMs = 300;
+    g_slowGet.queue = engine->replies;
+    auto destroyed = std::async(std::launch::async, [engine] { return MpegCoreDestroy(engine); });
+    SysSleep(50);
+    busy.open();
+    ASSERT_EQ(destroyed.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+    EXPECT_EQ(destroyed.get(), 0u);
+    EXPECT_EQ(first.get(), 0u);
+    EXPECT_EQ(second.get(), uint32_t{X_ERR_INVALID_COMMAND});
+    recorder().hook = nullptr;
+}
+
+// A destroy refused on the engine thread never takes the handle from calls on other threads.
+TEST_F(EngineLifetime, ARefusedDestroyLeavesTheHandleLiveForEveryOtherThread)
+{
+    static tMpegCore *g_engine = nullptr;
+    g_engine = makeEngine(MPEG_BACKEND_LOCAL);
+    ASSERT_NE(g_engine, nullptr);
+    std::atomic<bool> refusing{true};
+    std::atomic<int> notLive{0};
+    std::thread reader([&refusing, &notLive] {
+        while (refusing.load())
+            notLive += MpegCoreGetLog(g_engine) == nullptr;
+    });
+    const uint32_t refusals = MpegCoreCallInThread(
+        g_engine,
+        [](uint32_t) {
+            int32_t refused = 0;
+            for (int i = 0; i < 20000; ++i)
+                refused += MpegCoreDestroy(g_engine) == X_ERR_ON_ENGINE_THREAD;
+            return refused;
+        },
+        0);
+    refusing = false;
+    reader.join();
+    EXPECT_EQ(refusals, 20000u);
+    EXPECT_EQ(notLive.load(), 0);
+    destroyEngine(g_engine);
+}
+
+// A co-processor that keeps running after the quit's stop request: destroy gives up with 9965 and
+// keeps the engine, whose quit ends once the co-processor stops after all.
+TEST_F(EngineLifetime, DestroyAnswers9965WhileTheCoProcessorNeverStopsAndEndsOnceItDoes)
+{
+    static std::atomic<bool> ignoresStop{true};
+    ignoresStop = true;
+    StandInSetResponder([](const tStandInFrame &frame, tStandInBytes &response) {
+        if (ignoresStop.load() && frame.kind == MPEGCPU_FRAME_COMMAND && frame.code == MPEGCPU_CMD_STOP) {
+            response = StandInStatusResponse(MPEGCPU_STATUS_RUNNING);
+            return uint32_t{MPEGCPU_ERR_OK};
+        }
+        return StandInDefaultAnswer(frame, response);
+    });
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    const std::vector<uint8_t> block = params();
+    ASSERT_EQ(MpegCoreStart(engine, block.data()), 0u);
+    auto destroyed = std::async(std::launch::async, [engine] { return MpegCoreDestroy(engine); });
+    if (destroyed.wait_for(std::chrono::milliseconds(MPEG_DESTROY_WAIT_MS + kDeadlineMs)) !=
+        std::future_status::ready) {
+        ADD_FAILURE() << "destroy does not return";
+        ignoresStop = false;
+        StandInSetRunning(false);
+        return;
+    }
+    EXPECT_EQ(destroyed.get(), uint32_t{X_ERR_THREADNONSTOP});
+    EXPECT_NE(MpegCoreGetLog(engine), nullptr);
+    ignoresStop = false;
+    StandInSetRunning(false);
+    destroyEngine(engine);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_ENDING), 1u);
 }
 
 TEST_F(EngineLifetime, ALinkThatRefusesToCloseKeepsTheEngineForALaterDestroy)
