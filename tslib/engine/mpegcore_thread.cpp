@@ -40,11 +40,10 @@ void answerBegin(const tMpegMsg &message, int32_t result)
     if (!message.payload || message.size != sizeof answer)
         return;
     std::memcpy(&answer, message.payload, sizeof answer);
-    {
-        std::lock_guard<std::mutex> hold(answer->lock);
-        answer->done = true;
-        answer->result = result;
-    }
+    // Notified under the lock: once the caller sees the answer, it may return and free it.
+    std::lock_guard<std::mutex> hold(answer->lock);
+    answer->done = true;
+    answer->result = result;
     answer->answered.notify_all();
 }
 
