@@ -174,36 +174,45 @@ TEST_F(EngineLifetime, DestroyFromAnotherThreadWhileTheEngineCallsBackWaitsForTh
     recorder().hook = nullptr;
 }
 
-// The first waiting call has its answer but is held before it lets the second in; the quit
-// answers the second. Destroy releases the record only once both returned.
+// A waiting call has its answer but is held before it lets the next one in, which the quit
+// answers. Destroy releases the record only once every such call returned.
 TEST_F(EngineLifetime, DestroyBesideWaitingCallsReleasesTheRecordAfterTheyReturned)
 {
-    Gate busy;
-    recorder().hook = [&busy](tMpegCore *, const tCall &call) {
-        if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_PING)
-            busy.wait();
-    };
-    tMpegCore *engine = makeEngine(MPEG_BACKEND_LOCAL);
-    ASSERT_NE(engine, nullptr);
-    ASSERT_EQ(MpegCorePing(engine), 0u);
-    ASSERT_TRUE(busy.waitUntilBlocked());
-    auto first = std::async(std::launch::async, [engine] { return MpegCoreRefreshAllWait(engine); });
-    SysSleep(50);
-    auto second = std::async(std::launch::async, [engine] {
-        return MpegCoreCallInThread(
-            engine, [](uint32_t) { return 0; }, 0);
-    });
-    SysSleep(50);
-    g_slowGet.sleepMs = 300;
-    g_slowGet.queue = engine->replies;
-    auto destroyed = std::async(std::launch::async, [engine] { return MpegCoreDestroy(engine); });
-    SysSleep(50);
-    busy.open();
-    ASSERT_EQ(destroyed.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
-    EXPECT_EQ(destroyed.get(), 0u);
-    EXPECT_EQ(first.get(), 0u);
-    EXPECT_EQ(second.get(), uint32_t{X_ERR_INVALID_COMMAND});
-    recorder().hook = nullptr;
+    for (bool second : {false, true}) {
+        SCOPED_TRACE(second ? "a second waiting call behind it" : "one waiting call");
+        recorder().clear();
+        Gate busy;
+        recorder().hook = [&busy](tMpegCore *, const tCall &call) {
+            if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_PING)
+                busy.wait();
+        };
+        tMpegCore *engine = makeEngine(MPEG_BACKEND_LOCAL);
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(MpegCorePing(engine), 0u);
+        ASSERT_TRUE(busy.waitUntilBlocked());
+        auto first = std::async(std::launch::async, [engine] { return MpegCoreRefreshAllWait(engine); });
+        SysSleep(50);
+        std::future<uint32_t> next;
+        if (second) {
+            next = std::async(std::launch::async, [engine] {
+                return MpegCoreCallInThread(
+                    engine, [](uint32_t) { return 0; }, 0);
+            });
+            SysSleep(50);
+        }
+        g_slowGet.sleepMs = 300;
+        g_slowGet.queue = engine->replies;
+        auto destroyed = std::async(std::launch::async, [engine] { return MpegCoreDestroy(engine); });
+        SysSleep(50);
+        busy.open();
+        ASSERT_EQ(destroyed.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+        EXPECT_EQ(destroyed.get(), 0u);
+        EXPECT_EQ(first.get(), 0u);
+        if (second) {
+            EXPECT_EQ(next.get(), uint32_t{X_ERR_INVALID_COMMAND});
+        }
+        recorder().hook = nullptr;
+    }
 }
 
 // A destroy refused on the engine thread never takes the handle from calls on other threads.
