@@ -23,6 +23,7 @@ tFailure g_failThread;
 tFailure g_failSemaphore;
 tSlowPost g_slowPost;
 tSlowGet g_slowGet;
+tWatchedPosts g_watchedPosts;
 
 namespace {
 
@@ -162,6 +163,9 @@ uint32_t __wrap__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore)
     // must not be the one held.
     tSysSemaphore *slow = semaphore;
     const bool held = semaphore && g_slowPost.semaphore.compare_exchange_strong(slow, nullptr);
+    for (const std::atomic<tSysSemaphore *> &watched : g_watchedPosts.semaphores)
+        if (semaphore && watched.load() == semaphore)
+            ++g_watchedPosts.posts;
     const uint32_t posted = __real__Z10SysSemPostP13tSysSemaphore(semaphore);
     if (held) {
         Gate *gate = g_slowPost.gate.exchange(nullptr);

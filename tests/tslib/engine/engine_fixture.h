@@ -181,6 +181,14 @@ struct tSlowGet
 };
 extern tSlowGet g_slowGet;
 
+// Posts to these semaphores are counted (a stand-in record's semaphores, which nothing may post).
+struct tWatchedPosts
+{
+    std::atomic<tSysSemaphore *> semaphores[8] = {};
+    std::atomic<int> posts{0};
+};
+extern tWatchedPosts g_watchedPosts;
+
 // Every test starts with the default stand-in and an empty recorder.
 class EngineTest : public ::testing::Test
 {
