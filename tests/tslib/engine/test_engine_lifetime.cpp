@@ -413,7 +413,8 @@ std::vector<uint8_t> bytesOf(const tMpegCore *engine)
 // Each thread's last post frees a waiter that goes on to release the record; held back right
 // after that post, the thread must find nothing of the record left to touch. Either a destroy
 // really releases it (for the sanitizers to see any touch), or the record is poisoned while the
-// thread is held and must come out of the thread's last steps byte for byte as poisoned.
+// thread is held and must come out of the thread's last steps byte for byte as poisoned, with its
+// stand-in handles and callbacks unused.
 TEST_F(EngineLifetime, NoThreadTouchesTheRecordAfterItsLastPost)
 {
     // A released record stays mapped, so that a touch of it fails a check instead of crashing the
