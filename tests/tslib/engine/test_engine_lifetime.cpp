@@ -336,7 +336,8 @@ public:
         SysQueuePut(m_queues[1], &reply, 0);
         SysQueuePut(m_queues[2], &message, 0);
         for (tSysThread *&thread : m_threads)
-            thread = SysThreadCreate(10240, SYS_PRIORITY_NORMAL, "decoy", [](void *) { return 0u; }, nullptr);
+            thread = SysThreadCreate(
+                10240, SYS_PRIORITY_NORMAL, "decoy", [](void *) { return 0u; }, nullptr);
         s_calls = 0;
     }
     ~tDecoys()

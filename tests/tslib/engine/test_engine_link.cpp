@@ -289,7 +289,8 @@ TEST_F(EngineLink, ADirectStartWhoseFrameIsInFlightWhileAnIdleEngineQuitsStopsTh
     });
     tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
     ASSERT_NE(engine, nullptr);
-    auto started = std::async(std::launch::async, [engine] { return MpegCoreStartDirectAB(engine, nullptr); });
+    auto started =
+        std::async(std::launch::async, [engine] { return MpegCoreStartDirectAB(engine, nullptr); });
     ASSERT_TRUE(frame.waitUntilBlocked());
     ASSERT_EQ(MpegCoreRequestQuit(engine), 0u);
     ASSERT_EQ(MpegCoreWaitThreadEnd(engine, kDeadlineMs), 0u);
@@ -312,7 +313,8 @@ TEST_F(EngineLink, ADirectStartAfterAFailureEndsAsStoppedByItsCaller)
     cutInstruction = true;
     StandInSetResponder([](const tStandInFrame &frame, tStandInBytes &response) {
         const uint32_t code = StandInDefaultAnswer(frame, response);
-        if (cutInstruction.load() && frame.kind == MPEGCPU_FRAME_COMMAND && frame.code == MPEGCPU_CMD_INSTRUCTION)
+        if (cutInstruction.load() && frame.kind == MPEGCPU_FRAME_COMMAND &&
+            frame.code == MPEGCPU_CMD_INSTRUCTION)
             response.resize(5);
         return code;
     });
@@ -328,9 +330,12 @@ TEST_F(EngineLink, ADirectStartAfterAFailureEndsAsStoppedByItsCaller)
     ASSERT_EQ(MpegCoreStartDirectB(engine, nullptr), 0u);
     EXPECT_EQ(engine->state.load(), uint32_t{MPEG_STATE_RUNNING});
     ASSERT_EQ(MpegCoreStop(engine), 0u);
+    const auto ended = [] {
+        return recorder().count(CALL_EVENT, MPEG_EVENT_STOPPED) +
+               recorder().count(CALL_EVENT, MPEG_EVENT_ERROR_END);
+    };
     const uint32_t begin = SysTicks();
-    while (recorder().count(CALL_EVENT, MPEG_EVENT_STOPPED) + recorder().count(CALL_EVENT, MPEG_EVENT_ERROR_END) == 0 &&
-           SysTicks() - begin < kDeadlineMs)
+    while (ended() == 0 && SysTicks() - begin < kDeadlineMs)
         SysSleep(5);
     EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_STOPPED), 1u);
     EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_ERROR_END), 0u);

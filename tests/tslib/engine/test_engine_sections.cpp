@@ -578,11 +578,13 @@ TEST_F(EngineSections, AWalkOnACallersThreadReportsItselfAsNotWaitedFor)
         if (call.kind == CALL_EVENT &&
             (call.code == MPEG_EVENT_SECTION_REPLACING || call.code == MPEG_EVENT_SECTION_MERGED))
             MpegCoreAckEvent(target);
-        if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_OBJECT_READ && std::this_thread::get_id() != caller)
+        if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_OBJECT_READ &&
+            std::this_thread::get_id() != caller)
             held.wait();
     };
     const uint32_t pidNode = MpegObjectId(0x0000, 0, MPEG_OBJECT_PID_NODE, MPEG_SUBITEM_NONE);
-    auto waited = std::async(std::launch::async, [engine, pidNode] { return MpegCoreReadObjectWait(engine, pidNode); });
+    auto waited =
+        std::async(std::launch::async, [engine, pidNode] { return MpegCoreReadObjectWait(engine, pidNode); });
     ASSERT_TRUE(held.waitUntilBlocked());
     EXPECT_EQ(MpegCoreReadAllPids(engine), 0u);
     held.open();
