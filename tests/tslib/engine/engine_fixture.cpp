@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 
+#include "engine/mpegcore_record.h"
+
 // The wrapped Sys functions (by their mangled names, which the linker sees): the real ones unless
 // a test armed a failure.
 extern "C" {
@@ -12,6 +14,7 @@ tSysThread *__real__Z15SysThreadCreatejjPKcPFjPvES1_(uint32_t stackSize, uint32_
 tSysSemaphore *__real__Z12SysSemCreatev(void);
 uint32_t __real__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore);
 int32_t __real__Z11SysQueueGetP9tSysQueuePvj(tSysQueue *queue, void *destination, uint32_t timeoutMs);
+int32_t __real__Z11SysQueuePutP9tSysQueuePKvj(tSysQueue *queue, const void *element, uint32_t timeoutMs);
 }
 
 namespace EngineFixture {
@@ -23,6 +26,7 @@ tFailure g_failThread;
 tFailure g_failSemaphore;
 tSlowPost g_slowPost;
 tSlowGet g_slowGet;
+tSlowPut g_slowPut;
 tWatchedPosts g_watchedPosts;
 
 namespace {
@@ -184,6 +188,16 @@ int32_t __wrap__Z11SysQueueGetP9tSysQueuePvj(tSysQueue *queue, void *destination
     if (got == 0 && queue && g_slowGet.queue.compare_exchange_strong(slow, nullptr))
         SysSleep(g_slowGet.sleepMs.load());
     return got;
+}
+
+int32_t __wrap__Z11SysQueuePutP9tSysQueuePKvj(tSysQueue *queue, const void *element, uint32_t timeoutMs)
+{
+    tSysQueue *slow = queue;
+    if (queue && element && g_slowPut.queue.load() == queue &&
+        static_cast<const tMpegMsg *>(element)->code == g_slowPut.code.load() &&
+        g_slowPut.queue.compare_exchange_strong(slow, nullptr))
+        SysSleep(g_slowPut.sleepMs.load());
+    return __real__Z11SysQueuePutP9tSysQueuePKvj(queue, element, timeoutMs);
 }
 
 } // extern "C"

@@ -1,7 +1,7 @@
 // What the engine tests share: a recorder of every callback in the order it came, with bounded
 // waits; engines made over the recorder's callbacks; parameter blocks; and switches that make the
-// next allocation, growth, queue, semaphore or thread start fail, or hold a poster or a taker back
-// (the test executable wraps those Sys functions).
+// next allocation, growth, queue, semaphore or thread start fail, or hold a poster, a taker or a
+// putter back (the test executable wraps those Sys functions).
 #pragma once
 
 #include "engine/mpegcore.h"
@@ -180,6 +180,16 @@ struct tSlowGet
     std::atomic<uint32_t> sleepMs{0};
 };
 extern tSlowGet g_slowGet;
+
+// The next put of a message with this code into this queue (of tMpegMsg elements) sleeps that long
+// first, so that whoever races the poster runs ahead.
+struct tSlowPut
+{
+    std::atomic<tSysQueue *> queue{nullptr};
+    std::atomic<uint32_t> code{0};
+    std::atomic<uint32_t> sleepMs{0};
+};
+extern tSlowPut g_slowPut;
 
 // Posts to these semaphores are counted (a stand-in record's semaphores, which nothing may post).
 struct tWatchedPosts

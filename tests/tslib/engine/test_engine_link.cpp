@@ -275,6 +275,35 @@ TEST_F(EngineLink, DataAnnouncedBeforeADirectStartsResetIsReadNoticeByNotice)
     }
 }
 
+// A notice that comes while a direct start moves the state to running and posts its begin is
+// queued behind the begin: its packet is handled in the new analysis, after the reset.
+TEST_F(EngineLink, ANoticeDuringTheBeginsPostIsHandledAfterTheReset)
+{
+    std::atomic<int> logAtStatus{-1};
+    recorder().hook = [&logAtStatus](tMpegCore *target, const tCall &call) {
+        if (call.kind == CALL_STATUS)
+            logAtStatus = static_cast<int>(MpegCoreGetLog(target)->count);
+    };
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_STARTED)); // the data stream is open
+    g_slowPut.sleepMs = 200;
+    g_slowPut.code = MPEG_CMD_BEGIN_ANALYSIS;
+    g_slowPut.queue = engine->commands;
+    auto started = std::async(std::launch::async, [engine] { return MpegCoreStartDirectB(engine, nullptr); });
+    const uint32_t begin = SysTicks();
+    while (engine->state.load() != MPEG_STATE_RUNNING && SysTicks() - begin < kDeadlineMs)
+        SysSleep(1);
+    ASSERT_EQ(engine->state.load(), uint32_t{MPEG_STATE_RUNNING});
+    EXPECT_EQ(StandInPush(statusPacket(1, 100)), 0);
+    EXPECT_EQ(started.get(), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_STATUS, 1));
+    EXPECT_GE(logAtStatus.load(), 1) << "the packet was handled before the analysis began";
+    recorder().hook = nullptr;
+    g_slowPut.queue = nullptr;
+    destroyEngine(engine);
+}
+
 // The frame goes out while an idle engine quits: the start answers 9996 and the co-processor,
 // which took the frame, is asked to stop again instead of being left running.
 TEST_F(EngineLink, ADirectStartWhoseFrameIsInFlightWhileAnIdleEngineQuitsStopsTheCoProcessor)

@@ -532,6 +532,8 @@ tMpegCore *runningEngineWithATree()
     EXPECT_EQ(StandInPush(sectionPacket(MpegObjectId(0x0000, 0, 0, 0), 0, 0, 20)), 0); // reads the tree
     EXPECT_EQ(sync(engine), 0u);
     EXPECT_EQ(MpegCorePidCount(engine), 2u);
+    // No callback is left in flight when the test sets its own hook.
+    EXPECT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED));
     return engine;
 }
 
@@ -609,6 +611,9 @@ TEST_F(EngineSections, TheFilterAndTheRatesReadUnderTheLockWhatOtherThreadsChang
             EXPECT_EQ(MpegCoreReadPidObject(engine, 0x0000), 0u);
     });
     for (int number = 0; number < 256; ++number) {
+        // Kept below the backlog past which the filter drops EIT-other sections.
+        while (SysQueueCount(engine->commands) + SysQueueCount(engine->sections) > 64)
+            SysSleep(1);
         EXPECT_EQ(StandInPush(sectionPacket(eit, static_cast<uint8_t>(number), 0, 20)), 0);
         if (number % 4 == 0) {
             EXPECT_EQ(MpegCoreReadRates(engine), 0u);
