@@ -299,9 +299,9 @@ TEST_F(EngineLink, ANoticeDuringTheBeginsPostIsHandledAfterTheReset)
     EXPECT_EQ(started.get(), 0u);
     ASSERT_TRUE(recorder().waitFor(CALL_STATUS, 1));
     EXPECT_GE(logAtStatus.load(), 1) << "the packet was handled before the analysis began";
+    destroyEngine(engine);
     recorder().hook = nullptr;
     g_slowPut.queue = nullptr;
-    destroyEngine(engine);
 }
 
 // The frame goes out while an idle engine quits: the start answers 9996 and the co-processor,

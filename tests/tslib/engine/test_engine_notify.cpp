@@ -261,6 +261,9 @@ TEST_F(EngineNotify, APacketTakenAfterTheEndLeavesItsOwnNoticeNothingToWaitFor)
     EXPECT_EQ(synced.get(), 0u);
     EXPECT_EQ(StandInReads() - before, 2u);
     EXPECT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_ENDED));
+    // The stop's completion still calls back: the hook goes with the engine.
+    destroyEngine(m_engine);
+    m_engine = nullptr;
     recorder().hook = nullptr;
 }
 

@@ -563,8 +563,8 @@ TEST_F(EngineSections, DestroyFromADirectReadsCallbackIsRefused)
     EXPECT_EQ(reads.load(), 2);
     EXPECT_EQ(destroyed.load(), uint32_t{X_ERR_ON_ENGINE_THREAD});
     EXPECT_EQ(MpegCorePidCount(engine), 2u);
-    recorder().hook = nullptr;
     destroyEngine(engine);
+    recorder().hook = nullptr;
 }
 
 // A walk on a caller's thread answers 10015 even while the engine thread runs a command whose
@@ -593,8 +593,8 @@ TEST_F(EngineSections, AWalkOnACallersThreadReportsItselfAsNotWaitedFor)
     EXPECT_EQ(waited.get(), 0u);
     EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_REFRESHED), 1u);
     EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_REFRESHED_WAIT), 0u);
-    recorder().hook = nullptr;
     destroyEngine(engine);
+    recorder().hook = nullptr;
 }
 
 // The EIT-other filter looks at a node's sections while the section thread grows them, and the
