@@ -6,6 +6,8 @@
 #include "sys/si_memory.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -13,15 +15,33 @@
 
 namespace {
 
-// Engines between a successful create and their release; a handle outside it answers 9999, so a
-// second destroy touches nothing.
+// Engines between a successful create and their release, each with the calls inside it. A handle
+// outside the set answers 9999, so a second destroy touches nothing; a claimed one (its destroy
+// accepted) takes no new call, and is released once its thread and every call inside it ended.
+struct tLiveEngine
+{
+    const tMpegCore *engine;
+    uint32_t uses;
+    bool claimed;
+};
+
 std::mutex g_liveLock;
-std::vector<const tMpegCore *> g_live;
+std::condition_variable g_usesEnded;
+std::vector<tLiveEngine> g_live;
+
+// The engines whose calls the current thread is inside, innermost last.
+thread_local std::vector<const tMpegCore *> t_inside;
+
+std::vector<tLiveEngine>::iterator findLive(const tMpegCore *engine)
+{
+    return std::find_if(g_live.begin(), g_live.end(),
+                        [engine](const tLiveEngine &live) { return live.engine == engine; });
+}
 
 void markLive(const tMpegCore *engine)
 {
     std::lock_guard<std::mutex> hold(g_liveLock);
-    g_live.push_back(engine);
+    g_live.push_back({engine, 0, false});
 }
 
 bool isLive(const tMpegCore *engine)
@@ -29,20 +49,65 @@ bool isLive(const tMpegCore *engine)
     if (!engine)
         return false;
     std::lock_guard<std::mutex> hold(g_liveLock);
-    return std::find(g_live.begin(), g_live.end(), engine) != g_live.end();
+    const auto found = findLive(engine);
+    return found != g_live.end() && !found->claimed;
 }
 
-// Takes the handle out of the live set; false when it was not in it.
-bool claim(const tMpegCore *engine)
+bool insideCallOf(const tMpegCore *engine)
+{
+    return std::find(t_inside.begin(), t_inside.end(), engine) != t_inside.end();
+}
+
+// The outcome of a destroy's claim.
+enum tClaim
+{
+    CLAIM_NOT_LIVE,
+    CLAIM_OWN_THREAD, // on a thread the destroy would have to wait for, or inside a call it frees
+    CLAIM_TAKEN,
+};
+
+// The record is only read while its entry is in the set and not claimed, which keeps it alive.
+tClaim claim(const tMpegCore *engine)
 {
     if (!engine)
-        return false;
+        return CLAIM_NOT_LIVE;
     std::lock_guard<std::mutex> hold(g_liveLock);
-    const auto found = std::find(g_live.begin(), g_live.end(), engine);
-    if (found == g_live.end())
-        return false;
-    g_live.erase(found);
-    return true;
+    const auto found = findLive(engine);
+    if (found == g_live.end() || found->claimed)
+        return CLAIM_NOT_LIVE;
+    if (MpegOnEngineThread(engine) || MpegOnSectionThread(engine) || insideCallOf(engine))
+        return CLAIM_OWN_THREAD;
+    found->claimed = true;
+    return CLAIM_TAKEN;
+}
+
+// A refused destroy gives the handle back to its callers.
+void unclaim(const tMpegCore *engine)
+{
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    const auto found = findLive(engine);
+    if (found != g_live.end())
+        found->claimed = false;
+}
+
+// Waits until the deadline for the calls inside a claimed engine to end; on success the entry
+// leaves the set.
+bool retireWhenUnused(const tMpegCore *engine, uint32_t deadline)
+{
+    std::unique_lock<std::mutex> hold(g_liveLock);
+    for (;;) {
+        const auto found = findLive(engine);
+        if (found == g_live.end())
+            return true;
+        if (found->uses == 0) {
+            g_live.erase(found);
+            return true;
+        }
+        const uint32_t now = SysTicks();
+        if (static_cast<int32_t>(deadline - now) <= 0)
+            return false;
+        g_usesEnded.wait_for(hold, std::chrono::milliseconds(deadline - now));
+    }
 }
 
 // Everything MpegCoreAlloc made, the record last; nothing when the link refuses to close.
@@ -75,7 +140,8 @@ uint32_t post(tMpegCore *engine, uint32_t code, const void *payload = nullptr, u
 // The commands without refusals of their own beyond the handle.
 uint32_t postIfLive(tMpegCore *engine, uint32_t code)
 {
-    return isLive(engine) ? post(engine, code) : uint32_t{X_ERR_INVALID_HANDLER};
+    const tMpegUse use(engine);
+    return use ? post(engine, code) : uint32_t{X_ERR_INVALID_HANDLER};
 }
 
 bool isLocal(const tMpegCore *engine)
@@ -131,21 +197,48 @@ bool MpegCoreIsLive(const tMpegCore *engine)
     return isLive(engine);
 }
 
+tMpegUse::tMpegUse(const tMpegCore *engine) : m_engine(nullptr)
+{
+    if (!engine)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(g_liveLock);
+        const auto found = findLive(engine);
+        if (found == g_live.end() || found->claimed)
+            return;
+        ++found->uses;
+    }
+    m_engine = engine;
+    t_inside.push_back(engine);
+}
+
+tMpegUse::~tMpegUse()
+{
+    if (!m_engine)
+        return;
+    t_inside.erase(std::find(t_inside.rbegin(), t_inside.rend(), m_engine).base() - 1);
+    {
+        std::lock_guard<std::mutex> hold(g_liveLock);
+        const auto found = findLive(m_engine);
+        if (found != g_live.end())
+            --found->uses;
+    }
+    g_usesEnded.notify_all();
+}
+
 bool MpegOnEngineThread(const tMpegCore *engine)
 {
     return SysThreadSelf() == engine->coreIdentity.load();
 }
 
-uint32_t MpegCallAndWait(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size,
-                         tMpegPoster poster)
+uint32_t MpegCallAndWait(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size)
 {
     if (MpegOnEngineThread(engine))
         return X_ERR_ON_ENGINE_THREAD;
     SysSemWait(engine->replyCall, SYS_WAIT_INFINITE);
     uint32_t result = X_ERR_INVALID_COMMAND;
     if (!engine->threadEnded.load()) {
-        result = poster ? poster(engine, code, payload, size)
-                        : MpegCorePost(engine->commands, code, payload, size);
+        result = MpegCorePost(engine->commands, code, payload, size);
         if (result == X_ERR_OK) {
             int32_t reply = X_ERR_INVALID_COMMAND;
             SysQueueGet(engine->replies, &reply, SYS_WAIT_INFINITE);
@@ -255,7 +348,10 @@ tMpegCore *MpegCoreCreate(const tMpegCoreParams *params, uint32_t *result)
         engine->coreThread =
             SysThreadCreate(153600, SYS_PRIORITY_ABOVE_NORMAL, "mpeg-core", MpegCoreThread, engine);
         if (!engine->coreThread) {
-            claim(engine);
+            {
+                std::lock_guard<std::mutex> hold(g_liveLock);
+                g_live.erase(findLive(engine));
+            }
             SysSemPost(engine->coreAlive);
             code = X_ERR_RUNTHREAD;
         }
@@ -286,27 +382,36 @@ uint32_t MpegCoreWaitThreadEnd(tMpegCore *engine, uint32_t timeoutMs)
 
 uint32_t MpegCoreDestroy(tMpegCore *engine)
 {
-    if (!claim(engine))
+    // The engine thread's end waits for its own callbacks and for the section thread's end, and a
+    // call the destroy is inside still uses the record.
+    switch (claim(engine)) {
+    case CLAIM_NOT_LIVE:
         return X_ERR_INVALID_HANDLER;
-    // The engine thread's end waits for its own callbacks and for the section thread's end.
-    if (MpegOnEngineThread(engine) || MpegOnSectionThread(engine)) {
-        markLive(engine);
+    case CLAIM_OWN_THREAD:
         return X_ERR_ON_ENGINE_THREAD;
+    case CLAIM_TAKEN:
+        break;
     }
+    const uint32_t deadline = SysTicks() + MPEG_DESTROY_WAIT_MS;
     if (engine->coreThread) {
         if (!engine->threadEnded.load()) {
             const uint32_t posted = post(engine, MPEG_CMD_QUIT);
             if (posted != X_ERR_OK && !engine->threadEnded.load()) {
-                markLive(engine);
+                unclaim(engine);
                 return posted;
             }
         }
-        if (MpegCoreWaitThreadEnd(engine, SYS_WAIT_INFINITE) != X_ERR_OK) {
-            markLive(engine);
+        if (MpegCoreWaitThreadEnd(engine, MPEG_DESTROY_WAIT_MS) != X_ERR_OK) {
+            unclaim(engine);
             return X_ERR_THREADNONSTOP;
         }
         SysThreadClose(engine->coreThread);
         engine->coreThread = nullptr;
+    }
+    // Calls still inside leave once the thread ended: waiting calls have their answer by then.
+    if (!retireWhenUnused(engine, deadline)) {
+        unclaim(engine);
+        return X_ERR_THREADNONSTOP;
     }
     MpegCoreQueuesDrain(engine);
     const uint32_t freed = MpegCoreFree(engine);
@@ -331,7 +436,8 @@ uint32_t MpegCoreFree(tMpegCore *engine)
 
 uint32_t MpegCoreStop(tMpegCore *engine)
 {
-    if (!isLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     if (isLocal(engine))
         return X_ERR_NOT_LOCAL;
@@ -348,7 +454,8 @@ uint32_t MpegCoreStop(tMpegCore *engine)
 
 uint32_t MpegCoreStart(tMpegCore *engine, const uint8_t *params)
 {
-    if (!isLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     if (isLocal(engine))
         return X_ERR_NOT_LOCAL;
@@ -416,14 +523,16 @@ uint32_t MpegCorePing(tMpegCore *engine)
 
 uint32_t MpegCoreReadObject(tMpegCore *engine, uint32_t objectId)
 {
-    if (!isLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     return post(engine, MPEG_CMD_READ_OBJECT, &objectId, sizeof objectId);
 }
 
 uint32_t MpegCoreReadObjectWait(tMpegCore *engine, uint32_t objectId)
 {
-    if (!isLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     if (MpegOnEngineThread(engine))
         return X_ERR_ON_ENGINE_THREAD;
@@ -435,7 +544,8 @@ uint32_t MpegCoreReadObjectWait(tMpegCore *engine, uint32_t objectId)
 
 uint32_t MpegCoreReadAddInfo(tMpegCore *engine, uint32_t objectId)
 {
-    if (!isLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     if (MpegOnEngineThread(engine))
         return MpegBackend(engine).readAddInfo(engine, objectId);
@@ -444,14 +554,16 @@ uint32_t MpegCoreReadAddInfo(tMpegCore *engine, uint32_t objectId)
 
 uint32_t MpegCoreReadAddInfoWait(tMpegCore *engine, uint32_t objectId)
 {
-    if (!isLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_INPUT_PARAMETERS;
     return MpegCallAndWait(engine, MPEG_CMD_READ_ADDINFO_WAIT, &objectId, sizeof objectId);
 }
 
 uint32_t MpegCoreStatusOn(tMpegCore *engine, uint32_t word)
 {
-    if (!isLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     if (isLocal(engine))
         return X_ERR_NOT_LOCAL;
@@ -460,7 +572,8 @@ uint32_t MpegCoreStatusOn(tMpegCore *engine, uint32_t word)
 
 uint32_t MpegCoreStatusOff(tMpegCore *engine)
 {
-    if (!isLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     if (isLocal(engine))
         return X_ERR_NOT_LOCAL;
@@ -469,14 +582,16 @@ uint32_t MpegCoreStatusOff(tMpegCore *engine)
 
 uint32_t MpegCoreSendCommand3(tMpegCore *engine, uint32_t word)
 {
-    if (!isLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     return post(engine, MPEG_CMD_SEND_COMMAND3, &word, sizeof word);
 }
 
 uint32_t MpegCoreRefreshAllWait(tMpegCore *engine)
 {
-    if (!isLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     return MpegCallAndWait(engine, MPEG_CMD_REFRESH_ALL_WAIT, nullptr, 0);
 }
@@ -489,7 +604,8 @@ struct tMpegThreadCall
 
 uint32_t MpegCoreCallInThread(tMpegCore *engine, tMpegThreadFunction function, uint32_t argument)
 {
-    if (!isLive(engine) || !function)
+    const tMpegUse use(engine);
+    if (!use || !function)
         return X_ERR_INVALID_INPUT_PARAMETERS;
     const tMpegThreadCall call{function, argument};
     return MpegCallAndWait(engine, MPEG_CMD_CALL_IN_THREAD, &call, sizeof call);
@@ -516,7 +632,8 @@ namespace {
 
 uint32_t snapshotCall(tMpegCore *engine, uint32_t code, uint32_t handle, tMpegTransferFunction function)
 {
-    if (!isLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return engine ? uint32_t{X_ERR_INVALID_HANDLER} : uint32_t{X_ERR_INVALID_INPUT_PARAMETERS};
     if (!function || !handle)
         return X_ERR_INVALID_INPUT_PARAMETERS;
@@ -558,7 +675,8 @@ const tMpegLog *MpegCoreGetLog(tMpegCore *engine)
 
 uint32_t MpegCoreGetParams(tMpegCore *engine, uint8_t *destination)
 {
-    if (!isLive(engine) || !destination)
+    const tMpegUse use(engine);
+    if (!use || !destination)
         return X_ERR_INVALID_INPUT_PARAMETERS;
     if (!MpegTreeLock(engine))
         return X_ERR_INTFSEMAFORE;
@@ -569,7 +687,8 @@ uint32_t MpegCoreGetParams(tMpegCore *engine, uint8_t *destination)
 
 uint32_t MpegCoreAckEvent(tMpegCore *engine)
 {
-    if (!isLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_INPUT_PARAMETERS;
     SysSemPost(engine->eventHandshake);
     return X_ERR_OK;
@@ -577,7 +696,8 @@ uint32_t MpegCoreAckEvent(tMpegCore *engine)
 
 uint32_t MpegCoreAddLog(tMpegCore *engine, uint32_t code)
 {
-    if (!isLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     if (code < MPEG_LOG_FIRST_USER_CODE)
         return X_ERR_USER_LOG_CODE;

@@ -372,10 +372,12 @@ static_assert(offsetof(tMpegErrorStats, class53) == sizeof(tMpegErrorStats) - 12
 
 tMpegCore *MpegCoreCreate(const tMpegCoreParams *params, uint32_t *result);
 tMpegCore *MpegCoreAlloc(const tMpegCoreCallbacks *callbacks, uint32_t userWord, uint32_t *result);
-// Ends the engine thread and releases the engine: 0, 9999 for a handle that is not live, 9949 from
-// a callback on the engine thread or the section thread, 9973 when the quit command finds the
-// queue of a running thread full, 9969 when the link refuses to close (the engine then stays
-// allocated and a later destroy tries again).
+// Ends the engine thread and releases the engine once every call still inside it returned: 0,
+// 9999 for a handle that is not live, 9949 from a callback on the engine thread or the section
+// thread or inside a call on the engine (a direct read's callback), 9973 when the quit command
+// finds the queue of a running thread full, 9965 when the thread or those calls do not end within
+// 8 s (a co-processor that never completes its stop), 9969 when the link refuses to close. After
+// 9973, 9965 and 9969 the engine stays live and a later destroy tries again.
 uint32_t MpegCoreDestroy(tMpegCore *engine);
 uint32_t MpegCoreFree(tMpegCore *engine);
 // 0 once the engine thread has ended, 9965 when the time-out passes first.

@@ -317,6 +317,17 @@ uint32_t MpegLinkCommand(tMpegCore *engine, uint16_t code, uint32_t parameter)
     return X_ERR_OK;
 }
 
+void MpegLinkStopRequest(tMpegCore *engine)
+{
+    uint8_t frame[MPEGCPU_COMMAND_FRAME_SIZE];
+    buildCommandFrame(frame, MPEGCPU_FRAME_COMMAND, MPEGCPU_CMD_STOP, 0);
+    const uint8_t *response = nullptr;
+    uint16_t length = 0;
+    if (transact(engine, frame, sizeof frame, &response, &length) == X_ERR_OK && response &&
+        length >= kStatusResponseSize)
+        engine->status = MpegRead32(response + 2);
+}
+
 void MpegBuildStartFrame(const uint8_t *params, uint8_t *frame)
 {
     std::memset(frame, 0, MPEGCPU_START_FRAME_SIZE);
@@ -371,12 +382,14 @@ constexpr uint8_t kOptionBitsAB = 0x03;
 constexpr uint8_t kOptionBitB = 0x02;
 
 // The kept parameter block with the given option bits, sent on the caller's thread. Once the
-// co-processor takes it the analysis runs, and its reset follows on the engine thread, between two
-// commands: the reset releases the PID tree, whose nodes the engine thread's callbacks may hold
-// while a command runs. An engine that quits starts nothing more.
+// co-processor takes it the analysis runs, whatever other call waits, and its reset follows on the
+// engine thread, between two commands: the reset releases the PID tree, whose nodes the engine
+// thread's callbacks may hold while a command runs. An engine that quits starts nothing more, and
+// stops a frame that it took meanwhile.
 uint32_t directStart(tMpegCore *engine, uint8_t optionBits, uint32_t *status)
 {
-    if (!MpegCoreIsLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     if (engine->backend == MPEG_BACKEND_LOCAL)
         return X_ERR_NOT_LOCAL;
@@ -395,7 +408,7 @@ uint32_t directStart(tMpegCore *engine, uint8_t optionBits, uint32_t *status)
     uint32_t word = 0;
     uint32_t result = sendStart(engine, frame, &word);
     if (result == X_ERR_OK)
-        result = MpegCallAndWait(engine, MPEG_CMD_BEGIN_ANALYSIS, nullptr, 0, MpegPostBegin);
+        result = MpegBeginAndWait(engine);
     if (result != X_ERR_OK)
         return result;
     if (status)
@@ -473,8 +486,9 @@ uint32_t MpegOnLinkData(tMpegCore *engine, const uint8_t *packet, uint16_t lengt
 
 void MpegRefreshedEvent(tMpegCore *engine)
 {
-    MpegSendEvent(engine, engine->replyPending ? MPEG_EVENT_REFRESHED_WAIT : MPEG_EVENT_REFRESHED, 0, nullptr,
-                  0, nullptr);
+    // The pending reply is the engine thread's; a walk on a caller's thread has none.
+    const bool waited = MpegOnEngineThread(engine) && engine->replyPending;
+    MpegSendEvent(engine, waited ? MPEG_EVENT_REFRESHED_WAIT : MPEG_EVENT_REFRESHED, 0, nullptr, 0, nullptr);
 }
 
 void MpegUpdateWaitTimeout(tMpegCore *engine)

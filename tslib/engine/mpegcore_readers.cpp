@@ -23,7 +23,8 @@ void setResult(uint32_t *result, uint32_t code)
 template <typename tCopy>
 auto underLock(tMpegCore *engine, uint32_t *result, tCopy copy) -> decltype(copy())
 {
-    if (!MpegCoreIsLive(engine)) {
+    const tMpegUse use(engine);
+    if (!use) {
         setResult(result, X_ERR_INVALID_HANDLER);
         return nullptr;
     }
@@ -53,7 +54,8 @@ tMpegPidRec *copyRecord(tMpegCore *engine, int32_t index, uint8_t deep, uint32_t
 
 uint16_t MpegCorePidCount(tMpegCore *engine)
 {
-    if (!MpegCoreIsLive(engine) || !MpegTreeLock(engine))
+    const tMpegUse use(engine);
+    if (!use || !MpegTreeLock(engine))
         return 0;
     const uint16_t count = engine->tree.count;
     MpegTreeUnlock(engine);
@@ -63,7 +65,8 @@ uint16_t MpegCorePidCount(tMpegCore *engine)
 int32_t MpegCorePidOfRecord(tMpegCore *engine, uint16_t index, uint32_t *result)
 {
     setResult(result, X_ERR_INVALID_INPUT_PARAMETERS);
-    if (!MpegCoreIsLive(engine) || !MpegTreeLock(engine))
+    const tMpegUse use(engine);
+    if (!use || !MpegTreeLock(engine))
         return -1;
     int32_t pid = -1;
     if (index < engine->tree.count) {

@@ -182,9 +182,14 @@ uint32_t MpegOnSectionData(tMpegCore *engine, const uint8_t *packet, uint16_t le
     if (info->type == 17 || info->type == 18) {
         if (SysQueueCount(engine->sections) > kEitOtherBacklog)
             return X_ERR_OK;
+        // The section thread reallocates the node's sections under the lock.
+        if (!MpegTreeLock(engine))
+            return X_ERR_INTFSEMAFORE;
         const int32_t stored = findSection(info, sectionKey(section), nullptr);
-        if (stored >= 0 && info->sections[stored].size >= kSectionMinimum &&
-            info->sections[stored].bytes[5] == section[5])
+        const bool repeated = stored >= 0 && info->sections[stored].size >= kSectionMinimum &&
+                              info->sections[stored].bytes[5] == section[5];
+        MpegTreeUnlock(engine);
+        if (repeated)
             return X_ERR_OK;
     }
     return MpegCorePost(engine->sections, MPEG_CMD_SECTION_DATA, packet + 2,

@@ -32,6 +32,9 @@ constexpr uint32_t MPEG_TREE_WINDOW_MS = 3000;
 constexpr uint32_t MPEG_TICK_OFF = 0xFFFFFFFFu;
 constexpr uint32_t MPEG_TSCHECK_COMMON_SIZE = 56;
 constexpr uint32_t MPEG_TSCHECK_FATAL_SIZE = 20;
+// How long a destroy waits for the engine thread and the calls still inside the engine: a quit of
+// a running analysis takes one stop poll, and the stop poll goes on while a quit waits.
+constexpr uint32_t MPEG_DESTROY_WAIT_MS = 2 * MPEG_STOP_POLL_MS + 2000;
 
 // The engine's own command, posted by a direct start: the analysis begins on the engine thread.
 // It answers its waiting caller and gets no done callback.
@@ -168,15 +171,26 @@ uint32_t MpegCorePost(tSysQueue *queue, uint32_t code, const void *payload, uint
 uint32_t MpegCoreQueuesCreate(tMpegCore *engine);
 void MpegCoreQueuesDrain(tMpegCore *engine);
 bool MpegOnEngineThread(const tMpegCore *engine);
-// How a waiting call puts its command into the command queue.
-typedef uint32_t (*tMpegPoster)(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size);
 // The waiting protocol: one waiting call in flight, answered once by the engine thread, or with
-// 9996 once that thread is ending; 9949 on the engine thread. The command goes through the poster
-// when one is given, else MpegCorePost.
-uint32_t MpegCallAndWait(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size,
-                         tMpegPoster poster = nullptr);
-// Between a successful create and the release of the record.
+// 9996 once that thread is ending; 9949 on the engine thread.
+uint32_t MpegCallAndWait(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size);
+// Between a successful create and the acceptance of its destroy.
 bool MpegCoreIsLive(const tMpegCore *engine);
+// A call inside the engine, from its check of the handle to its return: the destroy accepted
+// meanwhile releases the record only after it, and a destroy from inside it (a callback of a read
+// on the caller's thread) is refused with 9949. False when the handle is not live.
+class tMpegUse
+{
+public:
+    explicit tMpegUse(const tMpegCore *engine);
+    ~tMpegUse();
+    tMpegUse(const tMpegUse &) = delete;
+    tMpegUse &operator=(const tMpegUse &) = delete;
+    explicit operator bool() const { return m_engine != nullptr; }
+
+private:
+    const tMpegCore *m_engine;
+};
 // Moves the state unless a link failure already decided it: failed is final and a pending link
 // event only gives way to failed.
 void MpegSetState(tMpegCore *engine, uint32_t state);
@@ -194,10 +208,11 @@ void MpegLogReset(tMpegCore *engine);
 
 uint32_t MpegCoreThread(void *context);
 bool MpegOnSectionThread(const tMpegCore *engine);
-// Posts a direct start's begin (the poster of its waiting call) once the co-processor took the
-// frame: the analysis counts as running from here on, so data-ready notices are no longer dropped,
-// and each of them is queued behind the begin.
-uint32_t MpegPostBegin(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size);
+// A direct start's analysis after the co-processor took its frame, on the caller's thread: the
+// analysis counts as running from here on, so data-ready notices are no longer dropped, and each of
+// them is queued behind the begin, which the engine thread runs between two commands. Answers the
+// begin's result, 9996 when the engine quits first; the co-processor is then asked to stop again.
+uint32_t MpegBeginAndWait(tMpegCore *engine);
 int32_t MpegOnLinkDataReady(uint32_t word, void *context);
 int32_t MpegOnLinkEvent(uint32_t eventWord, void *context);
 
@@ -227,6 +242,9 @@ const tMpegBackendOps &MpegBackend(const tMpegCore *engine);
 uint32_t MpegLinkQuery(tMpegCore *engine, uint16_t code, uint32_t parameter, uint8_t **payload,
                        uint16_t *payloadSize);
 uint32_t MpegLinkCommand(tMpegCore *engine, uint16_t code, uint32_t parameter);
+// A stop request on a caller's thread for an analysis that never began: the stop poll belongs to
+// the engine thread and stays as it is.
+void MpegLinkStopRequest(tMpegCore *engine);
 // Builds the start frame from the parameter block and sends it; the successful start replies 0 to
 // the waiting caller itself.
 uint32_t MpegOpStart(tMpegCore *engine, uint32_t *status);

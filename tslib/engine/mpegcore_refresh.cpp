@@ -58,7 +58,8 @@ bool goesOn(uint32_t result)
 
 uint32_t directRead(tMpegCore *engine, uint32_t objectId)
 {
-    if (!MpegCoreIsLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     return MpegOpReadObject(engine, objectId);
 }
@@ -104,7 +105,8 @@ uint32_t MpegCoreReadObjectAt(tMpegCore *engine, uint16_t pid, uint8_t object, u
 
 uint32_t MpegCoreReadAllPids(tMpegCore *engine)
 {
-    if (!MpegCoreIsLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     return MpegReadPidNodes(engine);
 }

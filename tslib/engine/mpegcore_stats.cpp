@@ -191,7 +191,8 @@ uint32_t MpegErrorStatsCopy(tMpegErrorStats *destination, const tMpegErrorStats 
 
 uint32_t MpegCoreCopyErrorStats(tMpegCore *engine, tMpegErrorStats *destination)
 {
-    if (!MpegCoreIsLive(engine))
+    const tMpegUse use(engine);
+    if (!use)
         return X_ERR_INVALID_HANDLER;
     if (!destination)
         return X_ERR_INVALID_INPUT_PARAMETERS;

@@ -227,7 +227,7 @@ uint8_t firstSubItemErrorMark(const tMpegPidRec &record)
     return record.objects[0].subItems[0].errorMark ? 1 : 0;
 }
 
-uint32_t addPidEntry(const tMpegCore *engine, tMpegProgram &program, uint16_t index)
+uint32_t addPidEntry(const tMpegCore *engine, const uint8_t *common, tMpegProgram &program, uint16_t index)
 {
     if (program.pidCount >= MPEG_PROGRAM_PID_CAPACITY)
         return X_ERR_PROGRAM_PIDS_FULL;
@@ -237,7 +237,6 @@ uint32_t addPidEntry(const tMpegCore *engine, tMpegProgram &program, uint16_t in
     std::memset(&entry, 0, sizeof entry);
     const tMpegInfo *node = pidNodeWithData(tree, index);
     if (node) {
-        const uint8_t *common = engine->tsCheckCommon;
         const uint64_t total = read64(common + 16);
         const int32_t milliseconds = static_cast<int32_t>(MpegRead32(common + 48));
         const uint8_t *data = node->data;
@@ -380,6 +379,16 @@ void parseSubItemsOf(tMpegCore *engine, uint16_t pid, uint8_t tableId)
     MpegTreeUnlock(engine);
 }
 
+// Direct reads on callers' threads write parts of the common block under the lock.
+bool copyCommonBlock(tMpegCore *engine, uint8_t *common)
+{
+    if (!MpegTreeLock(engine))
+        return false;
+    std::memcpy(common, engine->tsCheckCommon, MPEG_TSCHECK_COMMON_SIZE);
+    MpegTreeUnlock(engine);
+    return true;
+}
+
 bool isLiveEngine(tMpegCore *engine)
 {
     return MpegCoreGetLog(engine) != nullptr;
@@ -501,6 +510,9 @@ uint32_t MpegOpReadServices(tMpegCore *engine)
     if (result != X_ERR_OK)
         return result;
     fetchProgramInputs(engine);
+    uint8_t common[MPEG_TSCHECK_COMMON_SIZE];
+    if (!copyCommonBlock(engine, common))
+        return X_ERR_INTFSEMAFORE;
     const tMpegTree &tree = engine->tree;
     for (uint16_t r = 0; r < tree.count && result == X_ERR_OK; ++r) {
         uint16_t numbers[64];
@@ -508,7 +520,7 @@ uint32_t MpegOpReadServices(tMpegCore *engine)
         for (uint16_t n = 0; n < count && result == X_ERR_OK; ++n) {
             tMpegProgram *program = programRecord(programs, numbers[n], true);
             if (program)
-                result = addPidEntry(engine, *program, r);
+                result = addPidEntry(engine, common, *program, r);
         }
     }
     if (result != X_ERR_OK)
@@ -598,7 +610,9 @@ uint32_t MpegCalcRates(tMpegCore *engine, tMpegRates *rates)
     uint32_t result = MpegOpReadServices(engine);
     if (result != X_ERR_OK)
         return result;
-    const uint8_t *common = engine->tsCheckCommon;
+    uint8_t common[MPEG_TSCHECK_COMMON_SIZE];
+    if (!copyCommonBlock(engine, common))
+        return X_ERR_INTFSEMAFORE;
     rates->milliseconds = MpegRead32(common + 48);
     rates->zero = 0;
     std::memset(rates->networkName, 0, sizeof rates->networkName);
@@ -708,7 +722,8 @@ const tMpegProgram *MpegCoreFindProgramOfPid(tMpegCore *engine, uint16_t pid)
 
 uint32_t MpegCoreFindPmtObject(tMpegCore *engine, uint16_t programNumber, uint32_t *objectId)
 {
-    if (!isLiveEngine(engine) || !objectId)
+    const tMpegUse use(engine);
+    if (!use || !objectId)
         return 0;
     parseSubItemsOf(engine, 0x0000, 0x00);
     if (!MpegTreeLock(engine))
@@ -741,7 +756,8 @@ uint32_t MpegCoreFindPmtObject(tMpegCore *engine, uint16_t programNumber, uint32
 
 uint32_t MpegCoreFindEitPfObject(tMpegCore *engine, uint16_t serviceId, uint32_t *objectId)
 {
-    if (!isLiveEngine(engine) || !objectId)
+    const tMpegUse use(engine);
+    if (!use || !objectId)
         return 0;
     parseSubItemsOf(engine, 0x0012, 0x4E);
     if (!MpegTreeLock(engine))
@@ -778,7 +794,8 @@ uint32_t MpegCoreFindEitPfObject(tMpegCore *engine, uint16_t serviceId, uint32_t
 
 uint32_t MpegCoreFindSdtObject(tMpegCore *engine, uint32_t *objectId)
 {
-    if (!isLiveEngine(engine) || !objectId)
+    const tMpegUse use(engine);
+    if (!use || !objectId)
         return 0;
     parseSubItemsOf(engine, 0x0011, 0x42);
     if (!MpegTreeLock(engine))
@@ -806,7 +823,8 @@ uint32_t MpegCoreFindSdtObject(tMpegCore *engine, uint32_t *objectId)
 
 uint32_t MpegCoreNetworkName(tMpegCore *engine, char16_t *buffer, uint32_t size, uint32_t *found)
 {
-    if (!isLiveEngine(engine) || !found)
+    const tMpegUse use(engine);
+    if (!use || !found)
         return 0;
     return MpegNetworkNameText(engine, buffer, size, found);
 }

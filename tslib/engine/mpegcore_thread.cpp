@@ -6,6 +6,8 @@
 
 #include "engine/mpegcpu.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -21,6 +23,29 @@ std::mutex g_beginOrder;
 
 // The engine whose section thread this is; null on every other thread.
 thread_local const tMpegCore *t_sectionsOf = nullptr;
+
+// A direct start's wait for its begin: answered once by the engine thread, or never when the thread
+// ended first.
+struct tBeginAnswer
+{
+    std::mutex lock;
+    std::condition_variable answered;
+    bool done = false;
+    int32_t result = X_ERR_INVALID_COMMAND;
+};
+
+void answerBegin(const tMpegMsg &message, int32_t result)
+{
+    tBeginAnswer *answer = nullptr;
+    if (!message.payload || message.size != sizeof answer)
+        return;
+    std::memcpy(&answer, message.payload, sizeof answer);
+    // Notified under the lock: once the caller sees the answer, it may return and free it.
+    std::lock_guard<std::mutex> hold(answer->lock);
+    answer->done = true;
+    answer->result = result;
+    answer->answered.notify_all();
+}
 
 // What a command leaves the loop to do.
 enum tAfter
@@ -102,6 +127,11 @@ uint32_t stopPoll(tMpegCore *engine)
         return X_ERR_OK;
     uint32_t status = 0;
     uint32_t result = MpegBackend(engine).statusPoll(engine, &status);
+    if (result == X_ERR_OK && (status & MPEGCPU_STATUS_RUNNING) && engine->quitting.load()) {
+        // A quit waits for the stop: the poll goes on, and the destroy's own wait decides.
+        engine->stopPollTick = SysTicks();
+        return X_ERR_OK;
+    }
     if (result == X_ERR_OK && !(status & MPEGCPU_STATUS_RUNNING))
         result = MpegCorePost(engine->sections, MPEG_CMD_STOP, nullptr, 0);
     engine->stopPollTick = MPEG_TICK_OFF;
@@ -188,10 +218,18 @@ uint32_t stopCompleted(tMpegCore *engine, tAfter *after)
     return X_ERR_OK;
 }
 
+// Packets taken by the read after an end notice, on this engine thread: their own notices find
+// them gone and read nothing, instead of waiting for a packet that may never come.
+thread_local uint32_t t_readAhead = 0;
+
 uint32_t linkData(tMpegCore *engine)
 {
     const uint8_t *packet = nullptr;
     uint16_t length = 0;
+    if (t_readAhead) {
+        --t_readAhead;
+        return X_ERR_OK;
+    }
     if (MpegCpuRead(MPEGCPU_DATA_STREAM, &packet, &length, SYS_WAIT_INFINITE) != MPEGCPU_ERR_OK)
         return X_ERR_INVALID_COMMAND;
     // Data that comes after the analysis ended is dropped.
@@ -200,7 +238,8 @@ uint32_t linkData(tMpegCore *engine)
     const uint32_t result = MpegOnLinkData(engine, packet, length);
     if (result != X_TS_STOPANALYZE)
         return result;
-    (void)MpegCpuRead(MPEGCPU_DATA_STREAM, &packet, &length, 0);
+    if (MpegCpuRead(MPEGCPU_DATA_STREAM, &packet, &length, 0) == MPEGCPU_ERR_OK)
+        ++t_readAhead;
     engine->stopPollTick = MPEG_TICK_OFF;
     if (!engine->eventsOn.load())
         MpegQuietRefresh(engine);
@@ -265,6 +304,8 @@ uint32_t execute(tMpegCore *engine, const tMpegMsg &message, tAfter *after)
         result = linkData(engine);
         break;
     case MPEG_CMD_START:
+        // The notices before a begin are all handled: one that never came was dropped.
+        t_readAhead = 0;
         MpegCpuPrepare();
         if (message.payload && message.size == MPEG_PARAMS_SIZE && MpegTreeLock(engine)) {
             std::memcpy(engine->params, message.payload, MPEG_PARAMS_SIZE);
@@ -314,7 +355,7 @@ uint32_t execute(tMpegCore *engine, const tMpegMsg &message, tAfter *after)
             return result;
         break;
     case MPEG_CMD_BEGIN_ANALYSIS:
-        engine->replyPending = 1;
+        t_readAhead = 0;
         if (engine->quitting.load()) {
             // The frame may have reached the co-processor after the quit's stop request.
             MpegLinkCommand(engine, MPEGCPU_CMD_STOP, 0);
@@ -322,6 +363,8 @@ uint32_t execute(tMpegCore *engine, const tMpegMsg &message, tAfter *after)
         } else {
             result = MpegBeginAnalysis(engine);
         }
+        answerBegin(message, static_cast<int32_t>(result));
+        result = X_ERR_OK;
         break;
     case MPEG_CMD_LINK_EVENT:
         MpegSetState(engine, MPEG_STATE_FAILED);
@@ -470,24 +513,54 @@ bool MpegOnSectionThread(const tMpegCore *engine)
     return t_sectionsOf == engine;
 }
 
-uint32_t MpegPostBegin(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size)
+namespace {
+
+// The state's change and the post of the begin, in one step for the data-ready notices; a begin
+// clears the failure of the analysis before it.
+uint32_t postBegin(tMpegCore *engine, tBeginAnswer *answer)
 {
     std::lock_guard<std::mutex> hold(g_beginOrder);
+    if (engine->quitting.load() || engine->threadEnded.load())
+        return X_ERR_INVALID_COMMAND;
     uint32_t before = engine->state.load();
     const bool started = (before == MPEG_STATE_IDLE || before == MPEG_STATE_ERROR) &&
                          engine->state.compare_exchange_strong(before, MPEG_STATE_RUNNING);
-    const uint32_t posted = MpegCorePost(engine->commands, code, payload, size);
+    const uint8_t failed = started ? engine->failureHandled.exchange(0) : 0;
+    const uint32_t posted = MpegCorePost(engine->commands, MPEG_CMD_BEGIN_ANALYSIS, &answer, sizeof answer);
     if (posted != X_ERR_OK && started) {
+        engine->failureHandled = failed;
         uint32_t running = MPEG_STATE_RUNNING;
         engine->state.compare_exchange_strong(running, before);
     }
     return posted;
 }
 
+} // namespace
+
+uint32_t MpegBeginAndWait(tMpegCore *engine)
+{
+    tBeginAnswer answer;
+    uint32_t result = postBegin(engine, &answer);
+    if (result == X_ERR_OK) {
+        std::unique_lock<std::mutex> hold(answer.lock);
+        // The thread's end sends no notice: it is looked at between short waits.
+        while (!answer.done && !engine->threadEnded.load())
+            answer.answered.wait_for(hold, std::chrono::milliseconds(10));
+        // A begin the thread ran answered before the thread's end began.
+        result = answer.done ? static_cast<uint32_t>(answer.result) : uint32_t{X_ERR_INVALID_COMMAND};
+    }
+    if (result != X_ERR_OK)
+        MpegLinkStopRequest(engine);
+    return result;
+}
+
 int32_t MpegOnLinkDataReady(uint32_t word, void *context)
 {
     (void)word;
     tMpegCore *engine = static_cast<tMpegCore *>(context);
+    const tMpegUse use(engine);
+    if (!use)
+        return X_ERR_INVALID_HANDLER;
     std::lock_guard<std::mutex> hold(g_beginOrder);
     const uint32_t overflow = engine->overflow.load();
     if (overflow != MPEG_OVERFLOW_NONE || engine->state.load() != MPEG_STATE_RUNNING)
@@ -503,6 +576,9 @@ int32_t MpegOnLinkDataReady(uint32_t word, void *context)
 int32_t MpegOnLinkEvent(uint32_t eventWord, void *context)
 {
     tMpegCore *engine = static_cast<tMpegCore *>(context);
+    const tMpegUse use(engine);
+    if (!use)
+        return X_ERR_INVALID_HANDLER;
     uint32_t state = engine->state.load();
     do {
         if (state == MPEG_STATE_FAILED || state == MPEG_STATE_LINK_EVENT)

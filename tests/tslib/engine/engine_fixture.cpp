@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 
+#include "engine/mpegcore_record.h"
+
 // The wrapped Sys functions (by their mangled names, which the linker sees): the real ones unless
 // a test armed a failure.
 extern "C" {
@@ -11,6 +13,8 @@ tSysThread *__real__Z15SysThreadCreatejjPKcPFjPvES1_(uint32_t stackSize, uint32_
                                                      void *context);
 tSysSemaphore *__real__Z12SysSemCreatev(void);
 uint32_t __real__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore);
+int32_t __real__Z11SysQueueGetP9tSysQueuePvj(tSysQueue *queue, void *destination, uint32_t timeoutMs);
+int32_t __real__Z11SysQueuePutP9tSysQueuePKvj(tSysQueue *queue, const void *element, uint32_t timeoutMs);
 }
 
 namespace EngineFixture {
@@ -21,6 +25,9 @@ tFailure g_failQueue;
 tFailure g_failThread;
 tFailure g_failSemaphore;
 tSlowPost g_slowPost;
+tSlowGet g_slowGet;
+tSlowPut g_slowPut;
+tWatchedPosts g_watchedPosts;
 
 namespace {
 
@@ -160,6 +167,9 @@ uint32_t __wrap__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore)
     // must not be the one held.
     tSysSemaphore *slow = semaphore;
     const bool held = semaphore && g_slowPost.semaphore.compare_exchange_strong(slow, nullptr);
+    for (const std::atomic<tSysSemaphore *> &watched : g_watchedPosts.semaphores)
+        if (semaphore && watched.load() == semaphore)
+            ++g_watchedPosts.posts;
     const uint32_t posted = __real__Z10SysSemPostP13tSysSemaphore(semaphore);
     if (held) {
         Gate *gate = g_slowPost.gate.exchange(nullptr);
@@ -169,6 +179,25 @@ uint32_t __wrap__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore)
             SysSleep(g_slowPost.sleepMs.load());
     }
     return posted;
+}
+
+int32_t __wrap__Z11SysQueueGetP9tSysQueuePvj(tSysQueue *queue, void *destination, uint32_t timeoutMs)
+{
+    const int32_t got = __real__Z11SysQueueGetP9tSysQueuePvj(queue, destination, timeoutMs);
+    tSysQueue *slow = queue;
+    if (got == 0 && queue && g_slowGet.queue.compare_exchange_strong(slow, nullptr))
+        SysSleep(g_slowGet.sleepMs.load());
+    return got;
+}
+
+int32_t __wrap__Z11SysQueuePutP9tSysQueuePKvj(tSysQueue *queue, const void *element, uint32_t timeoutMs)
+{
+    tSysQueue *slow = queue;
+    if (queue && element && g_slowPut.queue.load() == queue &&
+        static_cast<const tMpegMsg *>(element)->code == g_slowPut.code.load() &&
+        g_slowPut.queue.compare_exchange_strong(slow, nullptr))
+        SysSleep(g_slowPut.sleepMs.load());
+    return __real__Z11SysQueuePutP9tSysQueuePKvj(queue, element, timeoutMs);
 }
 
 } // extern "C"

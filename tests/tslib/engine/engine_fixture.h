@@ -1,7 +1,7 @@
 // What the engine tests share: a recorder of every callback in the order it came, with bounded
 // waits; engines made over the recorder's callbacks; parameter blocks; and switches that make the
-// next allocation, growth, queue, semaphore or thread start fail, or hold a poster back (the test
-// executable wraps those Sys functions).
+// next allocation, growth, queue, semaphore or thread start fail, or hold a poster, a taker or a
+// putter back (the test executable wraps those Sys functions).
 #pragma once
 
 #include "engine/mpegcore.h"
@@ -171,6 +171,33 @@ struct tSlowPost
     std::atomic<Gate *> gate{nullptr};
 };
 extern tSlowPost g_slowPost;
+
+// The next thread whose get from this queue succeeds sleeps that long before it returns, so that
+// whoever it let go runs ahead.
+struct tSlowGet
+{
+    std::atomic<tSysQueue *> queue{nullptr};
+    std::atomic<uint32_t> sleepMs{0};
+};
+extern tSlowGet g_slowGet;
+
+// The next put of a message with this code into this queue (of tMpegMsg elements) sleeps that long
+// first, so that whoever races the poster runs ahead.
+struct tSlowPut
+{
+    std::atomic<tSysQueue *> queue{nullptr};
+    std::atomic<uint32_t> code{0};
+    std::atomic<uint32_t> sleepMs{0};
+};
+extern tSlowPut g_slowPut;
+
+// Posts to these semaphores are counted (a stand-in record's semaphores, which nothing may post).
+struct tWatchedPosts
+{
+    std::atomic<tSysSemaphore *> semaphores[8] = {};
+    std::atomic<int> posts{0};
+};
+extern tWatchedPosts g_watchedPosts;
 
 // Every test starts with the default stand-in and an empty recorder.
 class EngineTest : public ::testing::Test

@@ -5,6 +5,7 @@
 #include "engine/mpegcore_record.h"
 
 #include <cstring>
+#include <malloc.h>
 #include <future>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@ protected:
         g_failSemaphore.skip = -1;
         g_slowPost.semaphore = nullptr;
         g_slowPost.gate = nullptr;
+        g_slowGet.queue = nullptr;
         EngineTest::TearDown();
     }
 };
@@ -173,6 +175,108 @@ TEST_F(EngineLifetime, DestroyFromAnotherThreadWhileTheEngineCallsBackWaitsForTh
     recorder().hook = nullptr;
 }
 
+// A waiting call has its answer but is held before it lets the next one in, which the quit
+// answers. Destroy releases the record only once every such call returned.
+TEST_F(EngineLifetime, DestroyBesideWaitingCallsReleasesTheRecordAfterTheyReturned)
+{
+    for (bool second : {false, true}) {
+        SCOPED_TRACE(second ? "a second waiting call behind it" : "one waiting call");
+        recorder().clear();
+        Gate busy;
+        recorder().hook = [&busy](tMpegCore *, const tCall &call) {
+            if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_PING)
+                busy.wait();
+        };
+        tMpegCore *engine = makeEngine(MPEG_BACKEND_LOCAL);
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(MpegCorePing(engine), 0u);
+        ASSERT_TRUE(busy.waitUntilBlocked());
+        auto first = std::async(std::launch::async, [engine] { return MpegCoreRefreshAllWait(engine); });
+        SysSleep(50);
+        std::future<uint32_t> next;
+        if (second) {
+            next = std::async(std::launch::async, [engine] {
+                return MpegCoreCallInThread(
+                    engine, [](uint32_t) { return 0; }, 0);
+            });
+            SysSleep(50);
+        }
+        g_slowGet.sleepMs = 300;
+        g_slowGet.queue = engine->replies;
+        auto destroyed = std::async(std::launch::async, [engine] { return MpegCoreDestroy(engine); });
+        SysSleep(50);
+        busy.open();
+        ASSERT_EQ(destroyed.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+        EXPECT_EQ(destroyed.get(), 0u);
+        EXPECT_EQ(first.get(), 0u);
+        if (second) {
+            EXPECT_EQ(next.get(), uint32_t{X_ERR_INVALID_COMMAND});
+        }
+        recorder().hook = nullptr;
+    }
+}
+
+// A destroy refused on the engine thread never takes the handle from calls on other threads.
+TEST_F(EngineLifetime, ARefusedDestroyLeavesTheHandleLiveForEveryOtherThread)
+{
+    static tMpegCore *g_engine = nullptr;
+    g_engine = makeEngine(MPEG_BACKEND_LOCAL);
+    ASSERT_NE(g_engine, nullptr);
+    std::atomic<bool> refusing{true};
+    std::atomic<int> notLive{0};
+    std::thread reader([&refusing, &notLive] {
+        while (refusing.load())
+            notLive += MpegCoreGetLog(g_engine) == nullptr;
+    });
+    const uint32_t refusals = MpegCoreCallInThread(
+        g_engine,
+        [](uint32_t) {
+            int32_t refused = 0;
+            for (int i = 0; i < 20000; ++i)
+                refused += MpegCoreDestroy(g_engine) == X_ERR_ON_ENGINE_THREAD;
+            return refused;
+        },
+        0);
+    refusing = false;
+    reader.join();
+    EXPECT_EQ(refusals, 20000u);
+    EXPECT_EQ(notLive.load(), 0);
+    destroyEngine(g_engine);
+}
+
+// A co-processor that keeps running after the quit's stop request: destroy gives up with 9965 and
+// keeps the engine, whose quit ends once the co-processor stops after all.
+TEST_F(EngineLifetime, DestroyAnswers9965WhileTheCoProcessorNeverStopsAndEndsOnceItDoes)
+{
+    static std::atomic<bool> ignoresStop{true};
+    ignoresStop = true;
+    StandInSetResponder([](const tStandInFrame &frame, tStandInBytes &response) {
+        if (ignoresStop.load() && frame.kind == MPEGCPU_FRAME_COMMAND && frame.code == MPEGCPU_CMD_STOP) {
+            response = StandInStatusResponse(MPEGCPU_STATUS_RUNNING);
+            return uint32_t{MPEGCPU_ERR_OK};
+        }
+        return StandInDefaultAnswer(frame, response);
+    });
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    const std::vector<uint8_t> block = params();
+    ASSERT_EQ(MpegCoreStart(engine, block.data()), 0u);
+    auto destroyed = std::async(std::launch::async, [engine] { return MpegCoreDestroy(engine); });
+    if (destroyed.wait_for(std::chrono::milliseconds(MPEG_DESTROY_WAIT_MS + kDeadlineMs)) !=
+        std::future_status::ready) {
+        ADD_FAILURE() << "destroy does not return";
+        ignoresStop = false;
+        StandInSetRunning(false);
+        return;
+    }
+    EXPECT_EQ(destroyed.get(), uint32_t{X_ERR_THREADNONSTOP});
+    EXPECT_NE(MpegCoreGetLog(engine), nullptr);
+    ignoresStop = false;
+    StandInSetRunning(false);
+    destroyEngine(engine);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_ENDING), 1u);
+}
+
 TEST_F(EngineLifetime, ALinkThatRefusesToCloseKeepsTheEngineForALaterDestroy)
 {
     tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
@@ -210,25 +314,94 @@ TEST_F(EngineLifetime, ALinkSetUpFailureIsReportedAndTheEngineStillEnds)
 namespace {
 
 // The record as a thread might find it once its last post has let a waiter release it: every byte
-// 0xA5, with the tree, the statistics lists, the handles and the callbacks null, so that the Sys
-// layer refuses what such a thread hands it and what it writes stays visible.
-void poison(tMpegCore *engine)
+// 0xA5, with the tree and the statistics lists empty, and stand-ins for the handles and callbacks,
+// so that whatever such a thread writes, posts, takes or calls stays visible. The Sys layer takes
+// the stand-ins as it takes real ones: each semaphore free, each queue holding one element.
+class tDecoys
 {
-    std::memset(static_cast<void *>(engine), 0xA5, sizeof *engine);
-    engine->tree = tMpegTree{};
-    std::memset(static_cast<void *>(&engine->errorStats), 0, sizeof engine->errorStats);
-    engine->callbacks = tMpegCoreCallbacks{};
-    for (tSysQueue *tMpegCore::*queue : {&tMpegCore::commands, &tMpegCore::replies, &tMpegCore::sections})
-        engine->*queue = nullptr;
-    for (tSysThread *tMpegCore::*thread :
-         {&tMpegCore::coreThread, &tMpegCore::sectionThread, &tMpegCore::delayThread})
-        engine->*thread = nullptr;
-    engine->coreIdentity = nullptr;
-    for (tSysSemaphore *tMpegCore::*semaphore :
-         {&tMpegCore::coreAlive, &tMpegCore::sectionsAlive, &tMpegCore::delayAlive, &tMpegCore::treeLock,
-          &tMpegCore::delayCancel, &tMpegCore::replyCall, &tMpegCore::eventHandshake})
-        engine->*semaphore = nullptr;
-}
+public:
+    tDecoys()
+    {
+        for (size_t i = 0; i < kSemaphores; ++i) {
+            m_semaphores[i] = SysSemCreate();
+            g_watchedPosts.semaphores[i] = m_semaphores[i];
+        }
+        g_watchedPosts.posts = 0;
+        m_queues[0] = SysQueueCreate(2, sizeof(tMpegMsg));
+        m_queues[1] = SysQueueCreate(2, sizeof(int32_t));
+        m_queues[2] = SysQueueCreate(2, sizeof(tMpegMsg));
+        const tMpegMsg message{0, nullptr, 0};
+        const int32_t reply = 0;
+        SysQueuePut(m_queues[0], &message, 0);
+        SysQueuePut(m_queues[1], &reply, 0);
+        SysQueuePut(m_queues[2], &message, 0);
+        for (tSysThread *&thread : m_threads)
+            thread = SysThreadCreate(
+                10240, SYS_PRIORITY_NORMAL, "decoy", [](void *) { return 0u; }, nullptr);
+        s_calls = 0;
+    }
+    ~tDecoys()
+    {
+        for (std::atomic<tSysSemaphore *> &watched : g_watchedPosts.semaphores)
+            watched = nullptr;
+        for (tSysSemaphore *semaphore : m_semaphores)
+            SysSemClose(semaphore);
+        for (tSysQueue *queue : m_queues)
+            SysQueueDestroy(queue);
+        for (tSysThread *thread : m_threads)
+            SysThreadClose(thread);
+    }
+
+    void poison(tMpegCore *engine)
+    {
+        std::memset(static_cast<void *>(engine), 0xA5, sizeof *engine);
+        engine->tree = tMpegTree{};
+        std::memset(static_cast<void *>(&engine->errorStats), 0, sizeof engine->errorStats);
+        engine->callbacks = tMpegCoreCallbacks{
+            [](tMpegCore *, uint32_t, uint32_t, void *, uint32_t, int32_t, void *) { ++s_calls; },
+            [](tMpegCore *, uint32_t, void *, uint32_t, int32_t) { ++s_calls; },
+            [](tMpegCore *, uint32_t *, uint32_t, uint32_t, uint8_t *, tMpegInfo *) {
+                ++s_calls;
+                return int32_t{0};
+            },
+            [](tMpegCore *, uint32_t, uint32_t *, uint32_t, uint32_t, uint32_t *) { ++s_calls; }};
+        size_t i = 0;
+        for (tSysQueue *tMpegCore::*queue : {&tMpegCore::commands, &tMpegCore::replies, &tMpegCore::sections})
+            engine->*queue = m_queues[i++];
+        i = 0;
+        for (tSysThread *tMpegCore::*thread :
+             {&tMpegCore::coreThread, &tMpegCore::sectionThread, &tMpegCore::delayThread})
+            engine->*thread = m_threads[i++];
+        engine->coreIdentity = m_threads[i];
+        i = 0;
+        for (tSysSemaphore *tMpegCore::*semaphore :
+             {&tMpegCore::coreAlive, &tMpegCore::sectionsAlive, &tMpegCore::delayAlive, &tMpegCore::treeLock,
+              &tMpegCore::delayCancel, &tMpegCore::replyCall, &tMpegCore::eventHandshake})
+            engine->*semaphore = m_semaphores[i++];
+    }
+
+    // What a thread did with the stand-ins: nothing, when it left the record alone.
+    void expectUntouched()
+    {
+        EXPECT_EQ(g_watchedPosts.posts.load(), 0) << "a semaphore was posted after the last post";
+        for (tSysSemaphore *semaphore : m_semaphores) {
+            EXPECT_EQ(SysSemWait(semaphore, 0), 1u) << "a semaphore was taken after the last post";
+        }
+        for (tSysQueue *queue : m_queues) {
+            EXPECT_EQ(SysQueueCount(queue), 1u) << "a queue was used after the last post";
+        }
+        EXPECT_EQ(s_calls.load(), 0) << "a callback was called after the last post";
+    }
+
+private:
+    static constexpr size_t kSemaphores = 7;
+    static std::atomic<int> s_calls;
+    tSysSemaphore *m_semaphores[kSemaphores];
+    tSysQueue *m_queues[3];
+    tSysThread *m_threads[4];
+};
+
+std::atomic<int> tDecoys::s_calls{0};
 
 std::vector<uint8_t> bytesOf(const tMpegCore *engine)
 {
@@ -241,9 +414,14 @@ std::vector<uint8_t> bytesOf(const tMpegCore *engine)
 // Each thread's last post frees a waiter that goes on to release the record; held back right
 // after that post, the thread must find nothing of the record left to touch. Either a destroy
 // really releases it (for the sanitizers to see any touch), or the record is poisoned while the
-// thread is held and must come out of the thread's last steps byte for byte as poisoned.
+// thread is held and must come out of the thread's last steps byte for byte as poisoned, with its
+// stand-in handles and callbacks unused.
 TEST_F(EngineLifetime, NoThreadTouchesTheRecordAfterItsLastPost)
 {
+    // A released record stays mapped, so that a touch of it fails a check instead of crashing the
+    // process: large blocks come from the heap, which is not given back.
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     enum tPhase
     {
         IDLE,
@@ -310,11 +488,13 @@ TEST_F(EngineLifetime, NoThreadTouchesTheRecordAfterItsLastPost)
                 ASSERT_TRUE(held.waitUntilBlocked());
                 ASSERT_EQ(MpegCoreWaitThreadEnd(engine, kDeadlineMs), 0u);
                 const std::vector<uint8_t> live = bytesOf(engine);
-                poison(engine);
+                tDecoys decoys;
+                decoys.poison(engine);
                 const std::vector<uint8_t> poisoned = bytesOf(engine);
                 held.open();
                 EXPECT_TRUE(waitForNoThreads());
                 EXPECT_TRUE(bytesOf(engine) == poisoned) << "the record was written after the last post";
+                decoys.expectUntouched();
                 std::memcpy(static_cast<void *>(engine), live.data(), live.size());
                 destroyEngine(engine);
             }

@@ -205,22 +205,49 @@ TEST_F(EngineLink, DirectStartsAnswerLikeTheStartCommand)
 }
 
 // A direct start's analysis runs from the moment the co-processor takes the frame, also while the
-// engine thread is still busy and the reset waits for it: each packet announced meanwhile is read
-// for its own notice.
+// engine thread is still busy and the reset waits for it, whether with a command or with another
+// waiting call: each packet announced meanwhile is read for its own notice.
 TEST_F(EngineLink, DataAnnouncedBeforeADirectStartsResetIsReadNoticeByNotice)
 {
-    for (auto start : {MpegCoreStartDirectAB, MpegCoreStartDirectB}) {
+    static Gate *g_busy = nullptr;
+    const struct
+    {
+        const char *name;
+        bool waitingCall;
+        uint32_t (*start)(tMpegCore *, uint32_t *);
+    } rows[] = {
+        {"a ping, AB", false, MpegCoreStartDirectAB},
+        {"a ping, B", false, MpegCoreStartDirectB},
+        {"a waiting call", true, MpegCoreStartDirectAB},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
         StandInReset();
         recorder().clear();
         Gate busy;
-        recorder().hook = [&busy](tMpegCore *, const tCall &call) {
+        g_busy = &busy;
+        recorder().hook = [](tMpegCore *, const tCall &call) {
             if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_PING)
-                busy.wait();
+                g_busy->wait();
         };
         tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
         ASSERT_NE(engine, nullptr);
-        ASSERT_EQ(MpegCorePing(engine), 0u);
+        std::future<uint32_t> waiting;
+        if (row.waitingCall) {
+            waiting = std::async(std::launch::async, [engine] {
+                return MpegCoreCallInThread(
+                    engine,
+                    [](uint32_t) {
+                        g_busy->wait();
+                        return 0;
+                    },
+                    0);
+            });
+        } else {
+            ASSERT_EQ(MpegCorePing(engine), 0u);
+        }
         ASSERT_TRUE(busy.waitUntilBlocked());
+        const auto start = row.start;
         auto started = std::async(std::launch::async, [engine, start] { return start(engine, nullptr); });
         const uint32_t begin = SysTicks();
         while (engine->state.load() != MPEG_STATE_RUNNING && SysTicks() - begin < kDeadlineMs)
@@ -231,6 +258,9 @@ TEST_F(EngineLink, DataAnnouncedBeforeADirectStartsResetIsReadNoticeByNotice)
         busy.open();
         ASSERT_EQ(started.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
         EXPECT_EQ(started.get(), 0u);
+        if (row.waitingCall) {
+            EXPECT_EQ(waiting.get(), 0u);
+        }
         ASSERT_EQ(MpegCoreCallInThread(
                       engine, [](uint32_t) { return 0; }, 0),
                   0u);
@@ -243,6 +273,102 @@ TEST_F(EngineLink, DataAnnouncedBeforeADirectStartsResetIsReadNoticeByNotice)
         recorder().hook = nullptr;
         destroyEngine(engine);
     }
+}
+
+// A notice that comes while a direct start moves the state to running and posts its begin is
+// queued behind the begin: its packet is handled in the new analysis, after the reset.
+TEST_F(EngineLink, ANoticeDuringTheBeginsPostIsHandledAfterTheReset)
+{
+    std::atomic<int> logAtStatus{-1};
+    recorder().hook = [&logAtStatus](tMpegCore *target, const tCall &call) {
+        if (call.kind == CALL_STATUS)
+            logAtStatus = static_cast<int>(MpegCoreGetLog(target)->count);
+    };
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_STARTED)); // the data stream is open
+    g_slowPut.sleepMs = 200;
+    g_slowPut.code = MPEG_CMD_BEGIN_ANALYSIS;
+    g_slowPut.queue = engine->commands;
+    auto started = std::async(std::launch::async, [engine] { return MpegCoreStartDirectB(engine, nullptr); });
+    const uint32_t begin = SysTicks();
+    while (engine->state.load() != MPEG_STATE_RUNNING && SysTicks() - begin < kDeadlineMs)
+        SysSleep(1);
+    ASSERT_EQ(engine->state.load(), uint32_t{MPEG_STATE_RUNNING});
+    EXPECT_EQ(StandInPush(statusPacket(1, 100)), 0);
+    EXPECT_EQ(started.get(), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_STATUS, 1));
+    EXPECT_GE(logAtStatus.load(), 1) << "the packet was handled before the analysis began";
+    destroyEngine(engine);
+    recorder().hook = nullptr;
+    g_slowPut.queue = nullptr;
+}
+
+// The frame goes out while an idle engine quits: the start answers 9996 and the co-processor,
+// which took the frame, is asked to stop again instead of being left running.
+TEST_F(EngineLink, ADirectStartWhoseFrameIsInFlightWhileAnIdleEngineQuitsStopsTheCoProcessor)
+{
+    static Gate *g_frame = nullptr;
+    Gate frame;
+    g_frame = &frame;
+    StandInSetResponder([](const tStandInFrame &sent, tStandInBytes &response) {
+        if (sent.kind == MPEGCPU_FRAME_START)
+            g_frame->wait();
+        return StandInDefaultAnswer(sent, response);
+    });
+    tMpegCore *engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
+    ASSERT_NE(engine, nullptr);
+    auto started =
+        std::async(std::launch::async, [engine] { return MpegCoreStartDirectAB(engine, nullptr); });
+    ASSERT_TRUE(frame.waitUntilBlocked());
+    ASSERT_EQ(MpegCoreRequestQuit(engine), 0u);
+    ASSERT_EQ(MpegCoreWaitThreadEnd(engine, kDeadlineMs), 0u);
+    frame.open();
+    ASSERT_EQ(started.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+    EXPECT_EQ(started.get(), uint32_t{X_ERR_INVALID_COMMAND});
+    const std::vector<tStandInFrame> frames = StandInFrames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().kind, MPEGCPU_FRAME_START);
+    EXPECT_TRUE(frames.back().kind == MPEGCPU_FRAME_COMMAND && frames.back().code == MPEGCPU_CMD_STOP)
+        << "the co-processor is left running";
+    destroyEngine(engine);
+}
+
+// A direct start while the failure's stop is still awaited begins a new analysis of its own: its
+// caller's stop ends it as stopped, not as the failure before it.
+TEST_F(EngineLink, ADirectStartAfterAFailureEndsAsStoppedByItsCaller)
+{
+    static std::atomic<bool> cutInstruction{true};
+    cutInstruction = true;
+    StandInSetResponder([](const tStandInFrame &frame, tStandInBytes &response) {
+        const uint32_t code = StandInDefaultAnswer(frame, response);
+        if (cutInstruction.load() && frame.kind == MPEGCPU_FRAME_COMMAND &&
+            frame.code == MPEGCPU_CMD_INSTRUCTION)
+            response.resize(5);
+        return code;
+    });
+    tMpegCore *engine = startedEngine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(MpegCoreSendCommand3(engine, 1), 0u);
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_FAILURE));
+    ASSERT_EQ(MpegCoreCallInThread(
+                  engine, [](uint32_t) { return 0; }, 0),
+              0u);
+    ASSERT_EQ(engine->state.load(), uint32_t{MPEG_STATE_ERROR});
+    cutInstruction = false;
+    ASSERT_EQ(MpegCoreStartDirectB(engine, nullptr), 0u);
+    EXPECT_EQ(engine->state.load(), uint32_t{MPEG_STATE_RUNNING});
+    ASSERT_EQ(MpegCoreStop(engine), 0u);
+    const auto ended = [] {
+        return recorder().count(CALL_EVENT, MPEG_EVENT_STOPPED) +
+               recorder().count(CALL_EVENT, MPEG_EVENT_ERROR_END);
+    };
+    const uint32_t begin = SysTicks();
+    while (ended() == 0 && SysTicks() - begin < kDeadlineMs)
+        SysSleep(5);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_STOPPED), 1u);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_ERROR_END), 0u);
+    destroyEngine(engine);
 }
 
 TEST_F(EngineLink, AStartLogsItselfAndItsOptionFlagsInTheirOrder)

@@ -7,6 +7,7 @@
 #include "engine/mpegtree.h"
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <utility>
 
@@ -233,6 +234,37 @@ TEST_F(EngineNotify, EndOfAnalysisAndShortPackets)
     EXPECT_EQ(recorder().count(CALL_EVENT, 4), 2u);
     ASSERT_GE(StandInPush(notes({{3, 0}})), 0);
     ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_ENDED));
+}
+
+// The read after an end notice takes the packet announced behind it: that packet's own notice
+// then reads nothing, instead of waiting for a packet that never comes.
+TEST_F(EngineNotify, APacketTakenAfterTheEndLeavesItsOwnNoticeNothingToWaitFor)
+{
+    start(0);
+    Gate busy;
+    recorder().hook = [&busy](tMpegCore *, const tCall &call) {
+        if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_PING)
+            busy.wait();
+    };
+    ASSERT_EQ(MpegCorePing(m_engine), 0u);
+    ASSERT_TRUE(busy.waitUntilBlocked());
+    const uint32_t before = StandInReads();
+    ASSERT_GE(StandInPush(notes({{3, 0}})), 0);
+    ASSERT_GE(StandInPush(notes({{4, 1}})), 0);
+    busy.open();
+    tMpegCore *engine = m_engine;
+    auto synced = std::async(std::launch::async, [engine] { return sync(engine); });
+    if (synced.wait_for(std::chrono::milliseconds(kDeadlineMs)) != std::future_status::ready) {
+        StandInQueue({4, 0}); // lets the stuck read go, so that the engine can end
+        ADD_FAILURE() << "a notice waits for a packet that was already taken";
+    }
+    EXPECT_EQ(synced.get(), 0u);
+    EXPECT_EQ(StandInReads() - before, 2u);
+    EXPECT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_ENDED));
+    // The stop's completion still calls back: the hook goes with the engine.
+    destroyEngine(m_engine);
+    m_engine = nullptr;
+    recorder().hook = nullptr;
 }
 
 TEST_F(EngineNotify, CodesThirtyTwoAndThirtyOneSuppressAndReleasePeriodicStatus)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -33,6 +34,7 @@ protected:
 
     // PID 0x0000 with a PAT of two sections and an unlisted table 0x05; PID 0x0012 with an EIT
     // present/following of another stream.
+public:
     static uint32_t answer(const tStandInFrame &frame, tStandInBytes &response)
     {
         if (frame.kind != MPEGCPU_FRAME_QUERY)
@@ -427,7 +429,7 @@ TEST_F(EngineSections, ACallFromASectionCallbackWhileTheEngineQuitsIsRefused)
         {"begin after the quit's stop request", false,
          [] {
              StandInSetRunning(true);
-             return MpegCallAndWait(g_engine, MPEG_CMD_BEGIN_ANALYSIS, nullptr, 0, MpegPostBegin);
+             return MpegBeginAndWait(g_engine);
          }},
     };
     for (const auto &row : rows) {
@@ -509,4 +511,117 @@ TEST_F(EngineSections, DestroyFromACallbackOnTheEnginesThreadsIsRefused)
     EXPECT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_PING));
     EXPECT_TRUE(destroyInTime(engine));
     recorder().hook = nullptr;
+}
+
+namespace {
+
+// Every object answered with a block long enough for any node type.
+uint32_t longObjects(const tStandInFrame &frame, tStandInBytes &response)
+{
+    if (frame.kind == MPEGCPU_FRAME_QUERY && frame.code == MPEGCPU_QUERY_OBJECT) {
+        response = StandInQueryResponse(MPEGCPU_STATUS_RUNNING, 0, 0, tStandInBytes(256, 1));
+        return MPEGCPU_ERR_OK;
+    }
+    return EngineSections::answer(frame, response);
+}
+
+// A running engine whose tree holds PIDs 0x0000 and 0x0012.
+tMpegCore *runningEngineWithATree()
+{
+    tMpegCore *engine = runningEngine();
+    EXPECT_EQ(StandInPush(sectionPacket(MpegObjectId(0x0000, 0, 0, 0), 0, 0, 20)), 0); // reads the tree
+    EXPECT_EQ(sync(engine), 0u);
+    EXPECT_EQ(MpegCorePidCount(engine), 2u);
+    // No callback is left in flight when the test sets its own hook.
+    EXPECT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED));
+    return engine;
+}
+
+} // namespace
+
+// A direct read calls back on its caller's thread, inside the read: a destroy there would free what
+// the read goes on with, so it is refused and the read ends.
+TEST_F(EngineSections, DestroyFromADirectReadsCallbackIsRefused)
+{
+    StandInSetResponder(longObjects);
+    tMpegCore *engine = runningEngineWithATree();
+    ASSERT_NE(engine, nullptr);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> reads{0};
+    std::atomic<uint32_t> destroyed{0};
+    recorder().hook = [caller, &reads, &destroyed](tMpegCore *target, const tCall &call) {
+        if (call.kind == CALL_EVENT &&
+            (call.code == MPEG_EVENT_SECTION_REPLACING || call.code == MPEG_EVENT_SECTION_MERGED))
+            MpegCoreAckEvent(target);
+        if (call.kind != CALL_EVENT || call.code != MPEG_EVENT_OBJECT_READ ||
+            std::this_thread::get_id() != caller)
+            return;
+        if (reads++ == 0)
+            destroyed = MpegCoreDestroy(target);
+    };
+    EXPECT_EQ(MpegCoreReadAllPids(engine), 0u);
+    EXPECT_EQ(reads.load(), 2);
+    EXPECT_EQ(destroyed.load(), uint32_t{X_ERR_ON_ENGINE_THREAD});
+    EXPECT_EQ(MpegCorePidCount(engine), 2u);
+    destroyEngine(engine);
+    recorder().hook = nullptr;
+}
+
+// A walk on a caller's thread answers 10015 even while the engine thread runs a command whose
+// caller waits (10016 belongs to that command's own walk).
+TEST_F(EngineSections, AWalkOnACallersThreadReportsItselfAsNotWaitedFor)
+{
+    StandInSetResponder(longObjects);
+    tMpegCore *engine = runningEngineWithATree();
+    ASSERT_NE(engine, nullptr);
+    Gate held;
+    const std::thread::id caller = std::this_thread::get_id();
+    recorder().hook = [caller, &held](tMpegCore *target, const tCall &call) {
+        if (call.kind == CALL_EVENT &&
+            (call.code == MPEG_EVENT_SECTION_REPLACING || call.code == MPEG_EVENT_SECTION_MERGED))
+            MpegCoreAckEvent(target);
+        if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_OBJECT_READ &&
+            std::this_thread::get_id() != caller)
+            held.wait();
+    };
+    const uint32_t pidNode = MpegObjectId(0x0000, 0, MPEG_OBJECT_PID_NODE, MPEG_SUBITEM_NONE);
+    auto waited =
+        std::async(std::launch::async, [engine, pidNode] { return MpegCoreReadObjectWait(engine, pidNode); });
+    ASSERT_TRUE(held.waitUntilBlocked());
+    EXPECT_EQ(MpegCoreReadAllPids(engine), 0u);
+    held.open();
+    EXPECT_EQ(waited.get(), 0u);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_REFRESHED), 1u);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_REFRESHED_WAIT), 0u);
+    destroyEngine(engine);
+    recorder().hook = nullptr;
+}
+
+// The EIT-other filter looks at a node's sections while the section thread grows them, and the
+// rate computation reads the common block that direct reads write: both under the tree lock (the
+// sanitizers see the faults).
+TEST_F(EngineSections, TheFilterAndTheRatesReadUnderTheLockWhatOtherThreadsChange)
+{
+    StandInSetResponder(longObjects);
+    tMpegCore *engine = runningEngineWithATree();
+    ASSERT_NE(engine, nullptr);
+    const uint32_t eit = MpegObjectId(0x0012, 0, 0, 0);
+    std::thread reader([engine] {
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(MpegCoreReadPidObject(engine, 0x0000), 0u);
+    });
+    for (int number = 0; number < 256; ++number) {
+        // Kept below the backlog past which the filter drops EIT-other sections.
+        while (SysQueueCount(engine->commands) + SysQueueCount(engine->sections) > 64)
+            SysSleep(1);
+        EXPECT_EQ(StandInPush(sectionPacket(eit, static_cast<uint8_t>(number), 0, 20)), 0);
+        if (number % 4 == 0) {
+            EXPECT_EQ(MpegCoreReadRates(engine), 0u);
+        }
+    }
+    reader.join();
+    ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED, 257));
+    ASSERT_EQ(sync(engine), 0u);
+    EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_FAILURE), 0u);
+    destroyEngine(engine);
 }

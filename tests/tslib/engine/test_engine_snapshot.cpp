@@ -763,6 +763,18 @@ TEST_F(EngineSnapshot, DeepCopiesHoldTheirOwnParsedTables)
     EXPECT_NE(static_cast<const tSiTot *>(MpegParsedSlot(totCopied, 0))->descriptors, totSource->descriptors);
     EXPECT_NE(static_cast<const tSiPmt *>(MpegParsedSlot(pmtCopied, 0))->streams, pmtSource->streams);
 
+    // A node retyped to a table of larger records after its parse: its parsed form no longer fits
+    // the type, and a deep copy carries none instead of reading past its records.
+    ASSERT_GT(sizeof(tSiPmt), sizeof(tSiTot));
+    ASSERT_EQ(totNode->data, nullptr);
+    totNode->type = 6;
+    tMpegInfo retyped{};
+    EXPECT_EQ(MpegCoreCopyInfo(engine, MpegObjectId(0x0014, 0, 0, 0), &retyped, 1), 0u);
+    totNode->type = 21;
+    EXPECT_EQ(retyped.tableCount, 0);
+    EXPECT_EQ(retyped.sectionCount, 1);
+    MpegCoreFreeInfo(&retyped);
+
     // The source tree goes; the copies still read as parsed.
     ASSERT_EQ(load(engine, Build(tSnapshot{})), 0u);
     ASSERT_EQ(engine->tree.count, 0);
@@ -787,9 +799,12 @@ TEST_F(EngineSnapshot, DeepCopiesHoldTheirOwnParsedTables)
     ASSERT_EQ(pmtCopy.sectionCount, 2);
     EXPECT_EQ(pmtCopy.sections[1].number, 2);
 
-    MpegCoreFreeInfo(&totCopy);
-    MpegCoreFreeInfo(&pmtCopy);
-    MpegCoreFreeInfo(&shallow);
+    // A released copy holds no parsed tables any more.
+    for (tMpegInfo *copy : {&totCopy, &pmtCopy, &shallow}) {
+        MpegCoreFreeInfo(copy);
+        EXPECT_EQ(copy->tables, nullptr);
+        EXPECT_EQ(copy->tableCount, 0);
+    }
     MpegCoreFreePidCopy(record);
     destroyEngine(engine);
 }
