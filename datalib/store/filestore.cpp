@@ -22,6 +22,8 @@ const tFmKind FmKindTable[FM_KIND_COUNT] = {
     {"MPEGAN", "BIN", "MPEGAN%02d", 99},
 };
 
+const char FmReservationMark[FM_RESERVATION_MARK_SIZE + 1] = "~FM name held for a new file ~\r\n";
+
 const tFmTextMode FmTextModes[3] = {{FM_SEP_CRLF, "\r\n"}, {FM_SEP_LF, "\n"}, {FM_SEP_CR, "\r"}};
 
 namespace {
@@ -763,7 +765,11 @@ int FmReserveName(tFmDrive *drive, const char *path, uint64_t identity[2])
     void *handle = drive->open(drive, path, "wx");
     if (!handle)
         return FmDriveFailure(drive, FM_DRV_OPEN_FAILED);
+    const bool marked = drive->write && drive->write(drive, FmReservationMark, 1, FM_RESERVATION_MARK_SIZE,
+                                                     handle) == FM_RESERVATION_MARK_SIZE;
     int rc = drive->close(drive, handle);
+    if (rc == FM_DRV_OK && !marked)
+        rc = FmDriveFailure(drive, FM_DRV_WRITE_FAILED);
     if (rc == FM_DRV_OK && drive->fileIdentity)
         rc = drive->fileIdentity(drive, path, &identity[0], &identity[1]);
     if (rc != FM_DRV_OK && drive->remove)
@@ -799,6 +805,28 @@ int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
     if (rc == FM_DRV_OK && drive->flushFolder)
         rc = drive->flushFolder(drive, path);
     return rc;
+}
+
+int FmHoldNewNames(tFmDrive *drive, uint32_t kind, void **hold)
+{
+    *hold = nullptr;
+    char folder[FM_PATH_SIZE];
+    if (!drive || FmKindFolder(kind, folder) != FM_OK)
+        return FM_DRV_BAD_PATH;
+    if (!drive->holdFolder || !drive->releaseFolder)
+        return FM_DRV_OK;
+    int rc = drive->holdFolder(drive, folder, hold);
+    if (rc == FM_DRV_NOT_FOUND) {
+        FmMakePath(drive, folder);
+        rc = drive->holdFolder(drive, folder, hold);
+    }
+    return rc;
+}
+
+void FmReleaseNewNames(tFmDrive *drive, void *hold)
+{
+    if (drive && hold && drive->releaseFolder)
+        drive->releaseFolder(drive, hold);
 }
 
 int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)

@@ -1229,6 +1229,8 @@ void LocalDriveBind(tFmDrive *drive, const QString *root)
     drive->removeUnheld = LocalDriveRemoveUnheld;
     drive->copyRange = LocalDriveCopyRange;
     drive->renameNew = LocalDriveRenameNew;
+    drive->holdFolder = LocalDriveHoldFolder;
+    drive->releaseFolder = LocalDriveReleaseFolder;
     drive->sepOption = int(FM_SEP_CRLF);
     drive->context = const_cast<QString *>(root);
 }
@@ -1968,6 +1970,46 @@ int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp)
     if (!FolderWatchStamp(resolved.path, stamp, true, isFolder(resolved) ? &identity : nullptr))
         return FM_DRV_NOT_FOUND;
     return FM_DRV_OK;
+}
+
+namespace {
+
+struct tFolderHold
+{
+    int fd;
+};
+
+} // namespace
+
+int LocalDriveHoldFolder(tFmDrive *drive, const char *path, void **hold)
+{
+    *hold = nullptr;
+    tSlotCall call;
+    const tResolved resolved = resolve(drive, path, true);
+    if (resolved.state == kMissing)
+        return setError(drive, FM_DRV_NOT_FOUND);
+    const int reached = resolved.state == kFound ? folderFd(drive, resolved.path) : -1;
+    const int fd = reached >= 0 ? readableFolder(reached) : -1;
+    if (fd < 0)
+        return setError(drive, errno == ENOENT ? FM_DRV_NOT_FOUND : FM_DRV_OPEN_FAILED);
+    // A file system without such locks leaves the folder unheld.
+    untilNotInterrupted([fd] { return ::flock(fd, LOCK_EX); });
+    // What the holder before this one published is seen from here on.
+    noteFoldersChanged();
+    *hold = new (std::nothrow) tFolderHold{fd};
+    if (!*hold) {
+        ::close(fd);
+        return setError(drive, FM_DRV_NO_MEMORY);
+    }
+    return setError(drive, FM_DRV_OK);
+}
+
+void LocalDriveReleaseFolder(tFmDrive *, void *hold)
+{
+    if (auto *folder = static_cast<tFolderHold *>(hold)) {
+        ::close(folder->fd);
+        delete folder;
+    }
 }
 
 void LocalDriveBeginOperation(tFmDrive *)
