@@ -185,7 +185,8 @@ std::string raceCopies(const QString &root, const tRacePair &pair)
         const QString name = QString::fromLatin1(writer == 0 ? pair.first : pair.second);
         const QString source = TestSupport::makeTempDir(QStringLiteral("racesource"));
         QDir().mkpath(source + QLatin1Char('/') + QString::fromLatin1(folder + 2));
-        writeAll(source + QLatin1Char('/') + QString::fromLatin1(folder + 2) + QLatin1Char('/') + name, "copied");
+        writeAll(source + QLatin1Char('/') + QString::fromLatin1(folder + 2) + QLatin1Char('/') + name,
+                 "copied");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("OSTREL_RACE_ROOT"), root);
         env.insert(QStringLiteral("OSTREL_RACE_SOURCE"), source + QLatin1Char('/'));
@@ -206,7 +207,8 @@ std::string raceCopies(const QString &root, const tRacePair &pair)
         for (const QString &file : QDir(kindFolder).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(kindFolder + QLatin1Char('/') + file);
         writeAll(step + QStringLiteral("go"), "");
-        if (!waitForFile(step + QStringLiteral("copied0")) || !waitForFile(step + QStringLiteral("copied1"))) {
+        if (!waitForFile(step + QStringLiteral("copied0")) ||
+            !waitForFile(step + QStringLiteral("copied1"))) {
             faults += "a racer did not copy\n";
             break;
         }
@@ -219,7 +221,8 @@ std::string raceCopies(const QString &root, const tRacePair &pair)
         const QByteArray second = readAll(step + QStringLiteral("copied1"));
         std::string roundFaults;
         if (first.isEmpty() || second.isEmpty() || first == second)
-            roundFaults += " two copies answered one id (" + first.toStdString() + ", " + second.toStdString() + ")";
+            roundFaults +=
+                " two copies answered one id (" + first.toStdString() + ", " + second.toStdString() + ")";
         const QStringList files = QDir(kindFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         if (files.size() != 2)
             roundFaults += " the folder holds " + files.join(QLatin1Char(' ')).toStdString();
@@ -231,12 +234,14 @@ std::string raceCopies(const QString &root, const tRacePair &pair)
                                         ? QByteArray(bytes, int(length))
                                         : QByteArray("<no file>");
             if (held != savedBytes(writer, round))
-                roundFaults += " the file of writer " + std::to_string(writer) + "'s id holds " + held.toStdString();
+                roundFaults +=
+                    " the file of writer " + std::to_string(writer) + "'s id holds " + held.toStdString();
         }
         if (!roundFaults.empty()) {
             faults += "round " + std::to_string(round) + ":" + roundFaults + " (files:";
             for (const QString &file : files)
-                faults += " " + file.toStdString() + "=" + readAll(kindFolder + QLatin1Char('/') + file).toStdString();
+                faults += " " + file.toStdString() + "=" +
+                          readAll(kindFolder + QLatin1Char('/') + file).toStdString();
             faults += ")\n";
         }
     }
@@ -264,8 +269,8 @@ TEST(NewFiles, TwoProgramsCopyingAtOnceNeverLeaveTwoFilesWithOneId)
     FatImageMount fat(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("ostrel-race"));
     if (!fat.mounted)
         GTEST_SKIP() << fat.reason;
-    EXPECT_EQ(raceCopies(fat.mountPoint + QLatin1Char('/'), kRacePairs[0]), "") << kRacePairs[0].what
-                                                                                 << " on a FAT volume";
+    EXPECT_EQ(raceCopies(fat.mountPoint + QLatin1Char('/'), kRacePairs[0]), "")
+        << kRacePairs[0].what << " on a FAT volume";
 }
 
 TEST(NewFilesRacer, CopiesAndSavesItsFileEachRound)
