@@ -310,6 +310,65 @@ TEST(NewFilesRacer, CopiesAndSavesItsFileEachRound)
     FmDetachDrive(&drive);
 }
 
+// A program killed between a new file's open and its close: the next attach (with its sweep)
+// finds only the files that were there before, the user's empty one too.
+TEST(NewFiles, ACreateCutShortByAKillLeavesNothingForTheNextAttach)
+{
+    FatImageMount fat(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("ostrel-cut"));
+    QStringList roots{TestSupport::makeTempDir(QStringLiteral("cut")) + QLatin1Char('/')};
+    if (fat.mounted)
+        roots << fat.mountPoint + QLatin1Char('/');
+    for (const QString &root : qAsConst(roots)) {
+        SCOPED_TRACE(root.toStdString());
+        const QString folder = root + QStringLiteral("QX410MEM/TVPLAN/");
+        QDir().mkpath(folder);
+        writeAll(folder + QStringLiteral("TVPLAN01.INI"), "\r\n[]\r\nname = Kept\r\n");
+        writeAll(folder + QStringLiteral("TVPLAN02.INI"), "");
+        const auto namesIn = [](const QString &path) {
+            return QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QLatin1Char(' ')).toStdString();
+        };
+        const std::string before = namesIn(folder);
+        const QString opened = TestSupport::makeTempDir(QStringLiteral("cutsync")) + QStringLiteral("/opened");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OSTREL_CUT_ROOT"), root);
+        env.insert(QStringLiteral("OSTREL_CUT_OPENED"), opened);
+        auto child = startChild(QStringLiteral("NewFilesCutWriter.*"), env);
+        ASSERT_TRUE(child->waitForStarted(60000));
+        ASSERT_TRUE(waitForFile(opened)) << child->readAll().toStdString();
+        child->kill();
+        ASSERT_TRUE(child->waitForFinished(60000));
+
+        tFmDrive drive;
+        std::memset(&drive, 0, sizeof drive);
+        LocalDriveBind(&drive, &root);
+        ASSERT_EQ(FmAttachDrive(&drive), 1);
+        FmRemoveTempFiles(&drive);
+        EXPECT_EQ(namesIn(folder), before);
+        EXPECT_EQ(FmCountKind(&drive, FM_KIND_TVPLAN, nullptr), 2);
+        // The number it took is free again.
+        uint32_t id = 0;
+        EXPECT_EQ(FmWriteWholeFile(&drive, &id, FM_KIND_TVPLAN, 3, "new"), FM_OK);
+        EXPECT_EQ(id, FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/TVPLAN03.INI"));
+        FmDetachDrive(&drive);
+    }
+}
+
+TEST(NewFilesCutWriter, OpensANewFileAndWaitsToBeKilled)
+{
+    if (!qEnvironmentVariableIsSet("OSTREL_CUT_ROOT"))
+        GTEST_SKIP() << "runs as a child of ACreateCutShortByAKillLeavesNothingForTheNextAttach";
+    const QString root = qEnvironmentVariable("OSTREL_CUT_ROOT");
+    tFmDrive drive;
+    std::memset(&drive, 0, sizeof drive);
+    LocalDriveBind(&drive, &root);
+    ASSERT_EQ(FmAttachDrive(&drive), 1);
+    uint32_t id = 0;
+    ASSERT_EQ(FmOpenFile(&drive, &id, FM_KIND_TVPLAN, FM_OPEN_TEXT | 2), FM_OK);
+    ASSERT_EQ(FmWriteText(&drive, id, "\n[]\nname = Cut\n"), FM_OK);
+    writeAll(qEnvironmentVariable("OSTREL_CUT_OPENED"), "");
+    ::sleep(60);
+}
+
 TEST(NewFiles, ProgramsCreatingAndCopyingIntoOneLocalFolderLoseNoFile)
 {
     const QString root = TestSupport::makeTempDir(QStringLiteral("shared")) + QLatin1Char('/');
