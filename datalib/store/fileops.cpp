@@ -253,8 +253,8 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
             rc = failure(drive, FM_DRV_OPEN_FAILED);
     }
     if (rc != FM_OK) {
-        if (creating && drive->rename && drive->remove && FmStillReserved(drive, path, reservedIdentity))
-            drive->remove(drive, path);
+        if (creating && drive->rename)
+            FmGiveUpReservation(drive, path, reservedIdentity);
         std::free(tempPath);
         std::free(lineBuffer);
         std::free(path);

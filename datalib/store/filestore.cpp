@@ -788,17 +788,28 @@ int FmStillReserved(tFmDrive *drive, const char *path, const uint64_t identity[2
            node == identity[1];
 }
 
+void FmGiveUpReservation(tFmDrive *drive, const char *path, const uint64_t identity[2])
+{
+    if (!drive || !path)
+        return;
+    if (drive->remove && FmStillReserved(drive, path, identity))
+        drive->remove(drive, path);
+    else if (drive->dropHold)
+        drive->dropHold(drive, path);
+}
+
 int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
 {
     int rc = drive->renameNew ? drive->renameNew(drive, tempPath, path) : FM_DRV_UNSUPPORTED;
     if (rc == FM_DRV_UNSUPPORTED && drive->rename) {
         uint64_t identity[2];
         rc = FmReserveName(drive, path, identity);
-        if (rc == FM_DRV_OK)
+        if (rc == FM_DRV_OK) {
             rc =
                 FmStillReserved(drive, path, identity) ? drive->rename(drive, tempPath, path) : FM_DRV_EXISTS;
-        if (rc != FM_DRV_OK && rc != FM_DRV_EXISTS && drive->remove && FmStillReserved(drive, path, identity))
-            drive->remove(drive, path);
+            if (rc != FM_DRV_OK)
+                FmGiveUpReservation(drive, path, identity);
+        }
     } else if (rc == FM_DRV_UNSUPPORTED) {
         rc = FM_DRV_WRITE_FAILED;
     }
@@ -860,8 +871,8 @@ int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
         }
         if (result != FM_OK && drive->remove) {
             drive->remove(drive, slot->tempPath);
-            if (slot->reserved && slot->path && FmStillReserved(drive, slot->path, slot->reservedIdentity))
-                drive->remove(drive, slot->path);
+            if (slot->reserved)
+                FmGiveUpReservation(drive, slot->path, slot->reservedIdentity);
         }
         std::free(slot->tempPath);
         slot->tempPath = nullptr;

@@ -261,6 +261,10 @@ struct tFmDrive
     // is taken to have one program choosing new names at a time.
     int (*holdFolder)(tFmDrive *drive, const char *path, void **hold);
     void (*releaseFolder)(tFmDrive *drive, void *hold);
+    // Lets go of this program's hold on a file it created exclusively at path (mode text with 'x')
+    // without removing it, also where path no longer reaches it: a writer that gives up a
+    // reservation it cannot remove leaves it to the sweep. May be null.
+    void (*dropHold)(tFmDrive *drive, const char *path);
 };
 
 // A store operation on a drive, from its making to its end (the drive's bracket slots).
@@ -421,6 +425,10 @@ int FmReserveName(tFmDrive *drive, const char *path, uint64_t identity[2]);
 
 // 1 when path still leads to the file of identity (always on a drive that cannot tell files apart).
 int FmStillReserved(tFmDrive *drive, const char *path, const uint64_t identity[2]);
+
+// Gives up a reservation whose file was not written: it goes while path still leads to it, and
+// else only this program's hold on it does, so that the sweep of a later attach can take it.
+void FmGiveUpReservation(tFmDrive *drive, const char *path, const uint64_t identity[2]);
 
 // As FmPublishTemp for a file that must not replace another: FM_DRV_EXISTS when path is taken,
 // and the temporary then stays. Where the drive cannot rename without replacing, the name is
