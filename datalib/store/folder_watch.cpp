@@ -138,7 +138,8 @@ tWatched *watched(tWatchState &state, const QString &folder, const tFolderIdenti
     std::memset(&info, 0, sizeof info);
     if (folderFd >= 0) {
         if (::fstat(folderFd, &info) != 0 || !S_ISDIR(info.st_mode) ||
-            (identity && (uint64_t(info.st_dev) != identity->device || uint64_t(info.st_ino) != identity->node)))
+            (identity &&
+             (uint64_t(info.st_dev) != identity->device || uint64_t(info.st_ino) != identity->node)))
             return nullptr;
     } else if (identity) {
         info.st_mode = S_IFDIR;

@@ -447,8 +447,8 @@ QString matchAnyCase(const QString &folder, const QString &name, const tFolderId
 // dirFd: a descriptor of the folder *current (folderFd), which the entry is then asked about
 // through, or -1 to ask by path; the folder is searched in any letter case through a descriptor of
 // it in either case.
-tResolveState step(const tFmDrive *drive, QString *current, const tFolderIdentity *identity, const QString &part,
-                   struct stat *info, int dirFd = -1)
+tResolveState step(const tFmDrive *drive, QString *current, const tFolderIdentity *identity,
+                   const QString &part, struct stat *info, int dirFd = -1)
 {
     const auto look = [current, info, dirFd](const QString &name) {
         if (dirFd < 0)

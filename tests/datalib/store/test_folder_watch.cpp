@@ -142,7 +142,8 @@ TEST(SwappedFolder, AFolderSwappedForALinkForAWhileIsNeitherLeftNorRememberedWro
         ASSERT_GE(watch, 0);
         for (const QString &watched : {outside, outsideLogs})
             inotify_add_watch(watch, QFile::encodeName(watched).constData(),
-                              IN_OPEN | IN_ACCESS | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_ATTRIB);
+                              IN_OPEN | IN_ACCESS | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_TO |
+                                  IN_ATTRIB);
 
         std::atomic<bool> stop{false};
         std::thread swapper([&] {
@@ -179,12 +180,14 @@ TEST(SwappedFolder, AFolderSwappedForALinkForAWhileIsNeitherLeftNorRememberedWro
 
         // What saves cut short by the swap left goes with the sweep; every document stays.
         FmRemoveTempFiles(&drive);
-        const QStringList documents = QDir(folder).entryList({QStringLiteral("*.CSV")}, QDir::Files, QDir::Name);
+        const QStringList documents =
+            QDir(folder).entryList({QStringLiteral("*.CSV")}, QDir::Files, QDir::Name);
         EXPECT_EQ(listed(), documents.size());
         for (const QString &name : documents) {
             QFile file(folder + name);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_NE(file.readAll(), QByteArray(FmReservationMark)) << name.toStdString() << " was never saved";
+            EXPECT_NE(file.readAll(), QByteArray(FmReservationMark))
+                << name.toStdString() << " was never saved";
         }
         int failed = 0;
         for (const QString &name : documents) {
@@ -192,7 +195,8 @@ TEST(SwappedFolder, AFolderSwappedForALinkForAWhileIsNeitherLeftNorRememberedWro
             const QByteArray bytes = "saved " + name.toLatin1();
             char back[64] = {};
             uint32_t length = 0;
-            if (FmWriteWholeFile(&drive, &id, FM_KIND_TVLOG, uint32_t(bytes.size()), bytes.constData()) != FM_OK ||
+            if (FmWriteWholeFile(&drive, &id, FM_KIND_TVLOG, uint32_t(bytes.size()), bytes.constData()) !=
+                    FM_OK ||
                 FmReadWholeFile(&drive, id, back, sizeof back, &length) != FM_OK ||
                 QByteArray(back, int(length)) != bytes)
                 ++failed;
