@@ -126,9 +126,40 @@ bool Section::listsTheRestNow() const
     return m_cutShort && owner && owner->isAnswering();
 }
 
+bool Section::listsOtherFiles()
+{
+    const Storage *owner = storage();
+    if (!m_loaded || !owner || !isValidSection())
+        return false;
+    tFmDrive *target = drive();
+    const uint32_t kind = uint32_t(sectionFolderKind(m_index));
+    // The store answers from its last walk while the folder has not changed since.
+    QSet<quint32> listed;
+    const bool answered = owner->runOnOwnDrive<QSet<quint32>>(
+        probeBoundMs,
+        [target, kind]() {
+            int count = 0; // all of them
+            uint32_t *ids = FmListKindAlloc(target, kind, nullptr, &count);
+            QSet<quint32> found;
+            for (int i = 0; i < count; ++i)
+                found.insert(ids[i]);
+            FmFreeList(ids);
+            return found;
+        },
+        &listed);
+    if (!answered)
+        return false;
+    QSet<quint32> shown;
+    for (int i = 0; i < childCount(); ++i) {
+        if (File *f = file(i); f && !f->isNew())
+            shown.insert(f->fileIdx());
+    }
+    return listed != shown;
+}
+
 bool Section::hasUnloadedChildren()
 {
-    return (childCount() == 0 || listsTheRestNow()) && fileCountOnDrive() > 0;
+    return ((childCount() == 0 || listsTheRestNow()) && fileCountOnDrive() > 0) || listsOtherFiles();
 }
 
 void Section::loadChildren()
@@ -142,10 +173,11 @@ void Section::loadChildren()
     // drive's workers; a listing that comes back after the wait gave up is freed there.
     using Listing = std::pair<std::shared_ptr<tFmListedFile>, int>;
     Listing listing{nullptr, 0};
+    bool answered = false;
     if (isValidSection() && owner) {
         tFmDrive *target = drive();
         const uint32_t kind = uint32_t(sectionFolderKind(m_index));
-        const bool answered = runOnDrive<Listing>(
+        answered = runOnDrive<Listing>(
             owner->rootPath(), probeBoundMs,
             [target, kind]() {
                 int found = 0;
@@ -158,6 +190,18 @@ void Section::loadChildren()
     }
     tFmListedFile *files = listing.first.get();
     const int count = listing.second;
+    if (answered) {
+        // The item of a file that went (removed, or renamed by another program) leaves the
+        // listing; it lives on for a tab that shows it.
+        QSet<quint32> listed;
+        listed.reserve(count);
+        for (int i = 0; i < count; ++i)
+            listed.insert(files[i].id);
+        for (int i = childCount() - 1; i >= 0; --i) {
+            if (File *f = file(i); f && !f->isNew() && !listed.contains(f->fileIdx()))
+                removeChildAt(i);
+        }
+    }
     QList<TreeItem *> added;
     added.reserve(count);
     // The ids already shown or made in this pass, so that each id gets one item.

@@ -57,6 +57,9 @@ private:
     // section lists again for the files not made.
     bool m_cutShort = false;
     bool listsTheRestNow() const;
+    // Whether the drive lists other files than the loaded section shows: another program made,
+    // removed or renamed one since. False when the drive does not answer within its bound.
+    bool listsOtherFiles();
     // The count of the section's files on its drive, as a call that owns what it uses.
     std::function<int()> countTask() const;
     // The count of the section's files on a device, as last known (-1 none yet), and whether it

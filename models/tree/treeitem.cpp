@@ -685,7 +685,9 @@ bool File::commit()
     const bool wasListed = s && s->containsChild(this);
     if (s && !wasListed)
         s->appendChild(this);
-    // The item takes the document's title (a document's own setName writes only its record).
+    // The item takes the document's title (a document's own setName writes only its record), and
+    // keeps its saved one when the save fails.
+    const QString savedTitle = TreeItem::displayName();
     TreeItem::setName(readTitle());
     // A file that left its drive since it was read is written again under its own name: an empty
     // file there first, created only where the name is free, which the save then writes over.
@@ -707,6 +709,7 @@ bool File::commit()
         m_isNew = false;
         rememberDriveContent();
     } else {
+        TreeItem::setName(savedTitle);
         if (made.placed)
             onOwnDrive<int>(fileWorkBoundMs, [d, path, made]() { return removePlacedFile(d, path, made); }, &done);
         // A first save that failed leaves no item behind for a file that does not exist.
