@@ -4,6 +4,7 @@
 #include "store/folder_watch.h"
 
 #include "store/file_names.h"
+#include "store/fileops.h"
 
 #include <QHash>
 #include <QMutex>
@@ -64,7 +65,9 @@ void forget(tWatchState &state, int descriptor)
 
 void noteEntry(tWatched &folder, const QString &name, bool added)
 {
-    ++folder.generation;
+    // The store's temporaries are no files of any kind: their coming and going leaves the stamp.
+    if (name.size() != 12 || !FmIsTempName(name.toLatin1().constData()))
+        ++folder.generation;
     if (!folder.listed)
         return;
     const QString key = name.toCaseFolded();

@@ -2035,8 +2035,11 @@ int LocalDriveHoldFolder(tFmDrive *drive, const char *path, void **hold)
         return setError(drive, errno == ENOENT ? FM_DRV_NOT_FOUND : FM_DRV_OPEN_FAILED);
     // A file system without such locks leaves the folder unheld.
     untilNotInterrupted([fd] { return ::flock(fd, LOCK_EX); });
-    // What the holder before this one published is seen from here on.
-    noteFoldersChanged();
+    // What the holder before this one published is seen from here on: the notices are read again
+    // and the files looked up anew; the folders this operation opened are still the ones it found.
+    t_operation.caughtUp = false;
+    t_operation.chains.clear();
+    t_operation.paths.clear();
     *hold = new (std::nothrow) tFolderHold{fd};
     if (!*hold) {
         ::close(fd);

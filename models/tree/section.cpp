@@ -129,7 +129,7 @@ bool Section::listsTheRestNow() const
 bool Section::listsOtherFiles()
 {
     const Storage *owner = storage();
-    if (!m_loaded || !owner || !isValidSection())
+    if (!m_loaded || !owner || !isValidSection() || changingRows())
         return false;
     tFmDrive *target = drive();
     const uint32_t kind = uint32_t(sectionFolderKind(m_index));
@@ -147,14 +147,7 @@ bool Section::listsOtherFiles()
             return found;
         },
         &listed);
-    if (!answered)
-        return false;
-    QSet<quint32> shown;
-    for (int i = 0; i < childCount(); ++i) {
-        if (File *f = file(i); f && !f->isNew())
-            shown.insert(f->fileIdx());
-    }
-    return listed != shown;
+    return answered && listed != m_listedIds;
 }
 
 bool Section::hasUnloadedChildren()
@@ -201,6 +194,7 @@ void Section::loadChildren()
             if (File *f = file(i); f && !f->isNew() && !listed.contains(f->fileIdx()))
                 removeChildAt(i);
         }
+        m_listedIds = listed;
     }
     QList<TreeItem *> added;
     added.reserve(count);

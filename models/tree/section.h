@@ -4,6 +4,8 @@
 
 #include "tree/treeitem.h"
 
+#include <QSet>
+
 struct tFmListedFile;
 
 namespace Ostrel {
@@ -57,9 +59,10 @@ private:
     // section lists again for the files not made.
     bool m_cutShort = false;
     bool listsTheRestNow() const;
-    // Whether the drive lists other files than the loaded section shows: another program made,
-    // removed or renamed one since. False when the drive does not answer within its bound.
+    // Whether the drive lists other files than the section's last listing found: another program
+    // made, removed or renamed one since. False when the drive does not answer within its bound.
     bool listsOtherFiles();
+    QSet<quint32> m_listedIds;
     // The count of the section's files on its drive, as a call that owns what it uses.
     std::function<int()> countTask() const;
     // The count of the section's files on a device, as last known (-1 none yet), and whether it

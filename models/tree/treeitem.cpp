@@ -158,6 +158,7 @@ void TreeItem::appendChildren(const QList<TreeItem *> &children)
     if (children.isEmpty())
         return;
     const int first = m_children.size();
+    const RowChange change(this);
     emit childrenAboutToBeInserted(this, first, first + children.size() - 1);
     for (TreeItem *child : children) {
         if (child->m_parentItem)
@@ -173,6 +174,7 @@ void TreeItem::removeChildAt(int i)
 {
     if (unsigned(i) >= unsigned(m_children.size()))
         return;
+    const RowChange change(this);
     emit childrenAboutToBeRemoved(this, i, i);
     m_unlinked.append(m_children.takeAt(i));
     emit childrenRemoved(this);
@@ -191,6 +193,7 @@ bool TreeItem::removeChildren(int position, int count)
         return false;
     if (count == 0)
         return true;
+    const RowChange change(this);
     emit childrenAboutToBeRemoved(this, position, position + count - 1);
     QList<TreeItem *> gone = m_children.mid(position, count);
     m_children.erase(m_children.begin() + position, m_children.begin() + position + count);
