@@ -222,8 +222,8 @@ struct tFmDrive
     int error;              // the last drive error
     void *lookupCache;      // the store's own: names of the kind folders by id, made on demand
     // A number that changes whenever a file or folder comes into, leaves or moves in the folder of
-    // path (the store's own temporaries may not count); drive error. May be null, or fail: the store then checks what it remembers of a folder
-    // against the drive each time.
+    // path (the store's own temporaries may not count); drive error. May be null, or fail: the
+    // store then checks what it remembers of a folder against the drive each time.
     int (*folderStamp)(tFmDrive *drive, const char *path, uint64_t *stamp);
     // Bracket one store operation (brackets nest, on the thread that runs it): between them the
     // back-end may answer from what it learnt of the disk earlier in the same operation, and sees

@@ -44,8 +44,9 @@ bool FolderWatchHeldMatch(const QString &folder, const QString &name, QString *m
                           const tFolderIdentity &identity);
 
 // A number that changes whenever an entry of folder (an absolute path) comes, goes or moves, but for
-// the store's temporaries (FmIsTempName), and when the folder is watched anew. False when the folder cannot be watched, and without folderFd
-// when it is not watched yet as the folder of identity.
+// the store's temporaries (FmIsTempName), and when the folder is watched anew. False when the
+// folder cannot be watched, and without folderFd when it is not watched yet as the folder of
+// identity.
 bool FolderWatchStamp(const QString &folder, uint64_t *stamp, bool caughtUp = false,
                       const tFolderIdentity *identity = nullptr, int folderFd = -1);
 

@@ -325,10 +325,14 @@ TEST(NewFiles, ACreateCutShortByAKillLeavesNothingForTheNextAttach)
         writeAll(folder + QStringLiteral("TVPLAN01.INI"), "\r\n[]\r\nname = Kept\r\n");
         writeAll(folder + QStringLiteral("TVPLAN02.INI"), "");
         const auto namesIn = [](const QString &path) {
-            return QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QLatin1Char(' ')).toStdString();
+            return QDir(path)
+                .entryList(QDir::Files | QDir::Hidden, QDir::Name)
+                .join(QLatin1Char(' '))
+                .toStdString();
         };
         const std::string before = namesIn(folder);
-        const QString opened = TestSupport::makeTempDir(QStringLiteral("cutsync")) + QStringLiteral("/opened");
+        const QString opened =
+            TestSupport::makeTempDir(QStringLiteral("cutsync")) + QStringLiteral("/opened");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("OSTREL_CUT_ROOT"), root);
         env.insert(QStringLiteral("OSTREL_CUT_OPENED"), opened);

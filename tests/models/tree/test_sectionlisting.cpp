@@ -210,8 +210,8 @@ TEST(SectionListing, TheFileCountFollowsChangesFromOutsideBetweenListings)
 // section once it is entered again, and a file that went leaves its row (which marks its tab).
 TEST(SectionListing, ASectionEnteredAgainShowsWhatAnotherWindowChanged)
 {
-    const QString root = storeWith({QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0002.PNG"),
-                                    QStringLiteral("SNAP0003.PNG")});
+    const QString root = storeWith(
+        {QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0002.PNG"), QStringLiteral("SNAP0003.PNG")});
     TreeModel model(new Storage(nullptr, root, AnalyserStorage));
     model.fetchMore(QModelIndex());
     const QModelIndex snapshots = model.index(SnapshotType, 0);
