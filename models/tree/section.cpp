@@ -73,8 +73,12 @@ int Section::fileCountOnDrive()
 bool Section::mayLoadChildren()
 {
     const Storage *owner = storage();
-    if (!owner || !owner->isDevice())
+    // A model asks when the section is shown or entered: what another program changed since its
+    // last listing is listed then.
+    if (!owner || !owner->isDevice()) {
+        m_listsAgain = m_listsAgain || listsOtherFiles();
         return hasUnloadedChildren();
+    }
     if ((childCount() > 0 && !listsTheRestNow()) || !isValidSection())
         return false;
     // The count is asked again on the device's workers; until one came, the section may hold files.
@@ -147,12 +151,29 @@ bool Section::listsOtherFiles()
             return found;
         },
         &listed);
-    return answered && listed != m_listedIds;
+    if (!answered)
+        return false;
+    // A file that came unknown to the section, or one that it shows and that went. The files that
+    // a cancelled listing did not reach, and the section's own copies and removals, do not count.
+    QSet<quint32> shown;
+    for (int i = 0; i < childCount(); ++i) {
+        if (File *f = file(i); f && !f->isNew())
+            shown.insert(f->fileIdx());
+    }
+    for (const quint32 id : qAsConst(listed)) {
+        if (!shown.contains(id) && !m_listedIds.contains(id))
+            return true;
+    }
+    for (const quint32 id : qAsConst(shown)) {
+        if (!listed.contains(id))
+            return true;
+    }
+    return false;
 }
 
 bool Section::hasUnloadedChildren()
 {
-    return ((childCount() == 0 || listsTheRestNow()) && fileCountOnDrive() > 0) || listsOtherFiles();
+    return ((childCount() == 0 || listsTheRestNow()) && fileCountOnDrive() > 0) || m_listsAgain;
 }
 
 void Section::loadChildren()
@@ -195,6 +216,7 @@ void Section::loadChildren()
                 removeChildAt(i);
         }
         m_listedIds = listed;
+        m_listsAgain = false;
     }
     QList<TreeItem *> added;
     added.reserve(count);

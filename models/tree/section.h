@@ -63,6 +63,8 @@ private:
     // made, removed or renamed one since. False when the drive does not answer within its bound.
     bool listsOtherFiles();
     QSet<quint32> m_listedIds;
+    bool m_listsAgain = false; // listsOtherFiles found so: the next fetch lists
+
     // The count of the section's files on its drive, as a call that owns what it uses.
     std::function<int()> countTask() const;
     // The count of the section's files on a device, as last known (-1 none yet), and whether it
