@@ -445,8 +445,8 @@ QString matchAnyCase(const QString &folder, const QString &name, const tFolderId
 // as found, or as asked when missing); a link is refused. identity: the folder *current, when this
 // operation has looked at it; the folder's notices then answer for names it does not hold.
 // dirFd: a descriptor of the folder *current (folderFd), which the entry is then asked about
-// through, or -1 to ask by path; the folder is searched in any letter case through a descriptor of
-// it in either case.
+// through, or -1 to ask by path; the search in any letter case goes through a descriptor of the
+// folder either way.
 tResolveState step(const tFmDrive *drive, QString *current, const tFolderIdentity *identity,
                    const QString &part, struct stat *info, int dirFd = -1)
 {
