@@ -79,8 +79,23 @@ bool Section::mayLoadChildren()
         m_listsAgain = m_listsAgain || listsOtherFiles();
         return hasUnloadedChildren();
     }
-    if ((childCount() > 0 && !listsTheRestNow()) || !isValidSection())
+    if (!isValidSection())
         return false;
+    if (childCount() > 0 && !listsTheRestNow()) {
+        // A device's files are compared with the last listing on its workers: a difference comes
+        // with a change of the row, and the next question lists.
+        if (m_loaded && !m_askingListing && !changingRows()) {
+            m_askingListing = askOnDrive<QSet<quint32>>(
+                owner->rootPath(), probeBoundMs, listingTask(), this, [this](const QSet<quint32> &listed) {
+                    m_askingListing = false;
+                    if (!m_listsAgain && differsFromListing(listed)) {
+                        m_listsAgain = true;
+                        emit itemChanged(this);
+                    }
+                });
+        }
+        return m_listsAgain;
+    }
     // The count is asked again on the device's workers; until one came, the section may hold files.
     if (!m_askingCount) {
         m_askingCount = askOnDrive<int>(
@@ -130,29 +145,24 @@ bool Section::listsTheRestNow() const
     return m_cutShort && owner && owner->isAnswering();
 }
 
-bool Section::listsOtherFiles()
+std::function<QSet<quint32>()> Section::listingTask() const
 {
-    const Storage *owner = storage();
-    if (!m_loaded || !owner || !isValidSection() || changingRows())
-        return false;
     tFmDrive *target = drive();
     const uint32_t kind = uint32_t(sectionFolderKind(m_index));
     // The store answers from its last walk while the folder has not changed since.
-    QSet<quint32> listed;
-    const bool answered = owner->runOnOwnDrive<QSet<quint32>>(
-        probeBoundMs,
-        [target, kind]() {
-            int count = 0; // all of them
-            uint32_t *ids = FmListKindAlloc(target, kind, nullptr, &count);
-            QSet<quint32> found;
-            for (int i = 0; i < count; ++i)
-                found.insert(ids[i]);
-            FmFreeList(ids);
-            return found;
-        },
-        &listed);
-    if (!answered)
-        return false;
+    return [target, kind]() {
+        int count = 0; // all of them
+        uint32_t *ids = FmListKindAlloc(target, kind, nullptr, &count);
+        QSet<quint32> found;
+        for (int i = 0; i < count; ++i)
+            found.insert(ids[i]);
+        FmFreeList(ids);
+        return found;
+    };
+}
+
+bool Section::differsFromListing(const QSet<quint32> &listed) const
+{
     // A file that came unknown to the section, or one that it shows and that went. The files that
     // a cancelled listing did not reach, and the section's own copies and removals, do not count.
     QSet<quint32> shown;
@@ -160,7 +170,7 @@ bool Section::listsOtherFiles()
         if (File *f = file(i); f && !f->isNew())
             shown.insert(f->fileIdx());
     }
-    for (const quint32 id : qAsConst(listed)) {
+    for (const quint32 id : listed) {
         if (!shown.contains(id) && !m_listedIds.contains(id))
             return true;
     }
@@ -169,6 +179,16 @@ bool Section::listsOtherFiles()
             return true;
     }
     return false;
+}
+
+bool Section::listsOtherFiles()
+{
+    const Storage *owner = storage();
+    if (!m_loaded || !owner || !isValidSection() || changingRows())
+        return false;
+    QSet<quint32> listed;
+    return owner->runOnOwnDrive<QSet<quint32>>(probeBoundMs, listingTask(), &listed) &&
+           differsFromListing(listed);
 }
 
 bool Section::hasUnloadedChildren()

@@ -62,8 +62,12 @@ private:
     // Whether the drive lists other files than the section's last listing found: another program
     // made, removed or renamed one since. False when the drive does not answer within its bound.
     bool listsOtherFiles();
+    // The ids of the section's files on its drive, as a call that owns what it uses.
+    std::function<QSet<quint32>()> listingTask() const;
+    bool differsFromListing(const QSet<quint32> &listed) const;
     QSet<quint32> m_listedIds;
-    bool m_listsAgain = false; // listsOtherFiles found so: the next fetch lists
+    bool m_listsAgain = false; // a difference was found: the next fetch lists
+    bool m_askingListing = false;
 
     // The count of the section's files on its drive, as a call that owns what it uses.
     std::function<int()> countTask() const;
