@@ -68,7 +68,7 @@ int LocalDriveRenameNew(tFmDrive *drive, const char *oldPath, const char *newPat
 int LocalDriveFlush(tFmDrive *drive, void *handle);
 int LocalDriveFlushFolder(tFmDrive *drive, const char *path);
 // Lets go of this program's hold on an exclusively created file without removing it, as a removal
-// that fails does.
+// that fails does; also where path no longer reaches the file (its folder swapped meanwhile).
 void LocalDriveDropHold(tFmDrive *drive, const char *path);
 // Removes the file unless a writer holds its lock; FM_DRV_IN_USE while one does.
 int LocalDriveRemoveUnheld(tFmDrive *drive, const char *path);
