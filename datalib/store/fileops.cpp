@@ -188,22 +188,30 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
     if (creating) {
         if (FmCountKind(drive, kind, nullptr) >= FmKindTable[kind].maximum)
             return FM_ERR_NOT_FOUND;
-        // Written under a temporary, the new file holds its name from now on: another program that
-        // takes the free name first makes this open take the next one.
+        // Written under a temporary, the new file holds its name from now on with a marked
+        // reservation, chosen and made under the kind folder's hold so that no other program of
+        // ours takes the name or its id meanwhile; one that is not ours and takes the free name
+        // first makes this open take the next one.
+        void *hold = nullptr;
+        const int held = FmHoldNewNames(drive, kind, &hold);
+        if (held != FM_DRV_OK)
+            return FmMapError(held);
         for (int attempt = 0;; ++attempt) {
             path = FmNewFileName(drive, kind, nullptr, &rc);
-            if (!path)
-                return rc;
-            if (!drive->rename)
+            if (!path || !drive->rename)
                 break;
             const int reserved = FmReserveName(drive, path, reservedIdentity);
             if (reserved == FM_DRV_OK)
                 break;
             std::free(path);
             path = nullptr;
+            rc = FmMapError(reserved);
             if (reserved != FM_DRV_EXISTS || attempt >= FmKindTable[kind].maximum)
-                return FmMapError(reserved);
+                break;
         }
+        FmReleaseNewNames(drive, hold);
+        if (!path)
+            return rc;
         fileId = FmMakeFileId(kind, path);
     } else {
         path = FmPathById(drive, id, &rc);
@@ -245,8 +253,8 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
             rc = failure(drive, FM_DRV_OPEN_FAILED);
     }
     if (rc != FM_OK) {
-        if (creating && drive->rename && drive->remove && FmStillReserved(drive, path, reservedIdentity))
-            drive->remove(drive, path);
+        if (creating && drive->rename)
+            FmGiveUpReservation(drive, path, reservedIdentity);
         std::free(tempPath);
         std::free(lineBuffer);
         std::free(path);
@@ -527,6 +535,24 @@ int FmMayWrite(tFmDrive *drive, const char *path)
     return 1;
 }
 
+namespace {
+
+// Whether the entry is a reservation (FmReserveName), by its size and then its bytes.
+bool isReservation(tFmDrive *drive, const char *path, const tFmDirEntry *entry)
+{
+    if (entry->size != FM_RESERVATION_MARK_SIZE || !drive->read || !drive->close)
+        return false;
+    void *handle = drive->open(drive, path, "r");
+    if (!handle)
+        return false;
+    char bytes[FM_RESERVATION_MARK_SIZE + 1];
+    const uint32_t got = drive->read(drive, bytes, 1, sizeof bytes, handle);
+    drive->close(drive, handle);
+    return got == FM_RESERVATION_MARK_SIZE && std::memcmp(bytes, FmReservationMark, got) == 0;
+}
+
+} // namespace
+
 int FmRemoveTempFiles(tFmDrive *drive)
 {
     if (!drive || !drive->remove)
@@ -536,7 +562,8 @@ int FmRemoveTempFiles(tFmDrive *drive)
         int removed;
     } sweep{0};
     auto callback = [](tFmDrive *d, const char *path, tFmDirEntry *entry, void *context) -> int {
-        if (entry->attr & FM_ATTR_FOLDER || !FmIsTempName(entry->name) || isProtected(d, path))
+        if (entry->attr & FM_ATTR_FOLDER || !(FmIsTempName(entry->name) || isReservation(d, path, entry)) ||
+            isProtected(d, path))
             return 1;
         // A temporary that a writer still holds (this program's other window, another program) is
         // being written; only the others were cut short.

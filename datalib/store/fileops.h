@@ -13,8 +13,12 @@
 // so two programs (or two windows) saving into one folder never write into each other's. Where the
 // temporary cannot go (a volume pulled), the listings pass over it and FmRemoveTempFiles clears it
 // later. A drive without a rename slot is written in place, and a file created there is removed
-// when its writing fails. Write-protected files are never unprotected by the store: they open for
-// reading only, and deleting, removing or writing over them fails.
+// when its writing fails. A new file's name is chosen and taken (its reservation, or the copy's
+// publication) under the drive's hold of the kind folder, so that two programs never give two files
+// one name or one id. A file that the drive reports read-only is never unprotected by the store: it
+// opens for reading only, and deleting, removing or writing over it fails. The local drive reports
+// no file read-only: there a file that the system keeps from this program's writes is not written
+// over (FmMayWrite), and deleting it is up to its folder's permissions.
 //
 // Results are store results (FM_OK is 1) unless a function says it answers a drive error.
 #pragma once
@@ -148,9 +152,11 @@ void *FmOpenTempFor(tFmDrive *drive, const char *path, const char *mode, char **
 // place, which changes nothing, succeeds. A replace through a temporary asks this first.
 int FmMayWrite(tFmDrive *drive, const char *path);
 
-// Removes the temporaries that writes cut short (a volume pulled, a crash) left in the kind folders,
-// unless a file of the drive is open; one that a writer still holds (another window on the same
-// folder, another program) stays. Answers how many went. Meant for the attach of a drive.
+// Removes the temporaries and the reservations of new names (FmReserveName, told by the mark they
+// hold) that writes cut short (a volume pulled, a crash) left in the kind folders, unless a file of
+// the drive is open; one that a writer still holds (another window on the same folder, another
+// program) stays, and so does every other file. Answers how many went. Meant for the attach of a
+// drive.
 int FmRemoveTempFiles(tFmDrive *drive);
 
 // Removes one file; FM_DRV_WRITE_FAILED for a write-protected one. Drive error.

@@ -22,6 +22,8 @@ const tFmKind FmKindTable[FM_KIND_COUNT] = {
     {"MPEGAN", "BIN", "MPEGAN%02d", 99},
 };
 
+const char FmReservationMark[FM_RESERVATION_MARK_SIZE + 1] = "~FM name held for a new file ~\r\n";
+
 const tFmTextMode FmTextModes[3] = {{FM_SEP_CRLF, "\r\n"}, {FM_SEP_LF, "\n"}, {FM_SEP_CR, "\r"}};
 
 namespace {
@@ -763,7 +765,11 @@ int FmReserveName(tFmDrive *drive, const char *path, uint64_t identity[2])
     void *handle = drive->open(drive, path, "wx");
     if (!handle)
         return FmDriveFailure(drive, FM_DRV_OPEN_FAILED);
+    const bool marked = drive->write && drive->write(drive, FmReservationMark, 1, FM_RESERVATION_MARK_SIZE,
+                                                     handle) == FM_RESERVATION_MARK_SIZE;
     int rc = drive->close(drive, handle);
+    if (rc == FM_DRV_OK && !marked)
+        rc = FmDriveFailure(drive, FM_DRV_WRITE_FAILED);
     if (rc == FM_DRV_OK && drive->fileIdentity)
         rc = drive->fileIdentity(drive, path, &identity[0], &identity[1]);
     if (rc != FM_DRV_OK && drive->remove)
@@ -782,23 +788,56 @@ int FmStillReserved(tFmDrive *drive, const char *path, const uint64_t identity[2
            node == identity[1];
 }
 
+void FmGiveUpReservation(tFmDrive *drive, const char *path, const uint64_t identity[2])
+{
+    if (!drive || !path)
+        return;
+    if (drive->remove && FmStillReserved(drive, path, identity))
+        drive->remove(drive, path);
+    else if (drive->dropHold)
+        drive->dropHold(drive, path);
+}
+
 int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
 {
     int rc = drive->renameNew ? drive->renameNew(drive, tempPath, path) : FM_DRV_UNSUPPORTED;
     if (rc == FM_DRV_UNSUPPORTED && drive->rename) {
         uint64_t identity[2];
         rc = FmReserveName(drive, path, identity);
-        if (rc == FM_DRV_OK)
+        if (rc == FM_DRV_OK) {
             rc =
                 FmStillReserved(drive, path, identity) ? drive->rename(drive, tempPath, path) : FM_DRV_EXISTS;
-        if (rc != FM_DRV_OK && rc != FM_DRV_EXISTS && drive->remove && FmStillReserved(drive, path, identity))
-            drive->remove(drive, path);
+            if (rc != FM_DRV_OK)
+                FmGiveUpReservation(drive, path, identity);
+        }
     } else if (rc == FM_DRV_UNSUPPORTED) {
         rc = FM_DRV_WRITE_FAILED;
     }
     if (rc == FM_DRV_OK && drive->flushFolder)
         rc = drive->flushFolder(drive, path);
     return rc;
+}
+
+int FmHoldNewNames(tFmDrive *drive, uint32_t kind, void **hold)
+{
+    *hold = nullptr;
+    char folder[FM_PATH_SIZE];
+    if (!drive || FmKindFolder(kind, folder) != FM_OK)
+        return FM_DRV_BAD_PATH;
+    if (!drive->holdFolder || !drive->releaseFolder)
+        return FM_DRV_OK;
+    int rc = drive->holdFolder(drive, folder, hold);
+    if (rc == FM_DRV_NOT_FOUND) {
+        FmMakePath(drive, folder);
+        rc = drive->holdFolder(drive, folder, hold);
+    }
+    return rc;
+}
+
+void FmReleaseNewNames(tFmDrive *drive, void *hold)
+{
+    if (drive && hold && drive->releaseFolder)
+        drive->releaseFolder(drive, hold);
 }
 
 int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
@@ -832,8 +871,8 @@ int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
         }
         if (result != FM_OK && drive->remove) {
             drive->remove(drive, slot->tempPath);
-            if (slot->reserved && slot->path && FmStillReserved(drive, slot->path, slot->reservedIdentity))
-                drive->remove(drive, slot->path);
+            if (slot->reserved)
+                FmGiveUpReservation(drive, slot->path, slot->reservedIdentity);
         }
         std::free(slot->tempPath);
         slot->tempPath = nullptr;

@@ -222,8 +222,8 @@ struct tFmDrive
     int error;              // the last drive error
     void *lookupCache;      // the store's own: names of the kind folders by id, made on demand
     // A number that changes whenever a file or folder comes into, leaves or moves in the folder of
-    // path; drive error. May be null, or fail: the store then checks what it remembers of a folder
-    // against the drive each time.
+    // path (the store's own temporaries may not count); drive error. May be null, or fail: the
+    // store then checks what it remembers of a folder against the drive each time.
     int (*folderStamp)(tFmDrive *drive, const char *path, uint64_t *stamp);
     // Bracket one store operation (brackets nest, on the thread that runs it): between them the
     // back-end may answer from what it learnt of the disk earlier in the same operation, and sees
@@ -255,6 +255,16 @@ struct tFmDrive
     // drive that ignores it): FM_DRV_EXISTS when one has, FM_DRV_UNSUPPORTED where the file system
     // cannot tell in the same step. May be null.
     int (*renameNew)(tFmDrive *drive, const char *oldPath, const char *newPath);
+    // Holds the folder of path against every other hold of it, by this program or another on the
+    // same machine, until released; the hold's drive view then sees all that other holders did
+    // before. *hold gets what release takes. Drive error. May both be null: a drive without them
+    // is taken to have one program choosing new names at a time.
+    int (*holdFolder)(tFmDrive *drive, const char *path, void **hold);
+    void (*releaseFolder)(tFmDrive *drive, void *hold);
+    // Lets go of this program's hold on a file it created exclusively at path (mode text with 'x')
+    // without removing it, also where path no longer reaches it: a writer that gives up a
+    // reservation it cannot remove leaves it to the sweep. May be null.
+    void (*dropHold)(tFmDrive *drive, const char *path);
 };
 
 // A store operation on a drive, from its making to its end (the drive's bracket slots).
@@ -402,18 +412,35 @@ int FmDriveFailure(tFmDrive *drive, int fallback);
 // on the medium where the drive can; drive error (FM_DRV_WRITE_FAILED for a drive without rename).
 int FmPublishTemp(tFmDrive *drive, const char *tempPath, const char *path);
 
-// Makes an empty file at path where no file has its name (an exclusive create), so that the name is
-// this program's until a temporary is renamed over it; identity gets the drive's two words for it
-// (both 0 on a drive without them). Drive error: FM_DRV_EXISTS when the name is taken.
+// What a reservation holds: a line no document holds, by which the sweep tells a reservation that its
+// writer left behind (a crash, a removal that failed) from any file a user made, an empty one too.
+extern const char FmReservationMark[];
+constexpr uint32_t FM_RESERVATION_MARK_SIZE = 32;
+
+// Makes a file holding FmReservationMark at path where no file has its name (an exclusive create),
+// so that the name is this program's until a temporary is renamed over it; identity gets the
+// drive's two words for it (both 0 on a drive without them). Drive error: FM_DRV_EXISTS when the
+// name is taken.
 int FmReserveName(tFmDrive *drive, const char *path, uint64_t identity[2]);
 
 // 1 when path still leads to the file of identity (always on a drive that cannot tell files apart).
 int FmStillReserved(tFmDrive *drive, const char *path, const uint64_t identity[2]);
 
+// Gives up a reservation whose file was not written: it goes while path still leads to it, and
+// else only this program's hold on it does, so that the sweep of a later attach can take it.
+void FmGiveUpReservation(tFmDrive *drive, const char *path, const uint64_t identity[2]);
+
 // As FmPublishTemp for a file that must not replace another: FM_DRV_EXISTS when path is taken,
 // and the temporary then stays. Where the drive cannot rename without replacing, the name is
 // reserved first and only the reservation replaced.
 int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path);
+
+// Holds the kind folder (made when missing) from the choice of a new file's name to its
+// publication: no other program of ours chooses or publishes a name there meanwhile, and the name
+// is chosen from everything they published before. *hold (null on a drive without the hold) goes
+// to FmReleaseNewNames. Drive error.
+int FmHoldNewNames(tFmDrive *drive, uint32_t kind, void **hold);
+void FmReleaseNewNames(tFmDrive *drive, void *hold);
 
 // Closes one open slot and leaves it free: the drive's close, then for a file written under a
 // temporary name the rename over the real one when nothing failed (else the temporary is removed),

@@ -2,6 +2,7 @@
 #include "store/fileops.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,6 +148,33 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
 
 namespace {
 
+// Gives the whole copy at tempPath a new file's name of the kind: the wanted one (destinationPath's
+// last component) when free, else the first free number, chosen and published under the kind
+// folder's hold so that no other program of ours takes the name or its id meanwhile; another
+// program that took a name anyway makes the copy take the next one. destinationPath says which.
+int publishNewCopy(tFmDrive *destination, const char *tempPath, char *destinationPath, uint32_t kind)
+{
+    char wanted[FM_PATH_SIZE];
+    std::snprintf(wanted, sizeof wanted, "%s", FmPathBaseName(destinationPath));
+    void *hold = nullptr;
+    int rc = FmHoldNewNames(destination, kind, &hold);
+    for (int attempt = 0; rc == FM_DRV_OK; ++attempt) {
+        int named = FM_OK;
+        char *next = FmNewFileName(destination, kind, wanted, &named);
+        if (!next) {
+            rc = named == FM_ERR_NOT_FOUND ? FM_DRV_NOT_FOUND : FM_DRV_WRITE_FAILED;
+            break;
+        }
+        std::memcpy(destinationPath, next, FM_PATH_SIZE);
+        std::free(next);
+        rc = FmPublishNewTemp(destination, tempPath, destinationPath);
+        if (rc != FM_DRV_EXISTS || attempt >= FmKindTable[kind].maximum)
+            break;
+    }
+    FmReleaseNewNames(destination, hold);
+    return rc;
+}
+
 // FmCopyContents; with newKind below FM_KIND_COUNT the destination is a new file of that kind whose
 // name (destinationPath, FM_PATH_SIZE bytes) no other file may lose: when another program takes it
 // first, the copy takes the next free name and destinationPath says which.
@@ -208,22 +236,10 @@ int copyContents(tFmDrive *destination, char *destinationPath, tFmDrive *source,
     if (rc == FM_DRV_OK && tempPath) {
         // The time goes with the bytes, before the copy takes its name.
         copyTime(destination, tempPath, source, sourcePath);
-        if (newKind >= FM_KIND_COUNT) {
+        if (newKind >= FM_KIND_COUNT)
             rc = FmPublishTemp(destination, tempPath, destinationPath);
-        } else {
-            rc = FmPublishNewTemp(destination, tempPath, destinationPath);
-            for (int attempt = 0; rc == FM_DRV_EXISTS && attempt < FmKindTable[newKind].maximum; ++attempt) {
-                int named = FM_OK;
-                char *next = FmNewFileName(destination, newKind, FmPathBaseName(destinationPath), &named);
-                if (!next) {
-                    rc = named == FM_ERR_NOT_FOUND ? FM_DRV_NOT_FOUND : FM_DRV_WRITE_FAILED;
-                    break;
-                }
-                std::memcpy(destinationPath, next, FM_PATH_SIZE);
-                std::free(next);
-                rc = FmPublishNewTemp(destination, tempPath, destinationPath);
-            }
-        }
+        else
+            rc = publishNewCopy(destination, tempPath, destinationPath, newKind);
     }
     if (rc != FM_DRV_OK) {
         destination->remove(destination, writePath);

@@ -4,6 +4,7 @@
 #include "store/folder_watch.h"
 
 #include "store/file_names.h"
+#include "store/fileops.h"
 
 #include <QHash>
 #include <QMutex>
@@ -15,6 +16,7 @@
 #include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,7 +65,9 @@ void forget(tWatchState &state, int descriptor)
 
 void noteEntry(tWatched &folder, const QString &name, bool added)
 {
-    ++folder.generation;
+    // The store's temporaries are no files of any kind: their coming and going leaves the stamp.
+    if (name.size() != 12 || !FmIsTempName(name.toLatin1().constData()))
+        ++folder.generation;
     if (!folder.listed)
         return;
     const QString key = name.toCaseFolded();
@@ -128,17 +132,23 @@ bool sameFolder(const tWatched &folder, const struct stat &info)
 }
 
 // The watched record of folder, watched from now on when it was not; null when it cannot be.
-// Caller holds the mutex and has drained the queue. With an identity the folder is not looked at.
-tWatched *watched(tWatchState &state, const QString &folder, const tFolderIdentity *identity = nullptr)
+// Caller holds the mutex and has drained the queue. identity: the folder as the caller found it at
+// that path; folderFd: a descriptor of it, which a new record is made through. Without a descriptor
+// only a record of that identity answers; with one that names another folder, none does.
+tWatched *watched(tWatchState &state, const QString &folder, const tFolderIdentity *identity, int folderFd)
 {
     struct stat info;
-    const QByteArray path = FileNameToSystem(folder);
-    if (identity) {
-        std::memset(&info, 0, sizeof info);
+    std::memset(&info, 0, sizeof info);
+    if (folderFd >= 0) {
+        if (::fstat(folderFd, &info) != 0 || !S_ISDIR(info.st_mode) ||
+            (identity &&
+             (uint64_t(info.st_dev) != identity->device || uint64_t(info.st_ino) != identity->node)))
+            return nullptr;
+    } else if (identity) {
         info.st_mode = S_IFDIR;
         info.st_dev = dev_t(identity->device);
         info.st_ino = ino_t(identity->node);
-    } else if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    } else {
         return nullptr;
     }
     const auto known = state.byPath.find(folder);
@@ -146,11 +156,12 @@ tWatched *watched(tWatchState &state, const QString &folder, const tFolderIdenti
         tWatched &folderRecord = state.byDescriptor[known.value()];
         if (sameFolder(folderRecord, info))
             return &folderRecord;
-        // Another folder stands at that path now (a parent was moved or replaced).
+        // Another folder stands at that path now (it or a parent was moved or replaced): what was
+        // learnt of the old one is dropped, never taken for the new one.
         inotify_rm_watch(state.fd, known.value());
         forget(state, known.value());
     }
-    if (state.unavailable)
+    if (state.unavailable || folderFd < 0)
         return nullptr;
     if (state.fd < 0) {
         state.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -165,7 +176,10 @@ tWatched *watched(tWatchState &state, const QString &folder, const tFolderIdenti
         state.byDescriptor.clear();
         state.byPath.clear();
     }
-    const int descriptor = inotify_add_watch(state.fd, path.constData(), kWatchMask);
+    // Through the descriptor's own entry, so that the folder watched is the one it names, whatever
+    // stands at the path meanwhile (a link to a folder elsewhere, say).
+    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(folderFd);
+    const int descriptor = inotify_add_watch(state.fd, opened.constData(), kWatchMask);
     if (descriptor < 0)
         return nullptr;
     // The same folder reached through another spelling shares the kernel's watch.
@@ -186,12 +200,20 @@ tWatched *watched(tWatchState &state, const QString &folder, const tFolderIdenti
     return &state.byDescriptor.insert(descriptor, folderRecord).value();
 }
 
-// Lists the folder once; the watch set up before keeps it current from then on.
-bool list(tWatched &folder)
+// Lists the folder once through its descriptor; the watch set up before keeps it current from then
+// on.
+bool list(tWatched &folder, int folderFd)
 {
-    DIR *dir = opendir(FileNameToSystem(folder.path).constData());
-    if (!dir)
+    struct stat info;
+    if (folderFd < 0 || ::fstat(folderFd, &info) != 0 || !sameFolder(folder, info))
         return false;
+    const int readable = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = readable >= 0 ? fdopendir(readable) : nullptr;
+    if (!dir) {
+        if (readable >= 0)
+            ::close(readable);
+        return false;
+    }
     QStringList names;
     while (const dirent *item = readdir(dir)) {
         if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
@@ -216,21 +238,21 @@ void FolderWatchCatchUp()
 }
 
 bool FolderWatchMatch(const QString &folder, const QString &name, QString *match, bool caughtUp,
-                      const tFolderIdentity *identity)
+                      const tFolderIdentity *identity, int folderFd)
 {
     tWatchState &state = watchState();
     QMutexLocker locker(&state.mutex);
     if (!caughtUp)
         drain(state);
-    tWatched *record = watched(state, folder, identity);
+    tWatched *record = watched(state, folder, identity, folderFd);
     if (!record)
         return false;
     if (!record->listed) {
-        if (!list(*record))
+        if (!list(*record, folderFd))
             return false;
         // Notices of changes made while listing apply on top of it.
         drain(state);
-        record = watched(state, folder, identity);
+        record = watched(state, folder, identity, folderFd);
         if (!record || !record->listed)
             return false;
     }
@@ -256,13 +278,14 @@ bool FolderWatchHeldMatch(const QString &folder, const QString &name, QString *m
     return true;
 }
 
-bool FolderWatchStamp(const QString &folder, uint64_t *stamp, bool caughtUp, const tFolderIdentity *identity)
+bool FolderWatchStamp(const QString &folder, uint64_t *stamp, bool caughtUp, const tFolderIdentity *identity,
+                      int folderFd)
 {
     tWatchState &state = watchState();
     QMutexLocker locker(&state.mutex);
     if (!caughtUp)
         drain(state);
-    const tWatched *record = watched(state, folder, identity);
+    const tWatched *record = watched(state, folder, identity, folderFd);
     if (!record)
         return false;
     *stamp = stampOf(*record);

@@ -17,6 +17,11 @@
 
 // A folder's device and inode number, as a caller that has just looked at it knows them: the watch
 // then takes its record of that path for this folder without looking at the disk again.
+//
+// A folder is watched and listed only through a descriptor of it that the caller reached without
+// following a link (folderFd, O_PATH is enough): the watch then follows the folder the descriptor
+// names, never what stands at its path, and a record whose folder is no longer the one at that path
+// (another identity) is dropped, never answered from.
 struct tFolderIdentity
 {
     uint64_t device;
@@ -28,19 +33,22 @@ struct tFolderIdentity
 void FolderWatchCatchUp();
 
 // The entry of folder (an absolute path) equal to name in any letter case, the first by name order
-// when several are; empty in *match when there is none. False when the folder cannot be watched.
+// when several are; empty in *match when there is none. False when the folder cannot be watched, and
+// without folderFd when it is not watched and listed yet as the folder of identity.
 bool FolderWatchMatch(const QString &folder, const QString &name, QString *match, bool caughtUp = false,
-                      const tFolderIdentity *identity = nullptr);
+                      const tFolderIdentity *identity = nullptr, int folderFd = -1);
 
 // FolderWatchMatch from what the watch already holds of the folder: false, without listing it or
 // looking at the disk, when it is not listed yet or is another folder than identity.
 bool FolderWatchHeldMatch(const QString &folder, const QString &name, QString *match,
                           const tFolderIdentity &identity);
 
-// A number that changes whenever an entry of folder (an absolute path) comes, goes or moves, and
-// when the folder is watched anew. False when the folder cannot be watched.
+// A number that changes whenever an entry of folder (an absolute path) comes, goes or moves, but for
+// the store's temporaries (FmIsTempName), and when the folder is watched anew. False when the
+// folder cannot be watched, and without folderFd when it is not watched yet as the folder of
+// identity.
 bool FolderWatchStamp(const QString &folder, uint64_t *stamp, bool caughtUp = false,
-                      const tFolderIdentity *identity = nullptr);
+                      const tFolderIdentity *identity = nullptr, int folderFd = -1);
 
 // Whether each of folders (absolute paths, watched before) still has the stamp beside it, by the
 // notices queued so far and without looking at the disk: a folder moved or replaced shows up in its

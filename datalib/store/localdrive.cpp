@@ -519,15 +519,16 @@ int readableFolder(int dir)
 }
 
 // The entry of folder that equals name in any letter case, first by name order; empty when none.
+// dirFd: a descriptor of folder reached from the root without links, which it is watched or listed
+// through; -1 when there is none, and then no entry is found.
 QString matchAnyCase(const QString &folder, const QString &name, const tFolderIdentity *identity, int dirFd)
 {
     QString match;
     catchUp();
-    if (FolderWatchMatch(folderText(folder), name, &match, true, identity))
+    if (FolderWatchMatch(folderText(folder), name, &match, true, identity, dirFd))
         return match;
     const int listed = dirFd >= 0 ? readableFolder(dirFd) : -1;
-    DIR *dir = dirFd >= 0 ? (listed >= 0 ? fdopendir(listed) : nullptr)
-                          : opendir(FileNameToSystem(folderText(folder)).constData());
+    DIR *dir = listed >= 0 ? fdopendir(listed) : nullptr;
     if (!dir && listed >= 0)
         ::close(listed);
     if (!dir)
@@ -547,9 +548,10 @@ QString matchAnyCase(const QString &folder, const QString &name, const tFolderId
 // as found, or as asked when missing); a link is refused. identity: the folder *current, when this
 // operation has looked at it; the folder's notices then answer for names it does not hold.
 // dirFd: a descriptor of the folder *current (folderFd), which the entry is then asked about
-// through, or -1 to ask by path.
-tResolveState step(QString *current, const tFolderIdentity *identity, const QString &part, struct stat *info,
-                   int dirFd = -1)
+// through, or -1 to ask by path; the search in any letter case goes through a descriptor of the
+// folder either way.
+tResolveState step(const tFmDrive *drive, QString *current, const tFolderIdentity *identity,
+                   const QString &part, struct stat *info, int dirFd = -1)
 {
     const auto look = [current, info, dirFd](const QString &name) {
         if (dirFd < 0)
@@ -579,7 +581,7 @@ tResolveState step(QString *current, const tFolderIdentity *identity, const QStr
         // Gone since the notices were read: look again.
     }
     if (!look(part)) {
-        match = matchAnyCase(*current, part, identity, dirFd);
+        match = matchAnyCase(*current, part, identity, dirFd >= 0 ? dirFd : folderFd(drive, *current));
         const QString spelled = *current + QLatin1Char('/') + match;
         // A match that cannot be looked at is gone since the folder was read.
         if (match.isEmpty() || !look(match)) {
@@ -710,14 +712,18 @@ tResolved resolveOnDisk(const tFmDrive *drive, const QString &root, const char *
             uint64_t stamp = 0;
             if (keep) {
                 catchUp();
-                keep = FolderWatchStamp(folderText(current), &stamp, true, &identity);
+                // A folder watched before answers from its record; one watched from now on is
+                // watched through its descriptor.
+                const QString watchedPath = folderText(current);
+                keep = FolderWatchStamp(watchedPath, &stamp, true, &identity) ||
+                       FolderWatchStamp(watchedPath, &stamp, true, &identity, folderFd(drive, current));
             }
             if (keep) {
                 chain.folders.append(folderText(current));
                 chain.stamps.append(stamp);
             }
             const tResolveState state =
-                step(&current, identified ? &identity : nullptr, part(i), &result.info);
+                step(drive, &current, identified ? &identity : nullptr, part(i), &result.info);
             if (state == kRefused)
                 return result;
             missing = state == kMissing;
@@ -750,7 +756,7 @@ tResolved resolveOnDisk(const tFmDrive *drive, const QString &root, const char *
     if (missing) {
         current += QLatin1Char('/') + part(int(parts.size()) - 1);
     } else {
-        const tResolveState state = step(&current, identified ? &identity : nullptr,
+        const tResolveState state = step(drive, &current, identified ? &identity : nullptr,
                                          part(int(parts.size()) - 1), &result.info, folder);
         if (state == kRefused)
             return result;
@@ -852,8 +858,15 @@ int64_t openFileSize(tLocalHandle *file, bool *flushed)
 // this program or another) can take while it lasts. The lock outlives the close, so that the close's
 // result is known before the rename, on a second descriptor kept here until the file is renamed or
 // removed.
+struct tHeld
+{
+    int lock;
+    const void *context;  // the drive's
+    std::string relative; // the path as the store named it
+};
+
 QMutex g_heldMutex;
-std::unordered_map<std::string, int> g_held;
+std::unordered_map<std::string, tHeld> g_held; // by the absolute path, as opened
 
 // A call that a signal may interrupt before it did anything, made again until it is not; its result.
 template <typename tCall>
@@ -876,16 +889,16 @@ bool holdNewFile(int fd)
 }
 
 // Answers the descriptor that holds the lock from now on, -1 when none could be made.
-int keepHeld(const QString &path, int fd)
+int keepHeld(const QString &path, int fd, const void *context, const std::string &relative)
 {
     const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (lock < 0)
         return -1;
     QMutexLocker locker(&g_heldMutex);
-    const auto placed = g_held.emplace(FileNameToSystem(path).toStdString(), lock);
+    const auto placed = g_held.emplace(FileNameToSystem(path).toStdString(), tHeld{lock, context, relative});
     if (!placed.second) {
-        ::close(placed.first->second);
-        placed.first->second = lock;
+        ::close(placed.first->second.lock);
+        placed.first->second = tHeld{lock, context, relative};
     }
     return lock;
 }
@@ -898,10 +911,30 @@ void releaseHeld(const QString &path)
         const auto found = g_held.find(FileNameToSystem(path).toStdString());
         if (found == g_held.end())
             return;
-        lock = found->second;
+        lock = found->second.lock;
         g_held.erase(found);
     }
     ::close(lock);
+}
+
+// releaseHeld of the file that the drive with this context opened by the name relative, for a
+// writer that can no longer reach it by that name (its folder swapped for a link meanwhile).
+void releaseHeldNamed(const void *context, const char *relative)
+{
+    std::vector<int> locks;
+    {
+        QMutexLocker locker(&g_heldMutex);
+        for (auto it = g_held.begin(); it != g_held.end();) {
+            if (it->second.context == context && it->second.relative == relative) {
+                locks.push_back(it->second.lock);
+                it = g_held.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const int lock : locks)
+        ::close(lock);
 }
 
 // Sets the times of the file at path (absolute, as resolved): through the descriptor of the hold
@@ -916,7 +949,7 @@ bool setFileTimes(const tFmDrive *drive, const QString &path, const struct times
         QMutexLocker locker(&g_heldMutex);
         const auto found = g_held.find(FileNameToSystem(path).toStdString());
         if (found != g_held.end())
-            held = ::fcntl(found->second, F_DUPFD_CLOEXEC, 0);
+            held = ::fcntl(found->second.lock, F_DUPFD_CLOEXEC, 0);
     }
     if (held >= 0) {
         const bool set = ::futimens(held, times) == 0;
@@ -1336,6 +1369,9 @@ void LocalDriveBind(tFmDrive *drive, const QString *root)
     drive->removeUnheld = LocalDriveRemoveUnheld;
     drive->copyRange = LocalDriveCopyRange;
     drive->renameNew = LocalDriveRenameNew;
+    drive->dropHold = LocalDriveDropHold;
+    drive->holdFolder = LocalDriveHoldFolder;
+    drive->releaseFolder = LocalDriveReleaseFolder;
     drive->sepOption = int(FM_SEP_CRLF);
     drive->context = const_cast<QString *>(root);
 }
@@ -1434,7 +1470,7 @@ int LocalDriveClose(tFmDrive *drive, void *handle)
         tSlotCall call;
         // Bytes still gathered reach the disk here; a full or vanished volume shows up now.
         flushed = flushPending(file) && !file->lost;
-        const int lock = file->held ? keepHeld(file->path, file->fd) : -1;
+        const int lock = file->held ? keepHeld(file->path, file->fd, file->context, file->relative) : -1;
         // Some file systems write back at the close and report their failure only here.
         flushed = ::close(file->fd) == 0 && flushed;
         if (file->writable)
@@ -1993,7 +2029,11 @@ int LocalDriveRenameNew(tFmDrive *drive, const char *oldPath, const char *newPat
 void LocalDriveDropHold(tFmDrive *drive, const char *path)
 {
     tSlotCall call;
-    releaseHeld(resolve(drive, path).path);
+    const tResolved resolved = resolve(drive, path);
+    if (resolved.state == kFound)
+        releaseHeld(resolved.path);
+    else if (drive && path)
+        releaseHeldNamed(drive->context, path);
 }
 
 int LocalDriveFlush(tFmDrive *drive, void *handle)
@@ -2082,10 +2122,56 @@ int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp)
     catchUp();
     if (resolved.cached && FolderWatchStampSeen(resolved.path, stamp))
         return FM_DRV_OK;
+    // A chain's folder whose record went is looked at through its descriptor.
     const tFolderIdentity identity = identityOf(resolved.info);
-    if (!FolderWatchStamp(resolved.path, stamp, true, isFolder(resolved) ? &identity : nullptr))
-        return FM_DRV_NOT_FOUND;
-    return FM_DRV_OK;
+    const tFolderIdentity *known = isFolder(resolved) ? &identity : nullptr;
+    if ((known && FolderWatchStamp(resolved.path, stamp, true, known)) ||
+        FolderWatchStamp(resolved.path, stamp, true, known, folderFd(drive, resolved.path)))
+        return FM_DRV_OK;
+    return FM_DRV_NOT_FOUND;
+}
+
+namespace {
+
+struct tFolderHold
+{
+    int fd;
+};
+
+} // namespace
+
+int LocalDriveHoldFolder(tFmDrive *drive, const char *path, void **hold)
+{
+    *hold = nullptr;
+    tSlotCall call;
+    const tResolved resolved = resolve(drive, path, true);
+    if (resolved.state == kMissing)
+        return setError(drive, FM_DRV_NOT_FOUND);
+    const int reached = resolved.state == kFound ? folderFd(drive, resolved.path) : -1;
+    const int fd = reached >= 0 ? readableFolder(reached) : -1;
+    if (fd < 0)
+        return setError(drive, errno == ENOENT ? FM_DRV_NOT_FOUND : FM_DRV_OPEN_FAILED);
+    // A file system without such locks leaves the folder unheld.
+    untilNotInterrupted([fd] { return ::flock(fd, LOCK_EX); });
+    // What the holder before this one published is seen from here on: the notices are read again
+    // and the files looked up anew; the folders this operation opened are still the ones it found.
+    t_operation.caughtUp = false;
+    t_operation.chains.clear();
+    t_operation.paths.clear();
+    *hold = new (std::nothrow) tFolderHold{fd};
+    if (!*hold) {
+        ::close(fd);
+        return setError(drive, FM_DRV_NO_MEMORY);
+    }
+    return setError(drive, FM_DRV_OK);
+}
+
+void LocalDriveReleaseFolder(tFmDrive *, void *hold)
+{
+    if (auto *folder = static_cast<tFolderHold *>(hold)) {
+        ::close(folder->fd);
+        delete folder;
+    }
 }
 
 void LocalDriveBeginCall(tLocalCall *call)

@@ -69,7 +69,7 @@ int LocalDriveRenameNew(tFmDrive *drive, const char *oldPath, const char *newPat
 int LocalDriveFlush(tFmDrive *drive, void *handle);
 int LocalDriveFlushFolder(tFmDrive *drive, const char *path);
 // Lets go of this program's hold on an exclusively created file without removing it, as a removal
-// that fails does.
+// that fails does; also where path no longer reaches the file (its folder swapped meanwhile).
 void LocalDriveDropHold(tFmDrive *drive, const char *path);
 // Removes the file unless a writer holds its lock; FM_DRV_IN_USE while one does.
 int LocalDriveRemoveUnheld(tFmDrive *drive, const char *path);
@@ -81,6 +81,12 @@ int LocalDriveCopyRange(tFmDrive *destination, void *output, tFmDrive *source, v
 int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, uint64_t *node);
 // The folder's change stamp (folder_watch.h); FM_DRV_NOT_FOUND when it cannot be watched.
 int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp);
+// An advisory lock (flock) on the folder itself, opened beneath the root: every holder of the same
+// folder, in this program or another, waits for it, and the kernel drops it with its process (on
+// FUSE the kernel keeps it itself). The operation then reads the folder notices again, so that it
+// sees what the holder before it did.
+int LocalDriveHoldFolder(tFmDrive *drive, const char *path, void **hold);
+void LocalDriveReleaseFolder(tFmDrive *drive, void *hold);
 // Bracket one store operation on this thread (brackets nest): each root is looked at and the folder
 // notices are read once in it, and what its slots resolved serves its later slots; a search started
 // in it goes on in the folder it found until the operation ends.

@@ -96,10 +96,29 @@ int Section::fileCountOnDrive()
 bool Section::mayLoadChildren()
 {
     const Storage *owner = storage();
-    if (!owner || !owner->isDevice())
+    // A model asks when the section is shown or entered: what another program changed since its
+    // last listing is listed then.
+    if (!owner || !owner->isDevice()) {
+        m_listsAgain = m_listsAgain || listsOtherFiles();
         return hasUnloadedChildren();
-    if ((childCount() > 0 && !listsTheRestNow()) || !isValidSection())
+    }
+    if (!isValidSection())
         return false;
+    if (childCount() > 0 && !listsTheRestNow()) {
+        // A device's files are compared with the last listing on its workers: a difference comes
+        // with a change of the row, and the next question lists.
+        if (m_loaded && !m_askingListing && !changingRows()) {
+            m_askingListing = askOnDrive<QSet<quint32>>(
+                owner->rootPath(), probeBoundMs, listingTask(), this, [this](const QSet<quint32> &listed) {
+                    m_askingListing = false;
+                    if (!m_listsAgain && differsFromListing(listed)) {
+                        m_listsAgain = true;
+                        emit itemChanged(this);
+                    }
+                });
+        }
+        return m_listsAgain;
+    }
     // The count is asked again on the device's workers; until one came, the section may hold files.
     if (!m_askingCount) {
         m_askingCount = askOnDrive<int>(
@@ -149,17 +168,63 @@ bool Section::listsTheRestNow() const
     return m_cutShort && owner && owner->isAnswering();
 }
 
+std::function<QSet<quint32>()> Section::listingTask() const
+{
+    tFmDrive *target = drive();
+    const uint32_t kind = uint32_t(sectionFolderKind(m_index));
+    // The store answers from its last walk while the folder has not changed since.
+    return [target, kind]() {
+        int count = 0; // all of them
+        uint32_t *ids = FmListKindAlloc(target, kind, nullptr, &count);
+        QSet<quint32> found;
+        for (int i = 0; i < count; ++i)
+            found.insert(ids[i]);
+        FmFreeList(ids);
+        return found;
+    };
+}
+
+bool Section::differsFromListing(const QSet<quint32> &listed) const
+{
+    // A file that came unknown to the section, or one that it shows and that went. The files that
+    // a cancelled listing did not reach, and the section's own copies and removals, do not count.
+    QSet<quint32> shown;
+    for (int i = 0; i < childCount(); ++i) {
+        if (File *f = file(i); f && !f->isNew())
+            shown.insert(f->fileIdx());
+    }
+    for (const quint32 id : listed) {
+        if (!shown.contains(id) && !m_listedIds.contains(id))
+            return true;
+    }
+    for (const quint32 id : qAsConst(shown)) {
+        if (!listed.contains(id))
+            return true;
+    }
+    return false;
+}
+
+bool Section::listsOtherFiles()
+{
+    const Storage *owner = storage();
+    if (!m_loaded || !owner || !isValidSection() || changingRows())
+        return false;
+    QSet<quint32> listed;
+    return owner->runOnOwnDrive<QSet<quint32>>(probeBoundMs, listingTask(), &listed) &&
+           differsFromListing(listed);
+}
+
 bool Section::hasUnloadedChildren()
 {
     if (childCount() > 0 && !listsTheRestNow())
-        return false;
+        return m_listsAgain;
     if (fileCountOnDrive() > 0)
         return true;
     // A count that the device did not answer may hide files: nothing can be listed now, and the
     // section lists once the device answers.
     if (m_countUnanswered)
         setCutShort(true);
-    return false;
+    return m_listsAgain;
 }
 
 void Section::loadChildren()
@@ -173,10 +238,11 @@ void Section::loadChildren()
     // drive's workers; a listing that comes back after the wait gave up is freed there.
     using Listing = std::pair<std::shared_ptr<tFmListedFile>, int>;
     Listing listing{nullptr, 0};
+    bool answered = false;
     if (isValidSection() && owner) {
         tFmDrive *target = drive();
         const uint32_t kind = uint32_t(sectionFolderKind(m_index));
-        const bool answered = runOnDrive<Listing>(
+        answered = runOnDrive<Listing>(
             owner->rootPath(), probeBoundMs,
             [target, kind]() {
                 int found = 0;
@@ -190,6 +256,20 @@ void Section::loadChildren()
     }
     tFmListedFile *files = listing.first.get();
     const int count = listing.second;
+    if (answered) {
+        // The item of a file that went (removed, or renamed by another program) leaves the
+        // listing; it lives on for a tab that shows it.
+        QSet<quint32> listed;
+        listed.reserve(count);
+        for (int i = 0; i < count; ++i)
+            listed.insert(files[i].id);
+        for (int i = childCount() - 1; i >= 0; --i) {
+            if (File *f = file(i); f && !f->isNew() && !listed.contains(f->fileIdx()))
+                removeChildAt(i);
+        }
+        m_listedIds = listed;
+        m_listsAgain = false;
+    }
     QList<TreeItem *> added;
     added.reserve(count);
     // The ids already shown or made in this pass, so that each id gets one item.

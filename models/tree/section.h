@@ -4,6 +4,8 @@
 
 #include "tree/treeitem.h"
 
+#include <QSet>
+
 struct tFmListedFile;
 
 namespace Ostrel {
@@ -63,6 +65,15 @@ private:
     // The last count on the drive was not answered.
     bool m_countUnanswered = false;
     void setCutShort(bool cutShort);
+    // Whether the drive lists other files than the section's last listing found: another program
+    // made, removed or renamed one since. False when the drive does not answer within its bound.
+    bool listsOtherFiles();
+    // The ids of the section's files on its drive, as a call that owns what it uses.
+    std::function<QSet<quint32>()> listingTask() const;
+    bool differsFromListing(const QSet<quint32> &listed) const;
+    QSet<quint32> m_listedIds;
+    bool m_listsAgain = false; // a difference was found: the next fetch lists
+    bool m_askingListing = false;
     // The count of the section's files on its drive, as a call that owns what it uses.
     std::function<int()> countTask() const;
     // The count of the section's files on a device, as last known (-1 none yet), and whether it

@@ -158,6 +158,7 @@ void TreeItem::appendChildren(const QList<TreeItem *> &children)
     if (children.isEmpty())
         return;
     const int first = m_children.size();
+    const RowChange change(this);
     emit childrenAboutToBeInserted(this, first, first + children.size() - 1);
     for (TreeItem *child : children) {
         if (child->m_parentItem)
@@ -173,6 +174,7 @@ void TreeItem::removeChildAt(int i)
 {
     if (unsigned(i) >= unsigned(m_children.size()))
         return;
+    const RowChange change(this);
     emit childrenAboutToBeRemoved(this, i, i);
     m_unlinked.append(m_children.takeAt(i));
     emit childrenRemoved(this);
@@ -191,6 +193,7 @@ bool TreeItem::removeChildren(int position, int count)
         return false;
     if (count == 0)
         return true;
+    const RowChange change(this);
     emit childrenAboutToBeRemoved(this, position, position + count - 1);
     QList<TreeItem *> gone = m_children.mid(position, count);
     m_children.erase(m_children.begin() + position, m_children.begin() + position + count);
@@ -705,7 +708,9 @@ bool File::commit()
     const bool wasListed = s && s->containsChild(this);
     if (s && !wasListed)
         s->appendChild(this);
-    // The item takes the document's title (a document's own setName writes only its record).
+    // The item takes the document's title (a document's own setName writes only its record), and
+    // keeps its saved one when the save fails.
+    const QString savedTitle = TreeItem::displayName();
     TreeItem::setName(readTitle());
     // A file that left its drive since it was read is written again under its own name: an empty
     // file there first, created only where the name is free, which the save then writes over.
@@ -727,6 +732,7 @@ bool File::commit()
         m_isNew = false;
         rememberDriveContent();
     } else {
+        TreeItem::setName(savedTitle);
         if (made.placed)
             onOwnDrive<int>(fileWorkBoundMs, [d, path, made]() { return removePlacedFile(d, path, made); }, &done);
         // A first save that failed leaves no item behind for a file that does not exist.

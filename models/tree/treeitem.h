@@ -126,6 +126,9 @@ protected:
     void destroyChildren();
 
     QString m_name;
+    // While the rows are being announced and changed: what a model asks meanwhile must not change
+    // them again.
+    bool changingRows() const { return m_rowChanges > 0; }
 
 private:
     void connectChild(TreeItem *child);
@@ -133,6 +136,15 @@ private:
     QList<TreeItem *> m_children;
     // Children taken out of the list: still alive and owned here, destroyed with this item.
     QList<TreeItem *> m_unlinked;
+    struct RowChange
+    {
+        explicit RowChange(TreeItem *item) : item(item) { ++item->m_rowChanges; }
+        ~RowChange() { --item->m_rowChanges; }
+        RowChange(const RowChange &) = delete;
+        RowChange &operator=(const RowChange &) = delete;
+        TreeItem *item;
+    };
+    int m_rowChanges = 0;
     TreeItem *m_parentItem;
     int m_columnCount = 1;
     int m_kind;

@@ -11,6 +11,9 @@ public:
     TestDocument(Ostrel::Models::TreeItem *section, quint32 fileIdx, const QString &title)
         : File(section, Ostrel::Models::ChannelPlanType, fileIdx, false), documentTitle(title)
     {
+        // A listed file's item has its saved title.
+        if (fileIdx != 0)
+            TreeItem::setName(title);
     }
 
     QString readTitle() override { return documentTitle; }

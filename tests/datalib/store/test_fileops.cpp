@@ -402,7 +402,7 @@ TEST_F(WriteFailureTest, WriteFailuresAnswerAFailureAtOnce)
 
 TEST_F(WriteFailureTest, ANewFileWhoseWriteFailedIsRemoved)
 {
-    faulty->failWriteAt = 1;
+    faulty->failWriteAt = 2; // the first write marks the reservation
     uint32_t id = 0;
     EXPECT_NE(FmWriteWholeFile(&faulty->drive, &id, FM_KIND_TVPLAN, 3, "new"), FM_OK);
     EXPECT_EQ(id, kNoId);
@@ -414,12 +414,12 @@ TEST_F(FileOpsTest, ANewFileHoldsItsNameFromTheOpenAndShowsItsBytesOnlyWhenWhole
     uint32_t id = 0;
     ASSERT_EQ(FmOpenFile(&drive, &id, FM_KIND_TVPLAN, kTextWrite), FM_OK);
     EXPECT_EQ(FmWriteText(&drive, id, "half\n"), FM_OK);
-    // The name is held by an empty file; the bytes are in a temporary until the close.
+    // The name is held by a marked reservation; the bytes are in a temporary until the close.
     const QStringList during = filesBelow(abs("QX410MEM/TVPLAN"));
     ASSERT_EQ(during.size(), 2);
     EXPECT_EQ(during.first(), QStringLiteral("TVPLAN01.INI"));
     EXPECT_TRUE(FmIsTempName(during.last().toLatin1().constData())) << during.last().toStdString();
-    EXPECT_EQ(planContent(1), QByteArray());
+    EXPECT_EQ(planContent(1), QByteArray(FmReservationMark));
     // A second new plan meanwhile takes the next number.
     uint32_t second = 0;
     ASSERT_EQ(FmOpenFile(&drive, &second, FM_KIND_TVPLAN, kTextWrite), FM_OK);
@@ -458,20 +458,24 @@ TEST_F(FileOpsTest, TheSweepOfAnotherWindowLeavesTheSavesStillGoingOn)
     EXPECT_EQ(planContent(2), QByteArray("created\r\n"));
 }
 
-TEST_F(WriteFailureTest, ANewFileCutShortLeavesOnlyATemporaryForTheSweep)
+TEST_F(WriteFailureTest, ANewFileCutShortLeavesNothingTheSweepKeeps)
 {
-    faulty->failWriteAt = 1;
+    faulty->failWriteAt = 2; // the first write marks the reservation
     faulty->failRemove = true;
     uint32_t id = 0;
     EXPECT_NE(FmWriteWholeFile(&faulty->drive, &id, FM_KIND_TVPLAN, 3, "new"), FM_OK);
-    // The empty file that held the name could not go either.
+    // The reservation that held the name could not go either.
     const QStringList left = filesBelow(abs("QX410MEM"));
     ASSERT_EQ(left.size(), 2);
     EXPECT_EQ(left.first(), QStringLiteral("TVPLAN01.INI"));
     EXPECT_TRUE(FmIsTempName(left.last().toLatin1().constData()));
-    writeFile("QX410MEM/TVPLAN/~FMNOTE.TMP", "not ours"); // only the store's own pattern goes
-    EXPECT_EQ(FmRemoveTempFiles(&drive), 1);
-    EXPECT_EQ(filesBelow(abs("QX410MEM")), (QStringList{"TVPLAN01.INI", "~FMNOTE.TMP"}));
+    // Only the store's own names and marks go: a file a user made stays, an empty one and one that
+    // holds the mark with more after it too.
+    writeFile("QX410MEM/TVPLAN/~FMNOTE.TMP", "not ours");
+    writeFile("QX410MEM/TVPLAN/EMPTY.INI", "");
+    writeFile("QX410MEM/TVPLAN/LONGER.INI", QByteArray(FmReservationMark) + "x");
+    EXPECT_EQ(FmRemoveTempFiles(&drive), 2);
+    EXPECT_EQ(filesBelow(abs("QX410MEM")), (QStringList{"EMPTY.INI", "LONGER.INI", "~FMNOTE.TMP"}));
 }
 
 TEST_F(WriteFailureTest, InPlaceModesReportTheFailureAtClose)

@@ -1,5 +1,6 @@
 // New files made by several programs at once in one folder: every file that answered success keeps
-// its name and bytes, on a local folder and on a FAT volume.
+// its name and bytes, on a local folder and on a FAT volume; two files never share an id; a create
+// cut short leaves nothing behind.
 #include "drive_fixture.h"
 #include "fat_image.h"
 #include "store/fileops.h"
@@ -9,6 +10,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -111,7 +113,265 @@ QList<tWriterSetUp> writersOf(const QString &root, const QStringList &names)
     return writers;
 }
 
+// A program of the race tests: the test binary again, running one of its child halves with env.
+std::unique_ptr<QProcess> startChild(const QString &filter, const QProcessEnvironment &env)
+{
+    auto child = std::make_unique<QProcess>();
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    return child;
+}
+
+// Waits (a bounded while) until the file exists; false when it did not come.
+bool waitForFile(const QString &path, int milliseconds = 30000)
+{
+    for (int waited = 0; !QFileInfo::exists(path); ++waited) {
+        if (waited >= milliseconds * 5)
+            return false;
+        ::usleep(200);
+    }
+    return true;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path + QStringLiteral(".part"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    file.close();
+    QFile::rename(path + QStringLiteral(".part"), path);
+}
+
+constexpr int kRaceRounds = 12;
+
+// Two names that the store may not both give a file of one folder.
+struct tRacePair
+{
+    const char *what;
+    uint32_t kind;
+    const char *first;
+    const char *second;
+};
+
+const tRacePair kRacePairs[] = {
+    {"two names with one id", FM_KIND_TVPLAN, "CB3FB778.INI", "CD458F61.INI"},
+    // Two names only where the file system tells letter case apart.
+    {"two spellings of one name", FM_KIND_TVLOG, "Plan.csv", "PLAN.CSV"},
+};
+
+QByteArray savedBytes(int writer, int round)
+{
+    return "writer" + QByteArray::number(writer) + " saved " + QByteArray::number(round);
+}
+
+// Two programs copy the pair's names into one folder of root at the same instant, round after
+// round, then each saves by the id its copy answered. Answers the faults seen, empty when none:
+// both copies succeed with two ids, and each file holds what the writer of its id saved.
+std::string raceCopies(const QString &root, const tRacePair &pair)
+{
+    char folder[FM_PATH_SIZE];
+    FmKindFolder(pair.kind, folder);
+    const QString kindFolder = root + QString::fromLatin1(folder + 2);
+    const QString sync = TestSupport::makeTempDir(QStringLiteral("sync"));
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int writer = 0; writer < 2; ++writer) {
+        const QString name = QString::fromLatin1(writer == 0 ? pair.first : pair.second);
+        const QString source = TestSupport::makeTempDir(QStringLiteral("racesource"));
+        QDir().mkpath(source + QLatin1Char('/') + QString::fromLatin1(folder + 2));
+        writeAll(source + QLatin1Char('/') + QString::fromLatin1(folder + 2) + QLatin1Char('/') + name,
+                 "copied");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OSTREL_RACE_ROOT"), root);
+        env.insert(QStringLiteral("OSTREL_RACE_SOURCE"), source + QLatin1Char('/'));
+        env.insert(QStringLiteral("OSTREL_RACE_PATH"), QString::fromLatin1(folder) + QLatin1Char('/') + name);
+        env.insert(QStringLiteral("OSTREL_RACE_WRITER"), QString::number(writer));
+        env.insert(QStringLiteral("OSTREL_RACE_SYNC"), sync);
+        children.push_back(startChild(QStringLiteral("NewFilesRacer.*"), env));
+        if (!children.back()->waitForStarted(60000))
+            return "a racer did not start";
+    }
+    std::string faults;
+    tFmDrive drive;
+    std::memset(&drive, 0, sizeof drive);
+    LocalDriveBind(&drive, &root);
+    FmAttachDrive(&drive);
+    for (int round = 0; round < kRaceRounds; ++round) {
+        const QString step = sync + QStringLiteral("/%1-").arg(round);
+        for (const QString &file : QDir(kindFolder).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(kindFolder + QLatin1Char('/') + file);
+        writeAll(step + QStringLiteral("go"), "");
+        if (!waitForFile(step + QStringLiteral("copied0")) ||
+            !waitForFile(step + QStringLiteral("copied1"))) {
+            faults += "a racer did not copy\n";
+            break;
+        }
+        writeAll(step + QStringLiteral("save"), "");
+        if (!waitForFile(step + QStringLiteral("saved0")) || !waitForFile(step + QStringLiteral("saved1"))) {
+            faults += "a racer did not save\n";
+            break;
+        }
+        const QByteArray first = readAll(step + QStringLiteral("copied0"));
+        const QByteArray second = readAll(step + QStringLiteral("copied1"));
+        std::string roundFaults;
+        if (first.isEmpty() || second.isEmpty() || first == second)
+            roundFaults +=
+                " two copies answered one id (" + first.toStdString() + ", " + second.toStdString() + ")";
+        const QStringList files = QDir(kindFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        if (files.size() != 2)
+            roundFaults += " the folder holds " + files.join(QLatin1Char(' ')).toStdString();
+        for (int writer = 0; writer < 2; ++writer) {
+            const uint32_t id = (writer == 0 ? first : second).toUInt(nullptr, 16);
+            char bytes[64];
+            uint32_t length = 0;
+            const QByteArray held = FmReadWholeFile(&drive, id, bytes, sizeof bytes, &length) == FM_OK
+                                        ? QByteArray(bytes, int(length))
+                                        : QByteArray("<no file>");
+            if (held != savedBytes(writer, round))
+                roundFaults +=
+                    " the file of writer " + std::to_string(writer) + "'s id holds " + held.toStdString();
+        }
+        if (!roundFaults.empty()) {
+            faults += "round " + std::to_string(round) + ":" + roundFaults + " (files:";
+            for (const QString &file : files)
+                faults += " " + file.toStdString() + "=" +
+                          readAll(kindFolder + QLatin1Char('/') + file).toStdString();
+            faults += ")\n";
+        }
+    }
+    FmDetachDrive(&drive);
+    for (auto &child : children) {
+        if (!child->waitForFinished(60000))
+            faults += "a racer did not finish\n";
+        else if (child->exitCode() != 0)
+            faults += child->readAll().toStdString();
+    }
+    return faults;
+}
+
 } // namespace
+
+// Copies into one folder: the second of two programs to publish takes the next free name, also
+// where both name the same instant.
+TEST(NewFiles, TwoProgramsCopyingAtOnceNeverLeaveTwoFilesWithOneId)
+{
+    EXPECT_EQ(FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/CB3FB778.INI"),
+              FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/CD458F61.INI"));
+    const QString root = TestSupport::makeTempDir(QStringLiteral("race")) + QLatin1Char('/');
+    for (const tRacePair &pair : kRacePairs)
+        EXPECT_EQ(raceCopies(root, pair), "") << pair.what << " on a case-sensitive local folder";
+    FatImageMount fat(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("ostrel-race"));
+    if (!fat.mounted)
+        GTEST_SKIP() << fat.reason;
+    EXPECT_EQ(raceCopies(fat.mountPoint + QLatin1Char('/'), kRacePairs[0]), "")
+        << kRacePairs[0].what << " on a FAT volume";
+}
+
+TEST(NewFilesRacer, CopiesAndSavesItsFileEachRound)
+{
+    if (!qEnvironmentVariableIsSet("OSTREL_RACE_ROOT"))
+        GTEST_SKIP() << "runs as a child of the NewFiles race tests";
+    const QString root = qEnvironmentVariable("OSTREL_RACE_ROOT");
+    const QString source = qEnvironmentVariable("OSTREL_RACE_SOURCE");
+    const QByteArray sourcePath = qEnvironmentVariable("OSTREL_RACE_PATH").toUtf8();
+    const int writer = qEnvironmentVariable("OSTREL_RACE_WRITER").toInt();
+    const QString sync = qEnvironmentVariable("OSTREL_RACE_SYNC");
+    tFmDrive drive, from;
+    std::memset(&drive, 0, sizeof drive);
+    std::memset(&from, 0, sizeof from);
+    LocalDriveBind(&drive, &root);
+    LocalDriveBind(&from, &source);
+    ASSERT_EQ(FmAttachDrive(&drive), 1);
+    ASSERT_EQ(FmAttachDrive(&from), 1);
+    const uint32_t kind = sourcePath.startsWith("./QX410MEM/TVLOG/") ? FM_KIND_TVLOG : FM_KIND_TVPLAN;
+    const uint32_t sourceId = FmMakeFileId(kind, sourcePath.constData());
+    for (int round = 0; round < kRaceRounds; ++round) {
+        const QString step = sync + QStringLiteral("/%1-").arg(round);
+        const QString mine = QString::number(writer);
+        ASSERT_TRUE(waitForFile(step + QStringLiteral("go")));
+        uint32_t newId = 0;
+        const int copied = FmCopyFile(&from, sourceId, &drive, &newId);
+        writeAll(step + QStringLiteral("copied") + mine,
+                 copied == FM_OK ? QByteArray::number(newId, 16) : QByteArray());
+        ASSERT_TRUE(waitForFile(step + QStringLiteral("save")));
+        const QByteArray bytes = savedBytes(writer, round);
+        const int saved = copied == FM_OK ? FmWriteWholeFile(&drive, &newId, kind, uint32_t(bytes.size()),
+                                                             bytes.constData())
+                                          : copied;
+        writeAll(step + QStringLiteral("saved") + mine, QByteArray::number(saved));
+    }
+    FmDetachDrive(&from);
+    FmDetachDrive(&drive);
+}
+
+// A program killed between a new file's open and its close: the next attach (with its sweep)
+// finds only the files that were there before, the user's empty one too.
+TEST(NewFiles, ACreateCutShortByAKillLeavesNothingForTheNextAttach)
+{
+    FatImageMount fat(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("ostrel-cut"));
+    QStringList roots{TestSupport::makeTempDir(QStringLiteral("cut")) + QLatin1Char('/')};
+    if (fat.mounted)
+        roots << fat.mountPoint + QLatin1Char('/');
+    for (const QString &root : qAsConst(roots)) {
+        SCOPED_TRACE(root.toStdString());
+        const QString folder = root + QStringLiteral("QX410MEM/TVPLAN/");
+        QDir().mkpath(folder);
+        writeAll(folder + QStringLiteral("TVPLAN01.INI"), "\r\n[]\r\nname = Kept\r\n");
+        writeAll(folder + QStringLiteral("TVPLAN02.INI"), "");
+        const auto namesIn = [](const QString &path) {
+            return QDir(path)
+                .entryList(QDir::Files | QDir::Hidden, QDir::Name)
+                .join(QLatin1Char(' '))
+                .toStdString();
+        };
+        const std::string before = namesIn(folder);
+        const QString opened =
+            TestSupport::makeTempDir(QStringLiteral("cutsync")) + QStringLiteral("/opened");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OSTREL_CUT_ROOT"), root);
+        env.insert(QStringLiteral("OSTREL_CUT_OPENED"), opened);
+        auto child = startChild(QStringLiteral("NewFilesCutWriter.*"), env);
+        ASSERT_TRUE(child->waitForStarted(60000));
+        ASSERT_TRUE(waitForFile(opened)) << child->readAll().toStdString();
+        child->kill();
+        ASSERT_TRUE(child->waitForFinished(60000));
+
+        tFmDrive drive;
+        std::memset(&drive, 0, sizeof drive);
+        LocalDriveBind(&drive, &root);
+        ASSERT_EQ(FmAttachDrive(&drive), 1);
+        FmRemoveTempFiles(&drive);
+        EXPECT_EQ(namesIn(folder), before);
+        EXPECT_EQ(FmCountKind(&drive, FM_KIND_TVPLAN, nullptr), 2);
+        // The number it took is free again.
+        uint32_t id = 0;
+        EXPECT_EQ(FmWriteWholeFile(&drive, &id, FM_KIND_TVPLAN, 3, "new"), FM_OK);
+        EXPECT_EQ(id, FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/TVPLAN03.INI"));
+        FmDetachDrive(&drive);
+    }
+}
+
+TEST(NewFilesCutWriter, OpensANewFileAndWaitsToBeKilled)
+{
+    if (!qEnvironmentVariableIsSet("OSTREL_CUT_ROOT"))
+        GTEST_SKIP() << "runs as a child of ACreateCutShortByAKillLeavesNothingForTheNextAttach";
+    const QString root = qEnvironmentVariable("OSTREL_CUT_ROOT");
+    tFmDrive drive;
+    std::memset(&drive, 0, sizeof drive);
+    LocalDriveBind(&drive, &root);
+    ASSERT_EQ(FmAttachDrive(&drive), 1);
+    uint32_t id = 0;
+    ASSERT_EQ(FmOpenFile(&drive, &id, FM_KIND_TVPLAN, FM_OPEN_TEXT | 2), FM_OK);
+    ASSERT_EQ(FmWriteText(&drive, id, "\n[]\nname = Cut\n"), FM_OK);
+    writeAll(qEnvironmentVariable("OSTREL_CUT_OPENED"), "");
+    ::sleep(60);
+}
 
 TEST(NewFiles, ProgramsCreatingAndCopyingIntoOneLocalFolderLoseNoFile)
 {

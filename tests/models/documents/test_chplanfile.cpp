@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
@@ -166,6 +168,24 @@ TEST(ChPlanFile, ModifiedWhileTheChecksumDiffersAndSavingWritesTheFileBack)
     ASSERT_TRUE(file->model());
     EXPECT_EQ(file->model()->channelName(1), QStringLiteral("Radio 1"));
     EXPECT_FALSE(file->isModified());
+}
+
+TEST(ChPlanFile, AFailedSaveKeepsTheItemsSavedTitle)
+{
+    TvSystemSetting setting(0);
+    TempStore store;
+    store.write(QStringLiteral("TVPLAN"), QStringLiteral("TVPLAN01.INI"), kPlanText);
+    ChPlanFile *file = onlyPlan(store.section(ChannelPlanType));
+    ASSERT_TRUE(file);
+    file->open();
+    file->setName(QStringLiteral("Renamed"));
+    // The file went and a folder took its name: the save fails.
+    ASSERT_TRUE(QFile::remove(store.path(QStringLiteral("TVPLAN"), QStringLiteral("TVPLAN01.INI"))));
+    ASSERT_TRUE(QDir().mkpath(store.path(QStringLiteral("TVPLAN"), QStringLiteral("TVPLAN01.INI"))));
+    EXPECT_FALSE(file->commit());
+    EXPECT_EQ(file->displayName(), QStringLiteral("Town net"));
+    EXPECT_TRUE(file->isModified());
+    EXPECT_EQ(file->readTitle(), QStringLiteral("Renamed"));
 }
 
 TEST(ChPlanModel, HeadersTextsAndStatistics)

@@ -1,12 +1,20 @@
 #include "tree/devicelist.h"
+#include "tree/section.h"
+#include "tree/storage.h"
 #include "fat_image.h"
 #include "test_support.h"
+
+#include "store/fileops.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
@@ -379,4 +387,53 @@ TEST(DeviceList, SeesARealFat32AnalyserImageComeAndGo)
     model.updateList();
     EXPECT_EQ(gone, 1);
     EXPECT_EQ(model.storageByName(serial), nullptr);
+}
+
+// A device's section shown in two windows: what the other one changed there is listed once this
+// one's model is asked again; the comparison runs on the device's workers and its answer comes
+// with a change of the row.
+TEST(DeviceList, ASectionOfADeviceListsWhatAnotherWindowChangedOnceAskedAgain)
+{
+    Fixture f;
+    const QString root = makeAnalyser(QStringLiteral("A"));
+    QDir().mkpath(root + QStringLiteral("QX410MEM/TVLOG"));
+    for (const char *name : {"TVLOG001.CSV", "TVLOG002.CSV"}) {
+        QFile file(root + QStringLiteral("QX410MEM/TVLOG/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("log");
+    }
+    f.volumes->list = {volumeAt(root)};
+    f.model.updateList();
+    ASSERT_EQ(f.model.rowCount(), 1);
+    const QModelIndex device = f.model.index(0, 0);
+    f.model.fetchMore(device);
+    const QModelIndex logs = f.model.index(ChannelLogType, 0, device);
+    f.model.fetchMore(logs);
+    ASSERT_EQ(f.model.rowCount(logs), 2);
+    const auto idOf = [](const char *path) { return FmMakeFileId(FM_KIND_TVLOG, path); };
+    const auto shown = [&] {
+        QSet<quint32> ids;
+        for (int i = 0; i < f.model.rowCount(logs); ++i)
+            ids << static_cast<File *>(f.model.itemFromIndex(f.model.index(i, 0, logs)))->fileIdx();
+        return ids;
+    };
+
+    Storage other(nullptr, root, AnalyserStorage);
+    ASSERT_EQ(FmDeleteFile(other.drive(), idOf("./QX410MEM/TVLOG/TVLOG001.CSV")), FM_OK);
+    QFile made(root + QStringLiteral("QX410MEM/TVLOG/NEW.CSV"));
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+
+    // The model is asked as a view asks it (the model tester here asks too, and fetches).
+    const QSet<quint32> expected{idOf("./QX410MEM/TVLOG/TVLOG002.CSV"), idOf("./QX410MEM/TVLOG/NEW.CSV")};
+    QElapsedTimer waited;
+    waited.start();
+    while (shown() != expected && waited.elapsed() < 5000) {
+        if (f.model.canFetchMore(logs))
+            f.model.fetchMore(logs);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    EXPECT_EQ(shown(), expected);
+    EXPECT_FALSE(f.model.canFetchMore(logs));
 }

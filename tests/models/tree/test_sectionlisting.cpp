@@ -89,7 +89,7 @@ TEST(SectionListing, ItemsAreNamedAsTheirLookupsNameThem)
     }
 }
 
-TEST(SectionListing, AReloadAfterChangesFromOutsideNamesTheNewFilesAndKeepsTheOld)
+TEST(SectionListing, AReloadAfterChangesFromOutsideNamesTheNewFilesAndDropsTheGone)
 {
     const QString root = storeWith({QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0002.PNG")});
     Storage storage(nullptr, root, AnalyserStorage);
@@ -108,10 +108,9 @@ TEST(SectionListing, AReloadAfterChangesFromOutsideNamesTheNewFilesAndKeepsTheOl
     QStringList shown;
     for (int i = 0; i < section->childCount(); ++i)
         shown << section->file(i)->displayName();
-    // The old items stay as they were; the listing adds only the files it had no item for.
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0002.PNG"),
-                                  QStringLiteral("SNAP0003.PNG"), QStringLiteral("shot.png")}));
-    for (int i = 2; i < section->childCount(); ++i)
+    // The items of the files that went leave; the listing adds the files it had no item for.
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("SNAP0003.PNG"), QStringLiteral("shot.png")}));
+    for (int i = 0; i < section->childCount(); ++i)
         EXPECT_EQ(section->file(i)->displayName(), lookedUpName(storage.drive(), section->file(i)->fileIdx()));
 }
 
@@ -205,4 +204,42 @@ TEST(SectionListing, TheFileCountFollowsChangesFromOutsideBetweenListings)
     stream.close();
     EXPECT_EQ(section->fileCountOnDrive(), 1);
     EXPECT_EQ(storage.section(TransportStreamType)->fileCountOnDrive(), 1);
+}
+
+// Two windows on one folder: what the other one makes, removes or renames there shows in this one's
+// section once it is entered again, and a file that went leaves its row (which marks its tab).
+TEST(SectionListing, ASectionEnteredAgainShowsWhatAnotherWindowChanged)
+{
+    const QString root = storeWith(
+        {QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0002.PNG"), QStringLiteral("SNAP0003.PNG")});
+    TreeModel model(new Storage(nullptr, root, AnalyserStorage));
+    model.fetchMore(QModelIndex());
+    const QModelIndex snapshots = model.index(SnapshotType, 0);
+    model.fetchMore(snapshots);
+    ASSERT_EQ(model.rowCount(snapshots), 3);
+    const auto shown = [&] {
+        QStringList names;
+        for (int i = 0; i < model.rowCount(snapshots); ++i)
+            names << model.itemFromIndex(model.index(i, 0, snapshots))->displayName();
+        names.sort();
+        return names;
+    };
+    // Entered again with nothing changed: nothing to list.
+    EXPECT_FALSE(model.canFetchMore(snapshots));
+
+    Storage other(nullptr, root, AnalyserStorage);
+    tFmDrive *drive = other.drive();
+    ASSERT_EQ(FmDeleteFile(drive, FmMakeFileId(FM_KIND_SNAPSHOT, "./QX410MEM/SNAPSHOT/SNAP0001.PNG")), FM_OK);
+    uint32_t made = 0;
+    ASSERT_EQ(FmWriteWholeFile(drive, &made, FM_KIND_SNAPSHOT, 3, "png"), FM_OK);
+    ASSERT_TRUE(QFile::rename(snapshotFolder(root) + QStringLiteral("SNAP0002.PNG"),
+                              snapshotFolder(root) + QStringLiteral("shot.png")));
+
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    ASSERT_TRUE(model.canFetchMore(snapshots));
+    model.fetchMore(snapshots);
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("SNAP0001.PNG"), QStringLiteral("SNAP0003.PNG"),
+                                    QStringLiteral("shot.png")}));
+    EXPECT_GE(removed.count(), 1);
+    EXPECT_FALSE(model.canFetchMore(snapshots));
 }
