@@ -744,9 +744,14 @@ int FmDriveFailure(tFmDrive *drive, int fallback)
     return error != FM_DRV_OK ? error : fallback;
 }
 
+int FmRenameTemp(tFmDrive *drive, const char *tempPath, const char *path)
+{
+    return drive->rename ? drive->rename(drive, tempPath, path) : FM_DRV_WRITE_FAILED;
+}
+
 int FmPublishTemp(tFmDrive *drive, const char *tempPath, const char *path)
 {
-    int rc = drive->rename ? drive->rename(drive, tempPath, path) : FM_DRV_WRITE_FAILED;
+    int rc = FmRenameTemp(drive, tempPath, path);
     if (rc == FM_DRV_OK && drive->flushFolder)
         rc = drive->flushFolder(drive, path);
     return rc;
@@ -782,7 +787,7 @@ int FmStillReserved(tFmDrive *drive, const char *path, const uint64_t identity[2
            node == identity[1];
 }
 
-int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
+int FmRenameNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
 {
     int rc = drive->renameNew ? drive->renameNew(drive, tempPath, path) : FM_DRV_UNSUPPORTED;
     if (rc == FM_DRV_UNSUPPORTED && drive->rename) {
@@ -796,6 +801,12 @@ int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
     } else if (rc == FM_DRV_UNSUPPORTED) {
         rc = FM_DRV_WRITE_FAILED;
     }
+    return rc;
+}
+
+int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
+{
+    int rc = FmRenameNewTemp(drive, tempPath, path);
     if (rc == FM_DRV_OK && drive->flushFolder)
         rc = drive->flushFolder(drive, path);
     return rc;

@@ -255,6 +255,11 @@ struct tFmDrive
     // drive that ignores it): FM_DRV_EXISTS when one has, FM_DRV_UNSUPPORTED where the file system
     // cannot tell in the same step. May be null.
     int (*renameNew)(tFmDrive *drive, const char *oldPath, const char *newPath);
+    // Puts what was written through count open handles of this drive on the medium at once, where
+    // the file system can do so for all of them in one step; drive error, 0 only when all of them
+    // are there. A failure says nothing of which file failed: none of them counts as flushed. May
+    // be null: the store then flushes each handle.
+    int (*flushFiles)(tFmDrive *drive, void *const *handles, int count);
 };
 
 // A store operation on a drive, from its making to its end (the drive's bracket slots).
@@ -414,6 +419,11 @@ int FmStillReserved(tFmDrive *drive, const char *path, const uint64_t identity[2
 // and the temporary then stays. Where the drive cannot rename without replacing, the name is
 // reserved first and only the reservation replaced.
 int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path);
+
+// FmPublishTemp and FmPublishNewTemp without the folder's flush, for many files published into
+// few folders: the caller flushes each folder once after its renames.
+int FmRenameTemp(tFmDrive *drive, const char *tempPath, const char *path);
+int FmRenameNewTemp(tFmDrive *drive, const char *tempPath, const char *path);
 
 // Closes one open slot and leaves it free: the drive's close, then for a file written under a
 // temporary name the rename over the real one when nothing failed (else the temporary is removed),

@@ -37,7 +37,9 @@
 #include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace {
@@ -1229,6 +1231,7 @@ void LocalDriveBind(tFmDrive *drive, const QString *root)
     drive->removeUnheld = LocalDriveRemoveUnheld;
     drive->copyRange = LocalDriveCopyRange;
     drive->renameNew = LocalDriveRenameNew;
+    drive->flushFiles = LocalDriveFlushFiles;
     drive->sepOption = int(FM_SEP_CRLF);
     drive->context = const_cast<QString *>(root);
 }
@@ -1885,6 +1888,77 @@ int LocalDriveFlush(tFmDrive *drive, void *handle)
         return setError(drive, FM_DRV_WRITE_FAILED);
     const int rc = untilNotInterrupted([file] { return ::fdatasync(file->fd); });
     return setError(drive, rc == 0 || cannotSync(errno) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
+}
+
+namespace {
+
+constexpr long kFuseMagic = 0x65735546;
+
+// syncfs answers the write-back failures of the whole volume since the descriptor was opened from
+// Linux 5.8 on; before, it answers success whatever was lost.
+bool syncfsReportsFailures()
+{
+    static const bool reports = [] {
+        struct utsname name;
+        int major = 0, minor = 0;
+        return ::uname(&name) == 0 && std::sscanf(name.release, "%d.%d", &major, &minor) == 2 &&
+               (major > 5 || (major == 5 && minor >= 8));
+    }();
+    return reports;
+}
+
+// A user-space file system keeps what it was given until each file's own flush asks for it.
+bool flushesByVolume(int fd)
+{
+    struct statfs info;
+    return syncfsReportsFailures() && ::fstatfs(fd, &info) == 0 && long(info.f_type) != kFuseMagic;
+}
+
+bool flushedFile(tLocalHandle *file)
+{
+    return untilNotInterrupted([file] { return ::fdatasync(file->fd); }) == 0 || cannotSync(errno);
+}
+
+} // namespace
+
+int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count)
+{
+    std::vector<tLocalHandle *> files;
+    files.reserve(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        tLocalHandle *file = handleOf(handles[i]);
+        if (!file || !file->writable || !flushPending(file) || file->lost)
+            return setError(drive, FM_DRV_WRITE_FAILED);
+        files.push_back(file);
+    }
+    if (files.size() == 1)
+        return setError(drive, flushedFile(files.front()) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
+    // One syncfs per volume, on the handle of it opened first: its answer covers every write made
+    // since, the other programs' too. The file system's own flush of one file after it sends the
+    // device its cache flush, which syncfs leaves out on some file systems (FAT).
+    std::vector<bool> done(files.size(), false);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (done[i])
+            continue;
+        struct stat first;
+        if (::fstat(files[i]->fd, &first) != 0)
+            return setError(drive, FM_DRV_WRITE_FAILED);
+        const bool byVolume = flushesByVolume(files[i]->fd);
+        bool flushed = !byVolume || untilNotInterrupted([&] { return ::syncfs(files[i]->fd); }) == 0 ||
+                       cannotSync(errno);
+        flushed = flushed && flushedFile(files[i]);
+        for (size_t j = i; flushed && j < files.size(); ++j) {
+            struct stat other;
+            if (done[j] || ::fstat(files[j]->fd, &other) != 0 || other.st_dev != first.st_dev)
+                continue;
+            done[j] = true;
+            if (!byVolume && j != i)
+                flushed = flushedFile(files[j]);
+        }
+        if (!flushed)
+            return setError(drive, FM_DRV_WRITE_FAILED);
+    }
+    return setError(drive, FM_DRV_OK);
 }
 
 int LocalDriveFlushFolder(tFmDrive *drive, const char *path)

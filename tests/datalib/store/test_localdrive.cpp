@@ -1006,7 +1006,7 @@ TEST(LocalDriveBind, FillsEverySlotAndTheDataWords)
         EXPECT_NE(words[i], nullptr) << i;
     for (const void *slot :
          {(const void *)drive.flush, (const void *)drive.flushFolder, (const void *)drive.removeUnheld,
-          (const void *)drive.copyRange, (const void *)drive.renameNew})
+          (const void *)drive.copyRange, (const void *)drive.renameNew, (const void *)drive.flushFiles})
         EXPECT_NE(slot, nullptr);
     EXPECT_EQ(drive.sepOption, 0);
     EXPECT_EQ(drive.context, &root);
