@@ -363,7 +363,7 @@ void freeBatchFile(tBatchFile *file)
 // The checks of a copy before any byte moves and its destination's name: a new file of the source's
 // kind (its own name where free, else the first free number; pending more files of that kind
 // already written in the batch), or the file of overId it replaces. Store result.
-int prepareFile(tFmDrive *source, tFmDrive *destination, tBatchFile *file, int pendingOfKind)
+int prepareFile(tFmDrive *source, tFmDrive *destination, tBatchFile *file, int pendingOfKind, int *counted)
 {
     tFmCopyItem *item = file->item;
     const bool over = item->overId != 0;
@@ -404,7 +404,10 @@ int prepareFile(tFmDrive *source, tFmDrive *destination, tBatchFile *file, int p
             return FmMapError(FM_DRV_WRITE_FAILED); // never unprotected to be written over
         return sourceAttributes(source, file->sourcePath, &file->attr);
     }
-    if (FmCountKind(destination, file->kind, nullptr) + pendingOfKind >= FmKindTable[file->kind].maximum)
+    // Counted once a batch: its own temporaries change the folder, not the count.
+    if (counted[file->kind] < 0)
+        counted[file->kind] = FmCountKind(destination, file->kind, nullptr);
+    if (counted[file->kind] + pendingOfKind >= FmKindTable[file->kind].maximum)
         return FM_ERR_NOT_FOUND;
     // The attributes are read first, so that this failure costs no copy.
     rc = sourceAttributes(source, file->sourcePath, &file->attr);
@@ -528,6 +531,8 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
         batch.reserve(size_t(std::min(count - next, FM_BATCH_FILES)));
         uint64_t bytes = 0;
         int written = 0;
+        int counted[FM_KIND_COUNT];
+        std::fill(counted, counted + FM_KIND_COUNT, -1);
         while (next < count && written < FM_BATCH_FILES && bytes < FM_BATCH_BYTES) {
             if (!mayGoOn(feedback)) {
                 stopped = true;
@@ -541,7 +546,7 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
             const uint32_t kind = FmIdKind(file.item->sourceId);
             for (const tBatchFile &other : batch)
                 pendingOfKind += other.written && !other.item->overId && other.kind == kind;
-            int rc = prepareFile(source, destination, &file, file.item->overId ? 0 : pendingOfKind);
+            int rc = prepareFile(source, destination, &file, file.item->overId ? 0 : pendingOfKind, counted);
             // A large file is a batch of its own.
             if (rc == FM_OK && written > 0 && source->fileSize &&
                 uint64_t(std::max<int64_t>(source->fileSize(source, file.sourcePath), 0)) >= FM_BATCH_BYTES) {
