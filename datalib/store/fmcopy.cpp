@@ -172,6 +172,9 @@ struct tCopyJob
     char *tempPath = nullptr;
     void *output = nullptr;
     int64_t total = 0;
+    // The destination's name was found free just before: no file there to replace or to be the
+    // source (its publication takes another where one came meanwhile).
+    bool freeName = false;
 
     const char *writePath() const { return tempPath ? tempPath : destinationPath; }
 };
@@ -194,7 +197,7 @@ int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSte
 {
     if (!copySlotsPresent(destination, source))
         return FM_DRV_OPEN_FAILED;
-    if (sameFile(destination, job->destinationPath, source, job->sourcePath))
+    if (!job->freeName && sameFile(destination, job->destinationPath, source, job->sourcePath))
         return FM_DRV_EXISTS;
     void *input = FmOpenPath(source, job->sourcePath, "r");
     if (!input)
@@ -208,7 +211,8 @@ int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSte
 
     // A file the copy replaces must be one the system lets this program write.
     uint8_t attr = 0;
-    const bool exists = destination->getAttr(destination, job->destinationPath, &attr) == FM_DRV_OK;
+    const bool exists =
+        !job->freeName && destination->getAttr(destination, job->destinationPath, &attr) == FM_DRV_OK;
     if (destination->rename && !(exists && (attr & FM_ATTR_FOLDER))) {
         if (!exists || FmMayWrite(destination, job->destinationPath))
             job->output = FmOpenTempFor(destination, job->destinationPath, "w", &job->tempPath);
@@ -350,6 +354,7 @@ struct tBatchFile
     char *sourcePath = nullptr;
     uint8_t attr = 0;
     uint32_t kind = 0;
+    bool prepared = false; // checked and named, to be written
     bool written = false;
     tCopyJob job;
 };
@@ -418,6 +423,7 @@ int prepareFile(tFmDrive *source, tFmDrive *destination, tBatchFile *file, int p
         return rc;
     std::memcpy(file->job.destinationPath, destinationPath, FM_PATH_SIZE);
     std::free(destinationPath);
+    file->job.freeName = true;
     return FM_OK;
 }
 
@@ -527,13 +533,17 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
     bool stopped = false;
     while (next < count && !stopped) {
         const int first = next;
+        // One operation a batch: what the drives resolved for one file serves the next.
+        tFmOperation onSource(source), onDestination(destination);
         std::vector<tBatchFile> batch;
         batch.reserve(size_t(std::min(count - next, FM_BATCH_FILES)));
         uint64_t bytes = 0;
-        int written = 0;
+        int prepared = 0;
         int counted[FM_KIND_COUNT];
         std::fill(counted, counted + FM_KIND_COUNT, -1);
-        while (next < count && written < FM_BATCH_FILES && bytes < FM_BATCH_BYTES) {
+        // The checks and names of the batch's files first, while no temporary of the batch changes
+        // the folders: they are answered from one walk of each.
+        while (next < count && prepared < FM_BATCH_FILES && bytes < FM_BATCH_BYTES) {
             if (!mayGoOn(feedback)) {
                 stopped = true;
                 break;
@@ -541,38 +551,44 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
             tBatchFile file;
             file.item = &items[next];
             file.index = next;
-            tFmOperation onSource(source), onDestination(destination);
             int pendingOfKind = 0;
             const uint32_t kind = FmIdKind(file.item->sourceId);
             for (const tBatchFile &other : batch)
-                pendingOfKind += other.written && !other.item->overId && other.kind == kind;
-            int rc = prepareFile(source, destination, &file, file.item->overId ? 0 : pendingOfKind, counted);
+                pendingOfKind += other.prepared && !other.item->overId && other.kind == kind;
+            const int rc =
+                prepareFile(source, destination, &file, file.item->overId ? 0 : pendingOfKind, counted);
+            const int64_t size =
+                rc == FM_OK && source->fileSize ? source->fileSize(source, file.sourcePath) : 0;
             // A large file is a batch of its own.
-            if (rc == FM_OK && written > 0 && source->fileSize &&
-                uint64_t(std::max<int64_t>(source->fileSize(source, file.sourcePath), 0)) >= FM_BATCH_BYTES) {
+            if (prepared > 0 && uint64_t(std::max<int64_t>(size, 0)) >= FM_BATCH_BYTES) {
                 freeBatchFile(&file);
                 break;
             }
             ++next;
-            if (rc == FM_OK) {
-                tSteps steps;
-                steps.feedback = feedback;
-                steps.index = file.index;
-                const int copied = writeCopy(destination, &file.job, source, steps);
-                if (copied == kStopped)
-                    stopped = true;
-                else if (copied != FM_DRV_OK)
-                    rc = FmMapError(copied);
-                file.written = copied == FM_DRV_OK;
-            }
+            file.prepared = rc == FM_OK;
             file.item->result = rc == FM_OK ? 0 : rc;
-            if (file.written) {
-                ++written;
-                bytes += uint64_t(file.job.total);
+            if (file.prepared) {
+                ++prepared;
+                bytes += uint64_t(std::max<int64_t>(size, 0));
             }
             batch.push_back(file);
-            if (stopped)
-                break;
+        }
+        for (tBatchFile &file : batch) {
+            if (!file.prepared)
+                continue;
+            if (stopped || !mayGoOn(feedback)) {
+                stopped = true;
+                continue;
+            }
+            tSteps steps;
+            steps.feedback = feedback;
+            steps.index = file.index;
+            const int copied = writeCopy(destination, &file.job, source, steps);
+            if (copied == kStopped)
+                stopped = true;
+            else if (copied != FM_DRV_OK)
+                file.item->result = FmMapError(copied);
+            file.written = copied == FM_DRV_OK;
         }
         if (!settleBatch(source, destination, batch, feedback))
             stopped = true;

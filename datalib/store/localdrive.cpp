@@ -56,8 +56,8 @@ struct tLocalHandle
     char *pending;
     size_t pendingSize;
     int64_t pendingAt;
-    bool lost; // gathered bytes could not be written: the close fails
-    bool held; // created exclusively: its writer holds it until it is renamed or removed
+    bool lost;            // gathered bytes could not be written: the close fails
+    bool held;            // created exclusively: its writer holds it until it is renamed or removed
     const void *context;  // the drive's, for a held file
     std::string relative; // the path as the store named it, for a held file
 };
@@ -955,7 +955,8 @@ struct tNameOrder
     QString decoded(const tName &name) const
     {
         const char *text = pool.data() + name.at;
-        return name.ascii ? QString::fromLatin1(text, int(name.length)) : FileNameFromSystem(text, int(name.length));
+        return name.ascii ? QString::fromLatin1(text, int(name.length))
+                          : FileNameFromSystem(text, int(name.length));
     }
     // Name order, reversed for a heap with the smallest name on top.
     bool comesAfter(const tName &a, const tName &b) const
@@ -1305,9 +1306,9 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
         return nullptr;
     }
     const bool readable = mode[0] == 'r' || update, writable = mode[0] != 'r' || update;
-    auto *file = new tLocalHandle{fd,      readable, writable,     0,
-                                  resolved.path, nullptr, 0, 0, false, exclusive,
-                                  drive->context, exclusive ? std::string(path) : std::string()};
+    auto *file = new tLocalHandle{
+        fd, readable, writable, 0,         resolved.path,  nullptr,
+        0,  0,        false,    exclusive, drive->context, exclusive ? std::string(path) : std::string()};
     // Appending starts at the end, where every write goes.
     if (mode[0] == 'a') {
         const off_t end = ::lseek(fd, 0, SEEK_END);
@@ -1335,7 +1336,8 @@ int LocalDriveClose(tFmDrive *drive, void *handle)
         // lookup by name. One that lost its name is looked up again.
         struct stat info;
         if (flushed && lock >= 0 && ::fstat(lock, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 0)
-            rememberKnown(file->context, file->relative, false, tResolved{kFound, file->path, false, info, false});
+            rememberKnown(file->context, file->relative, false,
+                          tResolved{kFound, file->path, false, info, false});
         delete[] file->pending;
         delete file;
     }
@@ -1893,6 +1895,8 @@ int LocalDriveFlush(tFmDrive *drive, void *handle)
 namespace {
 
 constexpr long kFuseMagic = 0x65735546;
+constexpr long kFatMagic = 0x4d44;
+constexpr long kExfatMagic = 0x2011BAB0;
 
 // syncfs answers the write-back failures of the whole volume since the descriptor was opened from
 // Linux 5.8 on; before, it answers success whatever was lost.
@@ -1907,11 +1911,20 @@ bool syncfsReportsFailures()
     return reports;
 }
 
-// A user-space file system keeps what it was given until each file's own flush asks for it.
-bool flushesByVolume(int fd)
+// How a batch of files of one volume goes on the medium.
+enum tVolumeFlush
+{
+    kFileByFile, // a user-space file system keeps what it was given until each file's flush asks
+    kSyncfs,
+    kSyncfsAndCache // syncfs leaves the device's cache flush to the flush of a file (FAT)
+};
+
+tVolumeFlush volumeFlushOf(int fd)
 {
     struct statfs info;
-    return syncfsReportsFailures() && ::fstatfs(fd, &info) == 0 && long(info.f_type) != kFuseMagic;
+    if (!syncfsReportsFailures() || ::fstatfs(fd, &info) != 0 || long(info.f_type) == kFuseMagic)
+        return kFileByFile;
+    return long(info.f_type) == kFatMagic || long(info.f_type) == kExfatMagic ? kSyncfsAndCache : kSyncfs;
 }
 
 bool flushedFile(tLocalHandle *file)
@@ -1934,8 +1947,8 @@ int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count)
     if (files.size() == 1)
         return setError(drive, flushedFile(files.front()) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
     // One syncfs per volume, on the handle of it opened first: its answer covers every write made
-    // since, the other programs' too. The file system's own flush of one file after it sends the
-    // device its cache flush, which syncfs leaves out on some file systems (FAT).
+    // since, the other programs' too. On FAT the flush of one file after it sends the device its
+    // cache flush, which syncfs leaves out there.
     std::vector<bool> done(files.size(), false);
     for (size_t i = 0; i < files.size(); ++i) {
         if (done[i])
@@ -1943,10 +1956,12 @@ int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count)
         struct stat first;
         if (::fstat(files[i]->fd, &first) != 0)
             return setError(drive, FM_DRV_WRITE_FAILED);
-        const bool byVolume = flushesByVolume(files[i]->fd);
+        const tVolumeFlush how = volumeFlushOf(files[i]->fd);
+        const bool byVolume = how != kFileByFile;
         bool flushed = !byVolume || untilNotInterrupted([&] { return ::syncfs(files[i]->fd); }) == 0 ||
                        cannotSync(errno);
-        flushed = flushed && flushedFile(files[i]);
+        if (flushed && how != kSyncfs)
+            flushed = flushedFile(files[i]);
         for (size_t j = i; flushed && j < files.size(); ++j) {
             struct stat other;
             if (done[j] || ::fstat(files[j]->fd, &other) != 0 || other.st_dev != first.st_dev)

@@ -67,9 +67,9 @@ int LocalDriveRenameNew(tFmDrive *drive, const char *oldPath, const char *newPat
 // cannot.
 int LocalDriveFlush(tFmDrive *drive, void *handle);
 int LocalDriveFlushFolder(tFmDrive *drive, const char *path);
-// The open files on the medium: one syncfs per volume and the flush of one file of it (which sends
-// the device's cache flush), or on a user-space file system or a kernel whose syncfs does not
-// report what it lost, the flush of each file; a single file is flushed alone.
+// The open files on the medium: one syncfs per volume (on FAT with the flush of one file of it,
+// which sends the device's cache flush), or on a user-space file system or a kernel whose syncfs
+// does not report what it lost, the flush of each file; a single file is flushed alone.
 int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count);
 // Lets go of this program's hold on an exclusively created file without removing it, as a removal
 // that fails does.

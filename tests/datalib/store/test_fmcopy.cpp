@@ -2,6 +2,7 @@
 #include "fault_drive.h"
 #include "store/fileops.h"
 #include "full_disk.h"
+#include "stoppable_fat.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -554,6 +555,10 @@ QStringList expectWholeOrAbsent(const QString &destination, const QString &sourc
     QDirIterator it(destination, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        // A user-space file system keeps a replaced file that was still open under a hidden name of
+        // its own until it is closed, which a killed daemon never hears of: no name of the store.
+        if (QFileInfo(path).fileName().startsWith(QLatin1String(".fuse_hidden")))
+            continue;
         if (FmIsTempName(QFileInfo(path).fileName().toLatin1().constData())) {
             temporaries << QFileInfo(path).fileName();
             continue;
@@ -834,4 +839,59 @@ TEST_F(BatchCopyTest, AProcessKilledInTheMiddleOfABatchLeavesEachFileAbsentOrWho
         expectWholeOrAbsent(otherRoot, root);
         EXPECT_EQ(temporariesAfterTheNextAttach(otherRoot), QStringList());
     }
+}
+
+// The daemon of a user-space FAT volume killed at each step of a batch: once the image is served
+// again, every file is whole or absent and the next attach leaves no temporary.
+TEST(BatchOntoADevice, ADaemonKilledInTheMiddleOfABatchLeavesEachFileAbsentOrWhole)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    struct Case
+    {
+        const char *step;
+        int at;
+    };
+    const Case cases[] = {{"write", 10}, {"flushFiles", 1}, {"rename", 5}, {"flushFolder", 1}};
+    const QString source = TestSupport::makeTempDir(QStringLiteral("src")) + QLatin1Char('/');
+    tFmDrive from;
+    std::memset(&from, 0, sizeof from);
+    LocalDriveBind(&from, &source);
+    ASSERT_EQ(FmAttachDrive(&from), 1);
+    std::vector<tFmCopyItem> items;
+    for (int i = 1; i <= 20; ++i) {
+        QDir().mkpath(source + "QX410MEM/SNAPSHOT");
+        QFile file(source + snapshotPath(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pattern(4096).replace(0, 8, QByteArray::number(i).rightJustified(8, '0')));
+        items.push_back({idOf(FM_KIND_SNAPSHOT, snapshotPath(i)), 0, 0, 0});
+    }
+    int serial = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.at));
+        const QString images = TestSupport::makeTempDir(QStringLiteral("img"));
+        int copied = 0;
+        {
+            StoppableFat device(images, QStringLiteral("/media/qx-killed%1").arg(++serial));
+            if (!device.mounted)
+                GTEST_SKIP() << device.reason;
+            const QString root = device.mountPoint() + QLatin1Char('/');
+            FaultDrive faulty(&root);
+            ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
+            int calls = 0;
+            faulty.beforeStep = [&](const char *step) {
+                if (std::strcmp(step, c.step) == 0 && ++calls == c.at)
+                    device.kill();
+            };
+            copied = FmCopyFiles(&from, &faulty.drive, items.data(), int(items.size()), nullptr);
+        }
+        EXPECT_LT(copied, int(items.size()));
+        StoppableFat again(images, QStringLiteral("/media/qx-again%1").arg(serial), false);
+        ASSERT_TRUE(again.mounted) << again.reason;
+        const QString root = again.mountPoint() + QLatin1Char('/');
+        for (int i = 0; i < int(items.size()); ++i)
+            EXPECT_TRUE(items[i].result != FM_OK || QFileInfo::exists(root + snapshotPath(i + 1))) << i;
+        expectWholeOrAbsent(root, source);
+        EXPECT_EQ(temporariesAfterTheNextAttach(root), QStringList());
+    }
+    FmDetachDrive(&from);
 }
