@@ -508,11 +508,17 @@ TEST(Program, ACopyFromAStoppedDeviceEndsWithTheCloseButton)
     Control control(process);
     ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-copy/"));
 
-    device.stop();
+    // The device's result is offered for download first; the user declines.
+    const QByteArray offer = control.askUntil(
+        "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
+    ASSERT_TRUE(offer.startsWith("Measurement results|")) << offer.toStdString();
+    ASSERT_EQ(control.ask("press No", "press:"), QByteArray("1"));
     control.send("copy " + QFile::encodeName(stream));
     const QByteArray asked = control.askUntil(
         "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
     ASSERT_TRUE(asked.startsWith("Copy|")) << asked.toStdString();
+    // The device stops while the user reads the question.
+    device.stop();
     ASSERT_EQ(control.ask("press Yes", "press:"), QByteArray("1"));
     // The copy waits on the device; the close button ends the program.
     QElapsedTimer clock;
