@@ -257,9 +257,11 @@ struct tFmDrive
     int (*renameNew)(tFmDrive *drive, const char *oldPath, const char *newPath);
     // Puts what was written through count open handles of this drive on the medium at once, where
     // the file system can do so for all of them in one step; drive error, 0 only when all of them
-    // are there. A failure says nothing of which file failed: none of them counts as flushed. May
-    // be null: the store then flushes each handle.
-    int (*flushFiles)(tFmDrive *drive, void *const *handles, int count);
+    // are there. A failure says nothing of which file failed: none of them counts as flushed.
+    // *wholeVolume becomes 1 when the flush put everything written to the volume before it on the
+    // medium, folder entries and renames included, else 0. May be null: the store then flushes
+    // each handle.
+    int (*flushFiles)(tFmDrive *drive, void *const *handles, int count, int *wholeVolume);
 };
 
 // A store operation on a drive, from its making to its end (the drive's bracket slots).

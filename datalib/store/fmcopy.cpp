@@ -234,16 +234,17 @@ int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSte
 }
 
 // Puts the written temporaries of the jobs on the medium: one at a time through the flush slot,
-// several at once through the drive's flush of many where it has one. Drive error; a failure
-// counts for all of them.
-int flushCopies(tFmDrive *destination, const std::vector<tCopyJob *> &jobs)
+// several at once through the drive's flush of many where it has one, which may flush the whole
+// volume (*wholeVolume then 1, else 0). Drive error; a failure counts for all of them.
+int flushCopies(tFmDrive *destination, const std::vector<tCopyJob *> &jobs, int *wholeVolume)
 {
+    *wholeVolume = 0;
     std::vector<void *> handles;
     for (tCopyJob *job : jobs)
         if (job->output && job->tempPath)
             handles.push_back(job->output);
     if (handles.size() > 1 && destination->flushFiles)
-        return destination->flushFiles(destination, handles.data(), int(handles.size()));
+        return destination->flushFiles(destination, handles.data(), int(handles.size()), wholeVolume);
     for (void *handle : handles) {
         const int rc = destination->flush ? destination->flush(destination, handle) : FM_DRV_OK;
         if (rc != FM_DRV_OK)
@@ -332,7 +333,8 @@ int copyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *s
     int rc = writeCopy(destination, &job, source, steps);
     if (rc != FM_DRV_OK)
         return rc;
-    const int flushed = flushCopies(destination, {&job});
+    int wholeVolume = 0;
+    const int flushed = flushCopies(destination, {&job}, &wholeVolume);
     if (flushed != FM_DRV_OK) {
         dropCopy(destination, &job);
         return flushed;
@@ -454,18 +456,12 @@ bool mayGoOn(const tFmCopyFeedback *feedback)
     return !feedback || !feedback->goOn || feedback->goOn(feedback->context);
 }
 
-// Flushes, closes, publishes and settles the written files of a batch: they take their names only
-// once all of them are on the medium, and each folder is flushed once after its renames. False
-// when the feedback stopped the batch before its publication (its temporaries then go).
-bool settleBatch(tFmDrive *source, tFmDrive *destination, std::vector<tBatchFile> &batch,
-                 const tFmCopyFeedback *feedback)
+// Closes and publishes the written files of a batch once flushed is the answer of their flush:
+// they take their names only once all of them are on the medium. False when the feedback stopped
+// the batch before its publication (its temporaries then go).
+bool publishBatch(tFmDrive *source, tFmDrive *destination, std::vector<tBatchFile> &batch, int flushed,
+                  const tFmCopyFeedback *feedback)
 {
-    std::vector<tCopyJob *> jobs;
-    for (tBatchFile &file : batch)
-        if (file.written)
-            jobs.push_back(&file.job);
-    tFmOperation onSource(source), onDestination(destination);
-    const int flushed = flushCopies(destination, jobs);
     const bool publish = flushed == FM_DRV_OK &&
                          (!feedback || !feedback->mayPublish || feedback->mayPublish(feedback->context));
     for (tBatchFile &file : batch) {
@@ -483,9 +479,27 @@ bool settleBatch(tFmDrive *source, tFmDrive *destination, std::vector<tBatchFile
         file.item->result = rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
         file.written = rc == FM_DRV_OK;
     }
-    // Each folder once, after the last rename into it; a folder that cannot be flushed fails the
-    // copies that went into it (they keep their names).
-    for (size_t i = 0; i < batch.size(); ++i) {
+    return publish || flushed != FM_DRV_OK;
+}
+
+// A published batch, whose names reach the medium with the next batch's flush where that flushes
+// the whole volume, else with the flush of each of their folders.
+struct tPublished
+{
+    std::vector<tBatchFile> files;
+    int first = 0;
+    int last = 0;
+};
+
+// Settles a published batch: unless onMedium (a flush of the whole volume came after its
+// renames), each folder is flushed once, and a folder that cannot be fails the copies that went
+// into it (they keep their names); then the copies take their read-only bits and the feedback
+// hears of them.
+void settlePublished(tFmDrive *destination, tPublished &published, bool onMedium,
+                     const tFmCopyFeedback *feedback)
+{
+    std::vector<tBatchFile> &batch = published.files;
+    for (size_t i = 0; i < batch.size() && !onMedium; ++i) {
         if (!batch[i].written || !destination->flushFolder || !destination->rename)
             continue;
         bool first = true;
@@ -504,10 +518,15 @@ bool settleBatch(tFmDrive *source, tFmDrive *destination, std::vector<tBatchFile
             }
         }
     }
-    for (tBatchFile &file : batch)
+    for (tBatchFile &file : batch) {
         if (file.written)
             file.item->result = finishFile(destination, &file);
-    return publish || flushed != FM_DRV_OK;
+        freeBatchFile(&file);
+    }
+    if (feedback && feedback->settled && published.last > published.first)
+        feedback->settled(published.first, published.last, feedback->context);
+    batch.clear();
+    published.first = published.last = 0;
 }
 
 } // namespace
@@ -531,6 +550,7 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
         return 0;
     int next = 0;
     bool stopped = false;
+    tPublished pending;
     while (next < count && !stopped) {
         const int first = next;
         // One operation a batch: what the drives resolved for one file serves the next.
@@ -590,12 +610,23 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
                 file.item->result = FmMapError(copied);
             file.written = copied == FM_DRV_OK;
         }
-        if (!settleBatch(source, destination, batch, feedback))
-            stopped = true;
+        std::vector<tCopyJob *> jobs;
         for (tBatchFile &file : batch)
-            freeBatchFile(&file);
-        if (feedback && feedback->settled)
-            feedback->settled(first, next, feedback->context);
+            if (file.written)
+                jobs.push_back(&file.job);
+        int wholeVolume = 0;
+        const int flushed = flushCopies(destination, jobs, &wholeVolume);
+        // A flush of the whole volume put the last batch's renames there too.
+        settlePublished(destination, pending, flushed == FM_DRV_OK && wholeVolume, feedback);
+        if (!publishBatch(source, destination, batch, flushed, feedback))
+            stopped = true;
+        pending.files = std::move(batch);
+        pending.first = first;
+        pending.last = next;
+    }
+    {
+        tFmOperation onSource(source), onDestination(destination);
+        settlePublished(destination, pending, false, feedback);
     }
     int copied = 0;
     for (int i = 0; i < count; ++i)

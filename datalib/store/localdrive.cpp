@@ -1934,8 +1934,11 @@ bool flushedFile(tLocalHandle *file)
 
 } // namespace
 
-int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count)
+int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count, int *wholeVolume)
 {
+    int byVolumeOnly = 1;
+    if (wholeVolume)
+        *wholeVolume = 0;
     std::vector<tLocalHandle *> files;
     files.reserve(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
@@ -1944,8 +1947,8 @@ int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count)
             return setError(drive, FM_DRV_WRITE_FAILED);
         files.push_back(file);
     }
-    if (files.size() == 1)
-        return setError(drive, flushedFile(files.front()) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
+    if (files.size() <= 1)
+        return setError(drive, files.empty() || flushedFile(files.front()) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
     // One syncfs per volume, on the handle of it opened first: its answer covers every write made
     // since, the other programs' too. On FAT the flush of one file after it sends the device its
     // cache flush, which syncfs leaves out there.
@@ -1958,6 +1961,7 @@ int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count)
             return setError(drive, FM_DRV_WRITE_FAILED);
         const tVolumeFlush how = volumeFlushOf(files[i]->fd);
         const bool byVolume = how != kFileByFile;
+        byVolumeOnly = byVolumeOnly && byVolume && i == 0;
         bool flushed = !byVolume || untilNotInterrupted([&] { return ::syncfs(files[i]->fd); }) == 0 ||
                        cannotSync(errno);
         if (flushed && how != kSyncfs)
@@ -1973,6 +1977,8 @@ int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count)
         if (!flushed)
             return setError(drive, FM_DRV_WRITE_FAILED);
     }
+    if (wholeVolume)
+        *wholeVolume = byVolumeOnly;
     return setError(drive, FM_DRV_OK);
 }
 

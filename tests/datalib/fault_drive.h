@@ -145,8 +145,9 @@ struct FaultDrive
             beforeStep(what);
     }
 
-    static int flushFiles(tFmDrive *d, void *const *handles, int count)
+    static int flushFiles(tFmDrive *d, void *const *handles, int count, int *wholeVolume)
     {
+        *wholeVolume = 0;
         FaultDrive *self = current();
         self->step("flushFiles");
         ++self->flushFilesCalls;
@@ -154,7 +155,7 @@ struct FaultDrive
             failed(d, FM_DRV_WRITE_FAILED);
             return FM_DRV_WRITE_FAILED;
         }
-        return LocalDriveFlushFiles(d, handles, count);
+        return LocalDriveFlushFiles(d, handles, count, wholeVolume);
     }
 
     static int flushFolder(tFmDrive *d, const char *path)

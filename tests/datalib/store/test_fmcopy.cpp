@@ -665,11 +665,12 @@ TEST_F(BatchCopyTest, ABatchGoesOnTheMediumWithOneFlushAndEachFolderOnceBeforeIt
     EXPECT_EQ(items.back().result, FM_ERR_NOT_FOUND);
     EXPECT_EQ(items.back().newId, kNoId);
     EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
-    // 64 snapshots, then the rest: two flushes of many, no flush of one; the snapshots' folder in
-    // both batches and the logs' folder once.
+    // 64 snapshots, then the rest: two flushes of many, no flush of one. The second flush, of the
+    // whole volume, put the first batch's names on the medium; the last batch's two folders are
+    // flushed once each.
     EXPECT_EQ(faulty.flushFilesCalls, 2);
     EXPECT_EQ(faulty.flushCalls, 0);
-    EXPECT_EQ(faulty.flushFolderCalls, 3);
+    EXPECT_EQ(faulty.flushFolderCalls, 2);
     EXPECT_EQ(watch.settled, (QList<QPair<int, int>>{{0, 64}, {64, int(items.size())}}));
 }
 
