@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -418,17 +420,27 @@ TEST(Transfers, AConflictInTheMiddleOfABatchIsAskedBeforeAnyOfItsFilesIsWritten)
     Models::Storage *device = desk.attach(analyser(QStringLiteral("QX-1"), files));
     Models::Section *logs = listed(device, Models::ChannelLogType);
     const QString local = desk.local()->rootPath();
-    QStringList atTheQuestion;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
+    // The boxes are answered here, so that the disk is looked at while the question is open.
+    QStringList titles, atTheQuestion;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         auto *box = qobject_cast<Views::MessageBox *>(QApplication::activeModalWidget());
-        if (box && box->title() == QLatin1String("File already exist") && atTheQuestion.isEmpty())
+        if (!box || !box->isVisible())
+            return;
+        titles.append(box->title());
+        const bool conflict = box->title() == QLatin1String("File already exist");
+        if (conflict)
             atTheQuestion = filesOnDisk(local);
+        for (QAbstractButton *button : box->buttonBox()->buttons())
+            if (button->text().remove(QLatin1Char('&')) == (conflict ? QStringLiteral("Replace") : yes)) {
+                button->click();
+                return;
+            }
     });
-    look.start(5);
-    BoxScript boxes({yes, QStringLiteral("Replace")});
+    answer.start(5);
     desk.window.onCopyItemsRequest({logs}, desk.local());
-    EXPECT_EQ(boxes.titles(), QStringList({"Copy", "File already exist"}));
+    answer.stop();
+    EXPECT_EQ(titles, QStringList({"Copy", "File already exist"}));
     EXPECT_EQ(atTheQuestion, QStringList({"TVLOG/TVLOG003.CSV=old"}));
     EXPECT_EQ(filesOnDisk(local),
               QStringList({"TVLOG/TVLOG001.CSV=new", "TVLOG/TVLOG002.CSV=new", "TVLOG/TVLOG003.CSV=new",
