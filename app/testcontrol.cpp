@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -45,6 +46,22 @@ Models::File *fileAt(Models::TreeItem *item, const QString &path)
         if (Models::File *found = fileAt(item->child(i), path))
             return found;
     return nullptr;
+}
+
+// Whether the window system's events for window are held back, as they are while a modal window
+// other than it is shown: one modal to the application, or one modal to window.
+bool blockedByModal(const QWindow *window)
+{
+    for (const QWindow *other : QGuiApplication::topLevelWindows()) {
+        if (other == window || !other->isVisible() || other->modality() == Qt::NonModal)
+            continue;
+        if (other->modality() == Qt::ApplicationModal)
+            return true;
+        for (const QWindow *parent = other->transientParent(); parent; parent = parent->transientParent())
+            if (parent == window)
+                return true;
+    }
+    return false;
 }
 
 class TestCommands : public QObject
@@ -123,6 +140,17 @@ private:
             answer(QStringLiteral("press:%1").arg(press(argument) ? 1 : 0));
         } else if (command == QLatin1String("close")) {
             m_window.close();
+        } else if (command == QLatin1String("closebutton")) {
+            if (!blockedByModal(m_window.windowHandle()))
+                m_window.close();
+        } else if (command == QLatin1String("copy")) {
+            auto *pane = m_window.findChild<Views::FileListView *>(QStringLiteral("deviceView"));
+            auto *local = m_window.findChild<Views::FileListView *>(QStringLiteral("localStorageView"));
+            Models::TreeModel *model = pane ? pane->treeModel() : nullptr;
+            Models::File *file = model ? fileAt(model->root(), QDir::cleanPath(argument)) : nullptr;
+            if (file && local && local->treeModel())
+                emit model->copyItemsRequest({file}, local->treeModel()->root());
+            answer(file ? "copy:1" : "copy:0");
         }
     }
 

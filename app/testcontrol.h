@@ -16,6 +16,11 @@
 //                     when none is open)
 //   press BUTTON      presses the button of that text on the open message box; "press:1" or "0"
 //   close             closes the window as the user would; no answer
+//   closebutton       the window's close button as the window system sends it: held back while a
+//                     modal window other than it is shown; no answer
+//   copy PATH         asks for the copy of the file at PATH on the devices pane into the local
+//                     store, as a drop on the local pane does; "copy:1" once the request returned
+//                     ("copy:0" when no such file is listed)
 // Without the variable nothing is installed.
 #pragma once
 

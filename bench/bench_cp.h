@@ -110,6 +110,30 @@ inline double CopyWithCp(const std::vector<QString> &sources, const QString &tar
     return seconds - start.seconds(flushed);
 }
 
+// The per-file peer of flushed copies: `rsync -r --fsync` of the sources into target, which flushes
+// each file before it takes its name; the seconds, less those of the same command over an empty
+// folder in the same round.
+inline double CopyWithRsync(const std::vector<QString> &sources, const QString &target,
+                            const tPeerStart &start)
+{
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+    std::vector<std::string> rsync{"rsync", "-r", "--fsync"};
+    for (const QString &source : sources)
+        rsync.push_back(Encoded(source));
+    rsync.push_back(Encoded(target) + "/");
+    Clean();
+    double begin = Now();
+    if (!RunProgram(rsync))
+        std::fprintf(stderr, "rsync failed\n");
+    const double seconds = Now() - begin;
+    const QString fresh = FreshFolder(start.target);
+    QDir().mkpath(fresh);
+    begin = Now();
+    RunProgram({"rsync", "-r", "--fsync", Encoded(start.empty), Encoded(fresh) + "/"});
+    return seconds - (Now() - begin);
+}
+
 // The rows of one copy without the flush (the peer `cp`) and with it (the peer `cp` then `sync -f`),
 // in alternating rounds each, and what the flush costs the project per item. project and peer take
 // whether to flush and answer the seconds of one round.

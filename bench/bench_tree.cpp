@@ -11,10 +11,14 @@
 // 10000 snapshots, the 10000 as ten stores of 1000 so that both sides list the same files
 // (bench_listing.h). Then
 // the CPU time of one device-poll tick of an idle program (DeviceListModel::updateList over the real
-// mount table), beside one read of the mount table. $BENCH_ONLY=poll, small, big or list runs one
-// group. With --benchmark_* arguments: the Google benchmarks.
+// mount table), beside one read of the mount table. Then flushed copies of 100, 1000 and 10000
+// files of 4 KiB and of 100 files of 1 MiB through the tree and through the store (FmCopyFiles),
+// against `cp -r` + `sync -f` and `rsync -r --fsync`. $BENCH_ONLY=poll, small, big, list or batch
+// runs one group. With --benchmark_* arguments: the Google benchmarks.
 
+#include "store/fileops.h"
 #include "store/filestore.h"
+#include "store/localdrive.h"
 #include "tree/devicelist.h"
 #include "tree/section.h"
 #include "tree/storage.h"
@@ -31,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,13 +112,15 @@ QString storeWithSmallFiles(int count)
     return root;
 }
 
-// The storages holding count snapshots of 4 KiB, at most 1000 each (the kind's maximum).
-std::vector<QString> storagesWithSmallFiles(int count)
+// The storages holding count snapshots of size bytes (4 KiB unless told), at most 1000 each (the
+// kind's maximum).
+std::vector<QString> storagesWithSmallFiles(int count, int size = 4096)
 {
     std::vector<QString> roots;
-    const QByteArray bytes(4096, 'p');
+    const QByteArray bytes(size, 'p');
     for (int first = 0; first < count; first += 1000) {
-        const QString root = g_work->path() + QStringLiteral("/spread%1-%2/").arg(count).arg(first / 1000);
+        const QString root =
+            g_work->path() + QStringLiteral("/spread%1-%2-%3/").arg(count).arg(size).arg(first / 1000);
         QDir().mkpath(root + QStringLiteral("QX410MEM/SNAPSHOT"));
         for (int n = 1; n <= std::min(1000, count - first); ++n) {
             QFile f(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP%1.PNG").arg(n, 4, 10, QLatin1Char('0')));
@@ -191,6 +198,95 @@ void compareSectionCopies()
             [&](bool flushed) {
                 return BenchCompare::CopyWithCp(roots, BenchCompare::FreshFolder(peerTarget), flushed, start);
             });
+    }
+}
+
+// The store's copy of many files: FmCopyFiles of every source's snapshots into a drive of its own
+// below target, made and attached in the timed part as the tree's storages are; the seconds.
+double copyThroughStore(const std::vector<tFmDrive *> &sources,
+                        const std::vector<std::vector<tFmCopyItem>> &items, const QString &target,
+                        int *copied)
+{
+    QDir().mkpath(target);
+    BenchCompare::Clean();
+    const double start = BenchCompare::Now();
+    *copied = 0;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const QString root = target + QStringLiteral("%1/").arg(i);
+        QDir().mkpath(root);
+        tFmDrive drive;
+        std::memset(&drive, 0, sizeof drive);
+        LocalDriveBind(&drive, &root);
+        FmAttachDrive(&drive);
+        std::vector<tFmCopyItem> work = items[i];
+        *copied += FmCopyFiles(sources[i], &drive, work.data(), int(work.size()), nullptr);
+        FmDetachDrive(&drive);
+    }
+    return BenchCompare::Now() - start;
+}
+
+// Flushed copies of many files: through the tree (Section::copyTo, as downloading does) and
+// through the store (FmCopyFiles), against `cp -r` + `sync -f` (the limit: one flush for all) and
+// `rsync -r --fsync` (a flush per file), the four in alternating rounds, each after a `sync`.
+void compareBatchCopies()
+{
+    const BenchCompare::tPeerStart start(g_work->path() + QStringLiteral("/batch-start"));
+    struct Size
+    {
+        int count;
+        int bytes;
+        int rounds;
+    };
+    for (const Size &size :
+         {Size{100, 4096, 9}, Size{1000, 4096, 9}, Size{10000, 4096, 5}, Size{100, 1 << 20, 7}}) {
+        const std::vector<QString> roots = storagesWithSmallFiles(size.count, size.bytes);
+        std::vector<std::unique_ptr<Storage>> storages;
+        std::vector<Section *> sections;
+        std::vector<tFmDrive *> drives;
+        std::vector<std::vector<tFmCopyItem>> items;
+        for (const QString &root : roots) {
+            storages.push_back(std::make_unique<Storage>(nullptr, root, AnalyserStorage));
+            storages.back()->loadChildren();
+            sections.push_back(storages.back()->section(SnapshotType));
+            sections.back()->loadChildren();
+            drives.push_back(storages.back()->drive());
+            items.emplace_back();
+            for (int i = 0; i < sections.back()->childCount(); ++i)
+                items.back().push_back({sections.back()->file(i)->fileIdx(), 0, 0, 0});
+        }
+        const QString what = std::to_string(size.count).c_str() + QStringLiteral(" x ") +
+                             (size.bytes >= (1 << 20) ? QStringLiteral("%1 MiB").arg(size.bytes >> 20)
+                                                      : QStringLiteral("%1 KiB").arg(size.bytes >> 10));
+        const QString base = g_work->path() + QStringLiteral("/batch");
+        int copied = 0;
+        auto check = [&](const char *side) {
+            if (copied != size.count)
+                std::fprintf(stderr, "%s copied %d of %d\n", side, copied, size.count);
+        };
+        const std::vector<double> medians = BenchCompare::AlternateRuns(
+            size.rounds,
+            {[&] {
+                 const double seconds = copySectionsThroughTree(
+                     sections, BenchCompare::FreshFolder(base) + QLatin1Char('/'), true, &copied);
+                 check("tree");
+                 return seconds;
+             },
+             [&] {
+                 const double seconds = copyThroughStore(
+                     drives, items, BenchCompare::FreshFolder(base) + QLatin1Char('/'), &copied);
+                 check("store");
+                 return seconds;
+             },
+             [&] { return BenchCompare::CopyWithCp(roots, BenchCompare::FreshFolder(base), true, start); },
+             [&] { return BenchCompare::CopyWithRsync(roots, BenchCompare::FreshFolder(base), start); }});
+        const double files = size.count;
+        for (int side = 0; side < 2; ++side) {
+            const std::string row = (side == 0 ? "Section::copyTo, " : "FmCopyFiles, ") + what.toStdString();
+            BenchCompare::PrintRow(row + ", flushed, limit cp -r + sync -f", {medians[side], medians[2]},
+                                   files, files);
+            BenchCompare::PrintRow(row + ", flushed, peer rsync -r --fsync", {medians[side], medians[3]},
+                                   files, files);
+        }
     }
 }
 
@@ -304,7 +400,7 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks();
         return 0;
     }
-    // $BENCH_ONLY names one group: poll, small, big or list.
+    // $BENCH_ONLY names one group: poll, small, big, list or batch.
     if (BenchCompare::Wanted("poll"))
         comparePoll();
     if (BenchCompare::Wanted("small"))
@@ -313,5 +409,7 @@ int main(int argc, char **argv)
         compareStreamCopy();
     if (BenchCompare::Wanted("list"))
         compareListings();
+    if (BenchCompare::Wanted("batch"))
+        compareBatchCopies();
     return 0;
 }

@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=common.sh
 . "$here/scripts/common.sh"
 
-BENCH_PACKAGES=(libbenchmark-dev libdvbpsi-dev ffmpeg)
+BENCH_PACKAGES=(libbenchmark-dev libdvbpsi-dev ffmpeg rsync)
 install_packages "${RUN_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
 build="$here/build-bench"

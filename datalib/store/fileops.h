@@ -178,6 +178,48 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
                    const char *sourcePath, tFmProgress progress, void *context);
 
 // --- Copies by id ----------------------------------------------------------------------------
+// A batch of FmCopyFiles ends at this many files or once its files hold this many bytes; a file of
+// that size or more is a batch of its own.
+constexpr int FM_BATCH_FILES = 64;
+constexpr uint64_t FM_BATCH_BYTES = 4u * 1024u * 1024u;
+
+// One file of FmCopyFiles: the source's id, and the destination's file it replaces (0: the copy is
+// a new file of the source's kind, as with FmCopyFile; else as with FmCopyOver). newId gets the
+// new file's id (0xFFFFFFFF otherwise); result FM_OK, the failure as FmCopyFile or FmCopyOver
+// answer it, or 0 when the copy was stopped before the file was copied.
+struct tFmCopyItem
+{
+    uint32_t sourceId;
+    uint32_t overId;
+    uint32_t newId;
+    int result;
+};
+
+// What FmCopyFiles tells and asks its caller; every slot may be null.
+struct tFmCopyFeedback
+{
+    // Asked before each file and each block of a file; 0 stops the copies there, and what the
+    // stopped file wrote goes.
+    int (*goOn)(void *context);
+    // Asked once a batch is on the medium, before its files take their names; 0 stops the copies
+    // and the batch's temporaries go.
+    int (*mayPublish)(void *context);
+    // The bytes written so far of items[index].
+    void (*written)(int index, uint64_t done, uint64_t total, void *context);
+    // items[first] to items[last - 1] have their results: each copy is under its name with its
+    // folder flushed, or failed.
+    void (*settled)(int first, int last, void *context);
+    void *context;
+};
+
+// Copies many files to the destination drive in batches: each batch's files are written to their
+// temporaries, put on the medium together (the drive's flush of many files), then take their
+// names with the publication of FmCopyFile or FmCopyOver, and each folder is flushed once after its
+// renames. A file's result is FM_OK only once all of that is done; a failed batch flush fails the
+// whole batch. Answers how many were copied.
+int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int count,
+                const tFmCopyFeedback *feedback);
+
 // Copies a closed file to the destination drive as a new file of its kind: its own name when free
 // there, else the first free number. *newId (may be null) gets the id from the destination path, or
 // 0xFFFFFFFF on failure. FM_OK; FM_ERR_FILE_OPEN; FM_ERR_NOT_FOUND (no such file, kind full);

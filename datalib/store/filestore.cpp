@@ -746,9 +746,14 @@ int FmDriveFailure(tFmDrive *drive, int fallback)
     return error != FM_DRV_OK ? error : fallback;
 }
 
+int FmRenameTemp(tFmDrive *drive, const char *tempPath, const char *path)
+{
+    return drive->rename ? drive->rename(drive, tempPath, path) : FM_DRV_WRITE_FAILED;
+}
+
 int FmPublishTemp(tFmDrive *drive, const char *tempPath, const char *path)
 {
-    int rc = drive->rename ? drive->rename(drive, tempPath, path) : FM_DRV_WRITE_FAILED;
+    int rc = FmRenameTemp(drive, tempPath, path);
     if (rc == FM_DRV_OK && drive->flushFolder)
         rc = drive->flushFolder(drive, path);
     return rc;
@@ -798,7 +803,7 @@ void FmGiveUpReservation(tFmDrive *drive, const char *path, const uint64_t ident
         drive->dropHold(drive, path);
 }
 
-int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
+int FmRenameNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
 {
     int rc = drive->renameNew ? drive->renameNew(drive, tempPath, path) : FM_DRV_UNSUPPORTED;
     if (rc == FM_DRV_UNSUPPORTED && drive->rename) {
@@ -813,6 +818,12 @@ int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
     } else if (rc == FM_DRV_UNSUPPORTED) {
         rc = FM_DRV_WRITE_FAILED;
     }
+    return rc;
+}
+
+int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
+{
+    int rc = FmRenameNewTemp(drive, tempPath, path);
     if (rc == FM_DRV_OK && drive->flushFolder)
         rc = drive->flushFolder(drive, path);
     return rc;

@@ -265,6 +265,13 @@ struct tFmDrive
     // without removing it, also where path no longer reaches it: a writer that gives up a
     // reservation it cannot remove leaves it to the sweep. May be null.
     void (*dropHold)(tFmDrive *drive, const char *path);
+    // Puts what was written through count open handles of this drive on the medium at once, where
+    // the file system can do so for all of them in one step; drive error, 0 only when all of them
+    // are there. A failure says nothing of which file failed: none of them counts as flushed.
+    // *wholeVolume becomes 1 when the flush put everything written to the volume before it on the
+    // medium, folder entries and renames included, else 0. May be null: the store then flushes
+    // each handle.
+    int (*flushFiles)(tFmDrive *drive, void *const *handles, int count, int *wholeVolume);
 };
 
 // A store operation on a drive, from its making to its end (the drive's bracket slots).
@@ -441,6 +448,10 @@ int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path);
 // to FmReleaseNewNames. Drive error.
 int FmHoldNewNames(tFmDrive *drive, uint32_t kind, void **hold);
 void FmReleaseNewNames(tFmDrive *drive, void *hold);
+// FmPublishTemp and FmPublishNewTemp without the folder's flush, for many files published into
+// few folders: the caller flushes each folder once after its renames.
+int FmRenameTemp(tFmDrive *drive, const char *tempPath, const char *path);
+int FmRenameNewTemp(tFmDrive *drive, const char *tempPath, const char *path);
 
 // Closes one open slot and leaves it free: the drive's close, then for a file written under a
 // temporary name the rename over the real one when nothing failed (else the temporary is removed),

@@ -1,10 +1,12 @@
-// Copies between drives: the bytes of one path to another, and the copies of files by id.
+// Copies between drives: the bytes of one path to another, and the copies of files by id, one at a
+// time or in batches that share their flushes.
 #include "store/fileops.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -31,14 +33,6 @@ bool slotHolds(const tFmDrive *drive, uint32_t id)
             return true;
     }
     return false;
-}
-
-bool isOpen(tFmDrive *drive, uint32_t id)
-{
-    lockDrive(drive);
-    const bool open = slotHolds(drive, id);
-    unlockDrive(drive);
-    return open;
 }
 
 bool samePathText(const char *a, const char *b)
@@ -92,10 +86,34 @@ void copyTime(tFmDrive *destination, const char *destinationPath, tFmDrive *sour
         destination->setTime(destination, destinationPath, time, date);
 }
 
+// A copy stopped by its caller between two steps; no drive error has this value.
+constexpr int kStopped = -1;
+
+// Told of each step of a copy's bytes: FmCopyContents's progress, or a batch's feedback for one of
+// its files, which may stop the copy before the step.
+struct tSteps
+{
+    tFmProgress progress = nullptr;
+    void *context = nullptr;
+    const tFmCopyFeedback *feedback = nullptr;
+    int index = 0;
+
+    bool step(uint64_t done, uint64_t total) const
+    {
+        if (progress)
+            progress(done, total, context);
+        if (!feedback)
+            return true;
+        if (feedback->written)
+            feedback->written(index, done, total, feedback->context);
+        return done >= total || !feedback->goOn || feedback->goOn(feedback->context);
+    }
+};
+
 // Moves bytes from input to output in blocks, in the system where both drives can, else by read
-// and write; drive error, never 0 on a failure.
+// and write; drive error, never 0 on a failure, kStopped when the steps stopped it.
 int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input, uint64_t bytes,
-              tFmProgress progress, void *context)
+              const tSteps &steps)
 {
     int rc = FM_DRV_OK;
     // A file of one block costs the system more to copy than to read and write.
@@ -104,8 +122,10 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
     char *buffer = nullptr;
     uint64_t done = 0;
     while (rc == FM_DRV_OK && done < bytes) {
-        if (progress)
-            progress(done, bytes, context);
+        if (!steps.step(done, bytes)) {
+            rc = kStopped;
+            break;
+        }
         if (inSystem) {
             const uint32_t step = uint32_t(std::min<uint64_t>(bytes - done, FM_COPY_SYSTEM_BLOCK_SIZE));
             uint32_t moved = 0;
@@ -138,118 +158,385 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
         else
             done += block;
     }
-    if (rc == FM_DRV_OK && progress)
-        progress(bytes, bytes, context);
+    if (rc == FM_DRV_OK)
+        steps.step(bytes, bytes);
     std::free(buffer);
     return rc;
 }
 
-} // namespace
-
-namespace {
-
-// Gives the whole copy at tempPath a new file's name of the kind: the wanted one (destinationPath's
-// last component) when free, else the first free number, chosen and published under the kind
-// folder's hold so that no other program of ours takes the name or its id meanwhile; another
-// program that took a name anyway makes the copy take the next one. destinationPath says which.
-int publishNewCopy(tFmDrive *destination, const char *tempPath, char *destinationPath, uint32_t kind)
+// One copy under way: written under a temporary beside its final name, which it takes only once
+// it is whole and on the medium (on a drive without rename, written in place).
+struct tCopyJob
 {
-    char wanted[FM_PATH_SIZE];
-    std::snprintf(wanted, sizeof wanted, "%s", FmPathBaseName(destinationPath));
-    void *hold = nullptr;
-    int rc = FmHoldNewNames(destination, kind, &hold);
-    for (int attempt = 0; rc == FM_DRV_OK; ++attempt) {
-        int named = FM_OK;
-        char *next = FmNewFileName(destination, kind, wanted, &named);
-        if (!next) {
-            rc = named == FM_ERR_NOT_FOUND ? FM_DRV_NOT_FOUND : FM_DRV_WRITE_FAILED;
-            break;
-        }
-        std::memcpy(destinationPath, next, FM_PATH_SIZE);
-        std::free(next);
-        rc = FmPublishNewTemp(destination, tempPath, destinationPath);
-        if (rc != FM_DRV_EXISTS || attempt >= FmKindTable[kind].maximum)
-            break;
-    }
-    FmReleaseNewNames(destination, hold);
-    return rc;
+    const char *sourcePath = nullptr;
+    char destinationPath[FM_PATH_SIZE] = {0};
+    char *tempPath = nullptr;
+    void *output = nullptr;
+    int64_t total = 0;
+    // The destination's name was found free just before: no file there to replace or to be the
+    // source (its publication takes another where one came meanwhile).
+    bool freeName = false;
+
+    const char *writePath() const { return tempPath ? tempPath : destinationPath; }
+};
+
+// Removes what the job wrote (its temporary, or the file written in place) and lets it go.
+void dropCopy(tFmDrive *destination, tCopyJob *job)
+{
+    if (job->output)
+        destination->close(destination, job->output);
+    job->output = nullptr;
+    destination->remove(destination, job->writePath());
+    std::free(job->tempPath);
+    job->tempPath = nullptr;
 }
 
-// FmCopyContents; with newKind below FM_KIND_COUNT the destination is a new file of that kind whose
-// name (destinationPath, FM_PATH_SIZE bytes) no other file may lose: when another program takes it
-// first, the copy takes the next free name and destinationPath says which.
-int copyContents(tFmDrive *destination, char *destinationPath, tFmDrive *source, const char *sourcePath,
-                 tFmProgress progress, void *context, uint32_t newKind)
+// Opens the source and the destination, copies the bytes and closes the source, leaving the
+// destination open for its flush. Drive error, never 0 on a failure (kStopped when the steps
+// stopped it); on a failure nothing of the job stays open or on the destination.
+int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSteps &steps)
 {
-    if (!destination || !source || !destinationPath || !sourcePath || !copySlotsPresent(destination, source))
+    if (!copySlotsPresent(destination, source))
         return FM_DRV_OPEN_FAILED;
-    tFmOperation onSource(source), onDestination(destination);
-    if (sameFile(destination, destinationPath, source, sourcePath))
+    if (!job->freeName && sameFile(destination, job->destinationPath, source, job->sourcePath))
         return FM_DRV_EXISTS;
-
-    void *input = FmOpenPath(source, sourcePath, "r");
+    void *input = FmOpenPath(source, job->sourcePath, "r");
     if (!input)
         return FmDriveFailure(source, FM_DRV_OPEN_FAILED);
-    const int64_t total = source->fileSize(source, sourcePath);
-    if (total < 0) {
+    job->total = source->fileSize(source, job->sourcePath);
+    if (job->total < 0) {
         const int rc = FmDriveFailure(source, FM_DRV_NOT_FOUND);
         source->close(source, input);
         return rc;
     }
 
-    // The copy is written beside its destination and takes the name only once it is whole; a file
-    // it replaces must be one the system lets this program write.
+    // A file the copy replaces must be one the system lets this program write.
     uint8_t attr = 0;
-    char *tempPath = nullptr;
-    void *output = nullptr;
-    const bool exists = destination->getAttr(destination, destinationPath, &attr) == FM_DRV_OK;
+    const bool exists =
+        !job->freeName && destination->getAttr(destination, job->destinationPath, &attr) == FM_DRV_OK;
     if (destination->rename && !(exists && (attr & FM_ATTR_FOLDER))) {
-        if (!exists || FmMayWrite(destination, destinationPath))
-            output = FmOpenTempFor(destination, destinationPath, "w", &tempPath);
+        if (!exists || FmMayWrite(destination, job->destinationPath))
+            job->output = FmOpenTempFor(destination, job->destinationPath, "w", &job->tempPath);
         else
             destination->error = FM_DRV_OPEN_FAILED;
     } else {
-        output = FmOpenPath(destination, destinationPath, "w");
+        job->output = FmOpenPath(destination, job->destinationPath, "w");
     }
-    if (!output) {
+    if (!job->output) {
         const int rc = FmDriveFailure(destination, FM_DRV_OPEN_FAILED);
         source->close(source, input);
         return rc;
     }
-    const char *writePath = tempPath ? tempPath : destinationPath;
-
-    int rc = copyBytes(destination, output, source, input, uint64_t(total), progress, context);
-    // A copy that takes its name by the rename is on the medium before it does.
-    if (rc == FM_DRV_OK && tempPath && destination->flush) {
-        const int flushed = destination->flush(destination, output);
-        if (flushed != FM_DRV_OK)
-            rc = flushed;
-    }
+    const int rc = copyBytes(destination, job->output, source, input, uint64_t(job->total), steps);
     source->close(source, input);
-    const int closed = destination->close(destination, output);
-    if (rc == FM_DRV_OK && closed != FM_DRV_OK)
-        rc = closed;
-    // Only a target of the source's size after its close is a copy: a drive may answer every write
-    // in full and still keep less.
-    if (rc == FM_DRV_OK && destination->fileSize && destination->fileSize(destination, writePath) != total)
-        rc = FM_DRV_WRITE_FAILED;
-    if (rc == FM_DRV_OK && tempPath) {
-        // The time goes with the bytes, before the copy takes its name.
-        copyTime(destination, tempPath, source, sourcePath);
-        if (newKind >= FM_KIND_COUNT)
-            rc = FmPublishTemp(destination, tempPath, destinationPath);
-        else
-            rc = publishNewCopy(destination, tempPath, destinationPath, newKind);
+    if (rc != FM_DRV_OK)
+        dropCopy(destination, job);
+    return rc;
+}
+
+// Puts the written temporaries of the jobs on the medium: one at a time through the flush slot,
+// several at once through the drive's flush of many where it has one, which may flush the whole
+// volume (*wholeVolume then 1, else 0). Drive error; a failure counts for all of them.
+int flushCopies(tFmDrive *destination, const std::vector<tCopyJob *> &jobs, int *wholeVolume)
+{
+    *wholeVolume = 0;
+    std::vector<void *> handles;
+    for (tCopyJob *job : jobs)
+        if (job->output && job->tempPath)
+            handles.push_back(job->output);
+    if (handles.size() > 1 && destination->flushFiles)
+        return destination->flushFiles(destination, handles.data(), int(handles.size()), wholeVolume);
+    for (void *handle : handles) {
+        const int rc = destination->flush ? destination->flush(destination, handle) : FM_DRV_OK;
+        if (rc != FM_DRV_OK)
+            return rc;
     }
+    return FM_DRV_OK;
+}
+
+// Closes the flushed destination and gives its temporary the source's time. Only a file of the
+// source's size after its close is a copy: a drive may answer every write in full and still keep
+// less. Drive error; a failed job is dropped.
+int closeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source)
+{
+    int rc = destination->close(destination, job->output);
+    job->output = nullptr;
+    if (rc == FM_DRV_OK && destination->fileSize &&
+        destination->fileSize(destination, job->writePath()) != job->total)
+        rc = FM_DRV_WRITE_FAILED;
     if (rc != FM_DRV_OK) {
-        destination->remove(destination, writePath);
-        std::free(tempPath);
+        dropCopy(destination, job);
         return rc;
     }
-    if (!tempPath)
-        copyTime(destination, destinationPath, source, sourcePath);
-    std::free(tempPath);
+    if (job->tempPath)
+        copyTime(destination, job->tempPath, source, job->sourcePath);
+    else
+        copyTime(destination, job->destinationPath, source, job->sourcePath);
     return FM_DRV_OK;
+}
+
+// Gives the job's temporary its final name, without the folder's flush: over the file there, or
+// with newKind below FM_KIND_COUNT as a new file of that kind that no other file may lose: when
+// another program takes the name first, the copy takes the next free one and destinationPath says
+// which. Drive error; on a failure the temporary goes.
+int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind)
+{
+    if (!job->tempPath)
+        return FM_DRV_OK;
+    int rc = FM_DRV_OK;
+    if (newKind >= FM_KIND_COUNT) {
+        rc = FmRenameTemp(destination, job->tempPath, job->destinationPath);
+    } else {
+        // The name is chosen again and taken under the kind folder's hold, so that no other
+        // program of ours takes it or its id meanwhile: the wanted one when free, else the first
+        // free number; one that another program took anyway makes the copy take the next.
+        char wanted[FM_PATH_SIZE];
+        std::snprintf(wanted, sizeof wanted, "%s", FmPathBaseName(job->destinationPath));
+        void *hold = nullptr;
+        rc = FmHoldNewNames(destination, newKind, &hold);
+        for (int attempt = 0; rc == FM_DRV_OK; ++attempt) {
+            int named = FM_OK;
+            char *next = FmNewFileName(destination, newKind, wanted, &named);
+            if (!next) {
+                rc = named == FM_ERR_NOT_FOUND ? FM_DRV_NOT_FOUND : FM_DRV_WRITE_FAILED;
+                break;
+            }
+            std::memcpy(job->destinationPath, next, FM_PATH_SIZE);
+            std::free(next);
+            rc = FmRenameNewTemp(destination, job->tempPath, job->destinationPath);
+            if (rc != FM_DRV_EXISTS || attempt >= FmKindTable[newKind].maximum)
+                break;
+        }
+        FmReleaseNewNames(destination, hold);
+    }
+    if (rc != FM_DRV_OK)
+        destination->remove(destination, job->tempPath);
+    std::free(job->tempPath);
+    job->tempPath = nullptr;
+    return rc;
+}
+
+bool sameFolder(const char *a, const char *b)
+{
+    const char *endA = std::strrchr(a, '/');
+    const char *endB = std::strrchr(b, '/');
+    const size_t lengthA = endA ? size_t(endA - a) : 0;
+    const size_t lengthB = endB ? size_t(endB - b) : 0;
+    return lengthA == lengthB && std::strncmp(a, b, lengthA) == 0;
+}
+
+// FmCopyContents: one copy, on the medium under its name when it returns.
+int copyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *source, const char *sourcePath,
+                 tFmProgress progress, void *context)
+{
+    if (!destination || !source || !destinationPath || !sourcePath)
+        return FM_DRV_OPEN_FAILED;
+    tFmOperation onSource(source), onDestination(destination);
+    tCopyJob job;
+    job.sourcePath = sourcePath;
+    if (std::strlen(destinationPath) >= size_t(FM_PATH_SIZE))
+        return FM_DRV_BAD_PATH;
+    std::strcpy(job.destinationPath, destinationPath);
+    tSteps steps;
+    steps.progress = progress;
+    steps.context = context;
+    int rc = writeCopy(destination, &job, source, steps);
+    if (rc != FM_DRV_OK)
+        return rc;
+    int wholeVolume = 0;
+    const int flushed = flushCopies(destination, {&job}, &wholeVolume);
+    if (flushed != FM_DRV_OK) {
+        dropCopy(destination, &job);
+        return flushed;
+    }
+    rc = closeCopy(destination, &job, source);
+    const bool renamed = job.tempPath != nullptr;
+    if (rc == FM_DRV_OK)
+        rc = publishCopy(destination, &job, FM_KIND_COUNT);
+    if (rc == FM_DRV_OK && renamed && destination->flushFolder)
+        rc = destination->flushFolder(destination, job.destinationPath);
+    return rc;
+}
+
+// One file of a batch: what FmCopyFiles learnt of it before its copy, and the copy.
+struct tBatchFile
+{
+    tFmCopyItem *item = nullptr;
+    int index = 0;
+    char *sourcePath = nullptr;
+    uint8_t attr = 0;
+    uint32_t kind = 0;
+    bool prepared = false; // checked and named, to be written
+    bool written = false;
+    tCopyJob job;
+};
+
+void freeBatchFile(tBatchFile *file)
+{
+    std::free(file->sourcePath);
+    file->sourcePath = nullptr;
+}
+
+// The checks of a copy before any byte moves and its destination's name: a new file of the source's
+// kind (its own name where free, else the first free number; pending more files of that kind
+// already written in the batch), or the file of overId it replaces. Store result.
+int prepareFile(tFmDrive *source, tFmDrive *destination, tBatchFile *file, int pendingOfKind, int *counted)
+{
+    tFmCopyItem *item = file->item;
+    const bool over = item->overId != 0;
+    if (!FmIsValidId(item->sourceId) || (over && !FmIsValidId(item->overId)) ||
+        (over && source == destination && item->sourceId == item->overId))
+        return FM_ERR_BAD_ID;
+    lockDrive(source);
+    if (destination != source)
+        lockDrive(destination);
+    const bool busy = slotHolds(source, item->sourceId) || (over && slotHolds(destination, item->overId));
+    if (destination != source)
+        unlockDrive(destination);
+    unlockDrive(source);
+    if (busy)
+        return FM_ERR_FILE_OPEN;
+
+    int rc = FM_OK;
+    file->sourcePath = FmPathById(source, item->sourceId, &rc);
+    if (!file->sourcePath)
+        return rc;
+    file->job.sourcePath = file->sourcePath;
+    file->kind = FmIdKind(item->sourceId);
+    if (over) {
+        char *destinationPath = FmPathById(destination, item->overId, &rc);
+        if (!destinationPath)
+            return rc;
+        std::memcpy(file->job.destinationPath, destinationPath, FM_PATH_SIZE);
+        std::free(destinationPath);
+        uint8_t destinationAttr = 0;
+        if (sameFile(destination, file->job.destinationPath, source, file->sourcePath))
+            return FM_ERR_BAD_ID;
+        if (!destination->getAttr)
+            return FM_ERR_ARGUMENT;
+        const int got = destination->getAttr(destination, file->job.destinationPath, &destinationAttr);
+        if (got != FM_DRV_OK)
+            return FmMapError(got);
+        if (destinationAttr & FM_ATTR_READONLY)
+            return FmMapError(FM_DRV_WRITE_FAILED); // never unprotected to be written over
+        return sourceAttributes(source, file->sourcePath, &file->attr);
+    }
+    // Counted once a batch: its own temporaries change the folder, not the count.
+    if (counted[file->kind] < 0)
+        counted[file->kind] = FmCountKind(destination, file->kind, nullptr);
+    if (counted[file->kind] + pendingOfKind >= FmKindTable[file->kind].maximum)
+        return FM_ERR_NOT_FOUND;
+    // The attributes are read first, so that this failure costs no copy.
+    rc = sourceAttributes(source, file->sourcePath, &file->attr);
+    if (rc != FM_OK)
+        return rc;
+    char *destinationPath = FmNewFileName(destination, file->kind, FmPathBaseName(file->sourcePath), &rc);
+    if (!destinationPath)
+        return rc;
+    std::memcpy(file->job.destinationPath, destinationPath, FM_PATH_SIZE);
+    std::free(destinationPath);
+    file->job.freeName = true;
+    return FM_OK;
+}
+
+// After its publication: the read-only bit of the source (set on a new file, taken over by a
+// replaced one), and the lookup told of a new file. Store result; a copy that cannot take the bit
+// goes.
+int finishFile(tFmDrive *destination, tBatchFile *file)
+{
+    tFmCopyItem *item = file->item;
+    const bool over = item->overId != 0;
+    const char *path = file->job.destinationPath;
+    if (over || (file->attr & FM_ATTR_READONLY)) {
+        const int rc = FmSetReadOnly(destination, path, file->attr & FM_ATTR_READONLY);
+        if (rc != FM_OK) {
+            destination->remove(destination, path);
+            return rc;
+        }
+    }
+    if (!over) {
+        FmLookupNoteCreated(destination, file->kind, path);
+        item->newId = FmMakeFileId(file->kind, path);
+    }
+    return FM_OK;
+}
+
+bool mayGoOn(const tFmCopyFeedback *feedback)
+{
+    return !feedback || !feedback->goOn || feedback->goOn(feedback->context);
+}
+
+// Closes and publishes the written files of a batch once flushed is the answer of their flush:
+// they take their names only once all of them are on the medium. False when the feedback stopped
+// the batch before its publication (its temporaries then go).
+bool publishBatch(tFmDrive *source, tFmDrive *destination, std::vector<tBatchFile> &batch, int flushed,
+                  const tFmCopyFeedback *feedback)
+{
+    const bool publish = flushed == FM_DRV_OK &&
+                         (!feedback || !feedback->mayPublish || feedback->mayPublish(feedback->context));
+    for (tBatchFile &file : batch) {
+        if (!file.written)
+            continue;
+        if (!publish) {
+            dropCopy(destination, &file.job);
+            file.item->result = flushed == FM_DRV_OK ? 0 : FmMapError(flushed);
+            file.written = false;
+            continue;
+        }
+        int rc = closeCopy(destination, &file.job, source);
+        if (rc == FM_DRV_OK)
+            rc = publishCopy(destination, &file.job, file.item->overId ? FM_KIND_COUNT : file.kind);
+        file.item->result = rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
+        file.written = rc == FM_DRV_OK;
+    }
+    return publish || flushed != FM_DRV_OK;
+}
+
+// A published batch, whose names reach the medium with the next batch's flush where that flushes
+// the whole volume, else with the flush of each of their folders.
+struct tPublished
+{
+    std::vector<tBatchFile> files;
+    int first = 0;
+    int last = 0;
+};
+
+// Settles a published batch: unless onMedium (a flush of the whole volume came after its
+// renames), each folder is flushed once, and a folder that cannot be fails the copies that went
+// into it (they keep their names); then the copies take their read-only bits and the feedback
+// hears of them.
+void settlePublished(tFmDrive *destination, tPublished &published, bool onMedium,
+                     const tFmCopyFeedback *feedback)
+{
+    std::vector<tBatchFile> &batch = published.files;
+    for (size_t i = 0; i < batch.size() && !onMedium; ++i) {
+        if (!batch[i].written || !destination->flushFolder || !destination->rename)
+            continue;
+        bool first = true;
+        for (size_t j = 0; j < i && first; ++j)
+            first =
+                !(batch[j].written && sameFolder(batch[j].job.destinationPath, batch[i].job.destinationPath));
+        if (!first)
+            continue;
+        const int rc = destination->flushFolder(destination, batch[i].job.destinationPath);
+        if (rc == FM_DRV_OK)
+            continue;
+        for (size_t j = i; j < batch.size(); ++j) {
+            if (batch[j].written && sameFolder(batch[j].job.destinationPath, batch[i].job.destinationPath)) {
+                batch[j].item->result = FmMapError(rc);
+                batch[j].written = false;
+            }
+        }
+    }
+    for (tBatchFile &file : batch) {
+        if (file.written)
+            file.item->result = finishFile(destination, &file);
+        freeBatchFile(&file);
+    }
+    if (feedback && feedback->settled && published.last > published.first)
+        feedback->settled(published.first, published.last, feedback->context);
+    batch.clear();
+    published.first = published.last = 0;
 }
 
 } // namespace
@@ -257,8 +544,104 @@ int copyContents(tFmDrive *destination, char *destinationPath, tFmDrive *source,
 int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *source,
                    const char *sourcePath, tFmProgress progress, void *context)
 {
-    return copyContents(destination, const_cast<char *>(destinationPath), source, sourcePath, progress,
-                        context, FM_KIND_COUNT);
+    return copyContents(destination, destinationPath, source, sourcePath, progress, context);
+}
+
+int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int count,
+                const tFmCopyFeedback *feedback)
+{
+    if (!items || count <= 0)
+        return 0;
+    for (int i = 0; i < count; ++i) {
+        items[i].newId = kNoId;
+        items[i].result = source && destination ? 0 : FM_ERR_ARGUMENT;
+    }
+    if (!source || !destination)
+        return 0;
+    int next = 0;
+    bool stopped = false;
+    tPublished pending;
+    while (next < count && !stopped) {
+        const int first = next;
+        // One operation a batch: what the drives resolved for one file serves the next.
+        tFmOperation onSource(source), onDestination(destination);
+        std::vector<tBatchFile> batch;
+        batch.reserve(size_t(std::min(count - next, FM_BATCH_FILES)));
+        uint64_t bytes = 0;
+        int prepared = 0;
+        int counted[FM_KIND_COUNT];
+        std::fill(counted, counted + FM_KIND_COUNT, -1);
+        // The checks and names of the batch's files first, while no temporary of the batch changes
+        // the folders: they are answered from one walk of each.
+        while (next < count && prepared < FM_BATCH_FILES && bytes < FM_BATCH_BYTES) {
+            if (!mayGoOn(feedback)) {
+                stopped = true;
+                break;
+            }
+            tBatchFile file;
+            file.item = &items[next];
+            file.index = next;
+            int pendingOfKind = 0;
+            const uint32_t kind = FmIdKind(file.item->sourceId);
+            for (const tBatchFile &other : batch)
+                pendingOfKind += other.prepared && !other.item->overId && other.kind == kind;
+            const int rc =
+                prepareFile(source, destination, &file, file.item->overId ? 0 : pendingOfKind, counted);
+            const int64_t size =
+                rc == FM_OK && source->fileSize ? source->fileSize(source, file.sourcePath) : 0;
+            // A large file is a batch of its own.
+            if (prepared > 0 && uint64_t(std::max<int64_t>(size, 0)) >= FM_BATCH_BYTES) {
+                freeBatchFile(&file);
+                break;
+            }
+            ++next;
+            file.prepared = rc == FM_OK;
+            file.item->result = rc == FM_OK ? 0 : rc;
+            if (file.prepared) {
+                ++prepared;
+                bytes += uint64_t(std::max<int64_t>(size, 0));
+            }
+            batch.push_back(file);
+        }
+        for (tBatchFile &file : batch) {
+            if (!file.prepared)
+                continue;
+            if (stopped || !mayGoOn(feedback)) {
+                stopped = true;
+                continue;
+            }
+            tSteps steps;
+            steps.feedback = feedback;
+            steps.index = file.index;
+            const int copied = writeCopy(destination, &file.job, source, steps);
+            if (copied == kStopped)
+                stopped = true;
+            else if (copied != FM_DRV_OK)
+                file.item->result = FmMapError(copied);
+            file.written = copied == FM_DRV_OK;
+        }
+        std::vector<tCopyJob *> jobs;
+        for (tBatchFile &file : batch)
+            if (file.written)
+                jobs.push_back(&file.job);
+        int wholeVolume = 0;
+        const int flushed = flushCopies(destination, jobs, &wholeVolume);
+        // A flush of the whole volume put the last batch's renames there too.
+        settlePublished(destination, pending, flushed == FM_DRV_OK && wholeVolume, feedback);
+        if (!publishBatch(source, destination, batch, flushed, feedback))
+            stopped = true;
+        pending.files = std::move(batch);
+        pending.first = first;
+        pending.last = next;
+    }
+    {
+        tFmOperation onSource(source), onDestination(destination);
+        settlePublished(destination, pending, false, feedback);
+    }
+    int copied = 0;
+    for (int i = 0; i < count; ++i)
+        copied += items[i].result == FM_OK;
+    return copied;
 }
 
 int FmCopyFile(tFmDrive *source, uint32_t sourceId, tFmDrive *destination, uint32_t *newId)
@@ -271,41 +654,11 @@ int FmCopyFile(tFmDrive *source, uint32_t sourceId, tFmDrive *destination, uint3
         return FM_ERR_BAD_ID;
     if (!destination)
         return FM_ERR_ARGUMENT;
-    if (isOpen(source, sourceId))
-        return FM_ERR_FILE_OPEN;
-    tFmOperation onSource(source), onDestination(destination);
-    int rc = FM_OK;
-    char *sourcePath = FmPathById(source, sourceId, &rc);
-    if (!sourcePath)
-        return rc;
-    const uint32_t kind = FmIdKind(sourceId);
-    char *destinationPath = nullptr;
-    uint8_t attr = 0;
-    if (FmCountKind(destination, kind, nullptr) >= FmKindTable[kind].maximum)
-        rc = FM_ERR_NOT_FOUND;
-    // The attributes are read first, so that this failure costs no copy.
-    if (rc == FM_OK)
-        rc = sourceAttributes(source, sourcePath, &attr);
-    if (rc == FM_OK)
-        destinationPath = FmNewFileName(destination, kind, FmPathBaseName(sourcePath), &rc);
-    if (rc == FM_OK) {
-        const int copied =
-            copyContents(destination, destinationPath, source, sourcePath, nullptr, nullptr, kind);
-        if (copied != FM_DRV_OK)
-            rc = FmMapError(copied);
-    }
-    if (rc == FM_OK && (attr & FM_ATTR_READONLY)) {
-        rc = FmSetReadOnly(destination, destinationPath, 1);
-        if (rc != FM_OK)
-            destination->remove(destination, destinationPath);
-    }
-    if (rc == FM_OK)
-        FmLookupNoteCreated(destination, kind, destinationPath);
-    if (rc == FM_OK && newId)
-        *newId = FmMakeFileId(kind, destinationPath);
-    std::free(destinationPath);
-    std::free(sourcePath);
-    return rc;
+    tFmCopyItem item{sourceId, 0, kNoId, 0};
+    FmCopyFiles(source, destination, &item, 1, nullptr);
+    if (newId)
+        *newId = item.newId;
+    return item.result;
 }
 
 int FmCopyOver(tFmDrive *destination, uint32_t destinationId, tFmDrive *source, uint32_t sourceId)
@@ -316,55 +669,7 @@ int FmCopyOver(tFmDrive *destination, uint32_t destinationId, tFmDrive *source, 
         return FM_ERR_BAD_ID;
     if (!source)
         return FM_ERR_ARGUMENT;
-    if (!FmIsValidId(sourceId) || (source == destination && sourceId == destinationId))
-        return FM_ERR_BAD_ID;
-
-    lockDrive(source);
-    if (destination != source)
-        lockDrive(destination);
-    const bool busy = slotHolds(destination, destinationId) || slotHolds(source, sourceId);
-    if (destination != source)
-        unlockDrive(destination);
-    unlockDrive(source);
-    if (busy)
-        return FM_ERR_FILE_OPEN;
-
-    tFmOperation onSource(source), onDestination(destination);
-    int rc = FM_OK;
-    char *sourcePath = FmPathById(source, sourceId, &rc);
-    if (!sourcePath)
-        return rc;
-    char *destinationPath = FmPathById(destination, destinationId, &rc);
-    if (!destinationPath) {
-        std::free(sourcePath);
-        return rc;
-    }
-    uint8_t attr = 0;
-    uint8_t destinationAttr = 0;
-    if (sameFile(destination, destinationPath, source, sourcePath)) {
-        rc = FM_ERR_BAD_ID;
-    } else if (!destination->getAttr) {
-        rc = FM_ERR_ARGUMENT;
-    } else {
-        const int got = destination->getAttr(destination, destinationPath, &destinationAttr);
-        if (got != FM_DRV_OK)
-            rc = FmMapError(got);
-        else if (destinationAttr & FM_ATTR_READONLY)
-            rc = FmMapError(FM_DRV_WRITE_FAILED); // never unprotected to be written over
-    }
-    if (rc == FM_OK)
-        rc = sourceAttributes(source, sourcePath, &attr);
-    if (rc == FM_OK) {
-        const int copied = FmCopyContents(destination, destinationPath, source, sourcePath, nullptr, nullptr);
-        if (copied != FM_DRV_OK)
-            rc = FmMapError(copied);
-    }
-    if (rc == FM_OK) {
-        rc = FmSetReadOnly(destination, destinationPath, attr & FM_ATTR_READONLY);
-        if (rc != FM_OK)
-            destination->remove(destination, destinationPath);
-    }
-    std::free(destinationPath);
-    std::free(sourcePath);
-    return rc;
+    tFmCopyItem item{sourceId, destinationId, kNoId, 0};
+    FmCopyFiles(source, destination, &item, 1, nullptr);
+    return item.result;
 }

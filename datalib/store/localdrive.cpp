@@ -37,8 +37,10 @@
 #include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace {
@@ -55,8 +57,8 @@ struct tLocalHandle
     char *pending;
     size_t pendingSize;
     int64_t pendingAt;
-    bool lost; // gathered bytes could not be written: the close fails
-    bool held; // created exclusively: its writer holds it until it is renamed or removed
+    bool lost;            // gathered bytes could not be written: the close fails
+    bool held;            // created exclusively: its writer holds it until it is renamed or removed
     const void *context;  // the drive's, for a held file
     std::string relative; // the path as the store named it, for a held file
 };
@@ -1093,7 +1095,8 @@ struct tNameOrder
     QString decoded(const tName &name) const
     {
         const char *text = pool.data() + name.at;
-        return name.ascii ? QString::fromLatin1(text, int(name.length)) : FileNameFromSystem(text, int(name.length));
+        return name.ascii ? QString::fromLatin1(text, int(name.length))
+                          : FileNameFromSystem(text, int(name.length));
     }
     // Name order, reversed for a heap with the smallest name on top.
     bool comesAfter(const tName &a, const tName &b) const
@@ -1372,6 +1375,7 @@ void LocalDriveBind(tFmDrive *drive, const QString *root)
     drive->dropHold = LocalDriveDropHold;
     drive->holdFolder = LocalDriveHoldFolder;
     drive->releaseFolder = LocalDriveReleaseFolder;
+    drive->flushFiles = LocalDriveFlushFiles;
     drive->sepOption = int(FM_SEP_CRLF);
     drive->context = const_cast<QString *>(root);
 }
@@ -1450,9 +1454,9 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
         return nullptr;
     }
     const bool readable = mode[0] == 'r' || update, writable = mode[0] != 'r' || update;
-    auto *file = new tLocalHandle{fd,      readable, writable,     0,
-                                  resolved.path, nullptr, 0, 0, false, exclusive,
-                                  drive->context, exclusive ? std::string(path) : std::string()};
+    auto *file = new tLocalHandle{
+        fd, readable, writable, 0,         resolved.path,  nullptr,
+        0,  0,        false,    exclusive, drive->context, exclusive ? std::string(path) : std::string()};
     // Appending starts at the end, where every write goes.
     if (mode[0] == 'a') {
         const off_t end = ::lseek(fd, 0, SEEK_END);
@@ -1480,7 +1484,8 @@ int LocalDriveClose(tFmDrive *drive, void *handle)
         // lookup by name. One that lost its name is looked up again.
         struct stat info;
         if (flushed && lock >= 0 && ::fstat(lock, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 0)
-            rememberKnown(file->context, file->relative, false, tResolved{kFound, file->path, false, info, false});
+            rememberKnown(file->context, file->relative, false,
+                          tResolved{kFound, file->path, false, info, false});
         delete[] file->pending;
         delete file;
     }
@@ -2043,6 +2048,96 @@ int LocalDriveFlush(tFmDrive *drive, void *handle)
         return setError(drive, FM_DRV_WRITE_FAILED);
     const int rc = untilNotInterrupted([file] { return ::fdatasync(file->fd); });
     return setError(drive, rc == 0 || cannotSync(errno) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
+}
+
+namespace {
+
+constexpr long kFuseMagic = 0x65735546;
+constexpr long kFatMagic = 0x4d44;
+constexpr long kExfatMagic = 0x2011BAB0;
+
+// syncfs answers the write-back failures of the whole volume since the descriptor was opened from
+// Linux 5.8 on; before, it answers success whatever was lost.
+bool syncfsReportsFailures()
+{
+    static const bool reports = [] {
+        struct utsname name;
+        int major = 0, minor = 0;
+        return ::uname(&name) == 0 && std::sscanf(name.release, "%d.%d", &major, &minor) == 2 &&
+               (major > 5 || (major == 5 && minor >= 8));
+    }();
+    return reports;
+}
+
+// How a batch of files of one volume goes on the medium.
+enum tVolumeFlush
+{
+    kFileByFile, // a user-space file system keeps what it was given until each file's flush asks
+    kSyncfs,
+    kSyncfsAndCache // syncfs leaves the device's cache flush to the flush of a file (FAT)
+};
+
+tVolumeFlush volumeFlushOf(int fd)
+{
+    struct statfs info;
+    if (!syncfsReportsFailures() || ::fstatfs(fd, &info) != 0 || long(info.f_type) == kFuseMagic)
+        return kFileByFile;
+    return long(info.f_type) == kFatMagic || long(info.f_type) == kExfatMagic ? kSyncfsAndCache : kSyncfs;
+}
+
+bool flushedFile(tLocalHandle *file)
+{
+    return untilNotInterrupted([file] { return ::fdatasync(file->fd); }) == 0 || cannotSync(errno);
+}
+
+} // namespace
+
+int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count, int *wholeVolume)
+{
+    int byVolumeOnly = 1;
+    if (wholeVolume)
+        *wholeVolume = 0;
+    std::vector<tLocalHandle *> files;
+    files.reserve(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        tLocalHandle *file = handleOf(handles[i]);
+        if (!file || !file->writable || !flushPending(file) || file->lost)
+            return setError(drive, FM_DRV_WRITE_FAILED);
+        files.push_back(file);
+    }
+    if (files.size() <= 1)
+        return setError(drive, files.empty() || flushedFile(files.front()) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
+    // One syncfs per volume, on the handle of it opened first: its answer covers every write made
+    // since, the other programs' too. On FAT the flush of one file after it sends the device its
+    // cache flush, which syncfs leaves out there.
+    std::vector<bool> done(files.size(), false);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (done[i])
+            continue;
+        struct stat first;
+        if (::fstat(files[i]->fd, &first) != 0)
+            return setError(drive, FM_DRV_WRITE_FAILED);
+        const tVolumeFlush how = volumeFlushOf(files[i]->fd);
+        const bool byVolume = how != kFileByFile;
+        byVolumeOnly = byVolumeOnly && byVolume && i == 0;
+        bool flushed = !byVolume || untilNotInterrupted([&] { return ::syncfs(files[i]->fd); }) == 0 ||
+                       cannotSync(errno);
+        if (flushed && how != kSyncfs)
+            flushed = flushedFile(files[i]);
+        for (size_t j = i; flushed && j < files.size(); ++j) {
+            struct stat other;
+            if (done[j] || ::fstat(files[j]->fd, &other) != 0 || other.st_dev != first.st_dev)
+                continue;
+            done[j] = true;
+            if (!byVolume && j != i)
+                flushed = flushedFile(files[j]);
+        }
+        if (!flushed)
+            return setError(drive, FM_DRV_WRITE_FAILED);
+    }
+    if (wholeVolume)
+        *wholeVolume = byVolumeOnly;
+    return setError(drive, FM_DRV_OK);
 }
 
 int LocalDriveFlushFolder(tFmDrive *drive, const char *path)

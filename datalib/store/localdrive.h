@@ -68,6 +68,11 @@ int LocalDriveRenameNew(tFmDrive *drive, const char *oldPath, const char *newPat
 // cannot.
 int LocalDriveFlush(tFmDrive *drive, void *handle);
 int LocalDriveFlushFolder(tFmDrive *drive, const char *path);
+// The open files on the medium: one syncfs per volume (on FAT with the flush of one file of it,
+// which sends the device's cache flush), or on a user-space file system or a kernel whose syncfs
+// does not report what it lost, the flush of each file; a single file is flushed alone. The whole
+// volume counts as flushed where all the files lie on one volume that syncfs flushed.
+int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count, int *wholeVolume);
 // Lets go of this program's hold on an exclusively created file without removing it, as a removal
 // that fails does; also where path no longer reaches the file (its folder swapped meanwhile).
 void LocalDriveDropHold(tFmDrive *drive, const char *path);

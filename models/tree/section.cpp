@@ -4,6 +4,7 @@
 #include "tree/documentfactory.h"
 #include "tree/driveworkers.h"
 #include "tree/storage.h"
+#include "tree/transfer.h"
 
 #include "store/fileops.h"
 #include "store/filestore.h"
@@ -323,32 +324,18 @@ int Section::transferTo(TreeItem *destination)
 
 namespace {
 
-// Copies the section's files to the destination in their order, each file a copy of its own, all in
-// one task on the drive's workers while the calling thread serves its events: a hop to a worker and
-// back per file costs more than the copy of a small file. Answers, per item, whether its copy was
-// made; none was, as far as the caller knows, when the device did not answer.
-QVector<bool> copyFilesTo(Storage *from, const QList<TreeItem *> &items, TreeItem *destination)
+// Copies the section's files to the destination in their order, as one transfer whose progress is
+// the section's. Answers, per item, whether its copy was made; none was, as far as the caller
+// knows, when the device did not answer.
+QVector<bool> copyFilesTo(Section *section, const QList<TreeItem *> &items, TreeItem *destination)
 {
-    QVector<bool> copied(items.size(), false);
     if (!destination || !destination->isStorage() || items.isEmpty())
-        return copied;
-    auto *to = static_cast<Storage *>(destination);
-    tFmDrive *source = from ? from->drive() : nullptr;
-    tFmDrive *target = to->drive();
-    QVector<quint32> ids;
-    ids.reserve(items.size());
+        return QVector<bool>(items.size(), false);
+    Transfer transfer(static_cast<Storage *>(destination));
     for (TreeItem *item : items)
-        ids.append(item->isFile() ? static_cast<File *>(item)->fileIdx() : 0);
-    runOnDrive<QVector<bool>>(Storage::transferRoot(from, to), transferBoundMs,
-                              [source, target, ids]() {
-                                  QVector<bool> made(ids.size(), false);
-                                  for (int i = 0; i < ids.size(); ++i)
-                                      if (ids[i] != 0)
-                                          made[i] = FmCopyFile(source, ids[i], target, nullptr) == FM_OK;
-                                  return made;
-                              },
-                              &copied, eventsServedAtOnce());
-    return copied;
+        transfer.add(item->isFile() ? static_cast<File *>(item) : nullptr);
+    QObject::connect(&transfer, &Transfer::progress, section, &TreeItem::tikPercent);
+    return transfer.run();
 }
 
 } // namespace
@@ -359,7 +346,7 @@ int Section::copyTo(TreeItem *destination)
         loadChildren();
     emit operationStarted(tr("Copying %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
-    const int copied = copyFilesTo(storage(), children(), destination).count(true);
+    const int copied = copyFilesTo(this, children(), destination).count(true);
     emit operationComplited();
     return copied;
 }
@@ -371,7 +358,7 @@ int Section::moveTo(TreeItem *destination)
     emit operationStarted(tr("Moving %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
     const QList<TreeItem *> items = children();
-    const QVector<bool> copied = copyFilesTo(storage(), items, destination);
+    const QVector<bool> copied = copyFilesTo(this, items, destination);
     // A file counts as moved only when its copy exists and its source is gone.
     int moved = 0;
     for (int i = items.size() - 1; i >= 0; --i)

@@ -4,6 +4,7 @@
 #include "tree/driveworkers.h"
 #include "tree/identity_file.h"
 #include "tree/section.h"
+#include "tree/transfer.h"
 
 #include "store/fileops.h"
 #include "store/filestore.h"
@@ -290,11 +291,16 @@ int Storage::downloadResults(TreeItem *destination)
     }
     emit operationStarted(tr("Downloading results:", "operation description"));
     int moved = 0;
-    float progress = 0;
-    for (TreeItem *item : qAsConst(work)) {
-        moved += item->moveTo(destination);
-        progress += 100.0f / float(work.size());
-        emit tikPercent(int(progress));
+    if (destination && destination->isStorage()) {
+        Transfer transfer(static_cast<Storage *>(destination));
+        for (TreeItem *item : qAsConst(work))
+            transfer.add(item->isFile() ? static_cast<File *>(item) : nullptr);
+        connect(&transfer, &Transfer::progress, this, &TreeItem::tikPercent);
+        const QVector<bool> copied = transfer.run();
+        // A source goes only once its copy is on the medium under its name.
+        for (int i = work.size() - 1; i >= 0; --i)
+            if (copied[i] && static_cast<File *>(work[i])->remove())
+                ++moved;
     }
     emit operationComplited();
     return moved;

@@ -531,3 +531,53 @@ TEST(Program, SavingAgainOrClosingTheTabWhileItsSaveWaitsForTheDeviceIsRefusedWi
 
     EXPECT_TRUE(closesAndEnds(process));
 }
+
+// A copy from a device that stopped answering holds nothing: its window lets the main window's
+// close button through, and the program ends within seconds.
+TEST(Program, ACopyFromAStoppedDeviceEndsWithTheCloseButton)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-copy"));
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    const QString stream = device.mountPoint() + QStringLiteral("/QX410MEM/TS/TS01.TS");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(stream).path()));
+    {
+        QFile file(stream);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(4 << 20, char(0x47))), 4 << 20);
+    }
+    Program program;
+    ASSERT_TRUE(program.isReady());
+    ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
+
+    QProcess process;
+    const ProgramEnder ender = endsWithTheTest(process);
+    Control control(process);
+    ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-copy/"));
+
+    // The device's result is offered for download first; the user declines.
+    const QByteArray offer = control.askUntil(
+        "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
+    ASSERT_TRUE(offer.startsWith("Measurement results|")) << offer.toStdString();
+    ASSERT_EQ(control.ask("press No", "press:"), QByteArray("1"));
+    control.send("copy " + QFile::encodeName(stream));
+    const QByteArray asked = control.askUntil(
+        "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
+    ASSERT_TRUE(asked.startsWith("Copy|")) << asked.toStdString();
+    // The device stops while the user reads the question.
+    device.stop();
+    ASSERT_EQ(control.ask("press Yes", "press:"), QByteArray("1"));
+    // The copy waits on the device; the close button ends the program.
+    QElapsedTimer clock;
+    clock.start();
+    while (process.state() == QProcess::Running && clock.elapsed() < 15000) {
+        control.send("closebutton");
+        process.waitForFinished(500);
+    }
+    EXPECT_EQ(process.state(), QProcess::NotRunning) << "the program did not end";
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    // Nothing of the stream reached the local store under its name.
+    EXPECT_FALSE(QFileInfo::exists(Program::localStore() + QStringLiteral("QX410MEM/TS/TS01.TS")));
+}

@@ -172,8 +172,10 @@ private:
 class StoppableFat
 {
 public:
-    // A fresh image in imageFolder, served at mountPoint (made when missing).
-    StoppableFat(const QString &imageFolder, const QString &mountPoint) : m_mountPoint(mountPoint)
+    // A fresh image in imageFolder (or with fresh false, the one a StoppableFat made there before),
+    // served at mountPoint (made when missing).
+    StoppableFat(const QString &imageFolder, const QString &mountPoint, bool fresh = true)
+        : m_mountPoint(mountPoint)
     {
         StoppableFatSupport::watchFatalSignals();
         if (QStandardPaths::findExecutable(QStringLiteral("fusefat")).isEmpty() ||
@@ -184,9 +186,10 @@ public:
         const QString image = imageFolder + QStringLiteral("/stoppable.img");
         QProcess mkfs;
         mkfs.setProcessChannelMode(QProcess::MergedChannels);
-        mkfs.start(QStringLiteral("mkfs.vfat"), {QStringLiteral("-C"), QStringLiteral("-F"),
-                                                 QStringLiteral("32"), image, QStringLiteral("40000")});
-        if (!mkfs.waitForFinished(20000) || mkfs.exitCode() != 0 || !QDir().mkpath(mountPoint)) {
+        if (fresh)
+            mkfs.start(QStringLiteral("mkfs.vfat"), {QStringLiteral("-C"), QStringLiteral("-F"),
+                                                     QStringLiteral("32"), image, QStringLiteral("40000")});
+        if ((fresh && (!mkfs.waitForFinished(20000) || mkfs.exitCode() != 0)) || !QDir().mkpath(mountPoint)) {
             reason = "cannot make the image or its mount point";
             return;
         }
@@ -279,6 +282,9 @@ public:
         m_wake.notify_all();
         ::kill(m_daemon, SIGCONT);
     }
+    // The daemon dies as a crash would end it: every call into the mount fails from then on, and
+    // what it had not written into the image is lost.
+    void kill() { ::kill(m_daemon, SIGKILL); }
     QString mountPoint() const { return m_mountPoint; }
     // The requests into the mount that wait for the daemon now; -1 when that cannot be read.
     int waitingRequests() const { return StoppableFatSupport::waitingRequests(m_device); }

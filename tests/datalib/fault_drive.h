@@ -1,9 +1,10 @@
 // A local-disk drive whose slots can be made to fail: the Nth write or read (a step of the
 // in-system copy counts as both), the flush to the medium, the close (as a full disk shows at the
 // flush), every removal (a volume pulled), every write kept at half its bytes though answered in
-// full, with the error word cleared as another thread would; it can report files as
-// write-protected, fix the free space and go without a rename slot. One at a time; FaultDriveTest
-// gives each test one over the fixture's folder.
+// full, with the error word cleared as another thread would, the flush of many files at once, the
+// Nth rename (either kind), the flush of a folder; it can report files as write-protected, fix the
+// free space and go without a rename slot, and tells a hook of each step before it is made. One at
+// a time; FaultDriveTest gives each test one over the fixture's folder.
 #pragma once
 
 #include "drive_fixture.h"
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -34,6 +36,14 @@ struct FaultDrive
     int readCalls = 0;
     int copyCalls = 0; // steps of the in-system copy
     int flushCalls = 0;
+    bool failFlushFiles = false;
+    bool failFlushFolder = false;
+    int failRenameAt = 0; // 1-based, renames of both kinds; 0 never
+    int flushFilesCalls = 0;
+    int flushFolderCalls = 0;
+    int renameCalls = 0;
+    // Told "write", "flushFiles", "rename" or "flushFolder" before each such step.
+    std::function<void(const char *)> beforeStep;
 
     static FaultDrive *&current()
     {
@@ -54,6 +64,10 @@ struct FaultDrive
         drive.getAttr = getAttr;
         drive.setAttr = setAttr;
         drive.getSpace = getSpace;
+        drive.flushFiles = flushFiles;
+        drive.flushFolder = flushFolder;
+        drive.rename = rename;
+        drive.renameNew = renameNew;
         current() = this;
     }
 
@@ -85,6 +99,7 @@ struct FaultDrive
     static uint32_t write(tFmDrive *d, const void *buffer, uint32_t size, uint32_t count, void *handle)
     {
         FaultDrive *self = current();
+        self->step("write");
         if (++self->writeCalls == self->failWriteAt)
             return failed(d, FM_DRV_WRITE_FAILED);
         if (self->halfWrites) {
@@ -122,6 +137,57 @@ struct FaultDrive
             return FM_DRV_WRITE_FAILED;
         }
         return LocalDriveFlush(d, handle);
+    }
+
+    void step(const char *what)
+    {
+        if (beforeStep)
+            beforeStep(what);
+    }
+
+    static int flushFiles(tFmDrive *d, void *const *handles, int count, int *wholeVolume)
+    {
+        *wholeVolume = 0;
+        FaultDrive *self = current();
+        self->step("flushFiles");
+        ++self->flushFilesCalls;
+        if (self->failFlushFiles) {
+            failed(d, FM_DRV_WRITE_FAILED);
+            return FM_DRV_WRITE_FAILED;
+        }
+        return LocalDriveFlushFiles(d, handles, count, wholeVolume);
+    }
+
+    static int flushFolder(tFmDrive *d, const char *path)
+    {
+        FaultDrive *self = current();
+        self->step("flushFolder");
+        ++self->flushFolderCalls;
+        if (self->failFlushFolder) {
+            failed(d, FM_DRV_WRITE_FAILED);
+            return FM_DRV_WRITE_FAILED;
+        }
+        return LocalDriveFlushFolder(d, path);
+    }
+
+    static bool renameFails(tFmDrive *d)
+    {
+        FaultDrive *self = current();
+        self->step("rename");
+        if (++self->renameCalls != self->failRenameAt)
+            return false;
+        failed(d, FM_DRV_WRITE_FAILED);
+        return true;
+    }
+
+    static int rename(tFmDrive *d, const char *oldPath, const char *newPath)
+    {
+        return renameFails(d) ? FM_DRV_WRITE_FAILED : LocalDriveRename(d, oldPath, newPath);
+    }
+
+    static int renameNew(tFmDrive *d, const char *oldPath, const char *newPath)
+    {
+        return renameFails(d) ? FM_DRV_WRITE_FAILED : LocalDriveRenameNew(d, oldPath, newPath);
     }
 
     static int remove(tFmDrive *d, const char *path)

@@ -17,6 +17,7 @@
 #include "tree/driveworkers.h"
 #include "tree/section.h"
 #include "tree/storage.h"
+#include "tree/transfer.h"
 #include "tree/treemodel.h"
 
 #include <QDir>
@@ -148,67 +149,66 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
 {
     waitWindow->show(description);
 
-    TransferOutcome outcome;
-    // A new file beside the existing ones; a move deletes its source only once the copy is there.
-    auto transfer = [&outcome, target, move](Models::File *file) {
-        if (file->copyTo(target) == 0) {
-            outcome.notTransferred.append(file->displayName());
-        } else if (!move) {
-            ++outcome.count;
-        } else if (file->remove()) {
-            ++outcome.count;
-        } else {
-            outcome.keptAtSource.append(file->displayName());
-        }
-    };
-    // The existing file takes the source's content in place, written beside it and swapped in only
-    // when whole, so that a failed copy leaves it as it was; a move then deletes its source.
-    auto replace = [&outcome, move](Models::File *existing, Models::File *file) {
-        if (!existing->copyOver(file)) {
-            outcome.notTransferred.append(file->displayName());
-        } else if (!move || file->remove()) {
-            ++outcome.count;
-        } else {
-            outcome.keptAtSource.append(file->displayName());
-        }
-    };
-
-    // The bar moves once a file has arrived (or was skipped), so 100 means every file is whole.
-    float progress = 0.0f;
+    // Every same-name question comes before any file is written: the answers make the transfer's
+    // list, a new file beside the existing ones or the existing file written over in place (beside
+    // it, swapped in only when whole, so that a failed copy leaves it as it was).
+    Models::Transfer transfer(target);
+    QList<QPointer<Models::File>> sources;
+    QStringList names;
     for (Models::TreeItem *item : qAsConst(files)) {
         if (!item->isFile())
             continue;
         auto *file = static_cast<Models::File *>(item);
-        const int failedBefore = outcome.notTransferred.size();
         const QList<Models::TreeItem *> conflicts = target->conflicts(file);
         // Listing a section for the conflict test may have completed the wait window.
         waitWindow->show(description);
-        if (conflicts.isEmpty() || file->allowsDuplicates()) {
-            transfer(file);
-        } else {
-            for (Models::TreeItem *conflict : conflicts) {
-                auto *existing = static_cast<Models::File *>(conflict);
-                const QString text =
-                    tr("%1<br/><br/>Replace<br/>%2<br/>with<br/>%3 ?", "dialog message")
-                        .arg(escapeRichText(file->displayName()), timeOn(existing), timeOn(file));
-                const int choice =
-                    MessageBox::askFileConflict(this, tr("File already exist", "dialog title"), text);
-                if (choice == QMessageBox::Yes) {
-                    replace(existing, file);
-                    break;
-                }
-                if (choice == QMessageBox::SaveAll) {
-                    transfer(file);
-                    break;
-                }
-            }
+        Models::File *over = nullptr;
+        bool planned = conflicts.isEmpty() || file->allowsDuplicates();
+        for (int i = 0; !planned && i < conflicts.size(); ++i) {
+            auto *existing = static_cast<Models::File *>(conflicts.at(i));
+            const QString text = tr("%1<br/><br/>Replace<br/>%2<br/>with<br/>%3 ?", "dialog message")
+                                     .arg(escapeRichText(file->displayName()), timeOn(existing), timeOn(file));
+            const int choice = MessageBox::askFileConflict(this, tr("File already exist", "dialog title"), text);
+            if (choice == QMessageBox::Yes)
+                over = existing;
+            planned = choice == QMessageBox::Yes || choice == QMessageBox::SaveAll;
         }
-        if (outcome.notTransferred.size() == failedBefore) {
-            progress += 100.0f / float(files.size());
-            waitWindow->takPercent(int(progress));
-        }
+        if (!planned)
+            continue;
+        transfer.add(file, over);
+        sources.append(file);
+        names.append(file->displayName());
     }
 
+    // The copies: beside the main window, which stays closable, with Cancel; the panes and menus
+    // wait, so that nothing the transfer holds goes meanwhile. The bar moves as bytes arrive and
+    // files take their names, so 100 means every file is whole.
+    waitWindow->hide();
+    waitWindow->setCancelable(true);
+    waitWindow->showBeside(description);
+    connect(waitWindow, &WaitWindow::canceled, &transfer, &Models::Transfer::cancel);
+    connect(&transfer, &Models::Transfer::progress, waitWindow, &WaitWindow::takPercent);
+    ui->centralwidget->setEnabled(false);
+    ui->menubar->setEnabled(false);
+    const QVector<bool> copied = transfer.run();
+    ui->centralwidget->setEnabled(true);
+    ui->menubar->setEnabled(true);
+    waitWindow->setCancelable(false);
+
+    // A move deletes its source only once the copy is there.
+    TransferOutcome outcome;
+    for (int i = 0; i < sources.size(); ++i) {
+        Models::File *file = sources.at(i);
+        if (!copied.at(i)) {
+            outcome.notTransferred.append(names.at(i));
+        } else if (!move) {
+            ++outcome.count;
+        } else if (file && file->remove()) {
+            ++outcome.count;
+        } else {
+            outcome.keptAtSource.append(names.at(i));
+        }
+    }
     waitWindow->hide();
     return outcome;
 }

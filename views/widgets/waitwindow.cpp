@@ -3,6 +3,7 @@
 #include "ui_waitwindow.h"
 
 #include <QCoreApplication>
+#include <QShortcut>
 
 namespace Ostrel {
 namespace Views {
@@ -13,7 +14,8 @@ constexpr int maximumDots = 3;
 } // namespace
 
 WaitWindow::WaitWindow(QWidget *parent)
-    : QDialog(parent), ui(new Ui::WaitWindow), m_timer(new QTimer(this)), m_cancel(new QPushButton(this))
+    : QDialog(parent), ui(new Ui::WaitWindow), m_timer(new QTimer(this)), m_cancel(new QPushButton(this)),
+      m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), this))
 {
     ui->setupUi(this);
     connect(m_timer, &QTimer::timeout, this, &WaitWindow::tak);
@@ -21,10 +23,18 @@ WaitWindow::WaitWindow(QWidget *parent)
     m_cancel->setText(tr("Cancel", "button"));
     m_cancel->setAutoDefault(false);
     layout()->addWidget(m_cancel);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        m_cancel->setEnabled(false); // asked once; the operation stops at its next step
-        emit canceled();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, &WaitWindow::requestCancel);
+    // Escape reaches the window also from the main window beside it.
+    m_escape->setContext(Qt::ApplicationShortcut);
+    connect(m_escape, &QShortcut::activated, this, &WaitWindow::requestCancel);
+}
+
+void WaitWindow::requestCancel()
+{
+    if (!isBusy() || m_cancel->isHidden() || !m_cancel->isEnabled())
+        return;
+    m_cancel->setEnabled(false); // asked once; the operation stops at its next step
+    emit canceled();
 }
 
 void WaitWindow::setCancelable(bool cancelable)
@@ -45,8 +55,20 @@ bool WaitWindow::isBusy() const
 
 void WaitWindow::show(const QString &description)
 {
+    showAs(description, Qt::ApplicationModal);
+}
+
+void WaitWindow::showBeside(const QString &description)
+{
+    showAs(description, Qt::NonModal);
+}
+
+void WaitWindow::showAs(const QString &description, Qt::WindowModality modality)
+{
     if (isVisible())
         return;
+    setWindowModality(modality);
+    ui->progressBar->setValue(0);
     m_description = description;
     m_dots = 0;
     ui->description->setText(m_description);
@@ -83,8 +105,11 @@ void WaitWindow::hide()
 
 void WaitWindow::reject()
 {
-    if (isBusy())
+    // Escape or the close: a cancel, never the end of the wait.
+    if (isBusy()) {
+        requestCancel();
         return;
+    }
     QDialog::reject();
 }
 

@@ -1,13 +1,16 @@
-// The modal progress window of long tree operations (copy, move, download, remove): a title strip,
-// the operation's description with animated dots, and a progress bar. While an operation runs the
-// window stays up until the operation completes; Escape does not close it. Its Cancel asks the
-// operation to stop (canceled()), for operations that can stop part-way; commands that cannot turn
-// it off.
+// The progress window of long tree operations (copy, move, download, remove): a title strip, the
+// operation's description with animated dots, and a progress bar that starts empty at each show.
+// While an operation runs the window stays up until the operation completes. Its Cancel, Escape (in
+// any window of the program that no box holds) and the window's own close ask the operation to
+// stop (canceled()), for operations that can stop part-way; commands that cannot turn it off, and
+// then Escape and the close do nothing. It is modal, unless shown with showBeside().
 #pragma once
 
 #include <QDialog>
 #include <QPushButton>
 #include <QTimer>
+
+class QShortcut;
 
 namespace Ostrel {
 namespace Views {
@@ -36,6 +39,9 @@ public slots:
     // Only when hidden: takes the description, restarts the dots and shows the window; while the
     // window is up the call changes nothing.
     void show(const QString &description);
+    // As show, without holding the other windows: a transfer's window, beside which the main
+    // window's close stays open; the caller keeps still what the operation uses.
+    void showBeside(const QString &description);
     // One step of the dots: none, 1, 2, 3, none, ...
     void tak();
     void takPercent(int percents);
@@ -46,11 +52,15 @@ public slots:
     void reject() override;
 
 private:
+    void showAs(const QString &description, Qt::WindowModality modality);
+    void requestCancel();
+
     Ui::WaitWindow *ui;
     QString m_description;
     int m_dots = 0;
     QTimer *m_timer;
     QPushButton *m_cancel;
+    QShortcut *m_escape;
 };
 
 } // namespace Views

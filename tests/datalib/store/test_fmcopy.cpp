@@ -2,14 +2,20 @@
 #include "fault_drive.h"
 #include "store/fileops.h"
 #include "full_disk.h"
+#include "stoppable_fat.h"
 
 #include <QDateTime>
 #include <QDirIterator>
+#include <QPair>
 
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -525,4 +531,368 @@ TEST_F(CopyTest, CopiesOntoAFullDiskFailAndKeepWhatWasThere)
     EXPECT_EQ(newId, kNoId);
     EXPECT_EQ(filesBelow(diskRoot + "QX410MEM"), QStringList{"TVPLAN03.INI"});
     FmDetachDrive(&full);
+}
+
+// --- Batches -------------------------------------------------------------------------------------
+
+namespace {
+
+QString snapshotPath(int number)
+{
+    return QStringLiteral("QX410MEM/SNAPSHOT/SNAP%1.PNG").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+uint32_t idOf(uint32_t kind, const QString &relative)
+{
+    return FmMakeFileId(kind, ("./" + relative).toUtf8().constData());
+}
+
+// Each file under a final name below destination holds the bytes of the source's file of that
+// name; answers the temporaries found.
+QStringList expectWholeOrAbsent(const QString &destination, const QString &source)
+{
+    QStringList temporaries;
+    QDirIterator it(destination, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // A user-space file system keeps a replaced file that was still open under a hidden name of
+        // its own until it is closed, which a killed daemon never hears of: no name of the store.
+        if (QFileInfo(path).fileName().startsWith(QLatin1String(".fuse_hidden")))
+            continue;
+        if (FmIsTempName(QFileInfo(path).fileName().toLatin1().constData())) {
+            temporaries << QFileInfo(path).fileName();
+            continue;
+        }
+        QFile copy(path), original(source + path.mid(destination.size()));
+        EXPECT_TRUE(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(copy.readAll(), original.readAll()) << path.toStdString();
+    }
+    return temporaries;
+}
+
+// The temporaries left below root once a drive over it was attached again.
+QStringList temporariesAfterTheNextAttach(const QString &root)
+{
+    tFmDrive again;
+    std::memset(&again, 0, sizeof again);
+    LocalDriveBind(&again, &root);
+    FmAttachDrive(&again);
+    FmRemoveTempFiles(&again);
+    FmDetachDrive(&again);
+    QStringList left;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        if (FmIsTempName(name.toLatin1().constData()))
+            left << name;
+    }
+    return left;
+}
+
+// What a batch's feedback saw: the ranges settled, and where it stops (a file's index, or where the
+// publication is refused).
+struct BatchWatch
+{
+    int stopAt = -1;           // goOn answers 0 from the first step of this file on
+    bool publishStopped = true; // mayPublish answers 0 once goOn does
+    int current = -1;
+    QList<QPair<int, int>> settled;
+
+    tFmCopyFeedback feedback()
+    {
+        tFmCopyFeedback f{};
+        f.goOn = [](void *c) { return int(!static_cast<BatchWatch *>(c)->stopped()); };
+        f.mayPublish = [](void *c) {
+            auto *self = static_cast<BatchWatch *>(c);
+            return int(!(self->publishStopped && self->stopped()));
+        };
+        f.written = [](int index, uint64_t, uint64_t, void *c) { static_cast<BatchWatch *>(c)->current = index; };
+        f.settled = [](int first, int last, void *c) {
+            static_cast<BatchWatch *>(c)->settled.append({first, last});
+        };
+        f.context = this;
+        return f;
+    }
+    bool stopped() const { return stopAt >= 0 && current >= stopAt; }
+};
+
+} // namespace
+
+class BatchCopyTest : public AttachedDriveTest
+{
+protected:
+    // count snapshots of 4 KiB with contents of their own, as items of new copies.
+    std::vector<tFmCopyItem> snapshots(int count)
+    {
+        std::vector<tFmCopyItem> items;
+        for (int i = 1; i <= count; ++i) {
+            writeFile(snapshotPath(i), pattern(4096).replace(0, 8, QByteArray::number(i).rightJustified(8, '0')));
+            items.push_back({idOf(FM_KIND_SNAPSHOT, snapshotPath(i)), 0, 0, 0});
+        }
+        return items;
+    }
+    QString freshRoot() { return TestSupport::makeTempDir(QStringLiteral("batch")) + QLatin1Char('/'); }
+};
+
+TEST_F(BatchCopyTest, ABatchGoesOnTheMediumWithOneFlushAndEachFolderOnceBeforeItsFilesAreWhole)
+{
+    std::vector<tFmCopyItem> items = snapshots(70);
+    writeFile("QX410MEM/TVLOG/TVLOG001.CSV", "new log");
+    writeFile("QX410MEM/TVLOG/TVLOG002.CSV", "second log");
+    items.push_back({idOf(FM_KIND_TVLOG, "QX410MEM/TVLOG/TVLOG002.CSV"), 0, 0, 0});
+    // One replaces a file that is there, one has no source.
+    const QString otherRoot = freshRoot();
+    QDir().mkpath(otherRoot + "QX410MEM/TVLOG");
+    {
+        QFile old(otherRoot + "QX410MEM/TVLOG/TVLOG001.CSV");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old log");
+    }
+    const uint32_t oldLog = idOf(FM_KIND_TVLOG, "QX410MEM/TVLOG/TVLOG001.CSV");
+    items.push_back({oldLog, oldLog, 0, 0});
+    items.push_back({idOf(FM_KIND_TVLOG, "QX410MEM/TVLOG/TVLOG009.CSV"), 0, 0, 0});
+
+    FaultDrive faulty(&otherRoot);
+    ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
+    BatchWatch watch;
+    const tFmCopyFeedback feedback = watch.feedback();
+    EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), &feedback), 72);
+
+    for (size_t i = 0; i + 1 < items.size(); ++i) {
+        EXPECT_EQ(items[i].result, FM_OK) << i;
+        EXPECT_EQ(items[i].newId, i + 2 < items.size() ? items[i].sourceId : kNoId) << i;
+    }
+    EXPECT_EQ(items.back().result, FM_ERR_NOT_FOUND);
+    EXPECT_EQ(items.back().newId, kNoId);
+    EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
+    // 64 snapshots, then the rest: two flushes of many, no flush of one. The second flush, of the
+    // whole volume, put the first batch's names on the medium; the last batch's two folders are
+    // flushed once each.
+    EXPECT_EQ(faulty.flushFilesCalls, 2);
+    EXPECT_EQ(faulty.flushCalls, 0);
+    EXPECT_EQ(faulty.flushFolderCalls, 2);
+    EXPECT_EQ(watch.settled, (QList<QPair<int, int>>{{0, 64}, {64, int(items.size())}}));
+}
+
+TEST_F(BatchCopyTest, ALargeFileIsABatchOfItsOwn)
+{
+    std::vector<tFmCopyItem> items = snapshots(3);
+    writeFile("QX410MEM/TS/TS01.TS", pattern(int(FM_BATCH_BYTES)));
+    items.insert(items.begin() + 1, {idOf(FM_KIND_TS, "QX410MEM/TS/TS01.TS"), 0, 0, 0});
+    const QString otherRoot = freshRoot();
+    FaultDrive faulty(&otherRoot);
+    ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
+    BatchWatch watch;
+    const tFmCopyFeedback feedback = watch.feedback();
+    EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), &feedback), 4);
+    EXPECT_EQ(watch.settled, (QList<QPair<int, int>>{{0, 1}, {1, 2}, {2, 4}}));
+    EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
+}
+
+// Whatever step fails, every file under its final name is whole, what failed is not there (or,
+// where only its folder's flush failed, is whole and reported as failed), and the next attach
+// leaves no temporary.
+TEST_F(BatchCopyTest, ABatchCutByAFaultLeavesEachFileAbsentOrWhole)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(FaultDrive &)> fault;
+        int copied;
+        QList<int> failed; // indexes; every file when empty and copied is 0
+        bool failedArePublished;
+    };
+    const Case cases[] = {
+        {"the tenth file's write", [](FaultDrive &f) { f.failWriteAt = 10; }, 19, {9}, false},
+        {"the batch's flush", [](FaultDrive &f) { f.failFlushFiles = true; }, 0, {}, false},
+        {"the fifth rename", [](FaultDrive &f) { f.failRenameAt = 5; }, 19, {4}, false},
+        {"the folder's flush", [](FaultDrive &f) { f.failFlushFolder = true; }, 0, {}, true},
+        {"the volume pulled before the flush",
+         [](FaultDrive &f) {
+             f.failFlushFiles = true;
+             f.failRemove = true;
+         },
+         0,
+         {},
+         false},
+    };
+    std::vector<tFmCopyItem> items = snapshots(20);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString otherRoot = freshRoot();
+        {
+            FaultDrive faulty(&otherRoot);
+            ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
+            c.fault(faulty);
+            EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr), c.copied);
+            faulty.failRemove = false;
+        }
+        for (int i = 0; i < int(items.size()); ++i) {
+            const bool failed = c.copied == 0 || c.failed.contains(i);
+            EXPECT_EQ(items[i].result == FM_OK, !failed) << i;
+            EXPECT_EQ(QFileInfo::exists(otherRoot + snapshotPath(i + 1)), !failed || c.failedArePublished) << i;
+        }
+        expectWholeOrAbsent(otherRoot, root);
+        EXPECT_EQ(temporariesAfterTheNextAttach(otherRoot), QStringList());
+    }
+}
+
+TEST_F(BatchCopyTest, ABatchOntoAFullVolumeCopiesWhatFitsAndLeavesNoTemporary)
+{
+    FullDisk disk;
+    if (!disk.mount(512 * 1024))
+        GTEST_SKIP() << disk.why();
+    const QString diskRoot = disk.root();
+    tFmDrive full;
+    std::memset(&full, 0, sizeof full);
+    LocalDriveBind(&full, &diskRoot);
+    ASSERT_EQ(FmAttachDrive(&full), 1);
+    std::vector<tFmCopyItem> items = snapshots(40);
+    ASSERT_TRUE(disk.leaveFree(64 * 1024));
+    const int copied = FmCopyFiles(&drive, &full, items.data(), int(items.size()), nullptr);
+    FmDetachDrive(&full);
+    EXPECT_GT(copied, 0);
+    EXPECT_LT(copied, 40);
+    for (int i = 0; i < int(items.size()); ++i)
+        EXPECT_EQ(QFileInfo::exists(diskRoot + snapshotPath(i + 1)), items[i].result == FM_OK) << i;
+    EXPECT_EQ(expectWholeOrAbsent(diskRoot + "QX410MEM", root + "QX410MEM"), QStringList());
+}
+
+// A stop between files: what was published stays, the rest is neither there nor reported as
+// copied, and no temporary is left, without waiting for the next attach.
+TEST_F(BatchCopyTest, AStoppedBatchCopyKeepsWhatWasPublishedAndLeavesNoTemporary)
+{
+    struct Case
+    {
+        const char *what;
+        int stopAt;
+        bool publishStopped;
+        int copied;
+    };
+    const Case cases[] = {
+        {"stopped in the second batch", 70, true, 64},
+        {"stopped in the first batch", 10, true, 0},
+        {"stopped, the files written before published", 70, false, 70},
+    };
+    std::vector<tFmCopyItem> items = snapshots(100);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString otherRoot = freshRoot();
+        tFmDrive target;
+        std::memset(&target, 0, sizeof target);
+        LocalDriveBind(&target, &otherRoot);
+        ASSERT_EQ(FmAttachDrive(&target), 1);
+        BatchWatch watch;
+        watch.stopAt = c.stopAt;
+        watch.publishStopped = c.publishStopped;
+        const tFmCopyFeedback feedback = watch.feedback();
+        EXPECT_EQ(FmCopyFiles(&drive, &target, items.data(), int(items.size()), &feedback), c.copied);
+        FmDetachDrive(&target);
+        for (int i = 0; i < int(items.size()); ++i) {
+            EXPECT_EQ(items[i].result, i < c.copied ? FM_OK : 0) << i;
+            EXPECT_EQ(QFileInfo::exists(otherRoot + snapshotPath(i + 1)), i < c.copied) << i;
+        }
+        EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
+    }
+}
+
+// The process killed at each step of a batch: the next attach finds every file whole or absent and
+// no temporary.
+TEST_F(BatchCopyTest, AProcessKilledInTheMiddleOfABatchLeavesEachFileAbsentOrWhole)
+{
+    struct Case
+    {
+        const char *step;
+        int at; // the step's how-manieth call
+    };
+    const Case cases[] = {{"write", 10}, {"flushFiles", 1}, {"rename", 5}, {"flushFolder", 1}};
+    std::vector<tFmCopyItem> items = snapshots(20);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.at));
+        const QString otherRoot = freshRoot();
+        int reached[2];
+        ASSERT_EQ(::pipe(reached), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(reached[0]);
+            FaultDrive faulty(&otherRoot);
+            FmAttachDrive(&faulty.drive);
+            int calls = 0;
+            faulty.beforeStep = [&](const char *step) {
+                if (std::strcmp(step, c.step) != 0 || ++calls != c.at)
+                    return;
+                const char byte = 1;
+                (void)!::write(reached[1], &byte, 1);
+                for (;;)
+                    ::pause();
+            };
+            FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr);
+            ::_exit(0);
+        }
+        ::close(reached[1]);
+        char byte = 0;
+        const bool stoppedThere = ::read(reached[0], &byte, 1) == 1;
+        ::close(reached[0]);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ASSERT_TRUE(stoppedThere);
+        expectWholeOrAbsent(otherRoot, root);
+        EXPECT_EQ(temporariesAfterTheNextAttach(otherRoot), QStringList());
+    }
+}
+
+// The daemon of a user-space FAT volume killed at each step of a batch: once the image is served
+// again, every file is whole or absent and the next attach leaves no temporary.
+TEST(BatchOntoADevice, ADaemonKilledInTheMiddleOfABatchLeavesEachFileAbsentOrWhole)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    struct Case
+    {
+        const char *step;
+        int at;
+    };
+    const Case cases[] = {{"write", 10}, {"flushFiles", 1}, {"rename", 5}, {"flushFolder", 1}};
+    const QString source = TestSupport::makeTempDir(QStringLiteral("src")) + QLatin1Char('/');
+    tFmDrive from;
+    std::memset(&from, 0, sizeof from);
+    LocalDriveBind(&from, &source);
+    ASSERT_EQ(FmAttachDrive(&from), 1);
+    std::vector<tFmCopyItem> items;
+    for (int i = 1; i <= 20; ++i) {
+        QDir().mkpath(source + "QX410MEM/SNAPSHOT");
+        QFile file(source + snapshotPath(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pattern(4096).replace(0, 8, QByteArray::number(i).rightJustified(8, '0')));
+        items.push_back({idOf(FM_KIND_SNAPSHOT, snapshotPath(i)), 0, 0, 0});
+    }
+    int serial = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.at));
+        const QString images = TestSupport::makeTempDir(QStringLiteral("img"));
+        int copied = 0;
+        {
+            StoppableFat device(images, QStringLiteral("/media/qx-killed%1").arg(++serial));
+            if (!device.mounted)
+                GTEST_SKIP() << device.reason;
+            const QString root = device.mountPoint() + QLatin1Char('/');
+            FaultDrive faulty(&root);
+            ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
+            int calls = 0;
+            faulty.beforeStep = [&](const char *step) {
+                if (std::strcmp(step, c.step) == 0 && ++calls == c.at)
+                    device.kill();
+            };
+            copied = FmCopyFiles(&from, &faulty.drive, items.data(), int(items.size()), nullptr);
+        }
+        EXPECT_LT(copied, int(items.size()));
+        StoppableFat again(images, QStringLiteral("/media/qx-again%1").arg(serial), false);
+        ASSERT_TRUE(again.mounted) << again.reason;
+        const QString root = again.mountPoint() + QLatin1Char('/');
+        for (int i = 0; i < int(items.size()); ++i)
+            EXPECT_TRUE(items[i].result != FM_OK || QFileInfo::exists(root + snapshotPath(i + 1))) << i;
+        expectWholeOrAbsent(root, source);
+        EXPECT_EQ(temporariesAfterTheNextAttach(root), QStringList());
+    }
+    FmDetachDrive(&from);
 }

@@ -1090,7 +1090,8 @@ TEST(LocalDriveBind, FillsEverySlotAndTheDataWords)
     for (const void *slot :
          {(const void *)drive.flush, (const void *)drive.flushFolder, (const void *)drive.removeUnheld,
           (const void *)drive.copyRange, (const void *)drive.renameNew, (const void *)drive.holdFolder,
-          (const void *)drive.releaseFolder, (const void *)drive.dropHold})
+          (const void *)drive.releaseFolder, (const void *)drive.dropHold,
+          (const void *)drive.flushFiles})
         EXPECT_NE(slot, nullptr);
     EXPECT_EQ(drive.sepOption, 0);
     EXPECT_EQ(drive.context, &root);

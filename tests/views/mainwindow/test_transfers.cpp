@@ -7,7 +7,21 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
+
+#include "store/fileops.h"
+#include "store/localdrive.h"
+#include "tree/driveworkers.h"
+#include "widgets/messagebox.h"
+
+#include <atomic>
 
 using namespace Ostrel;
 using TestSupport::BoxScript;
@@ -42,6 +56,25 @@ void fillLocalRfStatistics(Desk &desk)
     for (int i = 1; i <= 99; ++i)
         putLocal(desk, QStringLiteral("RFSTAT/R%1.CSV").arg(i, 2, 10, QLatin1Char('0')), "full");
 }
+
+// Each read of the storage's drive takes delayMs, and copies go by read and write.
+uint32_t slowRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle);
+std::atomic<int> readDelayMs{0};
+uint32_t slowRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle)
+{
+    QThread::msleep(unsigned(readDelayMs.load()));
+    return LocalDriveRead(drive, buffer, size, count, handle);
+}
+struct SlowReads
+{
+    SlowReads(Models::Storage *storage, int delayMs)
+    {
+        readDelayMs = delayMs;
+        storage->drive()->read = slowRead;
+        storage->drive()->copyRange = nullptr;
+    }
+    ~SlowReads() { readDelayMs = 0; }
+};
 
 QStringList without(QStringList files, const QString &prefix)
 {
@@ -341,25 +374,20 @@ TEST(Transfers, AReplaceWhoseCopyFailsLeavesTheExistingFileWhole)
     }
 }
 
-TEST(Transfers, ProgressMovesAsEachFileArrives)
+// Small files count once their batch has its names; the bar is never ahead of the files that
+// arrived, and full once all of them did.
+TEST(Transfers, TheBarNeverRunsAheadOfTheFilesThatArrived)
 {
-    struct Case
-    {
-        int files;
-        QList<int> values;
-    };
-    const Case cases[] = {{1, {100}}, {2, {50, 100}}, {4, {25, 50, 75, 100}}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.files);
+    for (const int count : {1, 2, 90}) {
+        SCOPED_TRACE(count);
         Desk desk;
         QMap<QString, QByteArray> files;
-        for (int i = 1; i <= c.files; ++i)
+        for (int i = 1; i <= count; ++i)
             files.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
         Models::Storage *device = desk.attach(analyser(QStringLiteral("QX-1"), files));
         Models::Section *logs = listed(device, Models::ChannelLogType);
-        // Both sides listed before: listing reports its own progress.
-        putLocal(desk, QStringLiteral("TVLOG/TVLOG999.CSV"), "other");
         listed(desk.local(), Models::ChannelLogType);
+        SlowReads slow(device, 4);
         auto *bar = desk.window.findChild<QProgressBar *>();
         ASSERT_NE(bar, nullptr);
         bar->setValue(0);
@@ -368,14 +396,109 @@ TEST(Transfers, ProgressMovesAsEachFileArrives)
         const QString local = desk.local()->rootPath();
         QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
             values.append(v);
-            arrived.append(filesOnDisk(local).size() - 1);
+            arrived.append(filesOnDisk(local).size());
         });
         BoxScript boxes({yes});
         desk.window.onCopyItemsRequest({logs}, desk.local());
-        // The destination's listing comes after and reports its own progress.
-        EXPECT_EQ(values.mid(0, c.values.size()), c.values);
-        for (int i = 0; i < c.values.size() && i < arrived.size(); ++i)
-            EXPECT_EQ(arrived.at(i), i + 1) << "value " << i;
+        const int full = int(values.indexOf(100));
+        ASSERT_GE(full, 0);
+        EXPECT_EQ(arrived.at(full), count);
+        for (int i = 0; i < values.size(); ++i)
+            EXPECT_GE(arrived.at(i) * 100, values.at(i) * count) << "value " << i;
+    }
+}
+
+// The same-name question of a file in the middle of what would be one batch comes before any file
+// of the transfer is written.
+TEST(Transfers, AConflictInTheMiddleOfABatchIsAskedBeforeAnyOfItsFilesIsWritten)
+{
+    Desk desk;
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG003.CSV"), "old");
+    QMap<QString, QByteArray> files;
+    for (int i = 1; i <= 5; ++i)
+        files.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "new");
+    Models::Storage *device = desk.attach(analyser(QStringLiteral("QX-1"), files));
+    Models::Section *logs = listed(device, Models::ChannelLogType);
+    const QString local = desk.local()->rootPath();
+    // The boxes are answered here, so that the disk is looked at while the question is open.
+    QStringList titles, atTheQuestion;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<Views::MessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        titles.append(box->title());
+        const bool conflict = box->title() == QLatin1String("File already exist");
+        if (conflict)
+            atTheQuestion = filesOnDisk(local);
+        for (QAbstractButton *button : box->buttonBox()->buttons())
+            if (button->text().remove(QLatin1Char('&')) == (conflict ? QStringLiteral("Replace") : yes)) {
+                button->click();
+                return;
+            }
+    });
+    answer.start(5);
+    desk.window.onCopyItemsRequest({logs}, desk.local());
+    answer.stop();
+    EXPECT_EQ(titles, QStringList({"Copy", "File already exist"}));
+    EXPECT_EQ(atTheQuestion, QStringList({"TVLOG/TVLOG003.CSV=old"}));
+    EXPECT_EQ(filesOnDisk(local),
+              QStringList({"TVLOG/TVLOG001.CSV=new", "TVLOG/TVLOG002.CSV=new", "TVLOG/TVLOG003.CSV=new",
+                           "TVLOG/TVLOG004.CSV=new", "TVLOG/TVLOG005.CSV=new"}));
+    EXPECT_EQ(desk.popupText(), QStringLiteral("5 files was copied"));
+}
+
+// Cancel, or Escape in the main window, in the middle of a move: the files whose copies were
+// published moved, every other one stays at its source only, and the window serves its panes again.
+TEST(Transfers, ACancelledMoveKeepsEverySourceWhoseCopyIsNotThere)
+{
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        Desk desk;
+        QMap<QString, QByteArray> files;
+        for (int i = 1; i <= 150; ++i)
+            files.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
+        const QString root = analyser(QStringLiteral("QX-1"), files);
+        Models::Storage *device = desk.attach(root);
+        Models::Section *logs = listed(device, Models::ChannelLogType);
+        listed(desk.local(), Models::ChannelLogType);
+        SlowReads slow(device, 4);
+        auto *cancel = desk.window.findChild<QPushButton *>("cancelButton");
+        auto *bar = desk.window.findChild<QProgressBar *>();
+        ASSERT_TRUE(cancel && bar);
+        bar->setValue(0);
+        bool cancelShown = false, panesWaited = false, pressed = false;
+        QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+            if (pressed || v <= 0 || v >= 100)
+                return;
+            pressed = true;
+            cancelShown = cancel->isVisible();
+            panesWaited = !desk.window.centralWidget()->isEnabled();
+            if (escape) {
+                QApplication::setActiveWindow(&desk.window);
+                QTest::keyClick(&desk.window, Qt::Key_Escape);
+            } else {
+                cancel->click();
+            }
+        });
+        BoxScript boxes({yes});
+        desk.window.onMoveItemsRequest({logs}, desk.local());
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(cancelShown);
+        EXPECT_TRUE(panesWaited);
+        EXPECT_TRUE(desk.window.centralWidget()->isEnabled());
+        Models::DriveWorkers::instance()->pool(root)->waitForDone(20000);
+        const QStringList moved = filesOnDisk(desk.local()->rootPath());
+        const QStringList left = filesOnDisk(root);
+        // Whole batches moved, not all of them.
+        EXPECT_GT(moved.size(), 0);
+        EXPECT_EQ(moved.size() % FM_BATCH_FILES, 0);
+        EXPECT_EQ(moved.size() + left.size(), 150);
+        for (const QString &file : moved)
+            EXPECT_FALSE(left.contains(file)) << file.toStdString();
+        EXPECT_TRUE(desk.popupText().startsWith(
+            QStringLiteral("%1 files was moved<br/>Not moved: ").arg(moved.size())))
+            << desk.popupText().toStdString();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 using Ostrel::Views::WaitWindow;
 
@@ -47,18 +48,29 @@ TEST(WaitWindow, DotsCycleFromNoneToThreeAndRestartAfterComplete)
     window.hide();
 }
 
-TEST(WaitWindow, EscapeDoesNotCloseItWhileAnOperationRuns)
+// Escape and the window's close never hide a running operation's window: they ask it to stop,
+// once, where it can, and do nothing where it cannot.
+TEST(WaitWindow, EscapeAndCloseAskToCancelButNeverHideARunningOperation)
 {
-    WaitWindow window;
-    window.show("Downloading results:");
-    QTest::keyClick(&window, Qt::Key_Escape);
-    window.reject();
-    window.close();
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(window.isBusy());
-    window.complete();
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(window.isBusy());
+    for (const bool cancelable : {true, false}) {
+        SCOPED_TRACE(cancelable ? "cancelable" : "not cancelable");
+        WaitWindow window;
+        window.setCancelable(cancelable);
+        QSignalSpy canceled(&window, &WaitWindow::canceled);
+        window.show("Downloading results:");
+        QTest::keyClick(&window, Qt::Key_Escape);
+        window.reject();
+        window.close();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.isBusy());
+        EXPECT_EQ(canceled.count(), cancelable ? 1 : 0);
+        window.complete();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.isBusy());
+        // Not shown: Escape asks nothing.
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_EQ(canceled.count(), cancelable ? 1 : 0);
+    }
 }
 
 TEST(WaitWindow, CancelAsksOnceAndCanBeTurnedOff)
@@ -85,18 +97,35 @@ TEST(WaitWindow, CancelAsksOnceAndCanBeTurnedOff)
     window.complete();
 }
 
-TEST(WaitWindow, ProgressIsKeptUntilTheNextReport)
+// A new operation's bar starts empty: it never shows what an earlier one reached.
+TEST(WaitWindow, EachOperationsBarStartsEmpty)
 {
     WaitWindow window;
     auto *bar = window.findChild<QProgressBar *>("progressBar");
     ASSERT_NE(bar, nullptr);
     window.show("Copying");
     window.takPercent(99);
-    window.complete();
-    window.show("Moving");
+    window.show("Moving"); // still up: the same operation
     EXPECT_EQ(bar->value(), 99);
+    window.complete();
+    window.showBeside("Moving");
+    EXPECT_EQ(bar->value(), 0);
     window.takPercent(25);
     EXPECT_EQ(bar->value(), 25);
+    window.complete();
+}
+
+// A transfer's window leaves the other windows free (the main window's close among them); every
+// other operation's holds them.
+TEST(WaitWindow, ATransfersWindowHoldsNoOtherWindow)
+{
+    WaitWindow window;
+    window.showBeside("Copying");
+    EXPECT_EQ(window.windowModality(), Qt::NonModal);
+    EXPECT_EQ(window.windowHandle()->modality(), Qt::NonModal);
+    window.complete();
+    window.show("Reading section: Snapshots");
+    EXPECT_EQ(window.windowHandle()->modality(), Qt::ApplicationModal);
     window.complete();
 }
 

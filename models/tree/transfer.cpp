@@ -1,0 +1,190 @@
+#include "tree/transfer.h"
+
+#include "tree/driveworkers.h"
+#include "tree/storage.h"
+
+#include "store/fileops.h"
+
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QSemaphore>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Ostrel {
+namespace Models {
+
+namespace {
+
+constexpr int progressIntervalMs = 100;
+
+// What a job's worker and the waiting thread share. The gate orders a batch's publication against
+// the end of the wait: the worker publishes only after opening it, the wait closes it when it ends,
+// so that after the wait no file is published that it did not count.
+struct JobState
+{
+    enum Gate
+    {
+        Open = 0,
+        Publishing = 1,
+        Closed = 2
+    };
+    std::vector<tFmCopyItem> items;
+    std::atomic<bool> stop{false};
+    std::atomic<int> gate{Open};
+    std::atomic<int> settled{0}; // items[0 .. settled - 1] have their final results
+    std::atomic<int> copied{0};  // how many of them were copied
+    std::atomic<int> current{-1};
+    std::atomic<uint64_t> done{0};
+    std::atomic<uint64_t> total{0};
+    QSemaphore ended;
+
+    static JobState *of(void *context) { return static_cast<JobState *>(context); }
+
+    static int goOn(void *context) { return !of(context)->stop.load(); }
+    static int mayPublish(void *context)
+    {
+        JobState *state = of(context);
+        int open = Open;
+        return !state->stop.load() && state->gate.compare_exchange_strong(open, Publishing);
+    }
+    static void written(int index, uint64_t done, uint64_t total, void *context)
+    {
+        JobState *state = of(context);
+        state->total.store(total);
+        state->done.store(done);
+        state->current.store(index);
+    }
+    static void settledUpTo(int first, int last, void *context)
+    {
+        JobState *state = of(context);
+        int copiedNow = 0;
+        for (int i = first; i < last; ++i)
+            copiedNow += state->items[size_t(i)].result == FM_OK;
+        state->copied.fetch_add(copiedNow);
+        state->settled.store(last);
+        int publishing = Publishing;
+        state->gate.compare_exchange_strong(publishing, Open);
+    }
+
+    // The files copied, plus the share written of a file large enough to be a batch of its own,
+    // which never reaches a whole file: small files count once their batch is published.
+    double filesDone() const
+    {
+        const int settledFiles = settled.load();
+        const uint64_t bytes = total.load();
+        const bool alone = current.load() == settledFiles && bytes >= FM_BATCH_BYTES;
+        return copied.load() + (alone ? double(done.load()) / double(bytes + 1) : 0.0);
+    }
+};
+
+} // namespace
+
+Transfer::Transfer(Storage *target, QObject *parent) : QObject(parent), m_target(target) {}
+
+Transfer::~Transfer() = default;
+
+void Transfer::add(File *file, File *over)
+{
+    m_entries.append(Entry{file, over});
+}
+
+void Transfer::cancel()
+{
+    m_cancelled = true;
+    if (m_loop)
+        m_loop->quit();
+}
+
+QVector<bool> Transfer::run()
+{
+    QVector<bool> copied(m_entries.size(), false);
+    // One job per run of files from one storage.
+    int first = 0;
+    while (first < m_entries.size() && !m_cancelled && !m_endedEarly) {
+        Storage *source = m_entries[first].file ? m_entries[first].file->storage() : nullptr;
+        int last = first + 1;
+        while (last < m_entries.size() &&
+               (m_entries[last].file ? m_entries[last].file->storage() : nullptr) == source)
+            ++last;
+        if (source && m_target)
+            runFrom(source, first, last, &copied);
+        first = last;
+    }
+    if (m_cancelled)
+        m_endedEarly = true;
+    return copied;
+}
+
+void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copied)
+{
+    const auto state = std::make_shared<JobState>();
+    QVector<int> entryOf; // the entry of each item
+    for (int i = first; i < last; ++i) {
+        const Entry &entry = m_entries[i];
+        if (!entry.file)
+            continue;
+        state->items.push_back(
+            tFmCopyItem{entry.file->fileIdx(), entry.over ? entry.over->fileIdx() : 0, 0, 0});
+        entryOf.append(i);
+    }
+    if (state->items.empty())
+        return;
+    DriveWorkers *workers = DriveWorkers::instance();
+    const QString root = Storage::transferRoot(source, m_target);
+    if (!workers->isAnswering(root)) {
+        m_endedEarly = true;
+        return;
+    }
+    tFmDrive *from = source->drive();
+    tFmDrive *to = m_target->drive();
+    // The drives stay while the worker may be in them, also past the wait.
+    const std::shared_ptr<void> sourceHold = workers->hold(source->rootPath());
+    const std::shared_ptr<void> targetHold = workers->hold(m_target->rootPath());
+    const QFuture<void> future =
+        QtConcurrent::run(workers->pool(root), [state, from, to, sourceHold, targetHold]() {
+            const tFmCopyFeedback feedback{JobState::goOn, JobState::mayPublish, JobState::written,
+                                           JobState::settledUpTo, state.get()};
+            FmCopyFiles(from, to, state->items.data(), int(state->items.size()), &feedback);
+            state->ended.release();
+        });
+
+    const double before = first;
+    const double count = m_entries.size();
+    auto tell = [this, state, before, count]() {
+        emit progress(int(100.0 * (before + state->filesDone()) / count));
+    };
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this, tell);
+    ticks.start(progressIntervalMs);
+    QTimer::singleShot(transferBoundMs, &loop, &QEventLoop::quit);
+    m_loop = &loop;
+    if (!future.isFinished() && !m_cancelled)
+        loop.exec();
+    m_loop = nullptr;
+    ticks.stop();
+
+    if (!future.isFinished()) {
+        m_endedEarly = true;
+        state->stop.store(true);
+        int open = JobState::Open;
+        state->gate.compare_exchange_strong(open, JobState::Closed);
+        // A worker between two blocks stops at once; one that the device holds is left to it.
+        if (!state->ended.tryAcquire(1, answerGraceMs))
+            workers->wait(root, future, 0);
+    }
+    const int settled = future.isFinished() ? int(state->items.size()) : state->settled.load();
+    for (int i = 0; i < settled; ++i)
+        (*copied)[entryOf[i]] = state->items[size_t(i)].result == FM_OK;
+    tell();
+}
+
+} // namespace Models
+} // namespace Ostrel

@@ -1,0 +1,65 @@
+// Copies of many files into one storage, as jobs on the workers of the drive that carries them
+// (Storage::transferRoot, one job per source storage): the files go in batches that share their
+// flushes (FmCopyFiles), the progress moves as bytes arrive and as files take their names, and the
+// wait for a job serves events and ends at once when it is cancelled or the application quits. The
+// worker then stops at its next file or block, removing what it wrote of the file under way, and
+// publishes nothing more; a batch whose publication was under way when the wait ended counts as
+// not copied (it may still land, beside its source). A job holds the drives it uses until it ends.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVector>
+
+class QEventLoop;
+
+namespace Ostrel {
+namespace Models {
+
+class File;
+class Storage;
+
+class Transfer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Transfer(Storage *target, QObject *parent = nullptr);
+    ~Transfer() override;
+
+    // A copy of file as a new file of its kind in the target, or over the target's file over.
+    void add(File *file, File *over = nullptr);
+    int size() const { return m_entries.size(); }
+    // Copies what was added, in order, each job waited for within transferBoundMs; per file added,
+    // whether its copy is whole under its name and on the medium. A file that went from the tree
+    // meanwhile is not copied.
+    QVector<bool> run();
+    // Whether the wait ended before the copies did (cancelled, the bound passed, the program
+    // quitting).
+    bool endedEarly() const { return m_endedEarly; }
+
+public slots:
+    // Ends the wait at once; nothing more is copied.
+    void cancel();
+
+signals:
+    // The per cent of the files copied, the bytes of the one being written counted.
+    void progress(int percents);
+
+private:
+    struct Entry
+    {
+        QPointer<File> file;
+        QPointer<File> over;
+    };
+    void runFrom(Storage *source, int first, int last, QVector<bool> *copied);
+
+    QPointer<Storage> m_target;
+    QList<Entry> m_entries;
+    bool m_cancelled = false;
+    bool m_endedEarly = false;
+    QEventLoop *m_loop = nullptr;
+};
+
+} // namespace Models
+} // namespace Ostrel

@@ -1,0 +1,209 @@
+#include "tree/driveworkers.h"
+#include "tree/section.h"
+#include "tree/storage.h"
+#include "tree/transfer.h"
+#include "test_support.h"
+
+#include "store/fileops.h"
+#include "store/localdrive.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+
+using namespace Ostrel::Models;
+
+namespace {
+
+// Each read of the slowed source takes this long.
+std::atomic<int> g_readDelayMs{0};
+
+uint32_t slowRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle)
+{
+    QThread::msleep(unsigned(g_readDelayMs.load()));
+    return LocalDriveRead(drive, buffer, size, count, handle);
+}
+
+struct Folder
+{
+    QString root;
+    explicit Folder(const QString &prefix) : root(TestSupport::makeTempDir(prefix) + QLatin1Char('/')) {}
+
+    void add(const QString &relative, const QByteArray &content) const
+    {
+        QDir().mkpath(QFileInfo(root + relative).path());
+        QFile f(root + relative);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    // The names below the store folder, temporaries apart.
+    QStringList names(QStringList *temporaries = nullptr) const
+    {
+        QStringList found;
+        QDirIterator it(root + QStringLiteral("QX410MEM"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = QFileInfo(it.next()).fileName();
+            if (FmIsTempName(name.toLatin1().constData())) {
+                if (temporaries)
+                    temporaries->append(name);
+            } else {
+                found.append(name);
+            }
+        }
+        found.sort();
+        return found;
+    }
+};
+
+Section *listedSection(Storage &storage, int index)
+{
+    if (storage.hasUnloadedChildren())
+        storage.loadChildren();
+    Section *section = storage.section(index);
+    if (section && section->hasUnloadedChildren())
+        section->loadChildren();
+    return section;
+}
+
+// The source's reads slowed for one test, its copies made by read and write.
+struct SlowSource
+{
+    explicit SlowSource(Storage &storage, int delayMs)
+    {
+        g_readDelayMs = delayMs;
+        storage.drive()->read = slowRead;
+        storage.drive()->copyRange = nullptr;
+    }
+    ~SlowSource() { g_readDelayMs = 0; }
+};
+
+// Waits until the transfer's workers ended what they were left doing.
+void waitForTheWorkers(const Storage &source)
+{
+    DriveWorkers::instance()->pool(source.rootPath())->waitForDone(20000);
+}
+
+} // namespace
+
+// A file large enough to be a batch of its own: the bar moves as its blocks arrive, and is full
+// only once the file is whole under its name.
+TEST(Transfer, TheBarMovesAsTheBytesOfALargeFileArriveAndIsFullOnlyOnceItIsWhole)
+{
+    Folder source(QStringLiteral("src")), target(QStringLiteral("dst"));
+    const QByteArray content(int(FM_BATCH_BYTES + 3 * FM_COPY_BLOCK_SIZE), 'T');
+    source.add(QStringLiteral("QX410MEM/TS/TS01.TS"), content);
+    Storage from(nullptr, source.root, AnalyserStorage);
+    Storage to(nullptr, target.root, AnalyserStorage);
+    Section *streams = listedSection(from, TransportStreamType);
+    ASSERT_EQ(streams->childCount(), 1);
+    SlowSource slow(from, 80);
+
+    Transfer transfer(&to);
+    transfer.add(streams->file(0));
+    QList<int> values;
+    QStringList arrived; // the destination's files as each value came
+    QObject::connect(&transfer, &Transfer::progress, [&](int percents) {
+        values.append(percents);
+        arrived.append(target.names().join(QLatin1Char(',')));
+    });
+    EXPECT_EQ(transfer.run(), QVector<bool>{true});
+    ASSERT_FALSE(values.isEmpty());
+    EXPECT_EQ(values.last(), 100);
+    bool between = false;
+    for (int i = 0; i < values.size(); ++i) {
+        between = between || (values[i] > 0 && values[i] < 100);
+        if (i > 0) {
+            EXPECT_GE(values[i], values[i - 1]);
+        }
+        // Full only once the file is there under its name.
+        if (values[i] == 100) {
+            EXPECT_EQ(arrived[i], QStringLiteral("TS01.TS")) << i;
+        }
+    }
+    EXPECT_TRUE(between);
+    QFile copy(target.root + QStringLiteral("QX410MEM/TS/TS01.TS"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), content);
+}
+
+// Cancel ends the wait at once; what was reported as copied is exactly what is there once the
+// worker ended, and it leaves no temporary behind.
+TEST(Transfer, CancelEndsTheWaitAtOnceAndLeavesOnlyWhatItReported)
+{
+    struct Case
+    {
+        const char *what;
+        int files;
+        int size;
+        int delayMs;
+        int cancelAbove; // per cent shown before Cancel
+    };
+    const Case cases[] = {
+        {"in a large file", 1, int(FM_BATCH_BYTES + 8 * FM_COPY_BLOCK_SIZE), 150, 0},
+        {"in the second batch of small files", 150, 100, 4, 40},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder source(QStringLiteral("src")), target(QStringLiteral("dst"));
+        for (int i = 1; i <= c.files; ++i)
+            source.add(QStringLiteral("QX410MEM/SNAPSHOT/SNAP%1.PNG").arg(i, 4, 10, QLatin1Char('0')),
+                       QByteArray(c.size, char('a' + i % 26)));
+        Storage from(nullptr, source.root, AnalyserStorage);
+        Storage to(nullptr, target.root, AnalyserStorage);
+        Section *snapshots = listedSection(from, SnapshotType);
+        ASSERT_EQ(snapshots->childCount(), c.files);
+        SlowSource slow(from, c.delayMs);
+
+        Transfer transfer(&to);
+        for (int i = 0; i < c.files; ++i)
+            transfer.add(snapshots->file(i));
+        QElapsedTimer sinceCancel;
+        QObject::connect(&transfer, &Transfer::progress, [&](int percents) {
+            if (percents > c.cancelAbove && !sinceCancel.isValid()) {
+                sinceCancel.start();
+                transfer.cancel();
+            }
+        });
+        const QVector<bool> copied = transfer.run();
+        ASSERT_TRUE(sinceCancel.isValid());
+        EXPECT_LT(sinceCancel.elapsed(), 1000);
+        EXPECT_TRUE(transfer.endedEarly());
+        // Whole batches only, and not all of them.
+        EXPECT_EQ(copied.count(true) % FM_BATCH_FILES, 0);
+        EXPECT_LT(copied.count(true), c.files);
+
+        waitForTheWorkers(from);
+        QStringList reported;
+        for (int i = 0; i < c.files; ++i)
+            if (copied[i])
+                reported.append(snapshots->file(i)->displayName());
+        reported.sort();
+        QStringList temporaries;
+        EXPECT_EQ(target.names(&temporaries), reported);
+        EXPECT_EQ(temporaries, QStringList());
+    }
+}
+
+// Files of two storages go as two jobs, each on its own workers, in the order given.
+TEST(Transfer, FilesOfTwoStoragesAreCopiedInTurn)
+{
+    Folder first(QStringLiteral("one")), second(QStringLiteral("two")), target(QStringLiteral("dst"));
+    first.add(QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV"), "one");
+    second.add(QStringLiteral("QX410MEM/TVLOG/TVLOG002.CSV"), "two");
+    Storage a(nullptr, first.root, AnalyserStorage), b(nullptr, second.root, AnalyserStorage);
+    Storage to(nullptr, target.root, AnalyserStorage);
+    Transfer transfer(&to);
+    transfer.add(listedSection(a, ChannelLogType)->file(0));
+    transfer.add(listedSection(b, ChannelLogType)->file(0));
+    transfer.add(nullptr);
+    EXPECT_EQ(transfer.run(), (QVector<bool>{true, true, false}));
+    EXPECT_EQ(target.names(), QStringList({"TVLOG001.CSV", "TVLOG002.CSV"}));
+}
