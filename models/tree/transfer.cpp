@@ -157,6 +157,8 @@ void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copi
     auto tell = [this, state, before, count]() {
         emit progress(int(100.0 * (before + state->filesDone()) / count));
     };
+    // The wait serves events: the files and the target are held through QPointers, the drives by
+    // the holds the job keeps, and the window keeps its panes and menus waiting meanwhile.
     QEventLoop loop;
     QFutureWatcher<void> watcher;
     connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
