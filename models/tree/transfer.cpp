@@ -173,16 +173,20 @@ void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copi
     m_loop = nullptr;
     ticks.stop();
 
-    if (!future.isFinished()) {
+    bool workerEnded = future.isFinished();
+    if (!workerEnded) {
         m_endedEarly = true;
         state->stop.store(true);
-        int open = JobState::Open;
-        state->gate.compare_exchange_strong(open, JobState::Closed);
-        // A worker between two blocks stops at once; one that the device holds is left to it.
-        if (!state->ended.tryAcquire(1, answerGraceMs))
-            workers->wait(root, future, 0);
+        int gate = JobState::Open;
+        const bool publishing =
+            !state->gate.compare_exchange_strong(gate, JobState::Closed) && gate == JobState::Publishing;
+        // A worker between two blocks stops at once; one that the device holds is left to it. On a
+        // cancel, a batch whose files already took their names is waited for to settle (a moment
+        // while the device answers), so that a move keeps no source of a copy that is there.
+        workerEnded = state->ended.tryAcquire(1, answerGraceMs) ||
+                      workers->wait(root, future, publishing && m_cancelled ? probeBoundMs : 0);
     }
-    const int settled = future.isFinished() ? int(state->items.size()) : state->settled.load();
+    const int settled = workerEnded ? int(state->items.size()) : state->settled.load();
     for (int i = 0; i < settled; ++i)
         (*copied)[entryOf[i]] = state->items[size_t(i)].result == FM_OK;
     tell();
