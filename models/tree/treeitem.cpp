@@ -494,9 +494,12 @@ bool File::remove()
         s->runOnOwnDrive<int>(fileWorkBoundMs, [target, id]() { return FmDeleteFile(target, id); }, &result);
     if (result != FM_OK)
         return false;
+    const bool was = m_gone;
     m_gone = true;
     if (TreeItem *parent = parentItem())
         parent->removeChild(this);
+    if (!was)
+        emit goneChanged();
     return true;
 }
 
@@ -690,12 +693,20 @@ void File::askGone()
         take(exists());
         return;
     }
-    // One question at a time; a device that does not answer is not asked until it does.
-    if (m_askingGone)
+    // One question at a time; a device that does not answer is not asked until it does. One asked
+    // while another is under way is asked once that answers, whose answer may predate the change.
+    if (m_askingGone) {
+        m_askGoneAgain = true;
         return;
+    }
     m_askingGone =
         askOnDrive<int>(s->rootPath(), probeBoundMs, exists, this, [this, id, take](const int &found) {
             m_askingGone = false;
+            if (m_askGoneAgain) {
+                m_askGoneAgain = false;
+                askGone();
+                return;
+            }
             // An answer about the id the file had before a save wrote it elsewhere tells nothing.
             if (id == m_fileIdx)
                 take(found);

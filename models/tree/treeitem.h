@@ -282,6 +282,7 @@ private:
     mutable Facts m_facts;
     mutable bool m_askingFacts = false;
     bool m_askingGone = false;
+    bool m_askGoneAgain = false; // asked while a question was under way
     // The file as rememberDriveContent found it: its path relative to the drive root, and a digest
     // of its bytes (empty path: nothing remembered; empty digest: the bytes could not be read).
     QByteArray m_drivePath;
