@@ -4,6 +4,7 @@
 #include "store/filestore.h"
 #include "store/localdrive.h"
 #include "test_support.h"
+#include "hanging_rename.h"
 
 #include <gtest/gtest.h>
 
@@ -166,17 +167,6 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The gate of the rename that hangs, for the drive slot below.
-std::shared_future<void> g_renameGate;
-
-// Renames, then hangs as a device that stops answering before it confirms the rename.
-int renameThenHang(tFmDrive *drive, const char *oldPath, const char *newPath)
-{
-    const int rc = LocalDriveRename(drive, oldPath, newPath);
-    g_renameGate.wait();
-    return rc;
-}
-
 } // namespace
 
 TEST(DriveWorkers, ACallWhoseWaitGaveUpMakesAndRenamesNothingUnlessItWasRenamingThen)
@@ -201,8 +191,8 @@ TEST(DriveWorkers, ACallWhoseWaitGaveUpMakesAndRenamesNothingUnlessItWasRenaming
         ASSERT_EQ(FmAttachDrive(&drive), 1);
         HeldCall held;
         if (c.hangsInTheRename) {
-            g_renameGate = held.gate;
-            drive.rename = renameThenHang;
+            TestSupport::g_renameGate = held.gate;
+            drive.rename = TestSupport::renameThenHang;
         }
         const std::shared_future<void> gate = held.gate;
         const bool inTheRename = c.hangsInTheRename;

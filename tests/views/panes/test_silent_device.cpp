@@ -19,6 +19,7 @@
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "test_support.h"
+#include "hanging_rename.h"
 #include "volume_fixtures.h"
 
 #include "store/localdrive.h"
@@ -606,20 +607,6 @@ TEST(SilentDevice, ASectionEnteredWhileItsDeviceIsSilentSaysSoAndListsItselfOnce
     EXPECT_TRUE(pane.note().isEmpty());
 }
 
-namespace {
-
-// The gate that the rename below waits at, after it renamed.
-std::shared_future<void> g_renameGate;
-
-int renameThenHang(tFmDrive *drive, const char *oldPath, const char *newPath)
-{
-    const int rc = LocalDriveRename(drive, oldPath, newPath);
-    g_renameGate.wait();
-    return rc;
-}
-
-} // namespace
-
 TEST(SilentDevice, ASaveWhoseRenameDidNotEndInTimeIsAskedAboutAsSuchNotAsAnotherProgramsChange)
 {
     auto *volumes = new TestSupport::FakeVolumes();
@@ -634,9 +621,9 @@ TEST(SilentDevice, ASaveWhoseRenameDidNotEndInTimeIsAskedAboutAsSuchNotAsAnother
 
     // The device renames the save's file into place and then stops answering.
     std::promise<void> release;
-    g_renameGate = release.get_future().share();
+    TestSupport::g_renameGate = release.get_future().share();
     int (*const rename)(tFmDrive *, const char *, const char *) = storage->drive()->rename;
-    storage->drive()->rename = renameThenHang;
+    storage->drive()->rename = TestSupport::renameThenHang;
     {
         BoxAnswers answers({QDialogButtonBox::Yes, QDialogButtonBox::Ok});
         EXPECT_FALSE(tab.view->politeSaveChanges());
