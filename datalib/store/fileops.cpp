@@ -1027,11 +1027,16 @@ void *FmOpenPath(tFmDrive *drive, const char *path, const char *mode)
 {
     if (!drive || !drive->open || !path || !mode)
         return nullptr;
-    if (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "r+") != 0) {
-        char parent[FM_PATH_SIZE];
-        if (FmPathSlice(path, 0, -2, parent))
-            FmMakePath(drive, parent);
-    }
+    void *handle = drive->open(drive, path, mode);
+    if (handle || std::strcmp(mode, "r") == 0 || std::strcmp(mode, "r+") == 0 ||
+        FmDriveFailure(drive, FM_DRV_OPEN_FAILED) == FM_DRV_EXISTS)
+        return handle;
+    // A file opened for writing in a folder that is not there yet: the folder is made and the
+    // open made again.
+    char parent[FM_PATH_SIZE];
+    if (!FmPathSlice(path, 0, -2, parent))
+        return nullptr;
+    FmMakePath(drive, parent);
     return drive->open(drive, path, mode);
 }
 

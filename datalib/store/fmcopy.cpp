@@ -275,11 +275,41 @@ int closeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source)
     return FM_DRV_OK;
 }
 
+// The kind folder whose new names a batch holds while it publishes: never two at once, so that two
+// programs that publish never wait on each other.
+struct tNewNames
+{
+    uint32_t kind = FM_KIND_COUNT;
+    void *hold = nullptr;
+};
+
+// Holds the new names of kind, letting go of another kind's first. Drive error.
+int holdNewNames(tFmDrive *destination, tNewNames *names, uint32_t kind)
+{
+    if (names->kind == kind)
+        return FM_DRV_OK;
+    FmReleaseNewNames(destination, names->hold);
+    names->hold = nullptr;
+    names->kind = FM_KIND_COUNT;
+    const int rc = FmHoldNewNames(destination, kind, &names->hold);
+    if (rc == FM_DRV_OK)
+        names->kind = kind;
+    return rc;
+}
+
+void releaseNewNames(tFmDrive *destination, tNewNames *names)
+{
+    FmReleaseNewNames(destination, names->hold);
+    names->hold = nullptr;
+    names->kind = FM_KIND_COUNT;
+}
+
 // Gives the job's temporary its final name, without the folder's flush: over the file there, or
 // with newKind below FM_KIND_COUNT as a new file of that kind that no other file may lose: when
 // another program takes the name first, the copy takes the next free one and destinationPath says
-// which. Drive error; on a failure the temporary goes.
-int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind)
+// which. names: the hold of the kind folder, taken here when it holds another (or none). Drive
+// error; on a failure the temporary goes.
+int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewNames *names)
 {
     if (!job->tempPath)
         return FM_DRV_OK;
@@ -292,8 +322,7 @@ int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind)
         // free number; one that another program took anyway makes the copy take the next.
         char wanted[FM_PATH_SIZE];
         std::snprintf(wanted, sizeof wanted, "%s", FmPathBaseName(job->destinationPath));
-        void *hold = nullptr;
-        rc = FmHoldNewNames(destination, newKind, &hold);
+        rc = holdNewNames(destination, names, newKind);
         for (int attempt = 0; rc == FM_DRV_OK; ++attempt) {
             int named = FM_OK;
             char *next = FmNewFileName(destination, newKind, wanted, &named);
@@ -307,7 +336,9 @@ int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind)
             if (rc != FM_DRV_EXISTS || attempt >= FmKindTable[newKind].maximum)
                 break;
         }
-        FmReleaseNewNames(destination, hold);
+        // Told while the hold lasts, so that the next new file's name is chosen without a walk.
+        if (rc == FM_DRV_OK)
+            FmLookupNoteCreated(destination, newKind, job->destinationPath);
     }
     if (rc != FM_DRV_OK)
         destination->remove(destination, job->tempPath);
@@ -352,7 +383,7 @@ int copyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *s
     rc = closeCopy(destination, &job, source);
     const bool renamed = job.tempPath != nullptr;
     if (rc == FM_DRV_OK)
-        rc = publishCopy(destination, &job, FM_KIND_COUNT);
+        rc = publishCopy(destination, &job, FM_KIND_COUNT, nullptr);
     if (rc == FM_DRV_OK && renamed && destination->flushFolder)
         rc = destination->flushFolder(destination, job.destinationPath);
     return rc;
@@ -483,12 +514,21 @@ bool publishBatch(tFmDrive *source, tFmDrive *destination, std::vector<tBatchFil
             file.written = false;
             continue;
         }
-        int rc = closeCopy(destination, &file.job, source);
-        if (rc == FM_DRV_OK)
-            rc = publishCopy(destination, &file.job, file.item->overId ? FM_KIND_COUNT : file.kind);
+        const int rc = closeCopy(destination, &file.job, source);
         file.item->result = rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
         file.written = rc == FM_DRV_OK;
     }
+    // The renames, with the hold of a kind folder taken once for a run of new files of its kind.
+    tNewNames names;
+    for (tBatchFile &file : batch) {
+        if (!file.written)
+            continue;
+        const int rc =
+            publishCopy(destination, &file.job, file.item->overId ? FM_KIND_COUNT : file.kind, &names);
+        file.item->result = rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
+        file.written = rc == FM_DRV_OK;
+    }
+    releaseNewNames(destination, &names);
     return publish || flushed != FM_DRV_OK;
 }
 

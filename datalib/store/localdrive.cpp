@@ -1,6 +1,7 @@
 #include "store/localdrive.h"
 
 #include "store/file_names.h"
+#include "store/fileops.h"
 #include "store/folder_watch.h"
 
 #include <QDate>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -61,6 +63,8 @@ struct tLocalHandle
     bool held;            // created exclusively: its writer holds it until it is renamed or removed
     const void *context;  // the drive's, for a held file
     std::string relative; // the path as the store named it, for a held file
+    dev_t device = 0;     // the file's volume, once asked
+    bool deviceKnown = false;
 };
 
 constexpr size_t kWriteBufferSize = 16384;
@@ -154,7 +158,9 @@ struct tKnownPath
     const void *context; // the drive's
     bool asFolder;
     std::string relative;
+    size_t relativeHash;
     tResolved resolved;
+    uint anyCase; // anyCaseKey of resolved.path
 };
 
 struct tOperation
@@ -177,7 +183,8 @@ struct tOperation
     const void *goneContext = nullptr;
 };
 
-constexpr size_t kMaxKnownPaths = 32;
+// Enough for what a batch of copies (FM_BATCH_FILES) resolves of each of its files.
+constexpr size_t kMaxKnownPaths = 256;
 constexpr size_t kMaxSearchFolders = 8;
 
 thread_local tOperation t_operation;
@@ -262,10 +269,36 @@ bool operationRootOf(const tFmDrive *drive, QString *root)
     return true;
 }
 
+// A key that two paths equal in any letter case share: their length and, but for letters that
+// another character folds to, the ASCII characters of their last component with A-Z folded.
+uint anyCaseKey(const QString &path)
+{
+    uint key = uint(path.size());
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    for (int i = slash + 1; i < path.size(); ++i) {
+        ushort unit = path.at(i).unicode();
+        if (unit >= 'A' && unit <= 'Z')
+            unit = ushort(unit + ('a' - 'A'));
+        // The Kelvin sign folds to k and the long s to s.
+        if (unit >= 0x80 || unit == 'k' || unit == 's')
+            unit = 0x80;
+        key = key * 31u + unit;
+    }
+    return key;
+}
+
+size_t relativeHashOf(const char *relative, size_t length)
+{
+    return std::hash<std::string_view>()(std::string_view(relative, length));
+}
+
 const tResolved *knownPath(const tFmDrive *drive, const char *relative, bool asFolder)
 {
+    const size_t length = std::strlen(relative);
+    const size_t hash = relativeHashOf(relative, length);
     for (const tKnownPath &known : t_operation.paths) {
-        if (known.context == drive->context && known.asFolder == asFolder && known.relative == relative)
+        if (known.relativeHash == hash && known.context == drive->context && known.asFolder == asFolder &&
+            known.relative.size() == length && std::memcmp(known.relative.data(), relative, length) == 0)
             return &known.resolved;
     }
     return nullptr;
@@ -276,7 +309,9 @@ void rememberKnown(const void *context, const std::string &relative, bool asFold
 {
     if (t_operation.paths.size() >= kMaxKnownPaths)
         t_operation.paths.clear();
-    t_operation.paths.push_back(tKnownPath{context, asFolder, relative, resolved});
+    t_operation.paths.push_back(tKnownPath{context, asFolder, relative,
+                                           relativeHashOf(relative.data(), relative.size()), resolved,
+                                           anyCaseKey(resolved.path)});
 }
 
 void rememberPath(const tFmDrive *drive, const char *relative, bool asFolder, const tResolved &resolved)
@@ -292,16 +327,12 @@ void noteChanged(const QString &path, bool namesChanged)
         t_operation.caughtUp = false;
     if (t_operation.paths.empty())
         return;
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const QStringRef parent = path.leftRef(slash);
-    const QStringRef name = path.midRef(slash + 1);
+    const uint key = anyCaseKey(path);
     auto &paths = t_operation.paths;
     paths.erase(std::remove_if(paths.begin(), paths.end(),
                                [&](const tKnownPath &known) {
-                                   const QString &held = known.resolved.path;
-                                   const int at = held.lastIndexOf(QLatin1Char('/'));
-                                   return at == slash && held.leftRef(at) == parent &&
-                                          held.midRef(at + 1).compare(name, Qt::CaseInsensitive) == 0;
+                                   return known.anyCase == key &&
+                                          known.resolved.path.compare(path, Qt::CaseInsensitive) == 0;
                                }),
                 paths.end());
 }
@@ -465,11 +496,13 @@ int folderFd(const tFmDrive *drive, const QString &path)
         errno = ENOENT;
         return -1;
     }
-    const QString rootKey = QLatin1Char('\n') + root;
-    int rootFd = -1;
     for (const auto &folder : t_operation.folders) {
         if (folder.first == path)
             return folder.second;
+    }
+    const QString rootKey = QLatin1Char('\n') + root;
+    int rootFd = -1;
+    for (const auto &folder : t_operation.folders) {
         if (folder.first == rootKey)
             rootFd = folder.second;
     }
@@ -566,8 +599,11 @@ tResolveState step(const tFmDrive *drive, QString *current, const tFolderIdentit
     };
     QString candidate = *current + QLatin1Char('/') + part;
     QString match;
-    if (identity && t_operation.caughtUp &&
-        FolderWatchHeldMatch(folderText(*current), part, &match, *identity)) {
+    // The notices are read first, so that a watched folder answers a missing name without asking
+    // the disk.
+    if (identity)
+        catchUp();
+    if (identity && FolderWatchHeldMatch(folderText(*current), part, &match, *identity)) {
         if (match.isEmpty()) {
             std::memset(info, 0, sizeof *info);
             *current = candidate;
@@ -625,23 +661,28 @@ bool sameRoot(const tChain &chain, const QString &root)
 
 bool cachedChain(const std::string &key, const QString &root, QString *resolved, tFolderIdentity *last)
 {
+    auto &checked = t_operation.chains;
+    const bool checkedBefore = std::find(checked.begin(), checked.end(), key) != checked.end();
     tChain chain;
     {
         QMutexLocker locker(&g_chainMutex);
         const auto it = g_chains.find(key);
         if (it == g_chains.end())
             return false;
+        // Checked in this operation: only what it resolves to is needed.
+        if (checkedBefore) {
+            *resolved = it->second.resolved;
+            *last = it->second.last;
+            return true;
+        }
         chain = it->second;
     }
-    auto &checked = t_operation.chains;
-    if (std::find(checked.begin(), checked.end(), key) == checked.end()) {
-        if (!sameRoot(chain, root))
-            return false;
-        catchUp();
-        if (!FolderWatchStampsHold(chain.folders, chain.stamps, true))
-            return false;
-        checked.push_back(key);
-    }
+    if (!sameRoot(chain, root))
+        return false;
+    catchUp();
+    if (!FolderWatchStampsHold(chain.folders, chain.stamps, true))
+        return false;
+    checked.push_back(key);
     *resolved = chain.resolved;
     *last = chain.last;
     return true;
@@ -782,6 +823,21 @@ tResolved resolve(const tFmDrive *drive, const char *relative, bool asFolder = f
     return resolved;
 }
 
+// The path whose last component (at slash) is a name not looked up: its folder resolved, and the
+// name taken as missing there.
+tResolved resolveNewLeaf(const tFmDrive *drive, const char *relative, const char *slash)
+{
+    tResolved resolved = resolve(drive, std::string(relative, size_t(slash - relative)).c_str(), true);
+    if (resolved.state == kRefused)
+        return resolved;
+    resolved.isRoot = false;
+    resolved.path += QLatin1Char('/') + FileNameFromUtf8(slash + 1, int(std::strlen(slash + 1)));
+    resolved.state = kMissing;
+    std::memset(&resolved.info, 0, sizeof resolved.info);
+    resolved.cached = false;
+    return resolved;
+}
+
 // An existing regular file (not a link) reached through the root.
 bool resolveFile(const tFmDrive *drive, const char *relative, tResolved *resolved)
 {
@@ -882,12 +938,15 @@ int untilNotInterrupted(tCall call)
 }
 
 // Takes the writer's lock; false when the file was swept away meanwhile (its name is gone).
-bool holdNewFile(int fd)
+bool holdNewFile(int fd, dev_t *device)
 {
     untilNotInterrupted([fd] { return ::flock(fd, LOCK_EX); });
     struct stat info;
     // A file system without locks leaves it unheld; the sweep then cannot take it either.
-    return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
+    if (::fstat(fd, &info) != 0 || info.st_nlink == 0)
+        return false;
+    *device = info.st_dev;
+    return true;
 }
 
 // Answers the descriptor that holds the lock from now on, -1 when none could be made.
@@ -1422,7 +1481,12 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
     else
         flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | (mode[0] == 'w' ? O_TRUNC : O_APPEND);
 
-    const tResolved resolved = resolve(drive, path);
+    // The store's temporaries are names of its own making: for one, the exclusive create alone
+    // says whether the name is taken, and no other spelling of it is looked for.
+    const char *slash = path ? std::strrchr(path, '/') : nullptr;
+    const tResolved resolved = exclusive && slash && FmIsTempName(slash + 1)
+                                   ? resolveNewLeaf(drive, path, slash)
+                                   : resolve(drive, path);
     // A name taken in any letter case is taken.
     if (exclusive && resolved.state == kFound) {
         setError(drive, FM_DRV_EXISTS);
@@ -1448,7 +1512,8 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
         return nullptr;
     }
     // A sweep that took the new file before its writer did removed it: the name is another's now.
-    if (exclusive && !holdNewFile(fd)) {
+    dev_t device = 0;
+    if (exclusive && !holdNewFile(fd, &device)) {
         ::close(fd);
         setError(drive, FM_DRV_EXISTS);
         return nullptr;
@@ -1456,7 +1521,8 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
     const bool readable = mode[0] == 'r' || update, writable = mode[0] != 'r' || update;
     auto *file = new tLocalHandle{
         fd, readable, writable, 0,         resolved.path,  nullptr,
-        0,  0,        false,    exclusive, drive->context, exclusive ? std::string(path) : std::string()};
+        0,  0,        false,    exclusive, drive->context, exclusive ? std::string(path) : std::string(),
+        device, exclusive};
     // Appending starts at the end, where every write goes.
     if (mode[0] == 'a') {
         const off_t end = ::lseek(fd, 0, SEEK_END);
@@ -1633,8 +1699,9 @@ int LocalDriveSetTime(tFmDrive *drive, const char *path, uint16_t time, uint16_t
     const struct timespec times[2] = {{0, UTIME_OMIT}, {instant, 0}};
     if (!setFileTimes(drive, resolved.path, times))
         return setError(drive, FM_DRV_WRITE_FAILED);
+    const uint key = anyCaseKey(resolved.path);
     for (tKnownPath &known : t_operation.paths) {
-        if (known.resolved.path == resolved.path)
+        if (known.anyCase == key && known.resolved.path == resolved.path)
             known.resolved.info.st_mtim = times[1];
     }
     return setError(drive, FM_DRV_OK);
@@ -2110,13 +2177,18 @@ int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count, int *
     // One syncfs per volume, on the handle of it opened first: its answer covers every write made
     // since, the other programs' too. On FAT the flush of one file after it sends the device its
     // cache flush, which syncfs leaves out there.
+    for (tLocalHandle *file : files) {
+        struct stat info;
+        if (!file->deviceKnown && ::fstat(file->fd, &info) != 0)
+            return setError(drive, FM_DRV_WRITE_FAILED);
+        if (!file->deviceKnown)
+            file->device = info.st_dev;
+        file->deviceKnown = true;
+    }
     std::vector<bool> done(files.size(), false);
     for (size_t i = 0; i < files.size(); ++i) {
         if (done[i])
             continue;
-        struct stat first;
-        if (::fstat(files[i]->fd, &first) != 0)
-            return setError(drive, FM_DRV_WRITE_FAILED);
         const tVolumeFlush how = volumeFlushOf(files[i]->fd);
         const bool byVolume = how != kFileByFile;
         byVolumeOnly = byVolumeOnly && byVolume && i == 0;
@@ -2125,8 +2197,7 @@ int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count, int *
         if (flushed && how != kSyncfs)
             flushed = flushedFile(files[i]);
         for (size_t j = i; flushed && j < files.size(); ++j) {
-            struct stat other;
-            if (done[j] || ::fstat(files[j]->fd, &other) != 0 || other.st_dev != first.st_dev)
+            if (done[j] || files[j]->device != files[i]->device)
                 continue;
             done[j] = true;
             if (!byVolume && j != i)
@@ -2249,10 +2320,20 @@ int LocalDriveHoldFolder(tFmDrive *drive, const char *path, void **hold)
     // A file system without such locks leaves the folder unheld.
     untilNotInterrupted([fd] { return ::flock(fd, LOCK_EX); });
     // What the holder before this one published is seen from here on: the notices are read again
-    // and the files looked up anew; the folders this operation opened are still the ones it found.
+    // and the files looked up anew, but for the new files this program holds as their writer; the
+    // folders this operation opened are still the ones it found.
     t_operation.caughtUp = false;
     t_operation.chains.clear();
-    t_operation.paths.clear();
+    {
+        QMutexLocker locker(&g_heldMutex);
+        auto &paths = t_operation.paths;
+        paths.erase(std::remove_if(paths.begin(), paths.end(),
+                                   [](const tKnownPath &known) {
+                                       return known.resolved.state != kFound ||
+                                              g_held.count(FileNameToSystem(known.resolved.path).toStdString()) == 0;
+                                   }),
+                    paths.end());
+    }
     *hold = new (std::nothrow) tFolderHold{fd};
     if (!*hold) {
         ::close(fd);

@@ -674,6 +674,31 @@ TEST_F(BatchCopyTest, ABatchGoesOnTheMediumWithOneFlushAndEachFolderOnceBeforeIt
     EXPECT_EQ(watch.settled, (QList<QPair<int, int>>{{0, 64}, {64, int(items.size())}}));
 }
 
+// The names of a batch's new files are chosen from what the store already knows of their folder,
+// its own renames included: the folder is walked once, not once per file.
+TEST_F(BatchCopyTest, TheDestinationFolderIsWalkedOnceWhateverTheNumberOfFiles)
+{
+    static int walks = 0;
+    for (const int count : {FM_BATCH_FILES + 1, 3 * FM_BATCH_FILES + 10}) {
+        std::vector<tFmCopyItem> items = snapshots(count);
+        const QString otherRoot = freshRoot();
+        tFmDrive other;
+        std::memset(&other, 0, sizeof other);
+        LocalDriveBind(&other, &otherRoot);
+        other.findFirst = [](tFmDrive *d, const char *pattern, tFmDirEntry *entry) {
+            ++walks;
+            return LocalDriveFindFirst(d, pattern, entry);
+        };
+        other.findFirstNames = nullptr;
+        ASSERT_EQ(FmAttachDrive(&other), 1);
+        walks = 0;
+        EXPECT_EQ(FmCopyFiles(&drive, &other, items.data(), int(items.size()), nullptr), count);
+        EXPECT_LE(walks, 1) << count << " files";
+        EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
+        FmDetachDrive(&other);
+    }
+}
+
 TEST_F(BatchCopyTest, ALargeFileIsABatchOfItsOwn)
 {
     std::vector<tFmCopyItem> items = snapshots(3);
