@@ -480,11 +480,6 @@ void noteChange(tFmDrive *drive, uint32_t kind, const char *path, bool created)
     tKindNames &names = cache->kinds[kind];
     if (!names.valid || !names.stamped || !names.fresh)
         return;
-    const uint32_t id = FmMakeFileId(kind, path);
-    const auto held = names.paths.find(id);
-    // Told already: the record stays as it is.
-    if (created && held != names.paths.end() && held->second == path)
-        return;
     names.valid = false;
     char folder[FM_PATH_SIZE];
     char parent[FM_PATH_SIZE];
@@ -494,6 +489,8 @@ void noteChange(tFmDrive *drive, uint32_t kind, const char *path, bool created)
         std::strcmp(parent, folder) != 0 || names.candidates >= FmKindTable[kind].maximum ||
         stillThere(drive, path) != created)
         return;
+    const uint32_t id = FmMakeFileId(kind, path);
+    const auto held = names.paths.find(id);
     if (created) {
         if (held != names.paths.end())
             return; // two names of one id: which comes first is the walk's to say

@@ -307,12 +307,17 @@ void releaseNewNames(tFmDrive *destination, tNewNames *names)
 // Gives the job's temporary its final name, without the folder's flush: over the file there, or
 // with newKind below FM_KIND_COUNT as a new file of that kind that no other file may lose: when
 // another program takes the name first, the copy takes the next free one and destinationPath says
-// which. names: the hold of the kind folder, taken here when it holds another (or none). Drive
-// error; on a failure the temporary goes.
+// which. names: the hold of the kind folder, taken here when it holds another (or none). The lookup
+// is told of a new file, while the hold lasts, so that the next new file's name is chosen without a
+// walk. Drive error; on a failure the temporary goes.
 int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewNames *names)
 {
-    if (!job->tempPath)
+    if (!job->tempPath) {
+        // Written in place, under its name already.
+        if (newKind < FM_KIND_COUNT)
+            FmLookupNoteCreated(destination, newKind, job->destinationPath);
         return FM_DRV_OK;
+    }
     int rc = FM_DRV_OK;
     if (newKind >= FM_KIND_COUNT) {
         rc = FmRenameTemp(destination, job->tempPath, job->destinationPath);
@@ -336,7 +341,6 @@ int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewName
             if (rc != FM_DRV_EXISTS || attempt >= FmKindTable[newKind].maximum)
                 break;
         }
-        // Told while the hold lasts, so that the next new file's name is chosen without a walk.
         if (rc == FM_DRV_OK)
             FmLookupNoteCreated(destination, newKind, job->destinationPath);
     }
@@ -471,8 +475,7 @@ int prepareFile(tFmDrive *source, tFmDrive *destination, tBatchFile *file, int p
 }
 
 // After its publication: the read-only bit of the source (set on a new file, taken over by a
-// replaced one), and the lookup told of a new file. Store result; a copy that cannot take the bit
-// goes.
+// replaced one), and a new file's id. Store result; a copy that cannot take the bit goes.
 int finishFile(tFmDrive *destination, tBatchFile *file)
 {
     tFmCopyItem *item = file->item;
@@ -485,10 +488,8 @@ int finishFile(tFmDrive *destination, tBatchFile *file)
             return rc;
         }
     }
-    if (!over) {
-        FmLookupNoteCreated(destination, file->kind, path);
+    if (!over)
         item->newId = FmMakeFileId(file->kind, path);
-    }
     return FM_OK;
 }
 
