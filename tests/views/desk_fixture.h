@@ -5,6 +5,7 @@
 #include "tree/documentfactory.h"
 
 #include "box_script.h"
+#include "listed_section.h"
 #include "volume_fixtures.h"
 
 #include "panes/filelistview.h"
@@ -102,12 +103,7 @@ struct Desk
 // The section of a storage, listed.
 inline Ostrel::Models::Section *listed(Ostrel::Models::Storage *storage, int type)
 {
-    if (storage->hasUnloadedChildren())
-        storage->loadChildren();
-    Ostrel::Models::Section *section = storage->section(type);
-    if (section && section->hasUnloadedChildren())
-        section->loadChildren();
-    return section;
+    return TestSupport::listedSection(*storage, type);
 }
 
 // The file of a listed section with this name.

@@ -1,6 +1,7 @@
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "tree/treemodel.h"
+#include "listed_section.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -45,16 +46,6 @@ struct StoreFolder
         return QDir(root + QStringLiteral("QX410MEM/") + kindFolder).entryList(QDir::Files).size();
     }
 };
-
-Section *loadedSection(Storage &storage, int index)
-{
-    if (storage.hasUnloadedChildren())
-        storage.loadChildren();
-    Section *section = storage.section(index);
-    if (section && section->hasUnloadedChildren())
-        section->loadChildren();
-    return section;
-}
 
 QList<int> ticksOf(const QSignalSpy &spy)
 {
@@ -199,7 +190,7 @@ TEST(Section, MoveKeepsEverySourceWhoseCopyFailed)
                        QStringLiteral("RFSTAT%1.CSV").arg(i, 2, 10, QLatin1Char('0')));
     Storage from(nullptr, source.root, AnalyserStorage);
     Storage to(nullptr, target.root, AnalyserStorage);
-    Section *section = loadedSection(from, RfStatisticType);
+    Section *section = TestSupport::listedSection(from, RfStatisticType);
     ASSERT_EQ(section->childCount(), 3);
 
     EXPECT_EQ(section->moveTo(&to), 1);
@@ -215,7 +206,7 @@ TEST(File, CopyRunsOnThePoolWhileEventsAreProcessed)
     source.addFile(QStringLiteral("TS"), QStringLiteral("TS01.TS"), QByteArray(96 * 1024 * 1024, 'G'));
     Storage from(nullptr, source.root, AnalyserStorage);
     Storage to(nullptr, target.root, AnalyserStorage);
-    Section *section = loadedSection(from, TransportStreamType);
+    Section *section = TestSupport::listedSection(from, TransportStreamType);
     ASSERT_EQ(section->childCount(), 1);
 
     bool timerFired = false;
@@ -237,7 +228,7 @@ TEST(Section, CopyMakesEachFileInTurnWhileEventsAreProcessed)
         target.addFile(QStringLiteral("RFSTAT"), QStringLiteral("RFSTAT%1.CSV").arg(i, 2, 10, QLatin1Char('0')));
     Storage from(nullptr, source.root, AnalyserStorage);
     Storage to(nullptr, target.root, AnalyserStorage);
-    Section *section = loadedSection(from, RfStatisticType);
+    Section *section = TestSupport::listedSection(from, RfStatisticType);
     ASSERT_EQ(section->childCount(), 4);
 
     QSignalSpy started(section, &TreeItem::operationStarted);
@@ -312,7 +303,7 @@ TEST(Storage, ConflictsAndClearWorkOnSameNameFiles)
     local.addFile(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0002.PNG"));
     Storage from(nullptr, device.root, AnalyserStorage);
     Storage to(nullptr, local.root, AnalyserStorage);
-    File *snapshot = loadedSection(from, SnapshotType)->file(0);
+    File *snapshot = TestSupport::listedSection(from, SnapshotType)->file(0);
     const QList<TreeItem *> same = to.conflicts(snapshot);
     ASSERT_EQ(same.size(), 1);
     EXPECT_EQ(same.first()->displayName(), QStringLiteral("SNAP0001.PNG"));
@@ -382,7 +373,7 @@ TEST(File, NewFilesHaveKeysOfTheirOwnAndAFailedFirstSaveLeavesNoItem)
 {
     StoreFolder folder;
     Storage storage(nullptr, folder.root, AnalyserStorage);
-    Section *plans = loadedSection(storage, ChannelPlanType);
+    Section *plans = TestSupport::listedSection(storage, ChannelPlanType);
     File *a = plans->createNewFile();
     File *b = plans->createNewFile();
     ASSERT_TRUE(a && b);

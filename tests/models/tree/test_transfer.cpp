@@ -2,6 +2,7 @@
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "tree/transfer.h"
+#include "listed_section.h"
 #include "test_support.h"
 
 #include "store/fileops.h"
@@ -63,16 +64,6 @@ struct Folder
     }
 };
 
-Section *listedSection(Storage &storage, int index)
-{
-    if (storage.hasUnloadedChildren())
-        storage.loadChildren();
-    Section *section = storage.section(index);
-    if (section && section->hasUnloadedChildren())
-        section->loadChildren();
-    return section;
-}
-
 // The source's reads slowed for one test, its copies made by read and write.
 struct SlowSource
 {
@@ -102,7 +93,7 @@ TEST(Transfer, TheBarMovesAsTheBytesOfALargeFileArriveAndIsFullOnlyOnceItIsWhole
     source.add(QStringLiteral("QX410MEM/TS/TS01.TS"), content);
     Storage from(nullptr, source.root, AnalyserStorage);
     Storage to(nullptr, target.root, AnalyserStorage);
-    Section *streams = listedSection(from, TransportStreamType);
+    Section *streams = TestSupport::listedSection(from, TransportStreamType);
     ASSERT_EQ(streams->childCount(), 1);
     SlowSource slow(from, 80);
 
@@ -158,7 +149,7 @@ TEST(Transfer, CancelEndsTheWaitAtOnceAndLeavesOnlyWhatItReported)
                        QByteArray(c.size, char('a' + i % 26)));
         Storage from(nullptr, source.root, AnalyserStorage);
         Storage to(nullptr, target.root, AnalyserStorage);
-        Section *snapshots = listedSection(from, SnapshotType);
+        Section *snapshots = TestSupport::listedSection(from, SnapshotType);
         ASSERT_EQ(snapshots->childCount(), c.files);
         SlowSource slow(from, c.delayMs);
 
@@ -201,8 +192,8 @@ TEST(Transfer, FilesOfTwoStoragesAreCopiedInTurn)
     Storage a(nullptr, first.root, AnalyserStorage), b(nullptr, second.root, AnalyserStorage);
     Storage to(nullptr, target.root, AnalyserStorage);
     Transfer transfer(&to);
-    transfer.add(listedSection(a, ChannelLogType)->file(0));
-    transfer.add(listedSection(b, ChannelLogType)->file(0));
+    transfer.add(TestSupport::listedSection(a, ChannelLogType)->file(0));
+    transfer.add(TestSupport::listedSection(b, ChannelLogType)->file(0));
     transfer.add(nullptr);
     EXPECT_EQ(transfer.run(), (QVector<bool>{true, true, false}));
     EXPECT_EQ(target.names(), QStringList({"TVLOG001.CSV", "TVLOG002.CSV"}));
