@@ -9,10 +9,12 @@
 // of a new file, FmWriteWholeFile and the copies write under a temporary name in the same folder and
 // rename it to the target through the drive's rename slot once every write, the flush to the medium
 // and the close succeeded (the folder is flushed after the rename); on a failure the temporary goes
-// and an old file stays whole. A temporary is created exclusively and belongs to its writer alone,
-// so two programs (or two windows) saving into one folder never write into each other's. Where the
-// temporary cannot go (a volume pulled), the listings pass over it and FmRemoveTempFiles clears it
-// later. A drive without a rename slot is written in place, and a file created there is removed
+// and an old file stays whole. A copy that makes a new file does the same without any temporary
+// name where the drive keeps files without one (openUnnamed): the file takes its name (linkNew)
+// where the rename would give it. A temporary is created exclusively and belongs to its writer
+// alone, so two programs (or two windows) saving into one folder never write into each other's.
+// Where the temporary cannot go (a volume pulled), the listings pass over it and FmRemoveTempFiles
+// clears it later. A drive without a rename slot is written in place, and a file created there is removed
 // when its writing fails. A new file's name is chosen and taken (its reservation, or the copy's
 // publication) under the drive's hold of the kind folder, so that two programs never give two files
 // one name or one id. A file that the drive reports read-only is never unprotected by the store: it
@@ -180,7 +182,7 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
 // --- Copies by id ----------------------------------------------------------------------------
 // A batch of FmCopyFiles ends at this many files or once its files hold this many bytes; a file of
 // that size or more is a batch of its own.
-constexpr int FM_BATCH_FILES = 64;
+constexpr int FM_BATCH_FILES = 256;
 constexpr uint64_t FM_BATCH_BYTES = 4u * 1024u * 1024u;
 
 // One file of FmCopyFiles: the source's id, and the destination's file it replaces (0: the copy is
@@ -213,8 +215,9 @@ struct tFmCopyFeedback
 };
 
 // Copies many files to the destination drive in batches: each batch's files are written to their
-// temporaries, put on the medium together (the drive's flush of many files), then take their
-// names with the publication of FmCopyFile or FmCopyOver, and each folder is flushed once after its
+// temporaries (a new file without a name, where the drive can), put on the medium together (the
+// drive's flush of many files), then take their names with the publication of FmCopyFile or
+// FmCopyOver, a new file's name chosen only then, and each folder is flushed once after its
 // renames. A file's result is FM_OK only once all of that is done; a failed batch flush fails the
 // whole batch. Answers how many were copied.
 int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int count,

@@ -272,6 +272,22 @@ struct tFmDrive
     // medium, folder entries and renames included, else 0. May be null: the store then flushes
     // each handle.
     int (*flushFiles)(tFmDrive *drive, void *const *handles, int count, int *wholeVolume);
+    // Opens a new file for writing that has no name yet, in the folder of path: it takes one only
+    // through linkNew, and closed without one it is gone, as it is when the program ends or the
+    // volume goes, so that nothing of a write cut short stays to be swept. Null with the error
+    // FM_DRV_UNSUPPORTED where the file system keeps no such files (the store then writes under a
+    // temporary name), or with another error. The four may be null.
+    void *(*openUnnamed)(tFmDrive *drive, const char *path);
+    // Gives the file of an openUnnamed handle the name newPath, only where no file has that name (in
+    // any letter case, on a drive that ignores it): FM_DRV_EXISTS when one has. The handle stays
+    // open, and the file keeps the name once it is closed. Drive error.
+    int (*linkNew)(tFmDrive *drive, void *handle, const char *newPath);
+    // The size of the open file as the file system keeps it, the bytes the handle gathered
+    // included; -1 on failure.
+    int64_t (*openFileSize)(tFmDrive *drive, void *handle);
+    // Sets the modification time of the open file once its writing is done (a later write sets it
+    // anew); drive error.
+    int (*setOpenFileTime)(tFmDrive *drive, void *handle, uint16_t time, uint16_t date);
 };
 
 // A store operation on a drive, from its making to its end (the drive's bracket slots).

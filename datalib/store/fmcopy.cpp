@@ -76,13 +76,18 @@ int sourceAttributes(tFmDrive *source, const char *path, uint8_t *attr)
     return rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
 }
 
-// The source's modification time onto the destination, when both drives can; a failure is not one
-// of the copy.
-void copyTime(tFmDrive *destination, const char *destinationPath, tFmDrive *source, const char *sourcePath)
+// The source's modification time onto the destination's path, or its open file without a name,
+// when both drives can; a failure is not one of the copy.
+void copyTime(tFmDrive *destination, const char *destinationPath, void *unnamed, tFmDrive *source,
+              const char *sourcePath)
 {
     uint16_t time = 0, date = 0;
-    if (source->getTime && destination->setTime &&
-        source->getTime(source, sourcePath, &time, &date) == FM_DRV_OK)
+    const bool settable = unnamed ? destination->setOpenFileTime != nullptr : destination->setTime != nullptr;
+    if (!settable || !source->getTime || source->getTime(source, sourcePath, &time, &date) != FM_DRV_OK)
+        return;
+    if (unnamed)
+        destination->setOpenFileTime(destination, unnamed, time, date);
+    else
         destination->setTime(destination, destinationPath, time, date);
 }
 
@@ -164,8 +169,9 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
     return rc;
 }
 
-// One copy under way: written under a temporary beside its final name, which it takes only once
-// it is whole and on the medium (on a drive without rename, written in place).
+// One copy under way: written to a file without a name or under a temporary beside its final
+// name, which it takes only once it is whole and on the medium (on a drive without rename, written
+// in place).
 struct tCopyJob
 {
     const char *sourcePath = nullptr;
@@ -176,19 +182,36 @@ struct tCopyJob
     // The destination's name was found free just before: no file there to replace or to be the
     // source (its publication takes another where one came meanwhile).
     bool freeName = false;
+    // output is a file without a name (the drive's openUnnamed): open until it has one.
+    bool unnamed = false;
 
     const char *writePath() const { return tempPath ? tempPath : destinationPath; }
 };
 
-// Removes what the job wrote (its temporary, or the file written in place) and lets it go.
+// Removes what the job wrote (a file without a name goes with its close; its temporary, or the
+// file written in place) and lets it go.
 void dropCopy(tFmDrive *destination, tCopyJob *job)
 {
     if (job->output)
         destination->close(destination, job->output);
     job->output = nullptr;
-    destination->remove(destination, job->writePath());
+    if (!job->unnamed)
+        destination->remove(destination, job->writePath());
+    job->unnamed = false;
     std::free(job->tempPath);
     job->tempPath = nullptr;
+}
+
+// A new file is written without a name where the drive keeps such files: nothing of it shows
+// before it takes its name, and nothing of a copy cut short is left to be swept. Null where the
+// drive has none (or cannot open one: the temporary then says why).
+void *openUnnamed(tFmDrive *destination, tCopyJob *job)
+{
+    if (!job->freeName || !destination->openUnnamed || !destination->linkNew || !destination->openFileSize)
+        return nullptr;
+    void *output = destination->openUnnamed(destination, job->destinationPath);
+    job->unnamed = output != nullptr;
+    return output;
 }
 
 // Opens the source and the destination, copies the bytes and closes the source, leaving the
@@ -214,12 +237,13 @@ int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSte
     uint8_t attr = 0;
     const bool exists =
         !job->freeName && destination->getAttr(destination, job->destinationPath, &attr) == FM_DRV_OK;
-    if (destination->rename && !(exists && (attr & FM_ATTR_FOLDER))) {
+    job->output = openUnnamed(destination, job);
+    if (!job->output && destination->rename && !(exists && (attr & FM_ATTR_FOLDER))) {
         if (!exists || FmMayWrite(destination, job->destinationPath))
             job->output = FmOpenTempFor(destination, job->destinationPath, "w", &job->tempPath);
         else
             destination->error = FM_DRV_OPEN_FAILED;
-    } else {
+    } else if (!job->output) {
         job->output = FmOpenPath(destination, job->destinationPath, "w");
     }
     if (!job->output) {
@@ -242,7 +266,7 @@ int flushCopies(tFmDrive *destination, const std::vector<tCopyJob *> &jobs, int 
     *wholeVolume = 0;
     std::vector<void *> handles;
     for (tCopyJob *job : jobs)
-        if (job->output && job->tempPath)
+        if (job->output && (job->tempPath || job->unnamed))
             handles.push_back(job->output);
     if (handles.size() > 1 && destination->flushFiles)
         return destination->flushFiles(destination, handles.data(), int(handles.size()), wholeVolume);
@@ -254,11 +278,21 @@ int flushCopies(tFmDrive *destination, const std::vector<tCopyJob *> &jobs, int 
     return FM_DRV_OK;
 }
 
-// Closes the flushed destination and gives its temporary the source's time. Only a file of the
-// source's size after its close is a copy: a drive may answer every write in full and still keep
-// less. Drive error; a failed job is dropped.
+// Closes the flushed destination and gives its temporary the source's time; a file without a
+// name stays open until it has one (closed, it would go). Only a file of the source's size after
+// its close is a copy: a drive may answer every write in full and still keep less. Drive error; a
+// failed job is dropped.
 int closeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source)
 {
+    if (job->unnamed) {
+        if (destination->openFileSize(destination, job->output) != job->total) {
+            const int rc = FmDriveFailure(destination, FM_DRV_WRITE_FAILED);
+            dropCopy(destination, job);
+            return rc;
+        }
+        copyTime(destination, nullptr, job->output, source, job->sourcePath);
+        return FM_DRV_OK;
+    }
     int rc = destination->close(destination, job->output);
     job->output = nullptr;
     if (rc == FM_DRV_OK && destination->fileSize &&
@@ -268,10 +302,7 @@ int closeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source)
         dropCopy(destination, job);
         return rc;
     }
-    if (job->tempPath)
-        copyTime(destination, job->tempPath, source, job->sourcePath);
-    else
-        copyTime(destination, job->destinationPath, source, job->sourcePath);
+    copyTime(destination, job->writePath(), nullptr, source, job->sourcePath);
     return FM_DRV_OK;
 }
 
@@ -312,7 +343,7 @@ void releaseNewNames(tFmDrive *destination, tNewNames *names)
 // walk. Drive error; on a failure the temporary goes.
 int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewNames *names)
 {
-    if (!job->tempPath) {
+    if (!job->tempPath && !job->unnamed) {
         // Written in place, under its name already.
         if (newKind < FM_KIND_COUNT)
             FmLookupNoteCreated(destination, newKind, job->destinationPath);
@@ -337,15 +368,24 @@ int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewName
             }
             std::memcpy(job->destinationPath, next, FM_PATH_SIZE);
             std::free(next);
-            rc = FmRenameNewTemp(destination, job->tempPath, job->destinationPath);
+            rc = job->unnamed ? destination->linkNew(destination, job->output, job->destinationPath)
+                              : FmRenameNewTemp(destination, job->tempPath, job->destinationPath);
             if (rc != FM_DRV_EXISTS || attempt >= FmKindTable[newKind].maximum)
                 break;
+        }
+        // A named file closes as any other; one whose close fails is not a copy.
+        if (rc == FM_DRV_OK && job->unnamed) {
+            rc = destination->close(destination, job->output);
+            job->output = nullptr;
+            job->unnamed = false;
+            if (rc != FM_DRV_OK)
+                destination->remove(destination, job->destinationPath);
         }
         if (rc == FM_DRV_OK)
             FmLookupNoteCreated(destination, newKind, job->destinationPath);
     }
-    if (rc != FM_DRV_OK)
-        destination->remove(destination, job->tempPath);
+    if (rc != FM_DRV_OK && (job->unnamed || job->tempPath))
+        dropCopy(destination, job);
     std::free(job->tempPath);
     job->tempPath = nullptr;
     return rc;
@@ -465,12 +505,21 @@ int prepareFile(tFmDrive *source, tFmDrive *destination, tBatchFile *file, int p
     rc = sourceAttributes(source, file->sourcePath, &file->attr);
     if (rc != FM_OK)
         return rc;
+    file->job.freeName = true;
+    // A copy that takes its name once written (a drive with rename) chooses it then, under the kind
+    // folder's hold: until then its path is the source's name in the kind folder, which it is
+    // written beside.
+    char folder[FM_PATH_SIZE];
+    FmKindFolder(file->kind, folder);
+    const int length = std::snprintf(file->job.destinationPath, FM_PATH_SIZE, "%s/%s", folder,
+                                     FmPathBaseName(file->sourcePath));
+    if (destination->rename && length > 0 && length < FM_PATH_SIZE)
+        return FM_OK;
     char *destinationPath = FmNewFileName(destination, file->kind, FmPathBaseName(file->sourcePath), &rc);
     if (!destinationPath)
         return rc;
     std::memcpy(file->job.destinationPath, destinationPath, FM_PATH_SIZE);
     std::free(destinationPath);
-    file->job.freeName = true;
     return FM_OK;
 }
 

@@ -65,6 +65,9 @@ struct tLocalHandle
     std::string relative; // the path as the store named it, for a held file
     dev_t device = 0;     // the file's volume, once asked
     bool deviceKnown = false;
+    bool unnamed = false; // opened without a name (LocalDriveOpenUnnamed), none given yet
+    struct stat unnamedInfo = {}; // of the unnamed file, as its size was last asked
+    bool linkedAsSeen = false;    // named by LocalDriveLinkNew, unwritten since: the close changes nothing
 };
 
 constexpr size_t kWriteBufferSize = 16384;
@@ -155,12 +158,83 @@ struct tKnownContext
 
 struct tKnownPath
 {
-    const void *context; // the drive's
+    const void *context; // the drive's; null once dropped
     bool asFolder;
     std::string relative;
     size_t relativeHash;
     tResolved resolved;
     uint anyCase; // anyCaseKey of resolved.path
+};
+
+// The paths an operation resolved, found again by the path as the store asked for it and dropped
+// by the name they lead to in any spelling; a batch of copies resolves a few of each of its files,
+// so both go through an index. A dropped entry stays as a hole until the next clear.
+struct tKnownPaths
+{
+    std::vector<tKnownPath> entries;
+    std::unordered_multimap<size_t, size_t> byRelative; // relativeHash -> entry
+    std::unordered_multimap<uint, size_t> byAnyCase;    // anyCase -> entry
+
+    bool empty() const { return byRelative.empty(); }
+    void clear()
+    {
+        entries.clear();
+        byRelative.clear();
+        byAnyCase.clear();
+    }
+    const tKnownPath *find(const void *context, const char *relative, size_t length, bool asFolder) const
+    {
+        const size_t hash = std::hash<std::string_view>()(std::string_view(relative, length));
+        const auto range = byRelative.equal_range(hash);
+        for (auto it = range.first; it != range.second; ++it) {
+            const tKnownPath &known = entries[it->second];
+            if (known.context == context && known.asFolder == asFolder && known.relative.size() == length &&
+                std::memcmp(known.relative.data(), relative, length) == 0)
+                return &known;
+        }
+        return nullptr;
+    }
+    void add(tKnownPath known)
+    {
+        const size_t at = entries.size();
+        byRelative.emplace(known.relativeHash, at);
+        byAnyCase.emplace(known.anyCase, at);
+        entries.push_back(std::move(known));
+    }
+    template <typename tIndex, typename tKey> static void unindex(tIndex &index, tKey key, size_t at)
+    {
+        const auto range = index.equal_range(key);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second == at) {
+                index.erase(it);
+                return;
+            }
+        }
+    }
+    void drop(size_t at)
+    {
+        tKnownPath &known = entries[at];
+        unindex(byRelative, known.relativeHash, at);
+        unindex(byAnyCase, known.anyCase, at);
+        known.context = nullptr;
+        known.resolved.path.clear();
+    }
+    // The live entries whose resolved path has the anyCase key.
+    template <typename tVisit> void visitAnyCase(uint key, tVisit visit)
+    {
+        std::vector<size_t> found;
+        const auto range = byAnyCase.equal_range(key);
+        for (auto it = range.first; it != range.second; ++it)
+            found.push_back(it->second);
+        for (const size_t at : found)
+            visit(at, entries[at]);
+    }
+    template <typename tPredicate> void dropIf(tPredicate predicate)
+    {
+        for (size_t at = 0; at < entries.size(); ++at)
+            if (entries[at].context && predicate(entries[at]))
+                drop(at);
+    }
 };
 
 struct tOperation
@@ -170,7 +244,7 @@ struct tOperation
     std::vector<tKnownRoot> roots;
     std::vector<tKnownContext> contexts;
     std::vector<std::string> chains; // chain keys checked in this operation
-    std::vector<tKnownPath> paths;
+    tKnownPaths paths;
     // The folders of this operation's searches (token and descriptor), held open so that each
     // entry's status is asked relative to its folder; closed when the operation ends.
     std::vector<std::pair<quint64, int>> searchFolders;
@@ -178,13 +252,17 @@ struct tOperation
     std::vector<quint64> nameSearches;
     // Folders opened beneath their root in this operation (path, descriptor), roots first.
     std::vector<std::pair<QString, int>> folders;
+    // The volumes of some of those folders (descriptor, device), as asked once.
+    std::vector<std::pair<int, dev_t>> folderDevices;
+    // The drives (contexts) whose volume keeps no unnamed files, as found in this operation.
+    std::vector<const void *> noUnnamed;
     // The context of a drive whose root this operation found on another volume than the one kept:
     // its slots fail with FM_DRV_BAD_VOLUME.
     const void *goneContext = nullptr;
 };
 
 // Enough for what a batch of copies (FM_BATCH_FILES) resolves of each of its files.
-constexpr size_t kMaxKnownPaths = 256;
+constexpr size_t kMaxKnownPaths = 8 * size_t(FM_BATCH_FILES);
 constexpr size_t kMaxSearchFolders = 8;
 
 thread_local tOperation t_operation;
@@ -196,6 +274,7 @@ void closeFolders()
     for (const auto &folder : t_operation.folders)
         ::close(folder.second);
     t_operation.folders.clear();
+    t_operation.folderDevices.clear();
 }
 
 void forgetOperation()
@@ -212,6 +291,7 @@ void forgetOperation()
     t_operation.contexts.clear();
     t_operation.chains.clear();
     t_operation.paths.clear();
+    t_operation.noUnnamed.clear();
     t_operation.goneContext = nullptr;
 }
 
@@ -294,24 +374,17 @@ size_t relativeHashOf(const char *relative, size_t length)
 
 const tResolved *knownPath(const tFmDrive *drive, const char *relative, bool asFolder)
 {
-    const size_t length = std::strlen(relative);
-    const size_t hash = relativeHashOf(relative, length);
-    for (const tKnownPath &known : t_operation.paths) {
-        if (known.relativeHash == hash && known.context == drive->context && known.asFolder == asFolder &&
-            known.relative.size() == length && std::memcmp(known.relative.data(), relative, length) == 0)
-            return &known.resolved;
-    }
-    return nullptr;
+    const tKnownPath *known = t_operation.paths.find(drive->context, relative, std::strlen(relative), asFolder);
+    return known ? &known->resolved : nullptr;
 }
 
 // What this operation found a path of the drive with this context to lead to.
 void rememberKnown(const void *context, const std::string &relative, bool asFolder, const tResolved &resolved)
 {
-    if (t_operation.paths.size() >= kMaxKnownPaths)
+    if (t_operation.paths.entries.size() >= kMaxKnownPaths)
         t_operation.paths.clear();
-    t_operation.paths.push_back(tKnownPath{context, asFolder, relative,
-                                           relativeHashOf(relative.data(), relative.size()), resolved,
-                                           anyCaseKey(resolved.path)});
+    t_operation.paths.add(tKnownPath{context, asFolder, relative, relativeHashOf(relative.data(), relative.size()),
+                                     resolved, anyCaseKey(resolved.path)});
 }
 
 void rememberPath(const tFmDrive *drive, const char *relative, bool asFolder, const tResolved &resolved)
@@ -327,14 +400,10 @@ void noteChanged(const QString &path, bool namesChanged)
         t_operation.caughtUp = false;
     if (t_operation.paths.empty())
         return;
-    const uint key = anyCaseKey(path);
-    auto &paths = t_operation.paths;
-    paths.erase(std::remove_if(paths.begin(), paths.end(),
-                               [&](const tKnownPath &known) {
-                                   return known.anyCase == key &&
-                                          known.resolved.path.compare(path, Qt::CaseInsensitive) == 0;
-                               }),
-                paths.end());
+    t_operation.paths.visitAnyCase(anyCaseKey(path), [&path](size_t at, const tKnownPath &known) {
+        if (known.resolved.path.compare(path, Qt::CaseInsensitive) == 0)
+            t_operation.paths.drop(at);
+    });
 }
 
 // This operation made, removed or moved a folder: what it held of folders goes.
@@ -902,12 +971,17 @@ bool writeThrough(tLocalHandle *file, const char *bytes, qint64 length)
     return done == length;
 }
 
-// The size of the open file, the gathered bytes included; -1 when it cannot be asked.
+// The size of the open file, the gathered bytes included; -1 when it cannot be asked. An unnamed
+// file keeps its status for the name it takes.
 int64_t openFileSize(tLocalHandle *file, bool *flushed)
 {
     *flushed = flushPending(file);
     struct stat info;
-    return ::fstat(file->fd, &info) == 0 ? int64_t(info.st_size) : -1;
+    if (::fstat(file->fd, &info) != 0)
+        return -1;
+    if (file->unnamed)
+        file->unnamedInfo = info;
+    return int64_t(info.st_size);
 }
 
 // --- Files held by their writers ----------------------------------------------------------------
@@ -1435,6 +1509,10 @@ void LocalDriveBind(tFmDrive *drive, const QString *root)
     drive->holdFolder = LocalDriveHoldFolder;
     drive->releaseFolder = LocalDriveReleaseFolder;
     drive->flushFiles = LocalDriveFlushFiles;
+    drive->openUnnamed = LocalDriveOpenUnnamed;
+    drive->linkNew = LocalDriveLinkNew;
+    drive->openFileSize = LocalDriveOpenFileSize;
+    drive->setOpenFileTime = LocalDriveSetOpenFileTime;
     drive->sepOption = int(FM_SEP_CRLF);
     drive->context = const_cast<QString *>(root);
 }
@@ -1543,7 +1621,7 @@ int LocalDriveClose(tFmDrive *drive, void *handle)
         const int lock = file->held ? keepHeld(file->path, file->fd, file->context, file->relative) : -1;
         // Some file systems write back at the close and report their failure only here.
         flushed = ::close(file->fd) == 0 && flushed;
-        if (file->writable)
+        if (file->writable && !file->unnamed && !file->linkedAsSeen)
             noteChanged(file->path, false);
         // The held file as the file system keeps it after the close, asked through the lock's
         // descriptor: what the writer asks of it next (its size, to check the copy) needs no
@@ -1594,6 +1672,7 @@ uint32_t LocalDriveWrite(tFmDrive *drive, const void *buffer, uint32_t size, uin
     }
     const qint64 wanted = byteCount(size, count);
     const auto *bytes = static_cast<const char *>(buffer);
+    file->linkedAsSeen = false;
     // Blocks of a page or more gain nothing from gathering.
     bool direct = wanted >= qint64(kDirectWriteSize);
     // What was gathered goes first unless these bytes join it.
@@ -1699,11 +1778,10 @@ int LocalDriveSetTime(tFmDrive *drive, const char *path, uint16_t time, uint16_t
     const struct timespec times[2] = {{0, UTIME_OMIT}, {instant, 0}};
     if (!setFileTimes(drive, resolved.path, times))
         return setError(drive, FM_DRV_WRITE_FAILED);
-    const uint key = anyCaseKey(resolved.path);
-    for (tKnownPath &known : t_operation.paths) {
-        if (known.anyCase == key && known.resolved.path == resolved.path)
+    t_operation.paths.visitAnyCase(anyCaseKey(resolved.path), [&resolved, &times](size_t, tKnownPath &known) {
+        if (known.resolved.path == resolved.path)
             known.resolved.info.st_mtim = times[1];
-    }
+    });
     return setError(drive, FM_DRV_OK);
 }
 
@@ -2098,6 +2176,163 @@ int LocalDriveRenameNew(tFmDrive *drive, const char *oldPath, const char *newPat
     return renameFile(drive, oldPath, newPath, false);
 }
 
+namespace {
+
+// An unnamed file takes its name by its descriptor, which kernels from 6.10 on let its opener do,
+// else through the descriptor's entry in /proc, which needs no privilege either.
+bool procFdsReachable()
+{
+    static const bool reachable = ::access("/proc/self/fd", X_OK) == 0;
+    return reachable;
+}
+
+std::atomic<bool> g_noLinkByDescriptor{false};
+
+// linkat of the open file fd as name in folder; errno as linkat leaves it.
+bool linkDescriptor(int fd, int folder, const char *name)
+{
+    if (!g_noLinkByDescriptor.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
+            return true;
+        // An older kernel refuses it to all but the privileged, with ENOENT.
+        if (errno != ENOENT)
+            return false;
+    }
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd);
+    const bool linked = ::linkat(AT_FDCWD, entry, folder, name, AT_SYMLINK_FOLLOW) == 0;
+    if (linked)
+        g_noLinkByDescriptor.store(true, std::memory_order_relaxed);
+    return linked;
+}
+
+bool unnamedRefused(const tFmDrive *drive)
+{
+    const auto &refused = t_operation.noUnnamed;
+    return std::find(refused.begin(), refused.end(), drive->context) != refused.end();
+}
+
+// The volume of a folder of the operation (folderFd), asked once in it.
+bool folderDevice(int folder, dev_t *device)
+{
+    for (const auto &known : t_operation.folderDevices) {
+        if (known.first == folder) {
+            *device = known.second;
+            return true;
+        }
+    }
+    struct stat info;
+    if (::fstat(folder, &info) != 0)
+        return false;
+    t_operation.folderDevices.emplace_back(folder, info.st_dev);
+    *device = info.st_dev;
+    return true;
+}
+
+} // namespace
+
+void *LocalDriveOpenUnnamed(tFmDrive *drive, const char *path)
+{
+    // A call whose caller gave up makes no file.
+    if (callGivenUp()) {
+        setError(drive, FM_DRV_OPEN_FAILED);
+        return nullptr;
+    }
+    tSlotCall call;
+    const char *slash = path ? std::strrchr(path, '/') : nullptr;
+    if (!slash || !drive || !procFdsReachable() || unnamedRefused(drive)) {
+        setError(drive, FM_DRV_UNSUPPORTED);
+        return nullptr;
+    }
+    const tResolved resolved = resolveNewLeaf(drive, path, slash);
+    int folder = -1;
+    QByteArray leaf;
+    if (resolved.state == kRefused || !folderAndLeaf(drive, resolved.path, &folder, &leaf)) {
+        setError(drive, FM_DRV_OPEN_FAILED);
+        return nullptr;
+    }
+    // The file is made on the folder's volume, which a batch's flush groups it by.
+    dev_t device = 0;
+    const int fd = folderDevice(folder, &device) ? ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)
+                                                 : -1;
+    if (fd < 0) {
+        // FAT and user-space file systems have no such files; kernels before 3.11 take the flag for
+        // O_DIRECTORY.
+        const bool unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS;
+        if (unsupported)
+            t_operation.noUnnamed.push_back(drive->context);
+        setError(drive, unsupported ? FM_DRV_UNSUPPORTED : FM_DRV_OPEN_FAILED);
+        return nullptr;
+    }
+    auto *file = new tLocalHandle{fd,      false, true,  0,     QString(), nullptr,       0, 0,
+                                  false,   false, drive->context, std::string(), device, true, true};
+    return file;
+}
+
+int LocalDriveLinkNew(tFmDrive *drive, void *handle, const char *newPath)
+{
+    tLocalHandle *file = handleOf(handle);
+    if (!file || !file->unnamed || !flushPending(file) || file->lost)
+        return setError(drive, FM_DRV_WRITE_FAILED);
+    tSlotCall call;
+    const tResolved to = resolve(drive, newPath);
+    // A name taken in any letter case is taken.
+    if (to.state == kFound)
+        return setError(drive, FM_DRV_EXISTS);
+    int folder = -1;
+    QByteArray leaf;
+    if (to.state == kRefused || !folderAndLeaf(drive, to.path, &folder, &leaf))
+        return setError(drive, FM_DRV_WRITE_FAILED);
+    // A call whose caller gave up names nothing: what it reported as not done stays so.
+    if (!beginRename())
+        return setError(drive, FM_DRV_WRITE_FAILED);
+    int rc = FM_DRV_OK;
+    if (!linkDescriptor(file->fd, folder, leaf.constData()))
+        rc = errno == EEXIST ? FM_DRV_EXISTS : FM_DRV_WRITE_FAILED;
+    endRename(rc == FM_DRV_OK);
+    // Either way the folder changed since it was looked at: the next look sees it.
+    if (rc == FM_DRV_OK || rc == FM_DRV_EXISTS)
+        noteChanged(to.path, true);
+    if (rc != FM_DRV_OK)
+        return setError(drive, rc);
+    file->unnamed = false;
+    file->path = to.path;
+    // The file that the name leads to now, as its writer last saw it.
+    if (S_ISREG(file->unnamedInfo.st_mode)) {
+        struct stat info = file->unnamedInfo;
+        info.st_nlink = 1;
+        rememberPath(drive, newPath, false, tResolved{kFound, to.path, false, info, false});
+        file->linkedAsSeen = true;
+    }
+    return setError(drive, FM_DRV_OK);
+}
+
+int64_t LocalDriveOpenFileSize(tFmDrive *drive, void *handle)
+{
+    tLocalHandle *file = handleOf(handle);
+    bool flushed = false;
+    const int64_t size = file ? openFileSize(file, &flushed) : -1;
+    if (!file || !flushed || file->lost) {
+        setError(drive, FM_DRV_WRITE_FAILED);
+        return -1;
+    }
+    setError(drive, size < 0 ? FM_DRV_READ_FAILED : FM_DRV_OK);
+    return size;
+}
+
+int LocalDriveSetOpenFileTime(tFmDrive *drive, void *handle, uint16_t time, uint16_t date)
+{
+    tLocalHandle *file = handleOf(handle);
+    time_t instant = 0;
+    if (!file || !file->writable || !flushPending(file) || file->lost || !unpackInstant(time, date, &instant))
+        return setError(drive, FM_DRV_WRITE_FAILED);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {instant, 0}};
+    if (::futimens(file->fd, times) != 0)
+        return setError(drive, FM_DRV_WRITE_FAILED);
+    file->unnamedInfo.st_mtim = times[1];
+    return setError(drive, FM_DRV_OK);
+}
+
 void LocalDriveDropHold(tFmDrive *drive, const char *path)
 {
     tSlotCall call;
@@ -2236,6 +2471,7 @@ int LocalDriveCopyRange(tFmDrive *destination, void *output, tFmDrive *, void *i
     tLocalHandle *from = handleOf(input);
     if (!to || !from || !to->writable || !from->readable || !flushPending(to) || !flushPending(from))
         return setError(destination, FM_DRV_WRITE_FAILED);
+    to->linkedAsSeen = false;
     loff_t fromAt = loff_t(from->position), toAt = loff_t(to->position);
     // Read-ahead for a whole file, as for any sequential read of it.
     if (fromAt == 0)
@@ -2326,13 +2562,10 @@ int LocalDriveHoldFolder(tFmDrive *drive, const char *path, void **hold)
     t_operation.chains.clear();
     {
         QMutexLocker locker(&g_heldMutex);
-        auto &paths = t_operation.paths;
-        paths.erase(std::remove_if(paths.begin(), paths.end(),
-                                   [](const tKnownPath &known) {
-                                       return known.resolved.state != kFound ||
-                                              g_held.count(FileNameToSystem(known.resolved.path).toStdString()) == 0;
-                                   }),
-                    paths.end());
+        t_operation.paths.dropIf([](const tKnownPath &known) {
+            return known.resolved.state != kFound ||
+                   g_held.count(FileNameToSystem(known.resolved.path).toStdString()) == 0;
+        });
     }
     *hold = new (std::nothrow) tFolderHold{fd};
     if (!*hold) {

@@ -73,6 +73,19 @@ int LocalDriveFlushFolder(tFmDrive *drive, const char *path);
 // does not report what it lost, the flush of each file; a single file is flushed alone. The whole
 // volume counts as flushed where all the files lie on one volume that syncfs flushed.
 int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count, int *wholeVolume);
+// A file without a name (O_TMPFILE) in the folder of path, reached beneath the root; the file
+// system's own, so nothing of it stays once it is closed without a name or the program ends.
+// FM_DRV_UNSUPPORTED where the volume has no such files (FAT, a user-space file system) or /proc
+// is not there to name it through; a drive found so answers that at once for the rest of the
+// operation.
+void *LocalDriveOpenUnnamed(tFmDrive *drive, const char *path);
+// Names the unnamed file of the handle (a link through /proc/self/fd) only where no file has the
+// name in any letter case (FM_DRV_EXISTS when one has); a call whose caller gave up names nothing,
+// as its renames do.
+int LocalDriveLinkNew(tFmDrive *drive, void *handle, const char *newPath);
+// fstat of the open file, after the bytes it gathered; futimens of it.
+int64_t LocalDriveOpenFileSize(tFmDrive *drive, void *handle);
+int LocalDriveSetOpenFileTime(tFmDrive *drive, void *handle, uint16_t time, uint16_t date);
 // Lets go of this program's hold on an exclusively created file without removing it, as a removal
 // that fails does; also where path no longer reaches the file (its folder swapped meanwhile).
 void LocalDriveDropHold(tFmDrive *drive, const char *path);
@@ -99,10 +112,11 @@ void LocalDriveBeginOperation(tFmDrive *drive);
 void LocalDriveEndOperation(tFmDrive *drive);
 
 // A call made on a worker thread whose caller may stop waiting for it. While a thread runs one
-// (between LocalDriveBeginCall and LocalDriveEndCall), each rename that gives a file its name
-// (LocalDriveRename, LocalDriveRenameNew) checks it first: once the caller gave up, the rename fails
-// with FM_DRV_WRITE_FAILED and renames nothing, so the store removes its temporary; an open for
-// writing then fails with FM_DRV_OPEN_FAILED, so that no file is made. Zero-initialised.
+// (between LocalDriveBeginCall and LocalDriveEndCall), each rename or link that gives a file its
+// name (LocalDriveRename, LocalDriveRenameNew, LocalDriveLinkNew) checks it first: once the caller
+// gave up, it fails with FM_DRV_WRITE_FAILED and names nothing, so the store drops its temporary;
+// an open for writing then fails with FM_DRV_OPEN_FAILED, so that no file is made.
+// Zero-initialised.
 struct tLocalCall
 {
     std::atomic<int> state; // bits: a rename under way, given up, a rename made

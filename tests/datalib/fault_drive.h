@@ -2,9 +2,10 @@
 // in-system copy counts as both), the flush to the medium, the close (as a full disk shows at the
 // flush), every removal (a volume pulled), every write kept at half its bytes though answered in
 // full, with the error word cleared as another thread would, the flush of many files at once, the
-// Nth rename (either kind), the flush of a folder; it can report files as write-protected, fix the
-// free space and go without a rename slot, and tells a hook of each step before it is made. One at
-// a time; FaultDriveTest gives each test one over the fixture's folder.
+// Nth rename (either kind, or the link that names a file written without a name), the flush of a
+// folder; it can report files as write-protected, fix the free space, go without a rename slot or
+// without files that have no name (as a FAT volume does), and tells a hook of each step before it
+// is made. One at a time; FaultDriveTest gives each test one over the fixture's folder.
 #pragma once
 
 #include "drive_fixture.h"
@@ -38,7 +39,7 @@ struct FaultDrive
     int flushCalls = 0;
     bool failFlushFiles = false;
     bool failFlushFolder = false;
-    int failRenameAt = 0; // 1-based, renames of both kinds; 0 never
+    int failRenameAt = 0; // 1-based, renames of both kinds and links of unnamed files; 0 never
     int flushFilesCalls = 0;
     int flushFolderCalls = 0;
     int renameCalls = 0;
@@ -68,8 +69,12 @@ struct FaultDrive
         drive.flushFolder = flushFolder;
         drive.rename = rename;
         drive.renameNew = renameNew;
+        drive.linkNew = linkNew;
         current() = this;
     }
+
+    // New files go under named temporaries, as on a volume that keeps no unnamed files.
+    void withoutUnnamedFiles() { drive.openUnnamed = nullptr; }
 
     ~FaultDrive()
     {
@@ -188,6 +193,11 @@ struct FaultDrive
     static int renameNew(tFmDrive *d, const char *oldPath, const char *newPath)
     {
         return renameFails(d) ? FM_DRV_WRITE_FAILED : LocalDriveRenameNew(d, oldPath, newPath);
+    }
+
+    static int linkNew(tFmDrive *d, void *handle, const char *newPath)
+    {
+        return renameFails(d) ? FM_DRV_WRITE_FAILED : LocalDriveLinkNew(d, handle, newPath);
     }
 
     static int remove(tFmDrive *d, const char *path)

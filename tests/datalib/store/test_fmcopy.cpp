@@ -221,23 +221,32 @@ TEST_F(FaultyCopyTest, AFailedCopyAnswersAFailureAndLeavesNoFile)
     EXPECT_EQ(faulty->flushCalls, 1);
 }
 
-// A volume pulled in the middle of a copy: the writes fail and nothing can be removed any more.
+// A volume pulled in the middle of a copy: the writes fail and nothing can be removed any more. A
+// file written without a name leaves nothing; a named temporary stays until the next attach.
 TEST_F(FaultyCopyTest, APulledVolumeKeepsOnlyATemporaryThatTheNextAttachClears)
 {
     const QByteArray content = pattern(int(3 * FM_COPY_BLOCK_SIZE + 100));
     writeFile("QX410MEM/TS/TS03.TS", content);
-    faulty->failWriteAt = 2;
     faulty->failRemove = true;
-    uint32_t newId = 0;
-    EXPECT_NE(FmCopyFile(&drive, FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS03.TS"), &faulty->drive, &newId),
-              FM_OK);
-    const QStringList left = filesBelow(otherRoot);
-    ASSERT_EQ(left.size(), 1);
-    EXPECT_TRUE(FmIsTempName(left.first().toLatin1().constData())) << left.first().toStdString();
-    EXPECT_EQ(FmListKind(&other, FM_KIND_TS, nullptr), 0);
-
-    EXPECT_EQ(FmRemoveTempFiles(&other), 1);
-    EXPECT_EQ(filesBelow(otherRoot), QStringList{});
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "without a name");
+        if (named)
+            faulty->withoutUnnamedFiles();
+        faulty->writeCalls = 0;
+        faulty->failWriteAt = 2;
+        uint32_t newId = 0;
+        EXPECT_NE(
+            FmCopyFile(&drive, FmMakeFileId(FM_KIND_TS, "./QX410MEM/TS/TS03.TS"), &faulty->drive, &newId),
+            FM_OK);
+        const QStringList left = filesBelow(otherRoot);
+        ASSERT_EQ(left.size(), named ? 1 : 0);
+        EXPECT_EQ(FmListKind(&other, FM_KIND_TS, nullptr), 0);
+        if (!named)
+            continue;
+        EXPECT_TRUE(FmIsTempName(left.first().toLatin1().constData())) << left.first().toStdString();
+        EXPECT_EQ(FmRemoveTempFiles(&other), 1);
+        EXPECT_EQ(filesBelow(otherRoot), QStringList{});
+    }
 }
 
 TEST_F(FaultyCopyTest, AWriteThatKeepsHalfOfWhatItAnsweredFailsTheCopy)
@@ -416,7 +425,7 @@ TEST_F(CopyTest, EachCopySeesWhatOtherProgramsChangedSinceTheLastOne)
              QDir().rename(kindFolder, otherRoot + QStringLiteral("QX410MEM/OLD"));
              QFile::link(outside, kindFolder);
          },
-         FM_ERR_NOT_FOUND, nullptr, nullptr}, // every name below the link counts as taken
+         FM_ERR_ARGUMENT, nullptr, nullptr}, // nothing opens below the link
         {"the root replaced",
          [&] {
              const QString folder = otherRoot.left(otherRoot.size() - 1);
@@ -636,7 +645,7 @@ protected:
 
 TEST_F(BatchCopyTest, ABatchGoesOnTheMediumWithOneFlushAndEachFolderOnceBeforeItsFilesAreWhole)
 {
-    std::vector<tFmCopyItem> items = snapshots(70);
+    std::vector<tFmCopyItem> items = snapshots(FM_BATCH_FILES + 6);
     writeFile("QX410MEM/TVLOG/TVLOG001.CSV", "new log");
     writeFile("QX410MEM/TVLOG/TVLOG002.CSV", "second log");
     items.push_back({idOf(FM_KIND_TVLOG, "QX410MEM/TVLOG/TVLOG002.CSV"), 0, 0, 0});
@@ -656,7 +665,8 @@ TEST_F(BatchCopyTest, ABatchGoesOnTheMediumWithOneFlushAndEachFolderOnceBeforeIt
     ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
     BatchWatch watch;
     const tFmCopyFeedback feedback = watch.feedback();
-    EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), &feedback), 72);
+    EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), &feedback),
+              FM_BATCH_FILES + 8);
 
     for (size_t i = 0; i + 1 < items.size(); ++i) {
         EXPECT_EQ(items[i].result, FM_OK) << i;
@@ -665,13 +675,14 @@ TEST_F(BatchCopyTest, ABatchGoesOnTheMediumWithOneFlushAndEachFolderOnceBeforeIt
     EXPECT_EQ(items.back().result, FM_ERR_NOT_FOUND);
     EXPECT_EQ(items.back().newId, kNoId);
     EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
-    // 64 snapshots, then the rest: two flushes of many, no flush of one. The second flush, of the
-    // whole volume, put the first batch's names on the medium; the last batch's two folders are
-    // flushed once each.
+    // A batch of snapshots, then the rest: two flushes of many, no flush of one. The second flush,
+    // of the whole volume, put the first batch's names on the medium; the last batch's two folders
+    // are flushed once each.
     EXPECT_EQ(faulty.flushFilesCalls, 2);
     EXPECT_EQ(faulty.flushCalls, 0);
     EXPECT_EQ(faulty.flushFolderCalls, 2);
-    EXPECT_EQ(watch.settled, (QList<QPair<int, int>>{{0, 64}, {64, int(items.size())}}));
+    EXPECT_EQ(watch.settled,
+              (QList<QPair<int, int>>{{0, FM_BATCH_FILES}, {FM_BATCH_FILES, int(items.size())}}));
 }
 
 // The names of a batch's new files are chosen from what the store already knows of their folder,
@@ -742,23 +753,55 @@ TEST_F(BatchCopyTest, ABatchCutByAFaultLeavesEachFileAbsentOrWhole)
          false},
     };
     std::vector<tFmCopyItem> items = snapshots(20);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const bool named : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (named ? ", named temporaries" : ", files without a name"));
+            const QString otherRoot = freshRoot();
+            {
+                FaultDrive faulty(&otherRoot);
+                if (named)
+                    faulty.withoutUnnamedFiles();
+                ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
+                c.fault(faulty);
+                EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr),
+                          c.copied);
+                faulty.failRemove = false;
+            }
+            for (int i = 0; i < int(items.size()); ++i) {
+                const bool failed = c.copied == 0 || c.failed.contains(i);
+                EXPECT_EQ(items[i].result == FM_OK, !failed) << i;
+                EXPECT_EQ(QFileInfo::exists(otherRoot + snapshotPath(i + 1)), !failed || c.failedArePublished)
+                    << i;
+            }
+            expectWholeOrAbsent(otherRoot, root);
+            EXPECT_EQ(temporariesAfterTheNextAttach(otherRoot), QStringList());
+        }
+    }
+}
+
+// While a batch is written and flushed, no name below the destination is one of its files: where
+// the volume keeps files without a name there is no entry at all, else only temporaries.
+TEST_F(BatchCopyTest, NoFileOfABatchHasItsNameBeforeTheBatchIsOnTheMedium)
+{
+    std::vector<tFmCopyItem> items = snapshots(10);
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporaries" : "files without a name");
         const QString otherRoot = freshRoot();
-        {
-            FaultDrive faulty(&otherRoot);
-            ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
-            c.fault(faulty);
-            EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr), c.copied);
-            faulty.failRemove = false;
-        }
-        for (int i = 0; i < int(items.size()); ++i) {
-            const bool failed = c.copied == 0 || c.failed.contains(i);
-            EXPECT_EQ(items[i].result == FM_OK, !failed) << i;
-            EXPECT_EQ(QFileInfo::exists(otherRoot + snapshotPath(i + 1)), !failed || c.failedArePublished) << i;
-        }
-        expectWholeOrAbsent(otherRoot, root);
-        EXPECT_EQ(temporariesAfterTheNextAttach(otherRoot), QStringList());
+        FaultDrive faulty(&otherRoot);
+        if (named)
+            faulty.withoutUnnamedFiles();
+        ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
+        QStringList seen;
+        faulty.beforeStep = [&](const char *step) {
+            if (std::strcmp(step, "flushFiles") == 0)
+                seen = filesBelow(otherRoot);
+        };
+        EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr), 10);
+        EXPECT_EQ(seen.size(), named ? 10 : 0) << seen.join(' ').toStdString();
+        for (const QString &name : seen)
+            EXPECT_TRUE(FmIsTempName(name.toLatin1().constData())) << name.toStdString();
+        EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
+        EXPECT_EQ(filesBelow(otherRoot).size(), 10);
     }
 }
 
@@ -795,11 +838,11 @@ TEST_F(BatchCopyTest, AStoppedBatchCopyKeepsWhatWasPublishedAndLeavesNoTemporary
         int copied;
     };
     const Case cases[] = {
-        {"stopped in the second batch", 70, true, 64},
+        {"stopped in the second batch", FM_BATCH_FILES + 6, true, FM_BATCH_FILES},
         {"stopped in the first batch", 10, true, 0},
-        {"stopped, the files written before published", 70, false, 70},
+        {"stopped, the files written before published", FM_BATCH_FILES + 6, false, FM_BATCH_FILES + 6},
     };
-    std::vector<tFmCopyItem> items = snapshots(100);
+    std::vector<tFmCopyItem> items = snapshots(FM_BATCH_FILES + 36);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString otherRoot = freshRoot();
@@ -832,38 +875,43 @@ TEST_F(BatchCopyTest, AProcessKilledInTheMiddleOfABatchLeavesEachFileAbsentOrWho
     };
     const Case cases[] = {{"write", 10}, {"flushFiles", 1}, {"rename", 5}, {"flushFolder", 1}};
     std::vector<tFmCopyItem> items = snapshots(20);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.at));
-        const QString otherRoot = freshRoot();
-        int reached[2];
-        ASSERT_EQ(::pipe(reached), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+    for (const bool named : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.at) +
+                         (named ? ", named temporaries" : ""));
+            const QString otherRoot = freshRoot();
+            int reached[2];
+            ASSERT_EQ(::pipe(reached), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(reached[0]);
+                FaultDrive faulty(&otherRoot);
+                if (named)
+                    faulty.withoutUnnamedFiles();
+                FmAttachDrive(&faulty.drive);
+                int calls = 0;
+                faulty.beforeStep = [&](const char *step) {
+                    if (std::strcmp(step, c.step) != 0 || ++calls != c.at)
+                        return;
+                    const char byte = 1;
+                    (void)!::write(reached[1], &byte, 1);
+                    for (;;)
+                        ::pause();
+                };
+                FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr);
+                ::_exit(0);
+            }
+            ::close(reached[1]);
+            char byte = 0;
+            const bool stoppedThere = ::read(reached[0], &byte, 1) == 1;
             ::close(reached[0]);
-            FaultDrive faulty(&otherRoot);
-            FmAttachDrive(&faulty.drive);
-            int calls = 0;
-            faulty.beforeStep = [&](const char *step) {
-                if (std::strcmp(step, c.step) != 0 || ++calls != c.at)
-                    return;
-                const char byte = 1;
-                (void)!::write(reached[1], &byte, 1);
-                for (;;)
-                    ::pause();
-            };
-            FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr);
-            ::_exit(0);
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            ASSERT_TRUE(stoppedThere);
+            expectWholeOrAbsent(otherRoot, root);
+            EXPECT_EQ(temporariesAfterTheNextAttach(otherRoot), QStringList());
         }
-        ::close(reached[1]);
-        char byte = 0;
-        const bool stoppedThere = ::read(reached[0], &byte, 1) == 1;
-        ::close(reached[0]);
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        ASSERT_TRUE(stoppedThere);
-        expectWholeOrAbsent(otherRoot, root);
-        EXPECT_EQ(temporariesAfterTheNextAttach(otherRoot), QStringList());
     }
 }
 

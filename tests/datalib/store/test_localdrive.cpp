@@ -993,6 +993,63 @@ TEST_F(DriveTest, AWriterHoldsItsNewFileUntilItIsRenamedOrRemoved)
     EXPECT_EQ(window.removeUnheld(&window, "./F/~FMDDDDD.TMP"), FM_DRV_NOT_FOUND);
 }
 
+// A file written without a name shows nowhere until it takes one, takes only a free one, and
+// leaves nothing once closed without one.
+TEST_F(DriveTest, AnUnnamedFileShowsOnlyUnderTheFreeNameItTakes)
+{
+    QDir().mkpath(abs("F"));
+    writeFile("F/TAKEN.INI", "there");
+    void *handle = drive.openUnnamed(&drive, "./F/NEW.INI");
+    if (!handle && drive.error == FM_DRV_UNSUPPORTED)
+        GTEST_SKIP() << "the test folder's file system keeps no unnamed files";
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(drive.write(&drive, "abc", 1, 3, handle), 3u);
+    EXPECT_EQ(drive.openFileSize(&drive, handle), 3);
+    const uint16_t date = uint16_t(14 | 3 << 5 | (2024 - 1980) << 9), time = uint16_t(10 << 11 | 20 << 5);
+    EXPECT_EQ(drive.setOpenFileTime(&drive, handle, time, date), FM_DRV_OK);
+    EXPECT_EQ(filesBelow(abs("F")), QStringList{"TAKEN.INI"});
+    // A name taken in another letter case is taken.
+    EXPECT_EQ(drive.linkNew(&drive, handle, "./F/taken.ini"), FM_DRV_EXISTS);
+    EXPECT_EQ(readFile("F/TAKEN.INI"), QByteArray("there"));
+    EXPECT_EQ(drive.linkNew(&drive, handle, "./F/NEW.INI"), FM_DRV_OK);
+    EXPECT_EQ(drive.close(&drive, handle), FM_DRV_OK);
+    EXPECT_EQ(readFile("F/NEW.INI"), QByteArray("abc"));
+    uint16_t gotTime = 0, gotDate = 0;
+    EXPECT_EQ(drive.getTime(&drive, "./F/NEW.INI", &gotTime, &gotDate), FM_DRV_OK);
+    EXPECT_EQ(gotTime, time);
+    EXPECT_EQ(gotDate, date);
+
+    handle = drive.openUnnamed(&drive, "./F/LOST.INI");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(drive.write(&drive, "lost", 1, 4, handle), 4u);
+    EXPECT_EQ(drive.close(&drive, handle), FM_DRV_OK);
+    EXPECT_EQ(filesBelow(abs("F")), (QStringList{"NEW.INI", "TAKEN.INI"}));
+    // Nothing opens outside the root or in a folder that is not there.
+    EXPECT_EQ(drive.openUnnamed(&drive, "./../F/X.INI"), nullptr);
+    EXPECT_EQ(drive.openUnnamed(&drive, "./G/X.INI"), nullptr);
+}
+
+// A call whose caller gave up gives its unnamed file no name, as it renames nothing.
+TEST_F(DriveTest, AGivenUpCallNamesNoUnnamedFile)
+{
+    QDir().mkpath(abs("F"));
+    tLocalCall call{};
+    LocalDriveBeginCall(&call);
+    void *handle = drive.openUnnamed(&drive, "./F/NEW.INI");
+    if (!handle && drive.error == FM_DRV_UNSUPPORTED) {
+        LocalDriveEndCall();
+        GTEST_SKIP() << "the test folder's file system keeps no unnamed files";
+    }
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(drive.write(&drive, "abc", 1, 3, handle), 3u);
+    EXPECT_EQ(LocalDriveGiveUpCall(&call), 0);
+    EXPECT_EQ(drive.linkNew(&drive, handle, "./F/NEW.INI"), FM_DRV_WRITE_FAILED);
+    EXPECT_EQ(drive.openUnnamed(&drive, "./F/OTHER.INI"), nullptr);
+    drive.close(&drive, handle);
+    LocalDriveEndCall();
+    EXPECT_EQ(filesBelow(abs("F")), QStringList{});
+}
+
 // --- Kept volumes ------------------------------------------------------------------------------
 
 TEST_F(DriveTest, AKeptDriveWritesOnlyOnItsVolumeAndMakesNoTopFolder)
@@ -1045,6 +1102,8 @@ TEST_F(DriveTest, AKeptDriveWritesOnlyOnItsVolumeAndMakesNoTopFolder)
         id = 0;
         EXPECT_NE(FmWriteWholeFile(&kept, &id, FM_KIND_TVPLAN, 3, "new"), FM_OK) << what;
         EXPECT_EQ(kept.mkDir(&kept, "./QX410MEM/MADE"), FM_DRV_BAD_VOLUME) << what;
+        EXPECT_EQ(kept.openUnnamed(&kept, "./QX410MEM/TVPLAN/TVPLAN05.INI"), nullptr) << what;
+        EXPECT_EQ(kept.error, FM_DRV_BAD_VOLUME) << what;
         EXPECT_EQ(kept.remove(&kept, "./QX410MEM/TVPLAN/TVPLAN01.INI"), FM_DRV_BAD_VOLUME) << what;
         EXPECT_EQ(kept.rename(&kept, "./QX410MEM/TVPLAN/TVPLAN01.INI", "./QX410MEM/TVPLAN/TVPLAN02.INI"),
                   FM_DRV_BAD_VOLUME)
@@ -1091,7 +1150,8 @@ TEST(LocalDriveBind, FillsEverySlotAndTheDataWords)
          {(const void *)drive.flush, (const void *)drive.flushFolder, (const void *)drive.removeUnheld,
           (const void *)drive.copyRange, (const void *)drive.renameNew, (const void *)drive.holdFolder,
           (const void *)drive.releaseFolder, (const void *)drive.dropHold,
-          (const void *)drive.flushFiles})
+          (const void *)drive.flushFiles, (const void *)drive.openUnnamed, (const void *)drive.linkNew,
+          (const void *)drive.openFileSize, (const void *)drive.setOpenFileTime})
         EXPECT_NE(slot, nullptr);
     EXPECT_EQ(drive.sepOption, 0);
     EXPECT_EQ(drive.context, &root);

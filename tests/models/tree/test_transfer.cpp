@@ -139,7 +139,7 @@ TEST(Transfer, CancelEndsTheWaitAtOnceAndLeavesOnlyWhatItReported)
     };
     const Case cases[] = {
         {"in a large file", 1, int(FM_BATCH_BYTES + 8 * FM_COPY_BLOCK_SIZE), 150, 0},
-        {"in the second batch of small files", 150, 100, 4, 40},
+        {"in the second batch of small files", 2 * FM_BATCH_FILES + 38, 100, 2, 40},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -456,13 +456,14 @@ TEST(Transfers, ACancelledMoveKeepsEverySourceWhoseCopyIsNotThere)
         SCOPED_TRACE(escape ? "Escape" : "Cancel");
         Desk desk;
         QMap<QString, QByteArray> files;
-        for (int i = 1; i <= 150; ++i)
+        const int count = 2 * FM_BATCH_FILES + 38;
+        for (int i = 1; i <= count; ++i)
             files.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
         const QString root = analyser(QStringLiteral("QX-1"), files);
         Models::Storage *device = desk.attach(root);
         Models::Section *logs = listed(device, Models::ChannelLogType);
         listed(desk.local(), Models::ChannelLogType);
-        SlowReads slow(device, 4);
+        SlowReads slow(device, 2);
         auto *cancel = desk.window.findChild<QPushButton *>("cancelButton");
         auto *bar = desk.window.findChild<QProgressBar *>();
         ASSERT_TRUE(cancel && bar);
@@ -493,7 +494,7 @@ TEST(Transfers, ACancelledMoveKeepsEverySourceWhoseCopyIsNotThere)
         // Whole batches moved, not all of them.
         EXPECT_GT(moved.size(), 0);
         EXPECT_EQ(moved.size() % FM_BATCH_FILES, 0);
-        EXPECT_EQ(moved.size() + left.size(), 150);
+        EXPECT_EQ(moved.size() + left.size(), count);
         for (const QString &file : moved)
             EXPECT_FALSE(left.contains(file)) << file.toStdString();
         EXPECT_TRUE(desk.popupText().startsWith(
