@@ -578,6 +578,8 @@ int FmRemoveTempFiles(tFmDrive *drive)
     unlockDrive(drive);
     if (busy)
         return 0;
+    // One operation: the folders above the kind folders are found once.
+    tFmOperation operation(drive);
     for (uint32_t kind = 0; kind < FM_KIND_COUNT; ++kind) {
         char folder[FM_PATH_SIZE];
         FmKindFolder(kind, folder);

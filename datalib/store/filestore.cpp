@@ -158,6 +158,8 @@ int FmMakePath(tFmDrive *drive, const char *path)
 
 int FmMakeFolders(tFmDrive *drive)
 {
+    // One operation: the drive may keep what it found of the folders above from one to the next.
+    tFmOperation operation(drive);
     int rc = FM_DRV_BAD_PATH;
     char folder[FM_PATH_SIZE];
     for (uint32_t kind = 0; kind < FM_KIND_COUNT; ++kind) {

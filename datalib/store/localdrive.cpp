@@ -406,10 +406,12 @@ void noteChanged(const QString &path, bool namesChanged)
     });
 }
 
-// This operation made, removed or moved a folder: what it held of folders goes.
-void noteFoldersChanged()
+// This operation made, removed or moved a folder: what it held of folders goes. A folder made
+// leaves every folder it opened where it was, so their descriptors stay.
+void noteFoldersChanged(bool onlyMade = false)
 {
-    closeFolders();
+    if (!onlyMade)
+        closeFolders();
     t_operation.caughtUp = false;
     t_operation.chains.clear();
     t_operation.paths.clear();
@@ -2033,7 +2035,7 @@ int LocalDriveMkDir(tFmDrive *drive, const char *path)
         return setError(drive, FM_DRV_WRITE_FAILED);
     if (resolved.state == kFound)
         return setError(drive, resolved.cached || isFolder(resolved) ? FM_DRV_OK : FM_DRV_WRITE_FAILED);
-    noteFoldersChanged();
+    noteFoldersChanged(true);
     // Each folder from the root down, made where missing and entered without following a link.
     QString root;
     std::vector<QByteArray> parts;
