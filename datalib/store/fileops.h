@@ -216,10 +216,10 @@ struct tFmCopyFeedback
 
 // Copies many files to the destination drive in batches: each batch's files are written to their
 // temporaries (a new file without a name, where the drive can), put on the medium together (the
-// drive's flush of many files), then take their names with the publication of FmCopyFile or
-// FmCopyOver, a new file's name chosen only then, and each folder is flushed once after its
-// renames. A file's result is FM_OK only once all of that is done; a failed batch flush fails the
-// whole batch. Answers how many were copied.
+// drive's flush of many files, on a thread of its own while the next batch is written), then take
+// their names with the publication of FmCopyFile or FmCopyOver, a new file's name chosen only
+// then, and each folder is flushed once after its renames. A file's result is FM_OK only once all
+// of that is done; a failed batch flush fails the whole batch. Answers how many were copied.
 int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int count,
                 const tFmCopyFeedback *feedback);
 

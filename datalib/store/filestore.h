@@ -270,7 +270,8 @@ struct tFmDrive
     // are there. A failure says nothing of which file failed: none of them counts as flushed.
     // *wholeVolume becomes 1 when the flush put everything written to the volume before it on the
     // medium, folder entries and renames included, else 0. May be null: the store then flushes
-    // each handle.
+    // each handle. A batch of copies calls it (or flush) on a thread of its own while the drive
+    // writes the next files on another.
     int (*flushFiles)(tFmDrive *drive, void *const *handles, int count, int *wholeVolume);
     // Opens a new file for writing that has no name yet, in the folder of path: it takes one only
     // through linkNew, and closed without one it is gone, as it is when the program ends or the

@@ -3,10 +3,13 @@
 #include "store/fileops.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <pthread.h>
 
 namespace {
 
@@ -629,6 +632,78 @@ void settlePublished(tFmDrive *destination, tPublished &published, bool onMedium
     published.first = published.last = 0;
 }
 
+// The flush of a written batch: on a thread of its own while the next batch is written, where
+// another batch follows, as the flush waits for the medium and the writes for the program.
+struct tBatchFlush
+{
+    tFmDrive *destination = nullptr;
+    std::vector<tCopyJob *> jobs;
+    int result = FM_DRV_OK;
+    int wholeVolume = 0;
+    std::atomic<bool> done{false};
+    pthread_t thread{};
+    bool threaded = false;
+
+    static void *run(void *self)
+    {
+        auto *flush = static_cast<tBatchFlush *>(self);
+        flush->result = flushCopies(flush->destination, flush->jobs, &flush->wholeVolume);
+        flush->done.store(true, std::memory_order_release);
+        return nullptr;
+    }
+    // Where no thread can start, the flush is made here.
+    void start(tFmDrive *drive, std::vector<tBatchFile> &files, bool alongside)
+    {
+        destination = drive;
+        jobs.clear();
+        for (tBatchFile &file : files)
+            if (file.written)
+                jobs.push_back(&file.job);
+        result = FM_DRV_OK;
+        wholeVolume = 0;
+        done.store(false, std::memory_order_relaxed);
+        threaded = alongside && pthread_create(&thread, nullptr, run, this) == 0;
+        if (!threaded)
+            run(this);
+    }
+    bool finished() const { return done.load(std::memory_order_acquire); }
+    // The flush's drive error, once it is over.
+    int wait()
+    {
+        if (threaded)
+            pthread_join(thread, nullptr);
+        threaded = false;
+        return result;
+    }
+};
+
+// A written batch whose flush is under way or done: its files take their names once it is done.
+struct tWritten
+{
+    std::vector<tBatchFile> files;
+    int first = 0;
+    int last = 0;
+    bool flushing = false;
+    tBatchFlush flush;
+};
+
+// Once the written batch's flush is over, the batch published before it settles (on the medium
+// with that flush where it flushed the whole volume) and the written batch takes its names,
+// becoming the published one. False when the feedback stopped the copies at its publication.
+bool publishWritten(tFmDrive *source, tFmDrive *destination, tWritten &written, tPublished &pending,
+                    const tFmCopyFeedback *feedback)
+{
+    const int flushed = written.flush.wait();
+    written.flushing = false;
+    settlePublished(destination, pending, flushed == FM_DRV_OK && written.flush.wholeVolume, feedback);
+    const bool goOn = publishBatch(source, destination, written.files, flushed, feedback);
+    pending.files = std::move(written.files);
+    pending.first = written.first;
+    pending.last = written.last;
+    written.files.clear();
+    return goOn;
+}
+
 } // namespace
 
 int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *source,
@@ -651,6 +726,7 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
     int next = 0;
     bool stopped = false;
     tPublished pending;
+    tWritten written; // the batch before, written, until its files have their names
     while (next < count && !stopped) {
         const int first = next;
         // One operation a batch: what the drives resolved for one file serves the next.
@@ -671,10 +747,14 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
             tBatchFile file;
             file.item = &items[next];
             file.index = next;
+            // The new files of this batch so far and those of the batch before, which are not in
+            // their folder yet, count towards the kind's maximum.
             int pendingOfKind = 0;
             const uint32_t kind = FmIdKind(file.item->sourceId);
             for (const tBatchFile &other : batch)
                 pendingOfKind += other.prepared && !other.item->overId && other.kind == kind;
+            for (const tBatchFile &other : written.files)
+                pendingOfKind += other.written && !other.item->overId && other.kind == kind;
             const int rc =
                 prepareFile(source, destination, &file, file.item->overId ? 0 : pendingOfKind, counted);
             const int64_t size =
@@ -694,6 +774,10 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
             batch.push_back(file);
         }
         for (tBatchFile &file : batch) {
+            // The batch before takes its names as soon as it is on the medium.
+            if (written.flushing && written.flush.finished() &&
+                !publishWritten(source, destination, written, pending, feedback))
+                stopped = true;
             if (!file.prepared)
                 continue;
             if (stopped || !mayGoOn(feedback)) {
@@ -710,22 +794,20 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
                 file.item->result = FmMapError(copied);
             file.written = copied == FM_DRV_OK;
         }
-        std::vector<tCopyJob *> jobs;
-        for (tBatchFile &file : batch)
-            if (file.written)
-                jobs.push_back(&file.job);
-        int wholeVolume = 0;
-        const int flushed = flushCopies(destination, jobs, &wholeVolume);
-        // A flush of the whole volume put the last batch's renames there too.
-        settlePublished(destination, pending, flushed == FM_DRV_OK && wholeVolume, feedback);
-        if (!publishBatch(source, destination, batch, flushed, feedback))
+        // The batch before has its names before this batch's flush starts, which puts them on the
+        // medium too where it flushes the whole volume.
+        if (written.flushing && !publishWritten(source, destination, written, pending, feedback))
             stopped = true;
-        pending.files = std::move(batch);
-        pending.first = first;
-        pending.last = next;
+        written.files = std::move(batch);
+        written.first = first;
+        written.last = next;
+        written.flushing = true;
+        written.flush.start(destination, written.files, next < count && !stopped);
     }
     {
         tFmOperation onSource(source), onDestination(destination);
+        if (written.flushing)
+            publishWritten(source, destination, written, pending, feedback);
         settlePublished(destination, pending, false, feedback);
     }
     int copied = 0;

@@ -2558,15 +2558,18 @@ int LocalDriveHoldFolder(tFmDrive *drive, const char *path, void **hold)
     // A file system without such locks leaves the folder unheld.
     untilNotInterrupted([fd] { return ::flock(fd, LOCK_EX); });
     // What the holder before this one published is seen from here on: the notices are read again
-    // and the files looked up anew, but for the new files this program holds as their writer; the
-    // folders this operation opened are still the ones it found.
+    // and the files of the folder looked up anew, but for the new files this program holds as
+    // their writer; the folders this operation opened are still the ones it found, and what it
+    // found elsewhere (a copy's sources) holds.
     t_operation.caughtUp = false;
     t_operation.chains.clear();
     {
         QMutexLocker locker(&g_heldMutex);
-        t_operation.paths.dropIf([](const tKnownPath &known) {
-            return known.resolved.state != kFound ||
-                   g_held.count(FileNameToSystem(known.resolved.path).toStdString()) == 0;
+        const QString inside = resolved.path + QLatin1Char('/');
+        t_operation.paths.dropIf([&inside](const tKnownPath &known) {
+            return known.resolved.path.startsWith(inside) &&
+                   (known.resolved.state != kFound ||
+                    g_held.count(FileNameToSystem(known.resolved.path).toStdString()) == 0);
         });
     }
     *hold = new (std::nothrow) tFolderHold{fd};

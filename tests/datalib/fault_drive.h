@@ -1,11 +1,12 @@
 // A local-disk drive whose slots can be made to fail: the Nth write or read (a step of the
 // in-system copy counts as both), the flush to the medium, the close (as a full disk shows at the
 // flush), every removal (a volume pulled), every write kept at half its bytes though answered in
-// full, with the error word cleared as another thread would, the flush of many files at once, the
-// Nth rename (either kind, or the link that names a file written without a name), the flush of a
+// full, with the error word cleared as another thread would, the flush of many files at once (every
+// one or the Nth), the Nth rename (either kind, or the link that names a file written without a name), the flush of a
 // folder; it can report files as write-protected, fix the free space, go without a rename slot or
 // without files that have no name (as a FAT volume does), and tells a hook of each step before it
-// is made. One at a time; FaultDriveTest gives each test one over the fixture's folder.
+// is made (a batch's flush from the thread that makes it). One at a time; FaultDriveTest gives each
+// test one over the fixture's folder.
 #pragma once
 
 #include "drive_fixture.h"
@@ -14,6 +15,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -38,9 +40,11 @@ struct FaultDrive
     int copyCalls = 0; // steps of the in-system copy
     int flushCalls = 0;
     bool failFlushFiles = false;
+    int failFlushFilesAt = 0; // 1-based; 0 never
     bool failFlushFolder = false;
     int failRenameAt = 0; // 1-based, renames of both kinds and links of unnamed files; 0 never
     int flushFilesCalls = 0;
+    std::atomic<int> flushFilesDone{0}; // flushes of many files over, failed or not
     int flushFolderCalls = 0;
     int renameCalls = 0;
     // Told "write", "flushFiles", "rename" or "flushFolder" before each such step.
@@ -156,11 +160,13 @@ struct FaultDrive
         FaultDrive *self = current();
         self->step("flushFiles");
         ++self->flushFilesCalls;
-        if (self->failFlushFiles) {
-            failed(d, FM_DRV_WRITE_FAILED);
-            return FM_DRV_WRITE_FAILED;
-        }
-        return LocalDriveFlushFiles(d, handles, count, wholeVolume);
+        const int rc = self->failFlushFiles || self->flushFilesCalls == self->failFlushFilesAt
+                           ? FM_DRV_WRITE_FAILED
+                           : LocalDriveFlushFiles(d, handles, count, wholeVolume);
+        if (rc != FM_DRV_OK)
+            failed(d, rc);
+        ++self->flushFilesDone;
+        return rc;
     }
 
     static int flushFolder(tFmDrive *d, const char *path)

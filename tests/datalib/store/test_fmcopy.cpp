@@ -8,8 +8,11 @@
 #include <QDirIterator>
 #include <QPair>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -604,7 +607,7 @@ struct BatchWatch
 {
     int stopAt = -1;           // goOn answers 0 from the first step of this file on
     bool publishStopped = true; // mayPublish answers 0 once goOn does
-    int current = -1;
+    std::atomic<int> current{-1}; // also read where a batch is flushed
     QList<QPair<int, int>> settled;
 
     tFmCopyFeedback feedback()
@@ -826,42 +829,92 @@ TEST_F(BatchCopyTest, ABatchOntoAFullVolumeCopiesWhatFitsAndLeavesNoTemporary)
     EXPECT_EQ(expectWholeOrAbsent(diskRoot + "QX410MEM", root + "QX410MEM"), QStringList());
 }
 
+// Waits until done() answers true, for at most ten seconds.
+template <typename tDone>
+bool waitUntil(tDone done)
+{
+    for (int i = 0; i < 10000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
 // A stop between files: what was published stays, the rest is neither there nor reported as
-// copied, and no temporary is left, without waiting for the next attach.
+// copied, and no temporary is left, without waiting for the next attach. The second batch is
+// written while the first is flushed: the first keeps its files where it took its names before the
+// stop, and loses them where its flush was still under way then.
 TEST_F(BatchCopyTest, AStoppedBatchCopyKeepsWhatWasPublishedAndLeavesNoTemporary)
 {
+    enum tFirstFlush
+    {
+        kWhenever,
+        kOverBeforeTheStop,
+        kUnderWayAtTheStop
+    };
     struct Case
     {
         const char *what;
         int stopAt;
         bool publishStopped;
+        tFirstFlush firstFlush;
         int copied;
     };
     const Case cases[] = {
-        {"stopped in the second batch", FM_BATCH_FILES + 6, true, FM_BATCH_FILES},
-        {"stopped in the first batch", 10, true, 0},
-        {"stopped, the files written before published", FM_BATCH_FILES + 6, false, FM_BATCH_FILES + 6},
+        {"stopped in the second batch, the first on the medium", FM_BATCH_FILES + 6, true, kOverBeforeTheStop,
+         FM_BATCH_FILES},
+        {"stopped in the second batch while the first is flushed", FM_BATCH_FILES + 6, true,
+         kUnderWayAtTheStop, 0},
+        {"stopped in the first batch", 10, true, kWhenever, 0},
+        {"stopped, the files written before published", FM_BATCH_FILES + 6, false, kWhenever,
+         FM_BATCH_FILES + 6},
     };
     std::vector<tFmCopyItem> items = snapshots(FM_BATCH_FILES + 36);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString otherRoot = freshRoot();
-        tFmDrive target;
-        std::memset(&target, 0, sizeof target);
-        LocalDriveBind(&target, &otherRoot);
-        ASSERT_EQ(FmAttachDrive(&target), 1);
+        FaultDrive target(&otherRoot);
+        ASSERT_EQ(FmAttachDrive(&target.drive), 1);
         BatchWatch watch;
         watch.stopAt = c.stopAt;
         watch.publishStopped = c.publishStopped;
+        bool waited = true;
+        target.beforeStep = [&](const char *step) {
+            const bool flushing = std::strcmp(step, "flushFiles") == 0;
+            if (c.firstFlush == kOverBeforeTheStop && !flushing && watch.current >= FM_BATCH_FILES + 2)
+                waited = waitUntil([&] { return target.flushFilesDone.load() >= 1; }) && waited;
+            if (c.firstFlush == kUnderWayAtTheStop && flushing && target.flushFilesDone.load() == 0)
+                waited = waitUntil([&] { return watch.stopped(); }) && waited;
+        };
         const tFmCopyFeedback feedback = watch.feedback();
-        EXPECT_EQ(FmCopyFiles(&drive, &target, items.data(), int(items.size()), &feedback), c.copied);
-        FmDetachDrive(&target);
+        EXPECT_EQ(FmCopyFiles(&drive, &target.drive, items.data(), int(items.size()), &feedback), c.copied);
+        EXPECT_TRUE(waited);
         for (int i = 0; i < int(items.size()); ++i) {
             EXPECT_EQ(items[i].result, i < c.copied ? FM_OK : 0) << i;
             EXPECT_EQ(QFileInfo::exists(otherRoot + snapshotPath(i + 1)), i < c.copied) << i;
         }
         EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
     }
+}
+
+// A batch whose flush fails fails alone: the batches before and after it are copied, and the names
+// of the one before, which that flush was to put on the medium, get there with their folder's.
+TEST_F(BatchCopyTest, ABatchWhoseFlushFailsFailsAloneWhileTheOthersAreCopied)
+{
+    std::vector<tFmCopyItem> items = snapshots(2 * FM_BATCH_FILES + 10);
+    const QString otherRoot = freshRoot();
+    FaultDrive faulty(&otherRoot);
+    ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
+    faulty.failFlushFilesAt = 2;
+    EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr), FM_BATCH_FILES + 10);
+    for (int i = 0; i < int(items.size()); ++i) {
+        const bool failed = i >= FM_BATCH_FILES && i < 2 * FM_BATCH_FILES;
+        EXPECT_EQ(items[i].result == FM_OK, !failed) << i;
+        EXPECT_EQ(QFileInfo::exists(otherRoot + snapshotPath(i + 1)), !failed) << i;
+    }
+    EXPECT_EQ(faulty.flushFilesCalls, 3);
+    // The first batch's folder after the failed flush, the last batch's at the end.
+    EXPECT_EQ(faulty.flushFolderCalls, 2);
+    EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
+    EXPECT_EQ(temporariesAfterTheNextAttach(otherRoot), QStringList());
 }
 
 // The process killed at each step of a batch: the next attach finds every file whole or absent and
