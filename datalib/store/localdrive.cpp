@@ -65,7 +65,7 @@ struct tLocalHandle
     std::string relative; // the path as the store named it, for a held file
     dev_t device = 0;     // the file's volume, once asked
     bool deviceKnown = false;
-    bool unnamed = false; // opened without a name (LocalDriveOpenUnnamed), none given yet
+    bool unnamed = false;         // opened without a name (LocalDriveOpenUnnamed), none given yet
     struct stat unnamedInfo = {}; // of the unnamed file, as its size was last asked
     bool linkedAsSeen = false;    // named by LocalDriveLinkNew, unwritten since: the close changes nothing
 };
@@ -201,7 +201,8 @@ struct tKnownPaths
         byAnyCase.emplace(known.anyCase, at);
         entries.push_back(std::move(known));
     }
-    template <typename tIndex, typename tKey> static void unindex(tIndex &index, tKey key, size_t at)
+    template <typename tIndex, typename tKey>
+    static void unindex(tIndex &index, tKey key, size_t at)
     {
         const auto range = index.equal_range(key);
         for (auto it = range.first; it != range.second; ++it) {
@@ -220,7 +221,8 @@ struct tKnownPaths
         known.resolved.path.clear();
     }
     // The live entries whose resolved path has the anyCase key.
-    template <typename tVisit> void visitAnyCase(uint key, tVisit visit)
+    template <typename tVisit>
+    void visitAnyCase(uint key, tVisit visit)
     {
         std::vector<size_t> found;
         const auto range = byAnyCase.equal_range(key);
@@ -229,7 +231,8 @@ struct tKnownPaths
         for (const size_t at : found)
             visit(at, entries[at]);
     }
-    template <typename tPredicate> void dropIf(tPredicate predicate)
+    template <typename tPredicate>
+    void dropIf(tPredicate predicate)
     {
         for (size_t at = 0; at < entries.size(); ++at)
             if (entries[at].context && predicate(entries[at]))
@@ -374,7 +377,8 @@ size_t relativeHashOf(const char *relative, size_t length)
 
 const tResolved *knownPath(const tFmDrive *drive, const char *relative, bool asFolder)
 {
-    const tKnownPath *known = t_operation.paths.find(drive->context, relative, std::strlen(relative), asFolder);
+    const tKnownPath *known =
+        t_operation.paths.find(drive->context, relative, std::strlen(relative), asFolder);
     return known ? &known->resolved : nullptr;
 }
 
@@ -383,8 +387,9 @@ void rememberKnown(const void *context, const std::string &relative, bool asFold
 {
     if (t_operation.paths.entries.size() >= kMaxKnownPaths)
         t_operation.paths.clear();
-    t_operation.paths.add(tKnownPath{context, asFolder, relative, relativeHashOf(relative.data(), relative.size()),
-                                     resolved, anyCaseKey(resolved.path)});
+    t_operation.paths.add(tKnownPath{context, asFolder, relative,
+                                     relativeHashOf(relative.data(), relative.size()), resolved,
+                                     anyCaseKey(resolved.path)});
 }
 
 void rememberPath(const tFmDrive *drive, const char *relative, bool asFolder, const tResolved &resolved)
@@ -2255,8 +2260,8 @@ void *LocalDriveOpenUnnamed(tFmDrive *drive, const char *path)
     }
     // The file is made on the folder's volume, which a batch's flush groups it by.
     dev_t device = 0;
-    const int fd = folderDevice(folder, &device) ? ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)
-                                                 : -1;
+    const int fd =
+        folderDevice(folder, &device) ? ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
     if (fd < 0) {
         // FAT and user-space file systems have no such files; kernels before 3.11 take the flag for
         // O_DIRECTORY.
@@ -2266,8 +2271,11 @@ void *LocalDriveOpenUnnamed(tFmDrive *drive, const char *path)
         setError(drive, unsupported ? FM_DRV_UNSUPPORTED : FM_DRV_OPEN_FAILED);
         return nullptr;
     }
-    auto *file = new tLocalHandle{fd,      false, true,  0,     QString(), nullptr,       0, 0,
-                                  false,   false, drive->context, std::string(), device, true, true};
+    auto *file =
+        new tLocalHandle{fd, false, true, 0, QString(), nullptr, 0, 0, false, false, drive->context, {}};
+    file->device = device;
+    file->deviceKnown = true;
+    file->unnamed = true;
     return file;
 }
 

@@ -2,11 +2,11 @@
 // in-system copy counts as both), the flush to the medium, the close (as a full disk shows at the
 // flush), every removal (a volume pulled), every write kept at half its bytes though answered in
 // full, with the error word cleared as another thread would, the flush of many files at once (every
-// one or the Nth), the Nth rename (either kind, or the link that names a file written without a name), the flush of a
-// folder; it can report files as write-protected, fix the free space, go without a rename slot or
-// without files that have no name (as a FAT volume does), and tells a hook of each step before it
-// is made (a batch's flush from the thread that makes it). One at a time; FaultDriveTest gives each
-// test one over the fixture's folder.
+// one or the Nth), the Nth rename (either kind, or the link that names a file written without a
+// name), the flush of a folder; it can report files as write-protected, fix the free space, go
+// without a rename slot or without files that have no name (as a FAT volume does), and tells a hook
+// of each step before it is made (a batch's flush from the thread that makes it). One at a time;
+// FaultDriveTest gives each test one over the fixture's folder.
 #pragma once
 
 #include "drive_fixture.h"

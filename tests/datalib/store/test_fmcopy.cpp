@@ -904,7 +904,8 @@ TEST_F(BatchCopyTest, ABatchWhoseFlushFailsFailsAloneWhileTheOthersAreCopied)
     FaultDrive faulty(&otherRoot);
     ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
     faulty.failFlushFilesAt = 2;
-    EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr), FM_BATCH_FILES + 10);
+    EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr),
+              FM_BATCH_FILES + 10);
     for (int i = 0; i < int(items.size()); ++i) {
         const bool failed = i >= FM_BATCH_FILES && i < 2 * FM_BATCH_FILES;
         EXPECT_EQ(items[i].result == FM_OK, !failed) << i;

@@ -1092,8 +1092,9 @@ TEST_F(DriveTest, AKeptDriveWritesOnlyOnItsVolumeAndMakesNoTopFolder)
         ASSERT_EQ(LocalDriveKeepVolume(&kept), FM_DRV_OK);
         ASSERT_EQ(FmAttachDrive(&kept), 1);
         ASSERT_EQ(::umount2(mountPoint.constData(), MNT_DETACH), 0);
-        if (another)
+        if (another) {
             ASSERT_EQ(::mount("ostrel-other", mountPoint.constData(), "tmpfs", 0, "mode=0755"), 0);
+        }
         writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", "here");
         const QStringList before = filesBelow(root);
 
@@ -1149,9 +1150,9 @@ TEST(LocalDriveBind, FillsEverySlotAndTheDataWords)
     for (const void *slot :
          {(const void *)drive.flush, (const void *)drive.flushFolder, (const void *)drive.removeUnheld,
           (const void *)drive.copyRange, (const void *)drive.renameNew, (const void *)drive.holdFolder,
-          (const void *)drive.releaseFolder, (const void *)drive.dropHold,
-          (const void *)drive.flushFiles, (const void *)drive.openUnnamed, (const void *)drive.linkNew,
-          (const void *)drive.openFileSize, (const void *)drive.setOpenFileTime})
+          (const void *)drive.releaseFolder, (const void *)drive.dropHold, (const void *)drive.flushFiles,
+          (const void *)drive.openUnnamed, (const void *)drive.linkNew, (const void *)drive.openFileSize,
+          (const void *)drive.setOpenFileTime})
         EXPECT_NE(slot, nullptr);
     EXPECT_EQ(drive.sepOption, 0);
     EXPECT_EQ(drive.context, &root);
