@@ -166,6 +166,11 @@ struct tKnownPath
     uint anyCase; // anyCaseKey of resolved.path
 };
 
+size_t relativeHashOf(const char *relative, size_t length)
+{
+    return std::hash<std::string_view>()(std::string_view(relative, length));
+}
+
 // The paths an operation resolved, found again by the path as the store asked for it and dropped
 // by the name they lead to in any spelling; a batch of copies resolves a few of each of its files,
 // so both go through an index. A dropped entry stays as a hole until the next clear.
@@ -184,8 +189,7 @@ struct tKnownPaths
     }
     const tKnownPath *find(const void *context, const char *relative, size_t length, bool asFolder) const
     {
-        const size_t hash = std::hash<std::string_view>()(std::string_view(relative, length));
-        const auto range = byRelative.equal_range(hash);
+        const auto range = byRelative.equal_range(relativeHashOf(relative, length));
         for (auto it = range.first; it != range.second; ++it) {
             const tKnownPath &known = entries[it->second];
             if (known.context == context && known.asFolder == asFolder && known.relative.size() == length &&
@@ -212,24 +216,40 @@ struct tKnownPaths
             }
         }
     }
-    void drop(size_t at)
+    // Out of the index by path, and marked dropped; its place by name is the caller's to take out.
+    void forget(size_t at)
     {
         tKnownPath &known = entries[at];
         unindex(byRelative, known.relativeHash, at);
-        unindex(byAnyCase, known.anyCase, at);
         known.context = nullptr;
         known.resolved.path.clear();
     }
+    void drop(size_t at)
+    {
+        unindex(byAnyCase, entries[at].anyCase, at);
+        forget(at);
+    }
     // The live entries whose resolved path has the anyCase key.
     template <typename tVisit>
-    void visitAnyCase(uint key, tVisit visit)
+    void forAnyCase(uint key, tVisit visit)
     {
-        std::vector<size_t> found;
         const auto range = byAnyCase.equal_range(key);
         for (auto it = range.first; it != range.second; ++it)
-            found.push_back(it->second);
-        for (const size_t at : found)
-            visit(at, entries[at]);
+            visit(entries[it->second]);
+    }
+    // Drops those of them that match.
+    template <typename tMatch>
+    void dropAnyCase(uint key, tMatch matches)
+    {
+        const auto range = byAnyCase.equal_range(key);
+        for (auto it = range.first; it != range.second;) {
+            if (!matches(entries[it->second])) {
+                ++it;
+                continue;
+            }
+            forget(it->second);
+            it = byAnyCase.erase(it);
+        }
     }
     template <typename tPredicate>
     void dropIf(tPredicate predicate)
@@ -370,11 +390,6 @@ uint anyCaseKey(const QString &path)
     return key;
 }
 
-size_t relativeHashOf(const char *relative, size_t length)
-{
-    return std::hash<std::string_view>()(std::string_view(relative, length));
-}
-
 const tResolved *knownPath(const tFmDrive *drive, const char *relative, bool asFolder)
 {
     const tKnownPath *known =
@@ -405,9 +420,8 @@ void noteChanged(const QString &path, bool namesChanged)
         t_operation.caughtUp = false;
     if (t_operation.paths.empty())
         return;
-    t_operation.paths.visitAnyCase(anyCaseKey(path), [&path](size_t at, const tKnownPath &known) {
-        if (known.resolved.path.compare(path, Qt::CaseInsensitive) == 0)
-            t_operation.paths.drop(at);
+    t_operation.paths.dropAnyCase(anyCaseKey(path), [&path](const tKnownPath &known) {
+        return known.resolved.path.compare(path, Qt::CaseInsensitive) == 0;
     });
 }
 
@@ -1785,7 +1799,7 @@ int LocalDriveSetTime(tFmDrive *drive, const char *path, uint16_t time, uint16_t
     const struct timespec times[2] = {{0, UTIME_OMIT}, {instant, 0}};
     if (!setFileTimes(drive, resolved.path, times))
         return setError(drive, FM_DRV_WRITE_FAILED);
-    t_operation.paths.visitAnyCase(anyCaseKey(resolved.path), [&resolved, &times](size_t, tKnownPath &known) {
+    t_operation.paths.forAnyCase(anyCaseKey(resolved.path), [&resolved, &times](tKnownPath &known) {
         if (known.resolved.path == resolved.path)
             known.resolved.info.st_mtim = times[1];
     });
