@@ -11,7 +11,9 @@ namespace Ostrel {
 namespace Models {
 
 namespace {
-// Calls nested in the waits of others (the device poll during a copy) get a thread of their own.
+// The threads of a drive that no wait serving events holds. Each such wait holds one more while
+// its call runs: calls nested in it (the device poll during a copy) find as many free threads
+// however deep the waits nest.
 constexpr int threadsPerDrive = 4;
 } // namespace
 
@@ -68,7 +70,10 @@ bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int bo
         QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
         if (!future.isFinished()) {
             ++m_waitsServingEvents;
+            QThreadPool *threads = pool(root);
+            threads->setMaxThreadCount(threads->maxThreadCount() + 1);
             loop.exec();
+            threads->setMaxThreadCount(threads->maxThreadCount() - 1);
             if (--m_waitsServingEvents == 0)
                 emit waitsEnded();
         }

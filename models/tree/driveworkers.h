@@ -65,7 +65,8 @@ public:
     QThreadPool *pool(const QString &root);
     // Waits for future, begun on root's pool, within boundMs; false when the bound passed or the
     // application quits meanwhile. The call counts as stuck from its bound on, also while a wait
-    // nested in this one holds it up.
+    // nested in this one holds it up. While it serves events the drive's pool has a thread more, so
+    // that calls nested in it never queue behind the calls that wait.
     bool wait(const QString &root, const QFuture<void> &future, int boundMs);
     // A call that nobody waits for keeps this while it runs on the drive at root.
     std::shared_ptr<void> hold(const QString &root);

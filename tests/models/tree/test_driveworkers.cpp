@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -262,4 +263,38 @@ TEST(DriveWorkers, ACallCountsAsStuckAtItsBoundAlsoWhileAWaitNestedInItsOwnGoesO
     innerCall.letGo();
     EXPECT_TRUE(
         QTest::qWaitFor([&]() { return workers->isAnswering(outer) && workers->isAnswering(inner); }, 10000));
+}
+
+TEST(DriveWorkers, FiveCallsNestedInEachOthersWaitsOnOneDriveAnswerWithinTheirBound)
+{
+    // A copy whose wait serves the device poll, whose wait serves a tooltip's question, and so on:
+    // each outer call runs until the innermost one answered.
+    DriveWorkers *workers = DriveWorkers::instance();
+    const QString root = QStringLiteral("/media/deep/");
+    constexpr int depth = 5;
+    constexpr int boundMs = 3000;
+    QSignalSpy silent(workers, &DriveWorkers::notAnswering);
+    HeldCall held;
+    QList<int> answers;
+    std::function<void(int)> nest = [&](int level) {
+        const bool innermost = level == depth - 1;
+        if (!innermost)
+            QTimer::singleShot(0, [&nest, level]() { nest(level + 1); });
+        int answer = -1;
+        const std::function<int()> task = innermost ? std::function<int()>([level]() { return level; })
+                                                    : held.task(level);
+        const bool answered = runOnDrive<int>(root, boundMs, task, &answer, eventsServedAtOnce());
+        if (innermost)
+            held.letGo();
+        answers.append(answered ? answer : -1);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    nest(0);
+    EXPECT_EQ(answers, QList<int>({4, 3, 2, 1, 0}));
+    EXPECT_LT(clock.elapsed(), boundMs);
+    EXPECT_TRUE(workers->isAnswering(root));
+    EXPECT_EQ(silent.count(), 0) << "a drive that answered every call was marked silent";
+    // Afterwards the pool holds as many threads as before the waits.
+    EXPECT_EQ(workers->pool(root)->maxThreadCount(), 4);
 }
