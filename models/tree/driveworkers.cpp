@@ -54,7 +54,7 @@ QThreadPool *DriveWorkers::pool(const QString &root)
 bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int boundMs)
 {
     const auto noted = std::make_shared<bool>(false);
-    if (!future.isFinished()) {
+    if (!future.isFinished() && boundMs > 0) {
         // The bound's own timer marks the call stuck where a nested wait keeps this one from ending.
         QTimer::singleShot(boundMs, this, [this, root, future, noted]() {
             if (!future.isFinished())

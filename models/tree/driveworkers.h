@@ -63,10 +63,11 @@ public:
     // Whether some call that outlasted its bound still runs (the process cannot wait for it).
     bool hasStuckCalls() const;
     QThreadPool *pool(const QString &root);
-    // Waits for future, begun on root's pool, within boundMs; false when the bound passed or the
-    // application quits meanwhile. The call counts as stuck from its bound on, also while a wait
-    // nested in this one holds it up. While it serves events the drive's pool has a thread more, so
-    // that calls nested in it never queue behind the calls that wait.
+    // Waits for future, begun on root's pool, within boundMs (serving no events where that is 0);
+    // false when the bound passed or the application quits meanwhile. The call counts as stuck from
+    // its bound on, also while a wait nested in this one holds it up. While it serves events the
+    // drive's pool has a thread more, so that calls nested in it never queue behind the calls that
+    // wait.
     bool wait(const QString &root, const QFuture<void> &future, int boundMs);
     // A call that nobody waits for keeps this while it runs on the drive at root.
     std::shared_ptr<void> hold(const QString &root);
@@ -80,6 +81,17 @@ public:
     // Whether some call is being waited for with events served now (a handler that runs meanwhile
     // runs inside that wait); waitsEnded comes when the last such wait returned.
     bool isWaiting() const { return m_waitsServingEvents > 0; }
+    // While one lives, calls on the drives are waited for within their bounds without serving
+    // events: for an item model's fetch, where no event loop may run.
+    class EventsHeldBack
+    {
+    public:
+        EventsHeldBack() { ++instance()->m_eventsHeldBack; }
+        ~EventsHeldBack() { --instance()->m_eventsHeldBack; }
+        EventsHeldBack(const EventsHeldBack &) = delete;
+        EventsHeldBack &operator=(const EventsHeldBack &) = delete;
+    };
+    bool holdsEventsBack() const { return m_eventsHeldBack > 0; }
 
 signals:
     void notAnswering(QString root);
@@ -99,6 +111,7 @@ private:
     QHash<QString, std::weak_ptr<Hold>> m_holds; // kept by the calls not waited for, per drive
     QHash<QString, QList<std::function<void()>>> m_whenIdle;
     int m_waitsServingEvents = 0;
+    int m_eventsHeldBack = 0;
 };
 
 // Runs task on the workers of the drive at root and waits for it within boundMs, as how tells;
@@ -123,12 +136,13 @@ bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task
         ended->release();
         return answer;
     });
-    const int grace = qBound(0, how.graceMs, boundMs);
+    const bool heldBack = workers->holdsEventsBack();
+    const int grace = heldBack ? boundMs : qBound(0, how.graceMs, boundMs);
     if (!ended->tryAcquire(1, grace)) {
-        if (how.slow)
+        if (how.slow && !heldBack)
             how.slow(true);
         const bool answered = workers->wait(root, future, boundMs - grace);
-        if (how.slow)
+        if (how.slow && !heldBack)
             how.slow(false);
         if (!answered) {
             if (LocalDriveGiveUpCall(call.get()) && how.unsettled)

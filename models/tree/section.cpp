@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QSemaphore>
 #include <QSet>
 #include <QVector>
 
@@ -34,11 +35,15 @@ Section::Section(Storage *parent, int index) : TreeItem(parent, SectionItem, QSt
     // rather than inside the notice.
     if (parent)
         connect(parent, &Storage::answeringChanged, this, [this](bool answering) {
+            // A fetch's listing that outlasted its bound: the pane tells that the device does not
+            // answer, and its items come once the listing returns.
+            if (!answering && m_fetching)
+                setCutShort(true);
             if (answering && m_cutShort)
                 QMetaObject::invokeMethod(
                     this,
                     [this]() {
-                        if (listsTheRestNow())
+                        if (listsTheRestNow() && !m_fetching)
                             loadChildren();
                     },
                     Qt::QueuedConnection);
@@ -228,33 +233,93 @@ bool Section::hasUnloadedChildren()
     return m_listsAgain;
 }
 
+std::function<Section::Listing()> Section::namesTask() const
+{
+    tFmDrive *target = drive();
+    const uint32_t kind = uint32_t(sectionFolderKind(m_index));
+    // One walk gives the ids and their names, so that no item looks its name up. A listing that
+    // comes back after its wait gave up is freed on the worker.
+    return [target, kind]() {
+        int found = 0;
+        tFmListedFile *files = FmListKindNamesAlloc(target, kind, &found);
+        return Listing{std::shared_ptr<tFmListedFile>(files, FmFreeListedFiles), files ? found : 0};
+    };
+}
+
 void Section::loadChildren()
 {
     emit operationStarted(tr("Reading section: %1", "operation description").arg(displayName()));
     Storage *owner = storage();
     if (owner)
         owner->clearCancelRequest();
-    bool cutShort = false;
-    // One walk gives the ids and their names, so that no item looks its name up. It runs on the
-    // drive's workers; a listing that comes back after the wait gave up is freed there.
-    using Listing = std::pair<std::shared_ptr<tFmListedFile>, int>;
     Listing listing{nullptr, 0};
     bool answered = false;
-    if (isValidSection() && owner) {
-        tFmDrive *target = drive();
-        const uint32_t kind = uint32_t(sectionFolderKind(m_index));
-        answered = runOnDrive<Listing>(
-            owner->rootPath(), probeBoundMs,
-            [target, kind]() {
-                int found = 0;
-                tFmListedFile *files = FmListKindNamesAlloc(target, kind, &found);
-                return Listing{std::shared_ptr<tFmListedFile>(files, FmFreeListedFiles), files ? found : 0};
-            },
-            &listing);
-        if (answered)
-            m_knownCount = listing.second;
-        cutShort = !answered;
+    if (isValidSection() && owner)
+        answered = runOnDrive<Listing>(owner->rootPath(), probeBoundMs, namesTask(), &listing);
+    makeItems(listing, answered, isValidSection() && owner && !answered, true);
+}
+
+bool Section::listingWanted() const
+{
+    if (listsTheRestNow() || m_listsAgain)
+        return true;
+    // An empty section lists unless its last count found nothing; a listing costs what a count does.
+    return childCount() == 0 && m_knownCount != 0;
+}
+
+void Section::fetchChildren()
+{
+    Storage *owner = storage();
+    if (!owner || !owner->isDevice()) {
+        TreeItem::fetchChildren();
+        return;
     }
+    if (m_fetching || !isValidSection() || changingRows() || !listingWanted())
+        return;
+    // The model's caller never waits with events served. The listing runs on the device's
+    // workers: answered within the grace, its items are made now, their reads waited for within
+    // their bounds without serving events; else they come from the event loop once it answers.
+    // The section lives with its storage, which stays while it is detached.
+    const auto ended = std::make_shared<QSemaphore>();
+    const auto answer = std::make_shared<Listing>();
+    const auto takenHere = std::make_shared<bool>(false);
+    const std::function<Listing()> names = namesTask();
+    m_fetching = askOnDrive<Listing>(
+        owner->rootPath(), probeBoundMs,
+        [names, ended, answer]() {
+            *answer = names();
+            ended->release();
+            return *answer;
+        },
+        this,
+        [this, takenHere](const Listing &listing) {
+            if (*takenHere)
+                return;
+            emit operationStarted(tr("Reading section: %1", "operation description").arg(displayName()));
+            if (Storage *s = storage())
+                s->clearCancelRequest();
+            makeItems(listing, true, false, true);
+            m_fetching = false;
+        });
+    // A device that does not answer is listed once it answers.
+    if (!m_fetching) {
+        setCutShort(true);
+        return;
+    }
+    if (!ended->tryAcquire(1, answerGraceMs))
+        return;
+    *takenHere = true;
+    owner->clearCancelRequest();
+    const DriveWorkers::EventsHeldBack heldBack;
+    makeItems(*answer, true, false, false);
+    m_fetching = false;
+}
+
+void Section::makeItems(const Listing &listing, bool answered, bool cutShort, bool progress)
+{
+    Storage *owner = storage();
+    if (answered)
+        m_knownCount = listing.second;
     tFmListedFile *files = listing.first.get();
     const int count = listing.second;
     if (answered) {
@@ -280,9 +345,9 @@ void Section::loadChildren()
         if (File *f = file(i))
             held.insert(f->fileIdx());
     }
-    float progress = 0;
+    float percent = 0;
     for (int i = 0; i < count; ++i) {
-        progress += 100.0f / float(count);
+        percent += 100.0f / float(count);
         if (held.contains(files[i].id))
             continue;
         m_listed = &files[i];
@@ -296,7 +361,8 @@ void Section::loadChildren()
             cutShort = true;
             break;
         }
-        emit tikPercent(int(progress));
+        if (progress)
+            emit tikPercent(int(percent));
         added.append(item);
         held.insert(item->fileIdx());
         // Cancelled while the tick processed events: the section keeps what was read.
@@ -308,7 +374,8 @@ void Section::loadChildren()
     appendChildren(added);
     m_loaded = true;
     setCutShort(cutShort);
-    emit operationComplited();
+    if (progress)
+        emit operationComplited();
 }
 
 void Section::reloadChildren()

@@ -6,6 +6,10 @@
 
 #include <QSet>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 struct tFmListedFile;
 
 namespace Ostrel {
@@ -49,12 +53,26 @@ public:
     bool hasUnloadedChildren() override;
     bool mayLoadChildren() override;
     void loadChildren() override;
+    // On a device, the listing runs on its workers and the rows come once it answered.
+    void fetchChildren() override;
     int fileType() const override { return m_index; }
 
     // While loadChildren makes the item of a listed file: that file as the listing read it.
     const tFmListedFile *fileBeingListed() const { return m_listed; }
 
 private:
+    // The files of a listing with their names, and their count.
+    using Listing = std::pair<std::shared_ptr<tFmListedFile>, int>;
+    // The listing of the section's files, as a call that owns what it uses.
+    std::function<Listing()> namesTask() const;
+    // Makes the items of the files that listing found; cutShort when the listing was not
+    // answered. With progress, it ends the operation that loadChildren or a fetch began and tells
+    // its progress (the wait window serves events as it shows them).
+    void makeItems(const Listing &listing, bool answered, bool cutShort, bool progress);
+    // Whether a fetch on a device lists: files may be there that the section does not show.
+    bool listingWanted() const;
+    bool m_fetching = false; // a fetch's listing runs on the device's workers, or its items are made
+
     int m_index;
     bool m_loaded = false;
     const tFmListedFile *m_listed = nullptr;

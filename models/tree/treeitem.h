@@ -103,6 +103,13 @@ public:
     // hasUnloadedChildren as an item model asks it, where no event loop may run.
     virtual bool mayLoadChildren() { return hasUnloadedChildren(); }
     virtual void loadChildren() = 0;
+    // Lists the children as an item model asks, where no event loop may run: the item may list
+    // them later, announcing the rows it appends then.
+    virtual void fetchChildren()
+    {
+        if (hasUnloadedChildren())
+            loadChildren();
+    }
     virtual Qt::ItemFlags flags() const;
     virtual QString displayName() const;
     virtual void setName(const QString &name);

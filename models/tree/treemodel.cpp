@@ -217,10 +217,9 @@ bool TreeModel::canFetchMore(const QModelIndex &parent) const
 
 void TreeModel::fetchMore(const QModelIndex &parent)
 {
-    // The item announces exactly the rows it appends.
-    TreeItem *item = itemFromIndex(parent);
-    if (item && item->hasUnloadedChildren())
-        item->loadChildren();
+    // The item announces exactly the rows it appends, now or once its drive answered.
+    if (TreeItem *item = itemFromIndex(parent))
+        item->fetchChildren();
 }
 
 QHash<int, QByteArray> TreeModel::roleNames() const

@@ -92,8 +92,14 @@ void FileListView::setModel(QAbstractItemModel *model)
                    })
         << connect(model, &QAbstractItemModel::rowsInserted, this,
                    [this](const QModelIndex &parent) {
-                       if (parent == rootIndex())
-                           fitStorageRows();
+                       if (parent != rootIndex())
+                           return;
+                       fitStorageRows();
+                       // The rows of a level entered before its device answered.
+                       if (m_firstRowPending) {
+                           m_firstRowPending = false;
+                           selectOnly(this->model()->index(0, 0, parent));
+                       }
                    })
         << connect(model, &QAbstractItemModel::layoutChanged, this, &FileListView::fitStorageRows);
     fitStorageRows();
@@ -101,6 +107,7 @@ void FileListView::setModel(QAbstractItemModel *model)
 
 void FileListView::setRootIndex(const QModelIndex &index)
 {
+    m_firstRowPending = false;
     QTableView::setRootIndex(index);
     fitStorageRows();
 }
@@ -213,14 +220,16 @@ void FileListView::onDoubleClicked(QModelIndex clicked)
 void FileListView::enter(const QModelIndex &entered)
 {
     QAbstractItemModel *m = model();
-    // Listing serves events, in which rows may come and go.
     const QPersistentModelIndex index(entered);
+    // A device's section lists on its workers, and its rows may come after this; the wait window of
+    // a local listing serves events, in which rows may come and go.
     if (m->canFetchMore(index))
         m->fetchMore(index);
     if (entered.isValid() && !index.isValid())
         return;
     setRootIndex(index);
     selectOnly(m->index(0, 0, index));
+    m_firstRowPending = m->rowCount(index) == 0;
     emit currentRootChanged(index);
 }
 

@@ -68,6 +68,8 @@ private:
     void fitStorageRows();
 
     Models::Storage *m_currentStorage = nullptr;
+    // The level was entered with no rows yet: its first row is selected once rows come.
+    bool m_firstRowPending = false;
     QList<QMetaObject::Connection> m_modelConnections;
 };
 

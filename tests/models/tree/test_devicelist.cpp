@@ -1,10 +1,12 @@
 #include "tree/devicelist.h"
+#include "tree/driveworkers.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "fat_image.h"
 #include "test_support.h"
 
 #include "store/fileops.h"
+#include "store/filestore.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,13 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -436,4 +445,76 @@ TEST(DeviceList, ASectionOfADeviceListsWhatAnotherWindowChangedOnceAskedAgain)
     }
     EXPECT_EQ(shown(), expected);
     EXPECT_FALSE(f.model.canFetchMore(logs));
+}
+
+namespace {
+
+// A drive whose walks of a folder wait at a gate, as on a slow device, until the test opens it.
+std::shared_future<void> g_walkGate;
+int (*g_findFirst)(tFmDrive *, const char *, tFmDirEntry *) = nullptr;
+int (*g_findFirstNames)(tFmDrive *, const char *, tFmDirEntry *) = nullptr;
+
+int slowFindFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry)
+{
+    g_walkGate.wait();
+    return g_findFirst(drive, pattern, entry);
+}
+
+int slowFindFirstNames(tFmDrive *drive, const char *pattern, tFmDirEntry *entry)
+{
+    g_walkGate.wait();
+    return g_findFirstNames ? g_findFirstNames(drive, pattern, entry) : g_findFirst(drive, pattern, entry);
+}
+
+} // namespace
+
+TEST(DeviceList, ASectionFetchedFromASlowDeviceServesNoEventsAndAnnouncesItsRowsOnceItAnswers)
+{
+    Fixture f; // its model tester asks and fetches as the rows come
+    const QString root = makeAnalyser(QStringLiteral("A"));
+    QDir().mkpath(root + QStringLiteral("QX410MEM/TVLOG"));
+    for (const char *name : {"TVLOG001.CSV", "TVLOG002.CSV"}) {
+        QFile file(root + QStringLiteral("QX410MEM/TVLOG/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("log");
+    }
+    f.volumes->list = {volumeAt(root)};
+    f.model.updateList();
+    ASSERT_EQ(f.model.rowCount(), 1);
+    const QModelIndex device = f.model.index(0, 0);
+    auto *storage = static_cast<Storage *>(f.model.itemFromIndex(device));
+    std::promise<void> opened;
+    g_walkGate = opened.get_future().share();
+    std::once_flag once;
+    const auto open = [&]() { std::call_once(once, [&]() { opened.set_value(); }); };
+    tFmDrive *drive = storage->drive();
+    g_findFirst = drive->findFirst;
+    g_findFirstNames = drive->findFirstNames;
+    drive->findFirst = slowFindFirst;
+    drive->findFirstNames = slowFindFirstNames;
+    f.model.fetchMore(device);
+    const QModelIndex logs = f.model.index(ChannelLogType, 0, device);
+
+    // Code that waits for the device has it answer a second into the fetch.
+    std::thread answersLate([&]() {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        open();
+    });
+    bool served = false;
+    QTimer::singleShot(0, [&served]() { served = true; });
+    QElapsedTimer clock;
+    clock.start();
+    f.model.fetchMore(logs);
+    // It waits its grace at most (the device answers a second into the fetch).
+    EXPECT_LT(clock.elapsed(), answerGraceMs + 500) << "the fetch waited for the device";
+    EXPECT_FALSE(served) << "the fetch served events";
+    EXPECT_EQ(f.model.rowCount(logs), 0);
+    open();
+    answersLate.join();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return f.model.rowCount(logs) == 2; }, 10000));
+    EXPECT_TRUE(storage->isAnswering());
+    EXPECT_FALSE(storage->section(ChannelLogType)->listingUnanswered());
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !DriveWorkers::instance()->hasCallsInFlight(root); }, 10000));
+    drive->findFirst = g_findFirst;
+    drive->findFirstNames = g_findFirstNames;
 }
