@@ -85,10 +85,14 @@ void FileListView::setModel(QAbstractItemModel *model)
     m_modelConnections
         << connect(model, &QAbstractItemModel::dataChanged, this,
                    [this](const QModelIndex &from, const QModelIndex &) {
-                       if (from == rootIndex())
+                       if (from == rootIndex()) {
                            viewport()->update();
-                       else if (from.parent() == rootIndex())
+                           // The level learnt of files another program put there, or that it may
+                           // hold some: they are listed, from the event loop.
+                           QMetaObject::invokeMethod(this, &FileListView::fetchShown, Qt::QueuedConnection);
+                       } else if (from.parent() == rootIndex()) {
                            fitStorageRows();
+                       }
                    })
         << connect(model, &QAbstractItemModel::rowsInserted, this,
                    [this](const QModelIndex &parent) {
@@ -231,6 +235,13 @@ void FileListView::enter(const QModelIndex &entered)
     selectOnly(m->index(0, 0, index));
     m_firstRowPending = m->rowCount(index) == 0;
     emit currentRootChanged(index);
+}
+
+void FileListView::fetchShown()
+{
+    QAbstractItemModel *m = model();
+    if (m && m->canFetchMore(rootIndex()))
+        m->fetchMore(rootIndex());
 }
 
 void FileListView::selectOnly(const QModelIndex &index)

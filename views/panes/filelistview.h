@@ -62,6 +62,8 @@ protected:
 private:
     QModelIndex dropTarget(const QPoint &position) const;
     void enter(const QModelIndex &index);
+    // Lists what the shown level may hold that it does not show yet.
+    void fetchShown();
     // Makes the row of index current and the only one selected, whatever keys are held.
     void selectOnly(const QModelIndex &index);
     // The storages' rows are as high as their wrapped names need ("... (does not answer)").

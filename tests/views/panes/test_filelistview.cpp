@@ -5,6 +5,7 @@
 #include "meta_types.h"
 #include "panes/filelistview.h"
 #include "panes/tableviews.h"
+#include "stoppable_fat.h"
 #include "volume_fixtures.h"
 
 #include "tree/devicelist.h"
@@ -22,7 +23,9 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStandardItemModel>
+#include <QDir>
 #include <QTest>
+#include <QTimer>
 
 #include <future>
 
@@ -527,5 +530,50 @@ TEST(FileListView, AStorageThatDoesNotAnswerShowsItsWholeNameInTheDefaultPaneAtE
             // Answering again, the row is one line high once more.
             EXPECT_LT(pane->rowHeight(row.row()), 2 * metrics.lineSpacing()) << where;
         }
+    }
+}
+
+// Files that another program copies onto a FAT stick are listed as the pane enters their section
+// again, whether it showed files there before or none.
+TEST(FileListView, FilesAnotherProgramPutOnAFatStickAreListedOnTheNextEntryOfTheirSection)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    struct Case
+    {
+        const char *what;
+        QStringList before; // below QX410MEM/TVLOG
+    };
+    const Case cases[] = {{"a section that listed a file", {QStringLiteral("TVLOG001.CSV")}},
+                          {"an empty section", {}}};
+    for (const Case &c : cases) {
+        const QString mountPoint = QStringLiteral("/media/qx-other-%1").arg(&c - cases);
+        StoppableFat stick(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+        if (!stick.mounted)
+            GTEST_SKIP() << stick.reason;
+        const QString logs = mountPoint + QStringLiteral("/QX410MEM/TVLOG/");
+        ASSERT_TRUE(QDir().mkpath(logs));
+        for (const QString &name : c.before)
+            TestSupport::writeFile(logs + name, "log\r\n");
+        DevicePane pane;
+        pane.volumes->plug(mountPoint + QLatin1Char('/'));
+        // The device poll ticks as in the window.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &pane.model, &Models::DeviceListModel::updateList);
+        poll.start(1000);
+        pane.model.updateList();
+        ASSERT_EQ(pane.shownRows(), 1) << c.what;
+        pane.view.onDoubleClicked(pane.model.index(0, 0));
+        const QPersistentModelIndex section = pane.model.index(Models::ChannelLogType, 0, pane.view.rootIndex());
+        pane.view.onDoubleClicked(section);
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return pane.shownRows() == c.before.size(); }, 5000)) << c.what;
+
+        // As cp does, through the mount.
+        for (const char *name : {"TVLOG002.CSV", "TVLOG003.CSV"})
+            TestSupport::writeFile(logs + QLatin1String(name), "log\r\n");
+        pane.view.goUp();
+        pane.view.onDoubleClicked(section);
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return pane.shownRows() == c.before.size() + 2; }, 5000))
+            << c.what << ": " << pane.shownRows() << " rows";
+        EXPECT_EQ(pane.selectedRow(), 0) << c.what;
     }
 }
