@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QIcon>
 #include <QSettings>
 
@@ -46,6 +47,35 @@ ConfigurationDialog::ConfigurationDialog(QWidget *parent) : QDialog(parent), ui(
 ConfigurationDialog::~ConfigurationDialog()
 {
     delete ui;
+}
+
+bool ConfigurationDialog::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+        // Placed over the owner as it was shown.
+        m_placedAt = pos();
+        m_placing = true;
+        break;
+    case QEvent::Move:
+        // A window manager that frames a frameless window itself may report, before the window
+        // first paints, where its frame stood before it put the window where it was asked; the
+        // combo boxes' lists, placed by what Qt knows, would open there. The dialog is put where
+        // it was placed, once: the window manager answers with its true place.
+        if (m_placing && pos() != m_placedAt) {
+            m_placing = false;
+            QMetaObject::invokeMethod(
+                this, [this]() { move(m_placedAt); }, Qt::QueuedConnection);
+        }
+        break;
+    case QEvent::Paint:
+        m_placing = false;
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 void ConfigurationDialog::loadSettings()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 
 #include <functional>
 
@@ -35,11 +36,17 @@ signals:
 public slots:
     void accept() override;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     static void restart(const std::function<bool()> &guard, QWidget *owner);
 
     Ui::ConfigurationDialog *ui;
     std::function<bool()> restartGuard;
+    // Where the dialog was placed as it was shown, while it has not painted since.
+    QPoint m_placedAt;
+    bool m_placing = false;
 };
 
 } // namespace Views

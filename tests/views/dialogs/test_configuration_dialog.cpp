@@ -1,6 +1,7 @@
 #include "dialogs/configurationdialog.h"
 #include "dialogs/restart.h"
 
+#include "../appearance_fixtures.h"
 #include "box_answers.h"
 #include "test_document.h"
 #include "volume_fixtures.h"
@@ -24,7 +25,9 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
+#include <QAbstractItemView>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -352,4 +355,37 @@ TEST(ConfigurationDialog, RestartAsksAboutModifiedFilesFirstAndKeepsRunningWhenT
     }
     clearSettings();
     qApp->setStyleSheet(QString());
+}
+
+// A window manager that frames the frameless dialog itself may report, before the dialog first
+// paints, where its frame stood before it put the dialog where it was asked (the top left of the
+// screen). The dialog stands where it was placed, and its lists open at their boxes there.
+TEST(ConfigurationDialog, ItsListsOpenAtTheirBoxesWhenTheWindowSystemFirstReportsAnotherPlace)
+{
+    const TestSupport::FontSize size(18);
+    const TestSupport::StyleSheet sheet(QString::fromLatin1(TestSupport::styleSheets[1]));
+    QWidget owner;
+    owner.setGeometry(100, 100, 1000, 700);
+    owner.show();
+    auto *dialog = new ConfigurationDialog(&owner);
+    dialog->loadSettings();
+    dialog->show();
+    const QPoint placed = dialog->pos();
+    ASSERT_NE(placed, QPoint(0, 0));
+    dialog->windowHandle()->setPosition(0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return dialog->pos() == placed; }, 2000))
+        << "the dialog stands at " << dialog->x() << "," << dialog->y() << ", placed at " << placed.x() << ","
+        << placed.y();
+    for (QComboBox *combo : dialog->findChildren<QComboBox *>()) {
+        combo->showPopup();
+        QCoreApplication::processEvents();
+        const QPoint below = placed + combo->mapTo(dialog, QPoint(0, combo->height()));
+        const QPoint list = combo->view()->window()->geometry().topLeft();
+        EXPECT_LE((list - below).manhattanLength(), 6)
+            << combo->objectName().toStdString() << ": the list at " << list.x() << "," << list.y()
+            << ", below the box " << below.x() << "," << below.y();
+        combo->hidePopup();
+    }
+    delete dialog;
 }
