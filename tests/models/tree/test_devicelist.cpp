@@ -80,6 +80,21 @@ struct Fixture
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
+// An analyser's volume with two channel logs, attached to the fixture's list; answers its root.
+QString attachAnalyserWithTwoLogs(Fixture &f)
+{
+    const QString root = makeAnalyser(QStringLiteral("A"));
+    QDir().mkpath(root + QStringLiteral("QX410MEM/TVLOG"));
+    for (const char *name : {"TVLOG001.CSV", "TVLOG002.CSV"}) {
+        QFile file(root + QStringLiteral("QX410MEM/TVLOG/") + QLatin1String(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("log");
+    }
+    f.volumes->list = {volumeAt(root)};
+    f.model.updateList();
+    return root;
+}
+
 } // namespace
 
 TEST(DeviceList, NothingToDoCostsTwoScans)
@@ -404,15 +419,7 @@ TEST(DeviceList, SeesARealFat32AnalyserImageComeAndGo)
 TEST(DeviceList, ASectionOfADeviceListsWhatAnotherWindowChangedOnceAskedAgain)
 {
     Fixture f;
-    const QString root = makeAnalyser(QStringLiteral("A"));
-    QDir().mkpath(root + QStringLiteral("QX410MEM/TVLOG"));
-    for (const char *name : {"TVLOG001.CSV", "TVLOG002.CSV"}) {
-        QFile file(root + QStringLiteral("QX410MEM/TVLOG/") + QLatin1String(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("log");
-    }
-    f.volumes->list = {volumeAt(root)};
-    f.model.updateList();
+    const QString root = attachAnalyserWithTwoLogs(f);
     ASSERT_EQ(f.model.rowCount(), 1);
     const QModelIndex device = f.model.index(0, 0);
     f.model.fetchMore(device);
@@ -471,15 +478,7 @@ int slowFindFirstNames(tFmDrive *drive, const char *pattern, tFmDirEntry *entry)
 TEST(DeviceList, ASectionFetchedFromASlowDeviceServesNoEventsAndAnnouncesItsRowsOnceItAnswers)
 {
     Fixture f; // its model tester asks and fetches as the rows come
-    const QString root = makeAnalyser(QStringLiteral("A"));
-    QDir().mkpath(root + QStringLiteral("QX410MEM/TVLOG"));
-    for (const char *name : {"TVLOG001.CSV", "TVLOG002.CSV"}) {
-        QFile file(root + QStringLiteral("QX410MEM/TVLOG/") + QLatin1String(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("log");
-    }
-    f.volumes->list = {volumeAt(root)};
-    f.model.updateList();
+    const QString root = attachAnalyserWithTwoLogs(f);
     ASSERT_EQ(f.model.rowCount(), 1);
     const QModelIndex device = f.model.index(0, 0);
     auto *storage = static_cast<Storage *>(f.model.itemFromIndex(device));
