@@ -593,9 +593,12 @@ TEST(SilentDevice, ASectionEnteredWhileItsDeviceIsSilentSaysSoAndListsItselfOnce
     QElapsedTimer clock;
     clock.start();
     pane.onDoubleClicked(plans);
-    EXPECT_LE(clock.elapsed(), Models::probeBoundMs + 2000) << "entering waited for the device";
+    // The listing runs on the device's workers: the pane enters at once, and says that the device
+    // does not answer once the listing outlasted its bound.
+    EXPECT_LE(clock.elapsed(), Models::answerGraceMs + 2000) << "entering waited for the device";
     EXPECT_EQ(pane.rootIndex(), plans);
     EXPECT_EQ(devices.rowCount(plans), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !pane.note().isEmpty(); }, Models::probeBoundMs + 10000));
     EXPECT_EQ(pane.note().toStdString(), "The device does not answer.");
     EXPECT_TRUE(devices.data(devices.indexOfItem(storage), Qt::DisplayRole)
                     .toString()
