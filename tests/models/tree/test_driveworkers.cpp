@@ -281,8 +281,8 @@ TEST(DriveWorkers, FiveCallsNestedInEachOthersWaitsOnOneDriveAnswerWithinTheirBo
         if (!innermost)
             QTimer::singleShot(0, [&nest, level]() { nest(level + 1); });
         int answer = -1;
-        const std::function<int()> task = innermost ? std::function<int()>([level]() { return level; })
-                                                    : held.task(level);
+        const std::function<int()> task =
+            innermost ? std::function<int()>([level]() { return level; }) : held.task(level);
         const bool answered = runOnDrive<int>(root, boundMs, task, &answer, eventsServedAtOnce());
         if (innermost)
             held.letGo();

@@ -563,7 +563,8 @@ TEST(FileListView, FilesAnotherProgramPutOnAFatStickAreListedOnTheNextEntryOfThe
         pane.model.updateList();
         ASSERT_EQ(pane.shownRows(), 1) << c.what;
         pane.view.onDoubleClicked(pane.model.index(0, 0));
-        const QPersistentModelIndex section = pane.model.index(Models::ChannelLogType, 0, pane.view.rootIndex());
+        const QPersistentModelIndex section =
+            pane.model.index(Models::ChannelLogType, 0, pane.view.rootIndex());
         pane.view.onDoubleClicked(section);
         ASSERT_TRUE(QTest::qWaitFor([&]() { return pane.shownRows() == c.before.size(); }, 5000)) << c.what;
 
