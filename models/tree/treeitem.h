@@ -103,8 +103,8 @@ public:
     // hasUnloadedChildren as an item model asks it, where no event loop may run.
     virtual bool mayLoadChildren() { return hasUnloadedChildren(); }
     virtual void loadChildren() = 0;
-    // Lists the children as an item model asks, where no event loop may run: the item may list
-    // them later, announcing the rows it appends then.
+    // Lists the children as an item model asks: an item whose listing waits for a device lists
+    // them later instead, announcing the rows it appends then.
     virtual void fetchChildren()
     {
         if (hasUnloadedChildren())
