@@ -85,14 +85,20 @@ inline std::vector<double> AlternateRuns(int rounds, const std::vector<tRun> &ru
 }
 
 // A row of the table: both medians per item (file, packet) in microseconds, and the time ratio
-// project / peer over the same per-item figures.
+// project / peer over the same per-item figures. A median that is not above 0 (a difference of
+// medians smaller than its noise, as where the peer's process start is taken out of a copy that
+// costs less) makes the row unreadable: its figures are not printed as times.
 inline void PrintRow(const std::string &row, const tResult &result, double projectItems, double peerItems,
                      const char *unit = "file")
 {
     const double ours = result.project / projectItems * 1e6;
     const double theirs = result.peer / peerItems * 1e6;
-    std::printf("%-58s project %10.2f us/%s  peer %10.2f us/%s  ratio %6.2fx\n", row.c_str(), ours, unit,
-                theirs, unit, theirs > 0 ? ours / theirs : 0.0);
+    if (ours <= 0 || theirs <= 0)
+        std::printf("%-58s unreadable: a median within its noise (project %.2f, peer %.2f us/%s)\n",
+                    row.c_str(), ours, theirs, unit);
+    else
+        std::printf("%-58s project %10.2f us/%s  peer %10.2f us/%s  ratio %6.2fx\n", row.c_str(), ours, unit,
+                    theirs, unit, ours / theirs);
     std::fflush(stdout);
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,15 +26,24 @@ extern char **environ;
 
 namespace BenchCompare {
 
-// Runs the program with its arguments (found on PATH) and waits for it; false when it failed.
-inline bool RunProgram(const std::vector<std::string> &arguments)
+// Runs the program with its arguments (found on PATH) and waits for it, its output dropped where
+// quiet; false when it failed.
+inline bool RunProgram(const std::vector<std::string> &arguments, bool quiet = false)
 {
     std::vector<char *> argv;
     for (const std::string &argument : arguments)
         argv.push_back(const_cast<char *>(argument.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     pid_t child = -1;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const bool started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started)
         return false;
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
@@ -91,7 +101,9 @@ struct tPeerStart
     {
         const QString fresh = FreshFolder(target);
         QDir().mkpath(fresh);
-        return TimedCp({"cp", "-r", Encoded(empty)}, fresh, flushed);
+        const double seconds = TimedCp({"cp", "-r", Encoded(empty)}, fresh, flushed);
+        QDir(fresh).removeRecursively();
+        return seconds;
     }
 };
 
@@ -131,7 +143,9 @@ inline double CopyWithRsync(const std::vector<QString> &sources, const QString &
     QDir().mkpath(fresh);
     begin = Now();
     RunProgram({"rsync", "-r", "--fsync", Encoded(start.empty), Encoded(fresh) + "/"});
-    return seconds - (Now() - begin);
+    const double startSeconds = Now() - begin;
+    QDir(fresh).removeRecursively();
+    return seconds - startSeconds;
 }
 
 // The rows of one copy without the flush (the peer `cp`) and with it (the peer `cp` then `sync -f`),
@@ -149,7 +163,12 @@ inline void CompareCopies(const std::string &what, int rounds, double projectIte
                  projectItems, peerItems, unit);
         perItem[flushed] = result.project / projectItems;
     }
-    std::printf("%-58s %10.2f us/%s\n", ("flush of " + what).c_str(), (perItem[1] - perItem[0]) * 1e6, unit);
+    // A difference of medians: below 0 it is within the rounds' noise.
+    const double flush = (perItem[1] - perItem[0]) * 1e6;
+    if (flush < 0)
+        std::printf("%-58s unreadable: within the noise of the rounds\n", ("flush of " + what).c_str());
+    else
+        std::printf("%-58s %10.2f us/%s\n", ("flush of " + what).c_str(), flush, unit);
     std::fflush(stdout);
 }
 

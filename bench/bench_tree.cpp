@@ -13,8 +13,13 @@
 // the CPU time of one device-poll tick of an idle program (DeviceListModel::updateList over the real
 // mount table), beside one read of the mount table. Then flushed copies of 100, 1000 and 10000
 // files of 4 KiB and of 100 files of 1 MiB through the tree and through the store (FmCopyFiles),
-// against `cp -r` + `sync -f` and `rsync -r --fsync`. $BENCH_ONLY=poll, small, big, list or batch
-// runs one group. With --benchmark_* arguments: the Google benchmarks.
+// against `cp -r` + `sync -f` and `rsync -r --fsync`. Then copies of 30 snapshots of 4-16 KiB
+// through the tree onto a FAT32 stick served by fusefat, into an empty snapshot folder and into one
+// already holding 150 and 300 files, against `cp` + `sync -f` of the same files into the same
+// folder of an identical stick; each round of either side gets a stick made afresh. $BENCH_ONLY=poll,
+// small, big, list, batch or fat runs one group. Everything is made below $BENCH_DIR (default: the
+// system's temporary folder), and each round's copy goes with its round. With --benchmark_*
+// arguments: the Google benchmarks.
 
 #include "store/fileops.h"
 #include "store/filestore.h"
@@ -25,6 +30,7 @@
 
 #include "bench_compare.h"
 #include "bench_cp.h"
+#include "bench_fat.h"
 #include "bench_listing.h"
 
 #include <benchmark/benchmark.h>
@@ -36,6 +42,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,14 +196,19 @@ void compareSectionCopies()
         BenchCompare::CompareCopies(
             "Section::copyTo vs cp -r, " + std::to_string(count) + " files", rounds, handled, double(count),
             [&](bool flushed) {
-                const double seconds = copySectionsThroughTree(
-                    sections, BenchCompare::FreshFolder(target) + QLatin1Char('/'), flushed, &copied);
+                const QString folder = BenchCompare::FreshFolder(target);
+                const double seconds =
+                    copySectionsThroughTree(sections, folder + QLatin1Char('/'), flushed, &copied);
                 if (copied != handled || handled != count)
                     std::fprintf(stderr, "copied %d of %d (%d files)\n", copied, handled, count);
+                QDir(folder).removeRecursively();
                 return seconds;
             },
             [&](bool flushed) {
-                return BenchCompare::CopyWithCp(roots, BenchCompare::FreshFolder(peerTarget), flushed, start);
+                const QString folder = BenchCompare::FreshFolder(peerTarget);
+                const double seconds = BenchCompare::CopyWithCp(roots, folder, flushed, start);
+                QDir(folder).removeRecursively();
+                return seconds;
             });
     }
 }
@@ -264,21 +276,34 @@ void compareBatchCopies()
                 std::fprintf(stderr, "%s copied %d of %d\n", side, copied, size.count);
         };
         const std::vector<double> medians = BenchCompare::AlternateRuns(
-            size.rounds,
-            {[&] {
-                 const double seconds = copySectionsThroughTree(
-                     sections, BenchCompare::FreshFolder(base) + QLatin1Char('/'), true, &copied);
-                 check("tree");
-                 return seconds;
-             },
-             [&] {
-                 const double seconds = copyThroughStore(
-                     drives, items, BenchCompare::FreshFolder(base) + QLatin1Char('/'), &copied);
-                 check("store");
-                 return seconds;
-             },
-             [&] { return BenchCompare::CopyWithCp(roots, BenchCompare::FreshFolder(base), true, start); },
-             [&] { return BenchCompare::CopyWithRsync(roots, BenchCompare::FreshFolder(base), start); }});
+            size.rounds, {[&] {
+                              const QString folder = BenchCompare::FreshFolder(base);
+                              const double seconds =
+                                  copySectionsThroughTree(sections, folder + QLatin1Char('/'), true, &copied);
+                              check("tree");
+                              QDir(folder).removeRecursively();
+                              return seconds;
+                          },
+                          [&] {
+                              const QString folder = BenchCompare::FreshFolder(base);
+                              const double seconds =
+                                  copyThroughStore(drives, items, folder + QLatin1Char('/'), &copied);
+                              check("store");
+                              QDir(folder).removeRecursively();
+                              return seconds;
+                          },
+                          [&] {
+                              const QString folder = BenchCompare::FreshFolder(base);
+                              const double seconds = BenchCompare::CopyWithCp(roots, folder, true, start);
+                              QDir(folder).removeRecursively();
+                              return seconds;
+                          },
+                          [&] {
+                              const QString folder = BenchCompare::FreshFolder(base);
+                              const double seconds = BenchCompare::CopyWithRsync(roots, folder, start);
+                              QDir(folder).removeRecursively();
+                              return seconds;
+                          }});
         const double files = size.count;
         for (int side = 0; side < 2; ++side) {
             const std::string row = (side == 0 ? "Section::copyTo, " : "FmCopyFiles, ") + what.toStdString();
@@ -288,6 +313,88 @@ void compareBatchCopies()
                                    files, files);
         }
     }
+}
+
+// Copies onto a FAT32 stick served by fusefat: 30 snapshots of 4-16 KiB through the tree
+// (Section::copyTo onto the stick's storage, attached before the timed part) against `cp` of the same
+// files then `sync -f`, into the snapshot folder of a stick that already holds `held` other files
+// there; every round of either side on a stick made afresh from one image, after a `sync`.
+void compareFatCopies()
+{
+    const QString base = g_work->path() + QStringLiteral("/fat");
+    QDir().mkpath(base);
+    const BenchCompare::tPeerStart start(base + QStringLiteral("/cp-start"));
+    const int count = 30;
+    const QString sourceRoot = base + QStringLiteral("/source/");
+    const QString sourceFolder = sourceRoot + QStringLiteral("QX410MEM/SNAPSHOT/");
+    QDir().mkpath(sourceFolder);
+    QStringList sourceFiles;
+    for (int n = 1; n <= count; ++n) {
+        QFile file(sourceFolder + QStringLiteral("SNAP%1.PNG").arg(n, 4, 10, QLatin1Char('0')));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(4096 + (n * 3967) % (12 * 1024), char('a' + n % 26)));
+        sourceFiles << file.fileName();
+    }
+    Storage source(nullptr, sourceRoot, AnalyserStorage);
+    source.loadChildren();
+    Section *shots = source.section(SnapshotType);
+    shots->loadChildren();
+    std::vector<std::string> cp{"cp"};
+    for (const QString &file : sourceFiles)
+        cp.push_back(BenchCompare::Encoded(file));
+    for (const int held : {0, 150, 300}) {
+        // The files already there have names of their own, so that both sides make new names.
+        const QString heldFolder = base + QStringLiteral("/held%1/").arg(held);
+        QDir().mkpath(heldFolder);
+        QStringList heldFiles;
+        for (int n = 1; n <= held; ++n) {
+            QFile file(heldFolder + QStringLiteral("OLD%1.PNG").arg(n, 5, 10, QLatin1Char('0')));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray(4096, 'o'));
+            heldFiles << file.fileName();
+        }
+        const QString image = base + QStringLiteral("/template%1.img").arg(held);
+        if (!BenchCompare::MakeFatTemplate(image, FM_KIND_SNAPSHOT, heldFiles)) {
+            std::fprintf(stderr, "mkfs.vfat or mtools failed: no FAT rows\n");
+            return;
+        }
+        QDir(heldFolder).removeRecursively();
+        // One round of a side on a stick made afresh: its seconds, 0 where the stick is missing.
+        const auto onAFreshStick = [&](const std::function<double(const QString &)> &copy) {
+            BenchCompare::FatStick stick(image, base);
+            if (!stick.mounted()) {
+                std::fprintf(stderr, "fusefat could not mount the image\n");
+                return 0.0;
+            }
+            BenchCompare::Clean();
+            return copy(stick.root());
+        };
+        const BenchCompare::tResult result = BenchCompare::Alternate(
+            3,
+            [&] {
+                return onAFreshStick([&](const QString &root) {
+                    // Attached as the stick is when it comes, before anything is copied onto it.
+                    Storage target(nullptr, root, AnalyserStorage);
+                    BenchCompare::Clean();
+                    const double begin = BenchCompare::Now();
+                    const int copied = shots->copyTo(&target);
+                    const double seconds = BenchCompare::Now() - begin;
+                    if (copied != count)
+                        std::fprintf(stderr, "tree copied %d of %d onto the stick\n", copied, count);
+                    return seconds;
+                });
+            },
+            [&] {
+                return onAFreshStick([&](const QString &root) {
+                    return BenchCompare::TimedCp(cp, root + QStringLiteral("QX410MEM/SNAPSHOT"), true) -
+                           start.seconds(true);
+                });
+            });
+        BenchCompare::PrintRow("Section::copyTo onto fusefat, " + std::to_string(count) +
+                                   " files, folder of " + std::to_string(held) + ", peer cp + sync -f",
+                               result, count, count);
+    }
+    QDir(base).removeRecursively();
 }
 
 QString storeWithStream()
@@ -393,14 +500,18 @@ void comparePoll()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir work;
+    // Below $BENCH_DIR where set: a copy's files go with its round, and the rest with the run.
+    const QByteArray benchDir = qgetenv("BENCH_DIR");
+    QTemporaryDir work(benchDir.isEmpty()
+                           ? QDir::tempPath() + QStringLiteral("/bench_tree-XXXXXX")
+                           : QFile::decodeName(benchDir) + QStringLiteral("/bench_tree-XXXXXX"));
     g_work = &work;
     if (argc > 1) {
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         return 0;
     }
-    // $BENCH_ONLY names one group: poll, small, big, list or batch.
+    // $BENCH_ONLY names one group: poll, small, big, list, batch or fat.
     if (BenchCompare::Wanted("poll"))
         comparePoll();
     if (BenchCompare::Wanted("small"))
@@ -411,5 +522,7 @@ int main(int argc, char **argv)
         compareListings();
     if (BenchCompare::Wanted("batch"))
         compareBatchCopies();
+    if (BenchCompare::Wanted("fat"))
+        compareFatCopies();
     return 0;
 }

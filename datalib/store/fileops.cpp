@@ -578,8 +578,10 @@ int FmRemoveTempFiles(tFmDrive *drive)
     unlockDrive(drive);
     if (busy)
         return 0;
-    // One operation: the folders above the kind folders are found once.
+    // One operation: the folders above the kind folders are found once. The store's top folder
+    // holds the temporaries of new copies.
     tFmOperation operation(drive);
+    FmWalkFolder(drive, FM_STORE_FOLDER, 1, callback, &sweep);
     for (uint32_t kind = 0; kind < FM_KIND_COUNT; ++kind) {
         char folder[FM_PATH_SIZE];
         FmKindFolder(kind, folder);

@@ -11,8 +11,10 @@
 // and the close succeeded (the folder is flushed after the rename); on a failure the temporary goes
 // and an old file stays whole. A copy that makes a new file does the same without any temporary
 // name where the drive keeps files without one (openUnnamed): the file takes its name (linkNew)
-// where the rename would give it. A temporary is created exclusively and belongs to its writer
-// alone, so two programs (or two windows) saving into one folder never write into each other's.
+// where the rename would give it. Where the drive can only rename over a name (FAT), a new file's
+// temporary, written beside the kind folder, is renamed into it to a name looked up free just
+// before, under the kind folder's hold (FmRenameNewTempHeld). A temporary is created exclusively and belongs
+// to its writer alone, so two programs (or two windows) saving into one folder never write into each other's.
 // Where the temporary cannot go (a volume pulled), the listings pass over it and FmRemoveTempFiles
 // clears it later. A drive without a rename slot is written in place, and a file created there is removed
 // when its writing fails. A new file's name is chosen and taken (its reservation, or the copy's
@@ -155,7 +157,8 @@ void *FmOpenTempFor(tFmDrive *drive, const char *path, const char *mode, char **
 int FmMayWrite(tFmDrive *drive, const char *path);
 
 // Removes the temporaries and the reservations of new names (FmReserveName, told by the mark they
-// hold) that writes cut short (a volume pulled, a crash) left in the kind folders, unless a file of
+// hold) that writes cut short (a volume pulled, a crash) left in the kind folders and in the store's
+// top folder (where new copies are written), unless a file of
 // the drive is open; one that a writer still holds (another window on the same folder, another
 // program) stays, and so does every other file. Answers how many went. Meant for the attach of a
 // drive.

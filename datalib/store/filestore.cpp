@@ -736,6 +736,8 @@ int FmAttachDrive(tFmDrive *drive)
         if (!drive->openFiles)
             return 0;
     }
+    // The volume may be another one than at the last attach.
+    __atomic_store_n(&drive->refused, 0u, __ATOMIC_RELAXED);
     FmMakeFolders(drive);
     return 1;
 }
@@ -805,9 +807,40 @@ void FmGiveUpReservation(tFmDrive *drive, const char *path, const uint64_t ident
         drive->dropHold(drive, path);
 }
 
+namespace {
+
+// renameNew unless the drive refused it before; FM_DRV_UNSUPPORTED where it cannot.
+int renameNewOnce(tFmDrive *drive, const char *tempPath, const char *path)
+{
+    if (!drive->renameNew || FmDriveRefuses(drive, FM_REFUSED_RENAME_NEW))
+        return FM_DRV_UNSUPPORTED;
+    const int rc = drive->renameNew(drive, tempPath, path);
+    if (rc == FM_DRV_UNSUPPORTED)
+        FmNoteRefused(drive, FM_REFUSED_RENAME_NEW);
+    return rc;
+}
+
+} // namespace
+
+int FmRenameNewTempHeld(tFmDrive *drive, const char *tempPath, const char *path)
+{
+    const int rc = renameNewOnce(drive, tempPath, path);
+    if (rc != FM_DRV_UNSUPPORTED)
+        return rc;
+    if (!drive->rename || !drive->getAttr)
+        return FM_DRV_WRITE_FAILED;
+    uint8_t attr = 0;
+    const int looked = drive->getAttr(drive, path, &attr);
+    if (looked == FM_DRV_OK)
+        return FM_DRV_EXISTS;
+    if (looked != FM_DRV_NOT_FOUND && looked != FM_DRV_BAD_PATH)
+        return looked;
+    return drive->rename(drive, tempPath, path);
+}
+
 int FmRenameNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
 {
-    int rc = drive->renameNew ? drive->renameNew(drive, tempPath, path) : FM_DRV_UNSUPPORTED;
+    int rc = renameNewOnce(drive, tempPath, path);
     if (rc == FM_DRV_UNSUPPORTED && drive->rename) {
         uint64_t identity[2];
         rc = FmReserveName(drive, path, identity);

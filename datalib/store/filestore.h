@@ -289,7 +289,26 @@ struct tFmDrive
     // Sets the modification time of the open file once its writing is done (a later write sets it
     // anew); drive error.
     int (*setOpenFileTime)(tFmDrive *drive, void *handle, uint16_t time, uint16_t date);
+
+    // What the drive's volume cannot do (FM_REFUSED_* bits), learnt from the first FM_DRV_UNSUPPORTED
+    // of the slot: the store does not ask it again. The store's own; FmAttachDrive clears it.
+    uint32_t refused;
 };
+
+// Bits of tFmDrive::refused.
+constexpr uint32_t FM_REFUSED_RENAME_NEW = 0x01; // renameNew
+constexpr uint32_t FM_REFUSED_UNNAMED = 0x02;    // openUnnamed
+
+// Whether the drive refused what bit names; a drive is used from several threads.
+inline bool FmDriveRefuses(const tFmDrive *drive, uint32_t bit)
+{
+    return (__atomic_load_n(&drive->refused, __ATOMIC_RELAXED) & bit) != 0;
+}
+
+inline void FmNoteRefused(tFmDrive *drive, uint32_t bit)
+{
+    __atomic_fetch_or(&drive->refused, bit, __ATOMIC_RELAXED);
+}
 
 // A store operation on a drive, from its making to its end (the drive's bracket slots).
 struct tFmOperation
@@ -469,6 +488,12 @@ void FmReleaseNewNames(tFmDrive *drive, void *hold);
 // few folders: the caller flushes each folder once after its renames.
 int FmRenameTemp(tFmDrive *drive, const char *tempPath, const char *path);
 int FmRenameNewTemp(tFmDrive *drive, const char *tempPath, const char *path);
+// FmRenameNewTemp for a caller that holds the kind folder of path (FmHoldNewNames): where the drive
+// cannot rename without replacing, the name is looked up just before a rename over it instead of
+// being reserved, as no program of ours takes a name there meanwhile. One name operation, and
+// nothing under the name before the file is whole. What the file system leaves open is a file
+// that a program which takes no hold makes under that very name between the look and the rename.
+int FmRenameNewTempHeld(tFmDrive *drive, const char *tempPath, const char *path);
 
 // Closes one open slot and leaves it free: the drive's close, then for a file written under a
 // temporary name the rename over the real one when nothing failed (else the temporary is removed),

@@ -187,6 +187,8 @@ struct tCopyJob
     bool freeName = false;
     // output is a file without a name (the drive's openUnnamed): open until it has one.
     bool unnamed = false;
+    // The temporary lies beside the folder of destinationPath, not in it (besideFolder).
+    bool besideFolder = false;
 
     const char *writePath() const { return tempPath ? tempPath : destinationPath; }
 };
@@ -207,14 +209,26 @@ void dropCopy(tFmDrive *destination, tCopyJob *job)
 
 // A new file is written without a name where the drive keeps such files: nothing of it shows
 // before it takes its name, and nothing of a copy cut short is left to be swept. Null where the
-// drive has none (or cannot open one: the temporary then says why).
+// drive has none (or cannot open one: the temporary then says why); a drive that refused them is
+// not asked again.
 void *openUnnamed(tFmDrive *destination, tCopyJob *job)
 {
-    if (!job->freeName || !destination->openUnnamed || !destination->linkNew || !destination->openFileSize)
+    if (!job->freeName || !destination->openUnnamed || !destination->linkNew || !destination->openFileSize ||
+        FmDriveRefuses(destination, FM_REFUSED_UNNAMED))
         return nullptr;
     void *output = destination->openUnnamed(destination, job->destinationPath);
     job->unnamed = output != nullptr;
+    if (!output && FmDriveFailure(destination, FM_DRV_OPEN_FAILED) == FM_DRV_UNSUPPORTED)
+        FmNoteRefused(destination, FM_REFUSED_UNNAMED);
     return output;
+}
+
+// The folder that a temporary written beside the folder of the job's file goes in (FM_PATH_SIZE
+// bytes): the store's top folder for a kind folder; false where the job's goes in its own folder.
+bool besideFolder(const tCopyJob *job, char *folder)
+{
+    return job->besideFolder && FmPathCount(job->destinationPath) > 2 &&
+           FmPathSlice(job->destinationPath, 0, -2, folder);
 }
 
 // Opens the source and the destination, copies the bytes and closes the source, leaving the
@@ -241,9 +255,12 @@ int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSte
     const bool exists =
         !job->freeName && destination->getAttr(destination, job->destinationPath, &attr) == FM_DRV_OK;
     job->output = openUnnamed(destination, job);
+    char folder[FM_PATH_SIZE];
+    job->besideFolder = !job->output && destination->rename && besideFolder(job, folder);
     if (!job->output && destination->rename && !(exists && (attr & FM_ATTR_FOLDER))) {
         if (!exists || FmMayWrite(destination, job->destinationPath))
-            job->output = FmOpenTempFor(destination, job->destinationPath, "w", &job->tempPath);
+            job->output = FmOpenTempFor(destination, job->besideFolder ? folder : job->destinationPath, "w",
+                                        &job->tempPath);
         else
             destination->error = FM_DRV_OPEN_FAILED;
     } else if (!job->output) {
@@ -372,7 +389,7 @@ int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewName
             std::memcpy(job->destinationPath, next, FM_PATH_SIZE);
             std::free(next);
             rc = job->unnamed ? destination->linkNew(destination, job->output, job->destinationPath)
-                              : FmRenameNewTemp(destination, job->tempPath, job->destinationPath);
+                              : FmRenameNewTempHeld(destination, job->tempPath, job->destinationPath);
             if (rc != FM_DRV_EXISTS || attempt >= FmKindTable[newKind].maximum)
                 break;
         }
@@ -453,6 +470,21 @@ void freeBatchFile(tBatchFile *file)
 {
     std::free(file->sourcePath);
     file->sourcePath = nullptr;
+}
+
+// Where the new files of a batch are written under a temporary name (a volume without files that
+// have no name), each goes beside its kind folder, in the store's top folder, once the kind folder
+// (counted, -1 where not counted) holds more entries than the top folder will with all the batch's
+// temporaries: on FAT each create searches its folder from the start, so a create in the smaller
+// folder and a rename into the kind folder cost less than a create in the kind folder.
+void placeTemporaries(std::vector<tBatchFile> &batch, const int counted[FM_KIND_COUNT])
+{
+    int newFiles = 0;
+    for (const tBatchFile &file : batch)
+        newFiles += file.prepared && file.job.freeName;
+    for (tBatchFile &file : batch)
+        file.job.besideFolder =
+            file.prepared && file.job.freeName && counted[file.kind] >= int(FM_KIND_COUNT) + newFiles;
 }
 
 // The checks of a copy before any byte moves and its destination's name: a new file of the source's
@@ -594,6 +626,39 @@ struct tPublished
     int last = 0;
 };
 
+// Flushes once each folder that holds the written files of the batch, or with beside the folder
+// that held the temporaries written beside their folders; a folder that cannot be flushed fails
+// the copies concerned (they keep their names).
+void flushFoldersOf(tFmDrive *destination, std::vector<tBatchFile> &batch, bool beside)
+{
+    const auto concerned = [beside](const tBatchFile &file) {
+        return file.written && (!beside || file.job.besideFolder);
+    };
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const char *path = batch[i].job.destinationPath;
+        if (!concerned(batch[i]))
+            continue;
+        bool first = true;
+        for (size_t j = 0; j < i && first; ++j)
+            first = !(concerned(batch[j]) && sameFolder(batch[j].job.destinationPath, path));
+        // The drive flushes the folder that holds the path it is given.
+        char folder[FM_PATH_SIZE];
+        if (!first || (beside && !FmPathSlice(path, 0, -2, folder)))
+            continue;
+        const int rc = destination->flushFolder(destination, beside ? folder : path);
+        if (rc == FM_DRV_OK)
+            continue;
+        for (size_t j = i + 1; j < batch.size(); ++j) {
+            if (concerned(batch[j]) && sameFolder(batch[j].job.destinationPath, path)) {
+                batch[j].item->result = FmMapError(rc);
+                batch[j].written = false;
+            }
+        }
+        batch[i].item->result = FmMapError(rc);
+        batch[i].written = false;
+    }
+}
+
 // Settles a published batch: unless onMedium (a flush of the whole volume came after its
 // renames), each folder is flushed once, and a folder that cannot be fails the copies that went
 // into it (they keep their names); then the copies take their read-only bits and the feedback
@@ -602,24 +667,11 @@ void settlePublished(tFmDrive *destination, tPublished &published, bool onMedium
                      const tFmCopyFeedback *feedback)
 {
     std::vector<tBatchFile> &batch = published.files;
-    for (size_t i = 0; i < batch.size() && !onMedium; ++i) {
-        if (!batch[i].written || !destination->flushFolder || !destination->rename)
-            continue;
-        bool first = true;
-        for (size_t j = 0; j < i && first; ++j)
-            first =
-                !(batch[j].written && sameFolder(batch[j].job.destinationPath, batch[i].job.destinationPath));
-        if (!first)
-            continue;
-        const int rc = destination->flushFolder(destination, batch[i].job.destinationPath);
-        if (rc == FM_DRV_OK)
-            continue;
-        for (size_t j = i; j < batch.size(); ++j) {
-            if (batch[j].written && sameFolder(batch[j].job.destinationPath, batch[i].job.destinationPath)) {
-                batch[j].item->result = FmMapError(rc);
-                batch[j].written = false;
-            }
-        }
+    // The folders that held temporaries beside the new files' folders first: where the medium then
+    // keeps only one of a file's two entries, it is its temporary's removal, not a second name.
+    if (!onMedium && destination->flushFolder && destination->rename) {
+        flushFoldersOf(destination, batch, true);
+        flushFoldersOf(destination, batch, false);
     }
     for (tBatchFile &file : batch) {
         if (file.written)
@@ -773,6 +825,7 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
             }
             batch.push_back(file);
         }
+        placeTemporaries(batch, counted);
         for (tBatchFile &file : batch) {
             // The batch before takes its names as soon as it is on the medium.
             if (written.flushing && written.flush.finished() &&

@@ -4,12 +4,15 @@
 // full, with the error word cleared as another thread would, the flush of many files at once (every
 // one or the Nth), the Nth rename (either kind, or the link that names a file written without a
 // name), the flush of a folder; it can report files as write-protected, fix the free space, go
-// without a rename slot or without files that have no name (as a FAT volume does), and tells a hook
-// of each step before it is made (a batch's flush from the thread that makes it). One at a time;
-// FaultDriveTest gives each test one over the fixture's folder.
+// without a rename slot or without files that have no name, or refuse as a FAT volume does both
+// those files and the rename that does not replace (counting what it was asked), and tells a hook
+// of each step before it is made (a batch's flush from the thread that makes it) and of each name
+// a file took, once it has it. One at a time; FaultDriveTest gives each test one over the fixture's
+// folder.
 #pragma once
 
 #include "drive_fixture.h"
+#include "store/fileops.h"
 #include "store/filestore.h"
 #include "store/localdrive.h"
 
@@ -28,7 +31,7 @@ struct FaultDrive
     int failReadAt = 0;
     bool failClose = false;
     bool failFlush = false;
-    bool failRemove = false; // removals fail, and this program's hold on the file goes with them
+    bool failRemove = false;          // removals fail, and this program's hold on the file goes with them
     bool clearErrorOnFailure = false; // a failing slot leaves the error word 0
     bool halfWrites = false;          // the write slot answers every item but writes half the bytes
     std::set<std::string> protectedPaths;
@@ -47,7 +50,12 @@ struct FaultDrive
     std::atomic<int> flushFilesDone{0}; // flushes of many files over, failed or not
     int flushFolderCalls = 0;
     int renameCalls = 0;
-    // Told "write", "flushFiles", "rename" or "flushFolder" before each such step.
+    bool refuseAsFat = false; // no files without a name, no rename that does not replace
+    int renameNewCalls = 0;   // asked of renameNew, refused ones included
+    int openUnnamedCalls = 0;
+    int exclusiveCreates = 0; // creates that fail where the name is taken (mode text with 'x')
+    // Told "write", "flushFiles", "rename" or "flushFolder" before each such step, and "named" once
+    // a rename, a link or an exclusive create gave a file a name that is not a temporary's.
     std::function<void(const char *)> beforeStep;
 
     static FaultDrive *&current()
@@ -74,11 +82,15 @@ struct FaultDrive
         drive.rename = rename;
         drive.renameNew = renameNew;
         drive.linkNew = linkNew;
+        drive.open = open;
+        drive.openUnnamed = openUnnamed;
         current() = this;
     }
 
     // New files go under named temporaries, as on a volume that keeps no unnamed files.
     void withoutUnnamedFiles() { drive.openUnnamed = nullptr; }
+    // As a FAT volume: files without a name and the rename that does not replace are refused.
+    void asFat() { refuseAsFat = true; }
 
     ~FaultDrive()
     {
@@ -191,19 +203,54 @@ struct FaultDrive
         return true;
     }
 
+    // The answer of a call that may have given a file its name; the hook hears of the name.
+    static int named(int rc)
+    {
+        if (rc == FM_DRV_OK)
+            current()->step("named");
+        return rc;
+    }
+
     static int rename(tFmDrive *d, const char *oldPath, const char *newPath)
     {
-        return renameFails(d) ? FM_DRV_WRITE_FAILED : LocalDriveRename(d, oldPath, newPath);
+        return renameFails(d) ? FM_DRV_WRITE_FAILED : named(LocalDriveRename(d, oldPath, newPath));
     }
 
     static int renameNew(tFmDrive *d, const char *oldPath, const char *newPath)
     {
-        return renameFails(d) ? FM_DRV_WRITE_FAILED : LocalDriveRenameNew(d, oldPath, newPath);
+        FaultDrive *self = current();
+        ++self->renameNewCalls;
+        if (self->refuseAsFat)
+            return d->error = FM_DRV_UNSUPPORTED;
+        return renameFails(d) ? FM_DRV_WRITE_FAILED : named(LocalDriveRenameNew(d, oldPath, newPath));
     }
 
     static int linkNew(tFmDrive *d, void *handle, const char *newPath)
     {
-        return renameFails(d) ? FM_DRV_WRITE_FAILED : LocalDriveLinkNew(d, handle, newPath);
+        return renameFails(d) ? FM_DRV_WRITE_FAILED : named(LocalDriveLinkNew(d, handle, newPath));
+    }
+
+    static void *open(tFmDrive *d, const char *path, const char *mode)
+    {
+        const bool exclusive = mode && mode[0] != 'r' && std::strchr(mode, 'x');
+        void *handle = LocalDriveOpen(d, path, mode);
+        const char *slash = path ? std::strrchr(path, '/') : nullptr;
+        if (exclusive)
+            ++current()->exclusiveCreates;
+        if (exclusive && handle && !FmIsTempName(slash ? slash + 1 : path))
+            current()->step("named");
+        return handle;
+    }
+
+    static void *openUnnamed(tFmDrive *d, const char *path)
+    {
+        FaultDrive *self = current();
+        ++self->openUnnamedCalls;
+        if (self->refuseAsFat) {
+            d->error = FM_DRV_UNSUPPORTED;
+            return nullptr;
+        }
+        return LocalDriveOpenUnnamed(d, path);
     }
 
     static int remove(tFmDrive *d, const char *path)

@@ -1,6 +1,7 @@
 #include "drive_fixture.h"
 #include "fault_drive.h"
 #include "store/fileops.h"
+#include "fat_image.h"
 #include "full_disk.h"
 #include "stoppable_fat.h"
 
@@ -8,9 +9,11 @@
 #include <QDirIterator>
 #include <QPair>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -559,6 +562,38 @@ uint32_t idOf(uint32_t kind, const QString &relative)
     return FmMakeFileId(kind, ("./" + relative).toUtf8().constData());
 }
 
+// The bytes of snapshot number: 4 KiB of their own.
+QByteArray snapshotBytes(int number)
+{
+    return pattern(4096).replace(0, 8, QByteArray::number(number).rightJustified(8, '0'));
+}
+
+// A local source drive over a folder of its own holding count snapshots, as items of new copies.
+struct SnapshotSource
+{
+    explicit SnapshotSource(int count)
+        : root(TestSupport::makeTempDir(QStringLiteral("src")) + QLatin1Char('/'))
+    {
+        std::memset(&drive, 0, sizeof drive);
+        LocalDriveBind(&drive, &root);
+        FmAttachDrive(&drive);
+        QDir().mkpath(root + "QX410MEM/SNAPSHOT");
+        for (int i = 1; i <= count; ++i) {
+            QFile file(root + snapshotPath(i));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(snapshotBytes(i));
+            items.push_back({idOf(FM_KIND_SNAPSHOT, snapshotPath(i)), 0, 0, 0});
+        }
+    }
+    ~SnapshotSource() { FmDetachDrive(&drive); }
+    SnapshotSource(const SnapshotSource &) = delete;
+    SnapshotSource &operator=(const SnapshotSource &) = delete;
+
+    QString root;
+    tFmDrive drive;
+    std::vector<tFmCopyItem> items;
+};
+
 // Each file under a final name below destination holds the bytes of the source's file of that
 // name; answers the temporaries found.
 QStringList expectWholeOrAbsent(const QString &destination, const QString &source)
@@ -638,7 +673,7 @@ protected:
     {
         std::vector<tFmCopyItem> items;
         for (int i = 1; i <= count; ++i) {
-            writeFile(snapshotPath(i), pattern(4096).replace(0, 8, QByteArray::number(i).rightJustified(8, '0')));
+            writeFile(snapshotPath(i), snapshotBytes(i));
             items.push_back({idOf(FM_KIND_SNAPSHOT, snapshotPath(i)), 0, 0, 0});
         }
         return items;
@@ -689,27 +724,37 @@ TEST_F(BatchCopyTest, ABatchGoesOnTheMediumWithOneFlushAndEachFolderOnceBeforeIt
 }
 
 // The names of a batch's new files are chosen from what the store already knows of their folder,
-// its own renames included: the folder is walked once, not once per file.
+// its own renames included: the folder is walked once, not once per file, also on a volume that
+// keeps no files without a name and cannot rename without replacing (FAT).
 TEST_F(BatchCopyTest, TheDestinationFolderIsWalkedOnceWhateverTheNumberOfFiles)
 {
     static int walks = 0;
-    for (const int count : {FM_BATCH_FILES + 1, 3 * FM_BATCH_FILES + 10}) {
-        std::vector<tFmCopyItem> items = snapshots(count);
-        const QString otherRoot = freshRoot();
-        tFmDrive other;
-        std::memset(&other, 0, sizeof other);
-        LocalDriveBind(&other, &otherRoot);
-        other.findFirst = [](tFmDrive *d, const char *pattern, tFmDirEntry *entry) {
-            ++walks;
-            return LocalDriveFindFirst(d, pattern, entry);
-        };
-        other.findFirstNames = nullptr;
-        ASSERT_EQ(FmAttachDrive(&other), 1);
-        walks = 0;
-        EXPECT_EQ(FmCopyFiles(&drive, &other, items.data(), int(items.size()), nullptr), count);
-        EXPECT_LE(walks, 1) << count << " files";
-        EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
-        FmDetachDrive(&other);
+    for (const bool fat : {false, true}) {
+        for (const int count : {FM_BATCH_FILES + 1, 3 * FM_BATCH_FILES + 10}) {
+            SCOPED_TRACE(std::to_string(count) + (fat ? " files, as on FAT" : " files"));
+            std::vector<tFmCopyItem> items = snapshots(count);
+            const QString otherRoot = freshRoot();
+            tFmDrive other;
+            std::memset(&other, 0, sizeof other);
+            LocalDriveBind(&other, &otherRoot);
+            other.findFirst = [](tFmDrive *d, const char *pattern, tFmDirEntry *entry) {
+                ++walks;
+                return LocalDriveFindFirst(d, pattern, entry);
+            };
+            other.findFirstNames = nullptr;
+            if (fat) {
+                other.openUnnamed = nullptr;
+                other.renameNew = [](tFmDrive *d, const char *, const char *) {
+                    return d->error = FM_DRV_UNSUPPORTED;
+                };
+            }
+            ASSERT_EQ(FmAttachDrive(&other), 1);
+            walks = 0;
+            EXPECT_EQ(FmCopyFiles(&drive, &other, items.data(), int(items.size()), nullptr), count);
+            EXPECT_LE(walks, 1);
+            EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
+            FmDetachDrive(&other);
+        }
     }
 }
 
@@ -918,6 +963,61 @@ TEST_F(BatchCopyTest, ABatchWhoseFlushFailsFailsAloneWhileTheOthersAreCopied)
     EXPECT_EQ(temporariesAfterTheNextAttach(otherRoot), QStringList());
 }
 
+namespace {
+
+// Copies the items from source onto a FaultDrive over root (set up by setUp) in a child process
+// killed with SIGKILL at the at-th call of step (1-based); false when the copy ended before it.
+bool copyKilledAt(tFmDrive *source, const QString &root, std::vector<tFmCopyItem> items,
+                  const std::function<void(FaultDrive &)> &setUp, const char *step, int at)
+{
+    int reached[2];
+    if (::pipe(reached) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::close(reached[0]);
+        FaultDrive faulty(&root);
+        setUp(faulty);
+        FmAttachDrive(&faulty.drive);
+        int calls = 0;
+        faulty.beforeStep = [&](const char *what) {
+            if (std::strcmp(what, step) != 0 || ++calls != at)
+                return;
+            const char byte = 1;
+            (void)!::write(reached[1], &byte, 1);
+            for (;;)
+                ::pause();
+        };
+        FmCopyFiles(source, &faulty.drive, items.data(), int(items.size()), nullptr);
+        ::_exit(0);
+    }
+    ::close(reached[1]);
+    char byte = 0;
+    const bool stoppedThere = ::read(reached[0], &byte, 1) == 1;
+    ::close(reached[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return stoppedThere;
+}
+
+// The steps a copy of the items onto a FaultDrive over root (set up by setUp) tells its hook, in
+// order.
+std::vector<std::string> stepsOfACopy(tFmDrive *source, const QString &root, std::vector<tFmCopyItem> items,
+                                      const std::function<void(FaultDrive &)> &setUp)
+{
+    std::vector<std::string> steps;
+    FaultDrive faulty(&root);
+    setUp(faulty);
+    FmAttachDrive(&faulty.drive);
+    faulty.beforeStep = [&](const char *what) { steps.emplace_back(what); };
+    FmCopyFiles(source, &faulty.drive, items.data(), int(items.size()), nullptr);
+    return steps;
+}
+
+} // namespace
+
 // The process killed at each step of a batch: the next attach finds every file whole or absent and
 // no temporary.
 TEST_F(BatchCopyTest, AProcessKilledInTheMiddleOfABatchLeavesEachFileAbsentOrWhole)
@@ -934,39 +1034,97 @@ TEST_F(BatchCopyTest, AProcessKilledInTheMiddleOfABatchLeavesEachFileAbsentOrWho
             SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.at) +
                          (named ? ", named temporaries" : ""));
             const QString otherRoot = freshRoot();
-            int reached[2];
-            ASSERT_EQ(::pipe(reached), 0);
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                ::close(reached[0]);
-                FaultDrive faulty(&otherRoot);
-                if (named)
-                    faulty.withoutUnnamedFiles();
-                FmAttachDrive(&faulty.drive);
-                int calls = 0;
-                faulty.beforeStep = [&](const char *step) {
-                    if (std::strcmp(step, c.step) != 0 || ++calls != c.at)
-                        return;
-                    const char byte = 1;
-                    (void)!::write(reached[1], &byte, 1);
-                    for (;;)
-                        ::pause();
-                };
-                FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr);
-                ::_exit(0);
-            }
-            ::close(reached[1]);
-            char byte = 0;
-            const bool stoppedThere = ::read(reached[0], &byte, 1) == 1;
-            ::close(reached[0]);
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-            ASSERT_TRUE(stoppedThere);
+            ASSERT_TRUE(copyKilledAt(
+                &drive, otherRoot, items,
+                [named](FaultDrive &faulty) {
+                    if (named)
+                        faulty.withoutUnnamedFiles();
+                },
+                c.step, c.at));
             expectWholeOrAbsent(otherRoot, root);
             EXPECT_EQ(temporariesAfterTheNextAttach(otherRoot), QStringList());
         }
     }
+}
+
+// On a volume that neither keeps files without a name nor renames without replacing (FAT), a kill
+// at any step of a batch, a name taken included, leaves only whole files under final names after
+// the next attach, and no temporary: into an empty folder, and into one that holds enough files for
+// the temporaries to be written beside it.
+TEST_F(BatchCopyTest, AKillAtEveryStepOfACopyOntoFatLeavesOnlyWholeFiles)
+{
+    std::vector<tFmCopyItem> items = snapshots(4);
+    const auto asFat = [](FaultDrive &faulty) { faulty.asFat(); };
+    for (const int held : {0, int(FM_KIND_COUNT) + 4}) {
+        // The files already there are the source's too, so that each is whole.
+        const auto destination = [&] {
+            const QString otherRoot = freshRoot();
+            for (int i = 1; i <= held; ++i) {
+                const QString path =
+                    QStringLiteral("QX410MEM/SNAPSHOT/OLD%1.PNG").arg(i, 5, 10, QLatin1Char('0'));
+                writeFile(path, snapshotBytes(100 + i));
+                QDir().mkpath(otherRoot + "QX410MEM/SNAPSHOT");
+                QFile::copy(root + path, otherRoot + path);
+            }
+            return otherRoot;
+        };
+        const std::vector<std::string> steps = stepsOfACopy(&drive, destination(), items, asFat);
+        // Beside the folder, the folder that held the temporaries is flushed too.
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "flushFolder"), held ? 2 : 1);
+        std::map<std::string, int> calls;
+        for (const std::string &step : steps) {
+            const int at = ++calls[step];
+            SCOPED_TRACE(step + " " + std::to_string(at) + ", " + std::to_string(held) + " files there");
+            const QString otherRoot = destination();
+            ASSERT_TRUE(copyKilledAt(&drive, otherRoot, items, asFat, step.c_str(), at));
+            EXPECT_EQ(temporariesAfterTheNextAttach(otherRoot), QStringList());
+            expectWholeOrAbsent(otherRoot, root);
+        }
+    }
+}
+
+// What a volume cannot do is asked once per attach, not for every file: a FAT volume's refusal of
+// files without a name and of the rename that does not replace. Each new file costs one create
+// (its temporary's) and one rename.
+TEST_F(BatchCopyTest, WhatAVolumeRefusesIsAskedOncePerAttach)
+{
+    const int count = FM_BATCH_FILES + 10;
+    std::vector<tFmCopyItem> items = snapshots(count);
+    const QString otherRoot = freshRoot();
+    FaultDrive faulty(&otherRoot);
+    faulty.asFat();
+    ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
+    EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), count, nullptr), count);
+    EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
+    // A copy of its own, which takes the next free number.
+    uint32_t newId = 0;
+    EXPECT_EQ(FmCopyFile(&drive, items[0].sourceId, &faulty.drive, &newId), FM_OK);
+    EXPECT_EQ(faulty.renameNewCalls, 1);
+    EXPECT_EQ(faulty.openUnnamedCalls, 1);
+    EXPECT_EQ(faulty.exclusiveCreates, count + 1);
+    EXPECT_EQ(faulty.renameCalls, count + 1);
+    EXPECT_EQ(filesBelow(otherRoot).size(), count + 1);
+    // Another attach may find another volume there: it is asked again, once.
+    ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
+    EXPECT_EQ(FmCopyFile(&drive, items[1].sourceId, &faulty.drive, &newId), FM_OK);
+    EXPECT_EQ(faulty.renameNewCalls, 2);
+    EXPECT_EQ(faulty.openUnnamedCalls, 2);
+}
+
+// A process copying onto a user-space FAT volume killed the moment its first file has its name:
+// the next attach finds only whole files under final names, and no temporary.
+TEST(BatchOntoADevice, AProcessKilledAsItsFirstFileTakesItsNameLeavesOnlyWholeFiles)
+{
+    FatImageMount fat(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("ostrel-killed"));
+    if (!fat.mounted)
+        GTEST_SKIP() << fat.reason;
+    SnapshotSource source(4);
+    const QString root = fat.mountPoint + QLatin1Char('/');
+    const auto asItIs = [](FaultDrive &) {};
+    ASSERT_TRUE(copyKilledAt(&source.drive, root, source.items, asItIs, "named", 1));
+    EXPECT_EQ(temporariesAfterTheNextAttach(root), QStringList());
+    // The volume's label shows as a file of the root.
+    expectWholeOrAbsent(root + "QX410MEM", source.root + "QX410MEM");
 }
 
 // The daemon of a user-space FAT volume killed at each step of a batch: once the image is served
@@ -980,19 +1138,9 @@ TEST(BatchOntoADevice, ADaemonKilledInTheMiddleOfABatchLeavesEachFileAbsentOrWho
         int at;
     };
     const Case cases[] = {{"write", 10}, {"flushFiles", 1}, {"rename", 5}, {"flushFolder", 1}};
-    const QString source = TestSupport::makeTempDir(QStringLiteral("src")) + QLatin1Char('/');
-    tFmDrive from;
-    std::memset(&from, 0, sizeof from);
-    LocalDriveBind(&from, &source);
-    ASSERT_EQ(FmAttachDrive(&from), 1);
-    std::vector<tFmCopyItem> items;
-    for (int i = 1; i <= 20; ++i) {
-        QDir().mkpath(source + "QX410MEM/SNAPSHOT");
-        QFile file(source + snapshotPath(i));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(pattern(4096).replace(0, 8, QByteArray::number(i).rightJustified(8, '0')));
-        items.push_back({idOf(FM_KIND_SNAPSHOT, snapshotPath(i)), 0, 0, 0});
-    }
+    SnapshotSource from(20);
+    std::vector<tFmCopyItem> &items = from.items;
+    const QString &source = from.root;
     int serial = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.at));
@@ -1010,7 +1158,7 @@ TEST(BatchOntoADevice, ADaemonKilledInTheMiddleOfABatchLeavesEachFileAbsentOrWho
                 if (std::strcmp(step, c.step) == 0 && ++calls == c.at)
                     device.kill();
             };
-            copied = FmCopyFiles(&from, &faulty.drive, items.data(), int(items.size()), nullptr);
+            copied = FmCopyFiles(&from.drive, &faulty.drive, items.data(), int(items.size()), nullptr);
         }
         EXPECT_LT(copied, int(items.size()));
         StoppableFat again(images, QStringLiteral("/media/qx-again%1").arg(serial), false);
@@ -1021,5 +1169,4 @@ TEST(BatchOntoADevice, ADaemonKilledInTheMiddleOfABatchLeavesEachFileAbsentOrWho
         expectWholeOrAbsent(root, source);
         EXPECT_EQ(temporariesAfterTheNextAttach(root), QStringList());
     }
-    FmDetachDrive(&from);
 }
