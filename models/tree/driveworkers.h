@@ -79,6 +79,18 @@ public:
     // Whether some call is being waited for with events served now (a handler that runs meanwhile
     // runs inside that wait); waitsEnded comes when the last such wait returned.
     bool isWaiting() const { return m_waitsServingEvents > 0; }
+    // Counts as such a wait while it lives: a loop that serves events while it waits for a drive.
+    class ServingEvents
+    {
+    public:
+        ServingEvents();
+        ~ServingEvents();
+        ServingEvents(const ServingEvents &) = delete;
+        ServingEvents &operator=(const ServingEvents &) = delete;
+
+    private:
+        QPointer<DriveWorkers> m_workers;
+    };
 
 signals:
     void notAnswering(QString root);

@@ -16,6 +16,7 @@
 #include "tree/devicelist.h"
 #include "settingskeys.h"
 #include "tree/storage.h"
+#include "tree/transfer.h"
 #include "tree/treemodel.h"
 
 #include "store/hosthooks.h"
@@ -262,6 +263,9 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A transfer's wait holds its files: closing ends it first, as its Cancel does.
+    if (runningTransfer)
+        runningTransfer->cancel();
     // The waiting code holds the open views and their files: the window closes once it returned.
     if (deviceWaitInProgress()) {
         event->ignore();

@@ -308,6 +308,28 @@ TEST(Transfers, ConflictAnswersDecideWhatLandsAndTheCount)
     }
 }
 
+// Damaged pages all show "*corrupted file*": a copy asks about one only over a file of its own file
+// name, and the question names that file.
+TEST(Transfers, ADamagedPageReplacesOnlyAFileOfItsOwnFileName)
+{
+    Desk desk;
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG006.CSV"), "damaged six");
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG002.CSV"), "damaged two here");
+    const QString root = analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "damaged one"},
+                                                           {"TVLOG/TVLOG002.CSV", "damaged two there"}});
+    Models::Storage *device = desk.attach(root);
+
+    BoxScript boxes({yes, QStringLiteral("Replace")});
+    desk.window.onCopyItemsRequest({device}, desk.local());
+    ASSERT_EQ(boxes.titles(), QStringList({"Copy", "File already exist"}));
+    const QString question = boxes.seen().at(1).text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("TVLOG002.CSV<br/><br/>Replace<br/>")))
+        << question.toStdString();
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()),
+              QStringList({"TVLOG/TVLOG001.CSV=damaged one", "TVLOG/TVLOG002.CSV=damaged two there",
+                           "TVLOG/TVLOG006.CSV=damaged six"}));
+}
+
 TEST(Transfers, SnapshotsWithATakenNameAreCopiedUnderTheNextNumberWithoutAsking)
 {
     Desk desk;
