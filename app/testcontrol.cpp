@@ -128,8 +128,15 @@ private:
                 view->saveAction()->trigger();
             answer("save:" + currentTabText());
         } else if (command == QLatin1String("key")) {
-            pressKeys(QKeySequence::fromString(argument, QKeySequence::PortableText));
-            answer("key:" + currentTabText());
+            // Keys reach the active window: where none is, the user clicks the window first, and
+            // types once the window system told it so.
+            if (!QApplication::activeWindow())
+                m_window.activateWindow();
+            const QKeySequence keys = QKeySequence::fromString(argument, QKeySequence::PortableText);
+            QTimer::singleShot(0, this, [this, keys]() {
+                pressKeys(keys);
+                answer("key:" + currentTabText());
+            });
         } else if (command == QLatin1String("closetab")) {
             if (auto *close = m_window.findChild<QAction *>(QStringLiteral("actionCloseCurrentFile")))
                 close->trigger();
@@ -183,8 +190,7 @@ private:
     // that has the focus.
     void pressKeys(const QKeySequence &keys) const
     {
-        QWindow *window =
-            QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : m_window.windowHandle();
+        QWindow *window = QGuiApplication::focusWindow();
         for (int i = 0; window && i < keys.count(); ++i) {
             const int key = keys[uint(i)] & ~int(Qt::KeyboardModifierMask);
             const auto modifiers = Qt::KeyboardModifiers(keys[uint(i)] & int(Qt::KeyboardModifierMask));
