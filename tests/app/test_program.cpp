@@ -379,6 +379,42 @@ ProgramEnder endsWithTheTest(QProcess &process)
     return ::testing::AssertionSuccess();
 }
 
+// Writes a 4 MiB transport stream into the stick's analyser folder; answers its path, empty when it
+// could not be written.
+QString putStream(const QString &mountPoint)
+{
+    const QString stream = mountPoint + QStringLiteral("/QX410MEM/TS/TS01.TS");
+    QFile file(stream);
+    const QByteArray bytes(4 << 20, char(0x47));
+    const bool written = QDir().mkpath(QFileInfo(stream).path()) && file.open(QIODevice::WriteOnly) &&
+                         file.write(bytes) == bytes.size();
+    return written ? stream : QString();
+}
+
+// Waits for the question of a save and answers Yes, as the user does.
+::testing::AssertionResult answersYesToSave(Control &control)
+{
+    const QByteArray asked = control.askUntil(
+        "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
+    if (!asked.startsWith("File was modified|"))
+        return ::testing::AssertionFailure() << "the box asks " << asked.toStdString();
+    if (control.ask("press Yes", "press:") != "1")
+        return ::testing::AssertionFailure() << "Yes could not be pressed";
+    return ::testing::AssertionSuccess();
+}
+
+// Waits for the offer of a device's results for download and declines it, as the user does.
+::testing::AssertionResult declinesTheResultsOffer(Control &control)
+{
+    const QByteArray offer = control.askUntil(
+        "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
+    if (!offer.startsWith("Measurement results|"))
+        return ::testing::AssertionFailure() << "the box asks " << offer.toStdString();
+    if (control.ask("press No", "press:") != "1")
+        return ::testing::AssertionFailure() << "No could not be pressed";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(Program, AnswersAndQuitsWhileADeviceAndAnotherMountHang)
@@ -445,10 +481,7 @@ TEST(Program, EditsAndSavesWhileADeviceHangsAndSavesToItOnceItAnswers)
     // Sends Save and answers "Save?" with Yes, as the user does.
     const auto save = [&control]() {
         control.send("save");
-        const QByteArray asked = control.askUntil(
-            "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
-        EXPECT_TRUE(asked.startsWith("File was modified|")) << asked.toStdString();
-        EXPECT_EQ(control.ask("press Yes", "press:"), QByteArray("1"));
+        EXPECT_TRUE(answersYesToSave(control));
     };
 
     device.stop();
@@ -509,10 +542,7 @@ TEST(Program, SavingAgainOrClosingTheTabWhileItsSaveWaitsForTheDeviceIsRefusedWi
     // Save, Yes: the save's look at the file on the device waits.
     device.stop();
     control.send("save");
-    const QByteArray asked =
-        control.askUntil("box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
-    EXPECT_TRUE(asked.startsWith("File was modified|")) << asked.toStdString();
-    EXPECT_EQ(control.ask("press Yes", "press:"), QByteArray("1"));
+    EXPECT_TRUE(answersYesToSave(control));
 
     // Ctrl+S again and Ctrl+W meanwhile: each answers at once, with no question and a notice.
     const QByteArray refusal = "Waiting for a device to answer. Try again in a moment.";
@@ -541,13 +571,8 @@ TEST(Program, ACopyFromAStoppedDeviceEndsWithTheCloseButton)
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-copy"));
     if (!device.mounted)
         GTEST_SKIP() << device.reason;
-    const QString stream = device.mountPoint() + QStringLiteral("/QX410MEM/TS/TS01.TS");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(stream).path()));
-    {
-        QFile file(stream);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(QByteArray(4 << 20, char(0x47))), 4 << 20);
-    }
+    const QString stream = putStream(device.mountPoint());
+    ASSERT_FALSE(stream.isEmpty());
     Program program;
     ASSERT_TRUE(program.isReady());
     ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
@@ -558,10 +583,7 @@ TEST(Program, ACopyFromAStoppedDeviceEndsWithTheCloseButton)
     ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-copy/"));
 
     // The device's result is offered for download first; the user declines.
-    const QByteArray offer = control.askUntil(
-        "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
-    ASSERT_TRUE(offer.startsWith("Measurement results|")) << offer.toStdString();
-    ASSERT_EQ(control.ask("press No", "press:"), QByteArray("1"));
+    ASSERT_TRUE(declinesTheResultsOffer(control));
     control.send("copy " + QFile::encodeName(stream));
     const QByteArray asked = control.askUntil(
         "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
@@ -660,10 +682,7 @@ TEST(Program, AnEditOfAStickPulledAndPutBackIsSavedOnTheStick)
             "tab", "tab:", [](const QByteArray &t) { return !t.startsWith('!'); }, 20000);
         ASSERT_EQ(resumed, QByteArray("* Roof"));
         control.send("key Ctrl+S");
-        const QByteArray asked = control.askUntil(
-            "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
-        EXPECT_TRUE(asked.startsWith("File was modified|")) << asked.toStdString();
-        EXPECT_EQ(control.ask("press Yes", "press:"), QByteArray("1"));
+        EXPECT_TRUE(answersYesToSave(control));
         EXPECT_EQ(control.awaitLine("key:", 20000), QByteArray(" Roof"))
             << control.ask("box", "box:").toStdString();
         EXPECT_EQ(control.ask("box", "box:"), QByteArray(""));
@@ -682,13 +701,8 @@ TEST(Program, ClosingTheWindowDuringACopyEndsTheCopyBeforeItAsksToSave)
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-closing"));
     if (!device.mounted)
         GTEST_SKIP() << device.reason;
-    const QString stream = device.mountPoint() + QStringLiteral("/QX410MEM/TS/TS01.TS");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(stream).path()));
-    {
-        QFile file(stream);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(QByteArray(4 << 20, char(0x47))), 4 << 20);
-    }
+    const QString stream = putStream(device.mountPoint());
+    ASSERT_FALSE(stream.isEmpty());
     ASSERT_TRUE(QDir().mkpath(Program::localStore() + QStringLiteral("QX410MEM")));
     const QString local = savePlan(Program::localStore(), "Home");
     ASSERT_FALSE(local.isEmpty());
@@ -701,10 +715,7 @@ TEST(Program, ClosingTheWindowDuringACopyEndsTheCopyBeforeItAsksToSave)
     const ProgramEnder ender = endsWithTheTest(process);
     Control control(process);
     ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-closing/"));
-    const QByteArray offer = control.askUntil(
-        "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
-    ASSERT_TRUE(offer.startsWith("Measurement results|")) << offer.toStdString();
-    ASSERT_EQ(control.ask("press No", "press:"), QByteArray("1"));
+    ASSERT_TRUE(declinesTheResultsOffer(control));
     // A tab is edited and left unsaved.
     ASSERT_EQ(control.ask("open " + QFile::encodeName(local), "open:"), QByteArray(" Home"));
     ASSERT_EQ(control.ask("name Desk", "name:"), QByteArray("* Desk"));
