@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTabWidget>
 #include <QTimer>
@@ -22,6 +24,12 @@
 #include <QWindow>
 
 #include <unistd.h>
+
+// Qt's own entry for a key from the window system (the one its test library uses): the window's
+// shortcuts are offered the key first, then the focus widget gets it.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *window, QEvent::Type type, int key,
+                                    Qt::KeyboardModifiers modifiers, const QString &text = QString(),
+                                    bool autorepeat = false, ushort count = 1);
 
 namespace Ostrel {
 namespace App {
@@ -119,6 +127,16 @@ private:
             if (view)
                 view->saveAction()->trigger();
             answer("save:" + currentTabText());
+        } else if (command == QLatin1String("key")) {
+            // Keys reach the active window: where none is, the user clicks the window first, and
+            // types once the window system told it so.
+            if (!QApplication::activeWindow())
+                m_window.activateWindow();
+            const QKeySequence keys = QKeySequence::fromString(argument, QKeySequence::PortableText);
+            QTimer::singleShot(0, this, [this, keys]() {
+                pressKeys(keys);
+                answer("key:" + currentTabText());
+            });
         } else if (command == QLatin1String("closetab")) {
             if (auto *close = m_window.findChild<QAction *>(QStringLiteral("actionCloseCurrentFile")))
                 close->trigger();
@@ -166,6 +184,22 @@ private:
             }
         }
         answer("open:none");
+    }
+
+    // Each key of the sequence pressed and let go, as the window system delivers it to the window
+    // that has the focus.
+    void pressKeys(const QKeySequence &keys) const
+    {
+        QWindow *window = QGuiApplication::focusWindow();
+        for (int i = 0; window && i < keys.count(); ++i) {
+            const int key = keys[uint(i)] & ~int(Qt::KeyboardModifierMask);
+            const auto modifiers = Qt::KeyboardModifiers(keys[uint(i)] & int(Qt::KeyboardModifierMask));
+            const QPointer<QWindow> alive(window);
+            qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers);
+            // What the key ran served events (a box): the window may have gone meanwhile.
+            if (alive)
+                qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers);
+        }
     }
 
     static bool press(const QString &text)

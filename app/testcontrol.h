@@ -8,6 +8,8 @@
 //                     double click does; "open:" and the current tab's text, or "open:none"
 //   name TEXT         types TEXT over the current tab's name field; "name:" and the tab's text
 //   save              the current tab's Save button; "save:" and the tab's text once it returned
+//   key KEYS          presses the keys (a key sequence in its portable text, "Ctrl+S") as the
+//                     keyboard does; "key:" and the current tab's text once they returned
 //   closetab          closes the current tab as Ctrl+W does; "closetab:" and the number of tabs
 //                     once it returned
 //   tab [N]           makes tab N current when given; "tab:" and the current tab's text

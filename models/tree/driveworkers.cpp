@@ -69,19 +69,29 @@ bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int bo
         watcher.setFuture(future);
         QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
         if (!future.isFinished()) {
-            ++m_waitsServingEvents;
+            const ServingEvents serving;
+            // A call nested in this wait finds a thread of the drive free however deep the waits go.
             QThreadPool *threads = pool(root);
             threads->setMaxThreadCount(threads->maxThreadCount() + 1);
             loop.exec();
             threads->setMaxThreadCount(threads->maxThreadCount() - 1);
-            if (--m_waitsServingEvents == 0)
-                emit waitsEnded();
         }
     }
     if (future.isFinished())
         return true;
     noteStuckOnce(root, future, noted);
     return false;
+}
+
+DriveWorkers::ServingEvents::ServingEvents() : m_workers(DriveWorkers::instance())
+{
+    ++m_workers->m_waitsServingEvents;
+}
+
+DriveWorkers::ServingEvents::~ServingEvents()
+{
+    if (m_workers && --m_workers->m_waitsServingEvents == 0)
+        emit m_workers->waitsEnded();
 }
 
 void DriveWorkers::noteStuckOnce(const QString &root, const QFuture<void> &future,

@@ -92,6 +92,18 @@ public:
         EventsHeldBack &operator=(const EventsHeldBack &) = delete;
     };
     bool holdsEventsBack() const { return m_eventsHeldBack > 0; }
+    // Counts as such a wait while it lives: a loop that serves events while it waits for a drive.
+    class ServingEvents
+    {
+    public:
+        ServingEvents();
+        ~ServingEvents();
+        ServingEvents(const ServingEvents &) = delete;
+        ServingEvents &operator=(const ServingEvents &) = delete;
+
+    private:
+        QPointer<DriveWorkers> m_workers;
+    };
 
 signals:
     void notAnswering(QString root);

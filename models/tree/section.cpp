@@ -455,10 +455,19 @@ QList<TreeItem *> Section::sameNameFiles(TreeItem *item)
         return same;
     if (hasUnloadedChildren())
         loadChildren();
+    // Every damaged file shows the same name: one clashes only with a file of its own file name.
+    auto *file = item->isFile() ? static_cast<File *>(item) : nullptr;
     const QString name = item->displayName();
-    for (TreeItem *child : children())
-        if (child->displayName() == name)
+    for (TreeItem *child : children()) {
+        auto *other = child->isFile() ? static_cast<File *>(child) : nullptr;
+        if (file && other && (file->isCorrupted() || other->isCorrupted())) {
+            const QString fileName = file->title();
+            if (!fileName.isEmpty() && fileName.compare(other->title(), Qt::CaseInsensitive) == 0)
+                same.append(child);
+        } else if (child->displayName() == name) {
             same.append(child);
+        }
+    }
     return same;
 }
 

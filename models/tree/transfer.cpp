@@ -158,7 +158,8 @@ void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copi
         emit progress(int(100.0 * (before + state->filesDone()) / count));
     };
     // The wait serves events: the files and the target are held through QPointers, the drives by
-    // the holds the job keeps, and the window keeps its panes and menus waiting meanwhile.
+    // the holds the job keeps, and the window keeps its panes and menus waiting meanwhile. It counts
+    // among the waits for a drive, so that what they refuse or put off waits for it too.
     QEventLoop loop;
     QFutureWatcher<void> watcher;
     connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
@@ -168,8 +169,10 @@ void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copi
     ticks.start(progressIntervalMs);
     QTimer::singleShot(transferBoundMs, &loop, &QEventLoop::quit);
     m_loop = &loop;
-    if (!future.isFinished() && !m_cancelled)
+    if (!future.isFinished() && !m_cancelled) {
+        const DriveWorkers::ServingEvents serving;
         loop.exec();
+    }
     m_loop = nullptr;
     ticks.stop();
 

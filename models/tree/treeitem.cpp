@@ -339,14 +339,26 @@ Section *File::section() const
 
 Storage *File::storage() const
 {
+    if (m_resumedOn)
+        return m_resumedOn;
     Section *s = section();
     return s ? s->storage() : nullptr;
 }
 
 tFmDrive *File::drive() const
 {
-    Section *s = section();
+    Storage *s = storage();
     return s ? s->drive() : nullptr;
+}
+
+void File::resumeOn(Storage *storage)
+{
+    Section *s = section();
+    // A storage whose volume went keeps that volume's drive, which writes on no other: the file is
+    // reached through the drive of the storage that came back.
+    m_resumedOn = s && storage == s->storage() ? nullptr : storage;
+    m_cachedPath.clear();
+    m_facts = Facts();
 }
 
 QString File::nameKey() const
@@ -577,6 +589,7 @@ struct DriveContent
 {
     QByteArray path;
     qint64 size = -1;
+    int32_t time = 0;
     QByteArray digest;
 };
 
@@ -587,6 +600,7 @@ DriveContent readDriveContent(tFmDrive *drive, quint32 id)
     if (!drive || FmFilePath(drive, id, path, sizeof path) != FM_OK)
         return content;
     content.path = path;
+    content.time = FmFileTime(drive, id);
     const uint32_t listed = FmFileSize(drive, id);
     if (listed > kLargestComparedFile)
         return content;
@@ -641,6 +655,7 @@ void File::rememberDriveContent()
     m_drivePath.clear();
     m_driveDigest.clear();
     m_driveSize = -1;
+    m_driveTime = 0;
     tFmDrive *d = drive();
     if (m_isNew || !d)
         return;
@@ -653,6 +668,7 @@ void File::rememberDriveContent()
     m_saveUnsettled = false;
     m_drivePath = content.path;
     m_driveSize = content.size;
+    m_driveTime = content.time;
     m_driveDigest = content.digest;
 }
 
@@ -669,7 +685,9 @@ int File::driveState()
     m_gone = content.path.isEmpty() && FmIsValidId(id);
     if (m_gone)
         return GoneFromDrive;
-    if (!content.digest.isEmpty() && content.digest == m_driveDigest && content.size == m_driveSize)
+    // What the file is, never where it lies: a volume put back is another mount with other nodes.
+    if (!content.digest.isEmpty() && content.digest == m_driveDigest && content.size == m_driveSize &&
+        content.time == m_driveTime)
         return UnchangedOnDrive;
     return m_saveUnsettled ? UnsettledOnDrive : ChangedOnDrive;
 }

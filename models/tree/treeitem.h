@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -174,8 +175,12 @@ public:
     bool isSettingsFile() const { return isSettingsType(m_type); }
 
     Section *section() const;
+    // The storage whose drive the file is reached through: its section's, or the one that came
+    // back at the same root path after that one went (resumeOn).
     Storage *storage() const;
     tFmDrive *drive() const;
+    // Reaches the file through storage from now on (its section's own storage: through that again).
+    void resumeOn(Storage *storage);
     int titleBufferSize() { return maxTitleLength() + 1; }
     QString nameKey() const;
     QString title();
@@ -284,16 +289,19 @@ private:
     // A save gave up after it began to give the file its name: the bytes on the drive may be its.
     bool m_saveUnsettled = false;
     QUuid m_newKey; // the key of an unsaved file, unique to the item
+    QPointer<Storage> m_resumedOn;
     QString m_cachedPath;
     QString m_cachedTitle;
     mutable Facts m_facts;
     mutable bool m_askingFacts = false;
     bool m_askingGone = false;
     bool m_askGoneAgain = false; // asked while a question was under way
-    // The file as rememberDriveContent found it: its path relative to the drive root, and a digest
-    // of its bytes (empty path: nothing remembered; empty digest: the bytes could not be read).
+    // The file as rememberDriveContent found it: its path relative to the drive root, its size and
+    // time, and a digest of its bytes (empty path: nothing remembered; empty digest: the bytes could
+    // not be read).
     QByteArray m_drivePath;
     qint64 m_driveSize = -1;
+    int32_t m_driveTime = 0;
     QByteArray m_driveDigest;
     bool m_gone = false;
 };

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -378,6 +379,42 @@ ProgramEnder endsWithTheTest(QProcess &process)
     return ::testing::AssertionSuccess();
 }
 
+// Writes a 4 MiB transport stream into the stick's analyser folder; answers its path, empty when it
+// could not be written.
+QString putStream(const QString &mountPoint)
+{
+    const QString stream = mountPoint + QStringLiteral("/QX410MEM/TS/TS01.TS");
+    QFile file(stream);
+    const QByteArray bytes(4 << 20, char(0x47));
+    const bool written = QDir().mkpath(QFileInfo(stream).path()) && file.open(QIODevice::WriteOnly) &&
+                         file.write(bytes) == bytes.size();
+    return written ? stream : QString();
+}
+
+// Waits for the question of a save and answers Yes, as the user does.
+::testing::AssertionResult answersYesToSave(Control &control)
+{
+    const QByteArray asked = control.askUntil(
+        "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
+    if (!asked.startsWith("File was modified|"))
+        return ::testing::AssertionFailure() << "the box asks " << asked.toStdString();
+    if (control.ask("press Yes", "press:") != "1")
+        return ::testing::AssertionFailure() << "Yes could not be pressed";
+    return ::testing::AssertionSuccess();
+}
+
+// Waits for the offer of a device's results for download and declines it, as the user does.
+::testing::AssertionResult declinesTheResultsOffer(Control &control)
+{
+    const QByteArray offer = control.askUntil(
+        "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
+    if (!offer.startsWith("Measurement results|"))
+        return ::testing::AssertionFailure() << "the box asks " << offer.toStdString();
+    if (control.ask("press No", "press:") != "1")
+        return ::testing::AssertionFailure() << "No could not be pressed";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(Program, AnswersAndQuitsWhileADeviceAndAnotherMountHang)
@@ -444,10 +481,7 @@ TEST(Program, EditsAndSavesWhileADeviceHangsAndSavesToItOnceItAnswers)
     // Sends Save and answers "Save?" with Yes, as the user does.
     const auto save = [&control]() {
         control.send("save");
-        const QByteArray asked = control.askUntil(
-            "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
-        EXPECT_TRUE(asked.startsWith("File was modified|")) << asked.toStdString();
-        EXPECT_EQ(control.ask("press Yes", "press:"), QByteArray("1"));
+        EXPECT_TRUE(answersYesToSave(control));
     };
 
     device.stop();
@@ -508,10 +542,7 @@ TEST(Program, SavingAgainOrClosingTheTabWhileItsSaveWaitsForTheDeviceIsRefusedWi
     // Save, Yes: the save's look at the file on the device waits.
     device.stop();
     control.send("save");
-    const QByteArray asked =
-        control.askUntil("box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
-    EXPECT_TRUE(asked.startsWith("File was modified|")) << asked.toStdString();
-    EXPECT_EQ(control.ask("press Yes", "press:"), QByteArray("1"));
+    EXPECT_TRUE(answersYesToSave(control));
 
     // Ctrl+S again and Ctrl+W meanwhile: each answers at once, with no question and a notice.
     const QByteArray refusal = "Waiting for a device to answer. Try again in a moment.";
@@ -540,13 +571,8 @@ TEST(Program, ACopyFromAStoppedDeviceEndsWithTheCloseButton)
     StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-copy"));
     if (!device.mounted)
         GTEST_SKIP() << device.reason;
-    const QString stream = device.mountPoint() + QStringLiteral("/QX410MEM/TS/TS01.TS");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(stream).path()));
-    {
-        QFile file(stream);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(QByteArray(4 << 20, char(0x47))), 4 << 20);
-    }
+    const QString stream = putStream(device.mountPoint());
+    ASSERT_FALSE(stream.isEmpty());
     Program program;
     ASSERT_TRUE(program.isReady());
     ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
@@ -557,10 +583,7 @@ TEST(Program, ACopyFromAStoppedDeviceEndsWithTheCloseButton)
     ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-copy/"));
 
     // The device's result is offered for download first; the user declines.
-    const QByteArray offer = control.askUntil(
-        "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
-    ASSERT_TRUE(offer.startsWith("Measurement results|")) << offer.toStdString();
-    ASSERT_EQ(control.ask("press No", "press:"), QByteArray("1"));
+    ASSERT_TRUE(declinesTheResultsOffer(control));
     control.send("copy " + QFile::encodeName(stream));
     const QByteArray asked = control.askUntil(
         "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
@@ -580,4 +603,148 @@ TEST(Program, ACopyFromAStoppedDeviceEndsWithTheCloseButton)
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     // Nothing of the stream reached the local store under its name.
     EXPECT_FALSE(QFileInfo::exists(Program::localStore() + QStringLiteral("QX410MEM/TS/TS01.TS")));
+}
+
+namespace {
+
+// Unmounts the stick as its user's desktop does, waiting out a call of the program under way;
+// answers whether it went.
+bool unmountsCleanly(const QString &mountPoint)
+{
+    const QByteArray path = QFile::encodeName(mountPoint);
+    QElapsedTimer clock;
+    clock.start();
+    while (::umount2(path.constData(), 0) != 0) {
+        if (errno != EBUSY || clock.elapsed() > 10000)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+} // namespace
+
+// A stick pulled and put back under an open, edited tab: the tab resumes on the volume that came
+// back, its save asks nothing (nobody wrote the file meanwhile) and the edit lands on the stick.
+TEST(Program, AnEditOfAStickPulledAndPutBackIsSavedOnTheStick)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    const struct
+    {
+        const char *name;
+        bool killed;
+    } ways[] = {{"a clean unmount", false}, {"its daemon killed and the mount lazily undone", true}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString images = TestSupport::makeTempDir(QStringLiteral("img"));
+        const QString mountPoint = QStringLiteral("/media/qx-replug");
+        QString onDevice;
+        {
+            // The plan reaches the image through a clean unmount before the program starts.
+            StoppableFat first(images, mountPoint);
+            if (!first.mounted)
+                GTEST_SKIP() << first.reason;
+            ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM")));
+            onDevice = savePlan(mountPoint + QLatin1Char('/'), "Town");
+            ASSERT_FALSE(onDevice.isEmpty());
+            ASSERT_TRUE(unmountsCleanly(mountPoint));
+        }
+        auto device = std::make_unique<StoppableFat>(images, mountPoint, false);
+        ASSERT_TRUE(device->mounted) << device->reason;
+        Program program;
+        ASSERT_TRUE(program.isReady());
+        ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
+        ASSERT_TRUE(program.writeSettingsWithATelevisionSystem());
+
+        QProcess process;
+        const ProgramEnder ender = endsWithTheTest(process);
+        Control control(process);
+        ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-replug/"));
+        ASSERT_EQ(control.ask("open " + QFile::encodeName(onDevice), "open:"), QByteArray(" Town"))
+            << control.ask("box", "box:").toStdString();
+        ASSERT_EQ(control.ask("name Roof", "name:"), QByteArray("* Roof"));
+
+        // Pulled: the tab is marked.
+        if (way.killed) {
+            device->kill();
+            ASSERT_EQ(::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH), 0);
+        } else {
+            ASSERT_TRUE(unmountsCleanly(mountPoint));
+        }
+        device.reset();
+        const auto marked = [](const QByteArray &t) { return t.startsWith('!'); };
+        ASSERT_EQ(control.askUntil("tab", "tab:", marked, 20000), QByteArray("!* Roof"));
+
+        // Put back: the tab resumes and its save reaches the stick.
+        device = std::make_unique<StoppableFat>(images, mountPoint, false);
+        ASSERT_TRUE(device->mounted) << device->reason;
+        const QByteArray resumed = control.askUntil(
+            "tab", "tab:", [](const QByteArray &t) { return !t.startsWith('!'); }, 20000);
+        ASSERT_EQ(resumed, QByteArray("* Roof"));
+        control.send("key Ctrl+S");
+        EXPECT_TRUE(answersYesToSave(control));
+        EXPECT_EQ(control.awaitLine("key:", 20000), QByteArray(" Roof"))
+            << control.ask("box", "box:").toStdString();
+        EXPECT_EQ(control.ask("box", "box:"), QByteArray(""));
+        EXPECT_TRUE(bytesOf(onDevice).contains("name = Roof")) << bytesOf(onDevice).toStdString();
+
+        EXPECT_TRUE(closesAndEnds(process));
+    }
+}
+
+// Closing the window while a copy waits on a stick that stopped ends the copy first, as its Cancel
+// does: the close's question comes once the copy returned, Yes saves the open tab and the program
+// ends, and nothing of the copy is left.
+TEST(Program, ClosingTheWindowDuringACopyEndsTheCopyBeforeItAsksToSave)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-closing"));
+    if (!device.mounted)
+        GTEST_SKIP() << device.reason;
+    const QString stream = putStream(device.mountPoint());
+    ASSERT_FALSE(stream.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(Program::localStore() + QStringLiteral("QX410MEM")));
+    const QString local = savePlan(Program::localStore(), "Home");
+    ASSERT_FALSE(local.isEmpty());
+    Program program;
+    ASSERT_TRUE(program.isReady());
+    ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
+    ASSERT_TRUE(program.writeSettingsWithATelevisionSystem());
+
+    QProcess process;
+    const ProgramEnder ender = endsWithTheTest(process);
+    Control control(process);
+    ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-closing/"));
+    ASSERT_TRUE(declinesTheResultsOffer(control));
+    // A tab is edited and left unsaved.
+    ASSERT_EQ(control.ask("open " + QFile::encodeName(local), "open:"), QByteArray(" Home"));
+    ASSERT_EQ(control.ask("name Desk", "name:"), QByteArray("* Desk"));
+
+    control.send("copy " + QFile::encodeName(stream));
+    const QByteArray asked = control.askUntil(
+        "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
+    ASSERT_TRUE(asked.startsWith("Copy|")) << asked.toStdString();
+    device.stop();
+    ASSERT_EQ(control.ask("press Yes", "press:"), QByteArray("1"));
+
+    // The close button: the copy ends, and says so, before the close asks.
+    QElapsedTimer clock;
+    clock.start();
+    control.send("closebutton");
+    const QByteArray closing = control.askUntil(
+        "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 20000);
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_TRUE(closing.endsWith("|Some files have unsaved changes. Save?")) << closing.toStdString();
+    const QByteArray notice = control.ask("notice", "notice:");
+    EXPECT_TRUE(notice.contains("Not copied: TS01.TS")) << notice.toStdString();
+    // Yes saves the tab, and the program ends.
+    control.send("press Yes");
+    EXPECT_TRUE(process.waitForFinished(10000)) << "the program did not end";
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(bytesOf(local).contains("name = Desk")) << bytesOf(local).toStdString();
+    // Nothing of the stream is in the local store, under its name or any other.
+    EXPECT_TRUE(QDir(Program::localStore() + QStringLiteral("QX410MEM/TS"))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }

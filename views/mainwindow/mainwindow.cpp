@@ -16,6 +16,7 @@
 #include "tree/devicelist.h"
 #include "settingskeys.h"
 #include "tree/storage.h"
+#include "tree/transfer.h"
 #include "tree/treemodel.h"
 
 #include "store/hosthooks.h"
@@ -262,8 +263,12 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A transfer holds its files: closing ends it first, as its Cancel does, and closes once the
+    // transfer returned.
+    if (runningTransfer)
+        runningTransfer->cancel();
     // The waiting code holds the open views and their files: the window closes once it returned.
-    if (deviceWaitInProgress()) {
+    if (deviceWaitInProgress() || runningTransfer) {
         event->ignore();
         if (!closeAfterDeviceWaits) {
             closeAfterDeviceWaits = true;
@@ -299,8 +304,9 @@ void MainWindow::closeOnceDeviceWaitsEnded()
 {
     afterDeviceWaits(this, [this]() {
         // Not from inside a box that the code after the wait opened (its failure, say): the close's
-        // own question would come on top of it.
-        if (QApplication::activeModalWidget()) {
+        // own question would come on top of it. Nor from the events a transfer's progress serves
+        // between its waits.
+        if (QApplication::activeModalWidget() || runningTransfer) {
             QTimer::singleShot(100, this, &MainWindow::closeOnceDeviceWaitsEnded);
             return;
         }

@@ -30,6 +30,7 @@ class DeviceListModel;
 class File;
 class LocalStorageModel;
 class Storage;
+class Transfer;
 class TreeItem;
 class TreeModel;
 } // namespace Models
@@ -200,6 +201,8 @@ private:
     int runningOperations = 0;
     // A close asked for while a call into a device was waited for, made once the wait ended.
     bool closeAfterDeviceWaits = false;
+    // The copies under way, which a close ends first as their Cancel does.
+    QPointer<Models::Transfer> runningTransfer;
 };
 
 } // namespace Views

@@ -66,6 +66,13 @@ QString timeOn(Models::File *file)
                    : time;
 }
 
+// The name the same-name question gives two files: the shown one, or the file name where one of
+// them is damaged (every damaged file shows the same name, and clashes only by its file name).
+QString conflictName(Models::File *file, Models::File *existing)
+{
+    return file->isCorrupted() || existing->isCorrupted() ? file->title() : file->displayName();
+}
+
 } // namespace
 
 MainWindow::CommandScope::CommandScope(MainWindow *window) : m_window(window)
@@ -153,6 +160,7 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
     // list, a new file beside the existing ones or the existing file written over in place (beside
     // it, swapped in only when whole, so that a failed copy leaves it as it was).
     Models::Transfer transfer(target);
+    runningTransfer = &transfer;
     QList<QPointer<Models::File>> sources;
     QStringList names;
     for (Models::TreeItem *item : qAsConst(files)) {
@@ -166,8 +174,9 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
         bool planned = conflicts.isEmpty() || file->allowsDuplicates();
         for (int i = 0; !planned && i < conflicts.size(); ++i) {
             auto *existing = static_cast<Models::File *>(conflicts.at(i));
-            const QString text = tr("%1<br/><br/>Replace<br/>%2<br/>with<br/>%3 ?", "dialog message")
-                                     .arg(escapeRichText(file->displayName()), timeOn(existing), timeOn(file));
+            const QString text =
+                tr("%1<br/><br/>Replace<br/>%2<br/>with<br/>%3 ?", "dialog message")
+                    .arg(escapeRichText(conflictName(file, existing)), timeOn(existing), timeOn(file));
             const int choice = MessageBox::askFileConflict(this, tr("File already exist", "dialog title"), text);
             if (choice == QMessageBox::Yes)
                 over = existing;
@@ -191,6 +200,7 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
     ui->centralwidget->setEnabled(false);
     ui->menubar->setEnabled(false);
     const QVector<bool> copied = transfer.run();
+    runningTransfer = nullptr;
     ui->centralwidget->setEnabled(true);
     ui->menubar->setEnabled(true);
     waitWindow->setCancelable(false);

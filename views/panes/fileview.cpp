@@ -121,6 +121,10 @@ void FileView::attachStorage(Models::Storage *storage)
         disconnect(m_storage, &Models::Storage::answeringChanged, this, &FileView::onStorageAnsweringChanged);
     }
     m_storage = storage;
+    // The file is reached through the storage the view is attached to: one that came back at the
+    // root path of the storage that went carries it on.
+    if (m_file)
+        m_file->resumeOn(storage);
     m_connected = true;
     m_answering = storage->isAnswering();
     m_rootPath = storage->deviceRootPath();

@@ -286,6 +286,48 @@ TEST(ResultSections, ListPagesAndAnalysesByStoredNamesAndTheRestByFileName)
               int(MPEGAN_ERR_READ));
 }
 
+// Every damaged page shows one name, "*corrupted file*": it clashes only with a file of its own
+// file name, damaged or not, while healthy pages still clash by the names they show.
+TEST(ResultSections, ADamagedPageClashesOnlyWithAFileOfItsOwnFileName)
+{
+    ResultStore pages;
+    const QByteArray healthy =
+        pages.read(QStringLiteral("TVLOG"), pages.fileName(pages.saveChannelLog("Block 7")));
+    ASSERT_FALSE(healthy.isEmpty());
+    const QByteArray damaged = "not a page\r\n";
+    struct Case
+    {
+        const char *name;
+        QString incoming;
+        QByteArray incomingBytes;
+        QString existing;
+        QByteArray existingBytes;
+        bool clashes;
+    } cases[] = {
+        {"two damaged files of different names", "TVLOG006.CSV", damaged, "TVLOG001.CSV", damaged, false},
+        {"two damaged files of one name", "TVLOG001.CSV", damaged, "TVLOG001.CSV", damaged, true},
+        {"a damaged file and a healthy one of another name", "TVLOG006.CSV", damaged, "TVLOG001.CSV", healthy,
+         false},
+        {"a healthy file and a damaged one of its name", "TVLOG001.CSV", healthy, "TVLOG001.CSV", damaged,
+         true},
+        {"two healthy files of one shown name", "TVLOG006.CSV", healthy, "TVLOG001.CSV", healthy, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultStore device;
+        ResultStore local;
+        device.write(QStringLiteral("TVLOG"), c.incoming, c.incomingBytes);
+        local.write(QStringLiteral("TVLOG"), c.existing, c.existingBytes);
+        File *incoming = device.listed(ChannelLogType)->file(0);
+        File *existing = local.listed(ChannelLogType)->file(0);
+        ASSERT_TRUE(incoming && existing);
+        EXPECT_EQ(incoming->isCorrupted(), c.incomingBytes == damaged);
+        EXPECT_EQ(existing->isCorrupted(), c.existingBytes == damaged);
+        const QList<TreeItem *> same = local.storage->conflicts(incoming);
+        EXPECT_EQ(same, c.clashes ? QList<TreeItem *>{existing} : QList<TreeItem *>());
+    }
+}
+
 TEST(CsvFile, OpenHoldsPageAndBytesWhichCloseDropsAndTheNextOpenReadsAgain)
 {
     ResultStore store;

@@ -308,6 +308,35 @@ TEST(Transfers, ConflictAnswersDecideWhatLandsAndTheCount)
     }
 }
 
+// Damaged pages all show "*corrupted file*": a copy asks about one only over a file of its own file
+// name, and the question names that file.
+TEST(Transfers, ADamagedPageReplacesOnlyAFileOfItsOwnFileName)
+{
+    Desk desk(true);
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG006.CSV"), "not a page: six\r\n");
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG002.CSV"), "not a page: two here\r\n");
+    const QString root =
+        analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "not a page: one\r\n"},
+                                          {"TVLOG/TVLOG002.CSV", "not a page: two there\r\n"}});
+    Models::Storage *device = desk.attach(root);
+    for (Models::Storage *storage : {device, desk.local()}) {
+        Models::Section *logs = listed(storage, Models::ChannelLogType);
+        for (int i = 0; i < logs->childCount(); ++i)
+            ASSERT_TRUE(logs->file(i)->isCorrupted()) << logs->file(i)->title().toStdString();
+    }
+
+    BoxScript boxes({yes, QStringLiteral("Replace")});
+    desk.window.onCopyItemsRequest({device}, desk.local());
+    ASSERT_EQ(boxes.titles(), QStringList({"Copy", "File already exist"}));
+    const QString question = boxes.seen().at(1).text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("TVLOG002.CSV<br/><br/>Replace<br/>")))
+        << question.toStdString();
+    EXPECT_EQ(
+        filesOnDisk(desk.local()->rootPath()),
+        QStringList({"TVLOG/TVLOG001.CSV=not a page: one\r\n", "TVLOG/TVLOG002.CSV=not a page: two there\r\n",
+                     "TVLOG/TVLOG006.CSV=not a page: six\r\n"}));
+}
+
 TEST(Transfers, SnapshotsWithATakenNameAreCopiedUnderTheNextNumberWithoutAsking)
 {
     Desk desk;
