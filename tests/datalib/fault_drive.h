@@ -5,7 +5,8 @@
 // one or the Nth), the Nth rename (either kind, or the link that names a file written without a
 // name), the flush of a folder; it can report files as write-protected, fix the free space, go
 // without a rename slot or without files that have no name (as a FAT volume does), and tells a hook
-// of each step before it is made (a batch's flush from the thread that makes it). One at a time;
+// of each step before it is made (a batch's flush from the thread that makes it) and of each new
+// name once taken. One at a time;
 // FaultDriveTest gives each test one over the fixture's folder.
 #pragma once
 
@@ -47,7 +48,8 @@ struct FaultDrive
     std::atomic<int> flushFilesDone{0}; // flushes of many files over, failed or not
     int flushFolderCalls = 0;
     int renameCalls = 0;
-    // Told "write", "flushFiles", "rename" or "flushFolder" before each such step.
+    // Told "write", "flush", "flushFiles", "rename" or "flushFolder" before each such step, and
+    // "named" once a rename or link that gives a new file its name succeeded.
     std::function<void(const char *)> beforeStep;
 
     static FaultDrive *&current()
@@ -140,6 +142,7 @@ struct FaultDrive
     static int flush(tFmDrive *d, void *handle)
     {
         FaultDrive *self = current();
+        self->step("flush");
         ++self->flushCalls;
         if (self->failFlush) {
             failed(d, FM_DRV_WRITE_FAILED);
@@ -196,14 +199,21 @@ struct FaultDrive
         return renameFails(d) ? FM_DRV_WRITE_FAILED : LocalDriveRename(d, oldPath, newPath);
     }
 
+    static int named(int rc)
+    {
+        if (rc == FM_DRV_OK)
+            current()->step("named");
+        return rc;
+    }
+
     static int renameNew(tFmDrive *d, const char *oldPath, const char *newPath)
     {
-        return renameFails(d) ? FM_DRV_WRITE_FAILED : LocalDriveRenameNew(d, oldPath, newPath);
+        return renameFails(d) ? FM_DRV_WRITE_FAILED : named(LocalDriveRenameNew(d, oldPath, newPath));
     }
 
     static int linkNew(tFmDrive *d, void *handle, const char *newPath)
     {
-        return renameFails(d) ? FM_DRV_WRITE_FAILED : LocalDriveLinkNew(d, handle, newPath);
+        return renameFails(d) ? FM_DRV_WRITE_FAILED : named(LocalDriveLinkNew(d, handle, newPath));
     }
 
     static int remove(tFmDrive *d, const char *path)
