@@ -17,10 +17,12 @@
 // clears it later. A drive without a rename slot is written in place, and a file created there is removed
 // when its writing fails. A new file's name is chosen and taken (its reservation, or the copy's
 // publication) under the drive's hold of the kind folder, so that two programs never give two files
-// one name or one id. A file that the drive reports read-only is never unprotected by the store: it
-// opens for reading only, and deleting, removing or writing over it fails. The local drive reports
-// no file read-only: there a file that the system keeps from this program's writes is not written
-// over (FmMayWrite), and deleting it is up to its folder's permissions.
+// one name or one id, nor a kind more files than its maximum; a copy whose name a program that
+// does not hold the folder takes meanwhile in another letter case takes the next free one. A file
+// that the drive reports read-only is never unprotected by the store: it opens for reading only,
+// and deleting, removing or writing over it fails. The local drive reports no file read-only:
+// there a file that the system keeps from this program's writes is not written over
+// (FmMayWrite), and deleting it is up to its folder's permissions.
 //
 // Results are store results (FM_OK is 1) unless a function says it answers a drive error.
 #pragma once

@@ -355,6 +355,9 @@ struct tNewNames
 {
     uint32_t kind = FM_KIND_COUNT;
     void *hold = nullptr;
+    // The kind's files, counted once the hold was taken, with those published under it: other
+    // programs of ours publish only under the hold.
+    int count = 0;
 };
 
 // Holds the new names of kind, letting go of another kind's first. Drive error.
@@ -366,8 +369,10 @@ int holdNewNames(tFmDrive *destination, tNewNames *names, uint32_t kind)
     names->hold = nullptr;
     names->kind = FM_KIND_COUNT;
     const int rc = FmHoldNewNames(destination, kind, &names->hold);
-    if (rc == FM_DRV_OK)
+    if (rc == FM_DRV_OK) {
         names->kind = kind;
+        names->count = FmCountKind(destination, kind, nullptr);
+    }
     return rc;
 }
 
@@ -410,10 +415,7 @@ int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewName
         char wanted[FM_PATH_SIZE];
         std::snprintf(wanted, sizeof wanted, "%s", FmPathBaseName(job->destinationPath));
         rc = holdNewNames(destination, names, newKind);
-        // Other programs of ours publish under the same hold, so the count is theirs too; the
-        // kind's files are counted up to the maximum, from the lookup's record while the folder
-        // holds.
-        if (rc == FM_DRV_OK && FmCountKind(destination, newKind, nullptr) >= FmKindTable[newKind].maximum)
+        if (rc == FM_DRV_OK && names->count >= FmKindTable[newKind].maximum)
             rc = FM_DRV_NOT_FOUND;
         // named: the copy is under destinationPath already, which it gives up for the next name.
         bool named = false;
@@ -465,8 +467,10 @@ int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewName
             if (rc != FM_DRV_OK)
                 destination->remove(destination, job->destinationPath);
         }
-        if (rc == FM_DRV_OK)
+        if (rc == FM_DRV_OK) {
             FmLookupNoteCreated(destination, newKind, job->destinationPath);
+            ++names->count;
+        }
     }
     if (rc != FM_DRV_OK && (job->unnamed || job->tempPath))
         dropCopy(destination, job);
@@ -875,6 +879,10 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
     tPublished pending;
     tWritten written; // the batch before, written, until its files have their names
     int batchFiles = batchFilesWithin();
+    // A file tried again for want of a descriptor, and the batch size to keep to once its open
+    // succeeds with fewer files open: an open that fails for another reason changes no batch.
+    int retried = -1;
+    int retriedFiles = 0;
     while (next < count && !stopped) {
         const int first = next;
         // One operation a batch: what the drives resolved for one file serves the next.
@@ -944,9 +952,12 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
             // the batch ends here, and the file is tried again once fewer are open.
             if (copied == FM_DRV_OPEN_FAILED && open > 0) {
                 again = i;
-                batchFiles = std::max(1, open / 2);
+                retried = file.index;
+                retriedFiles = std::max(1, open / 2);
                 break;
             }
+            if (copied == FM_DRV_OK && file.index == retried)
+                batchFiles = std::min(batchFiles, retriedFiles);
             if (copied == kStopped)
                 stopped = true;
             else if (copied != FM_DRV_OK)

@@ -1110,22 +1110,14 @@ TEST(BatchUnderADescriptorLimit, CopiesTheSnapshotsOfItsSource)
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
     limit.rlim_cur = rlim_t(qEnvironmentVariableIntValue("OSTREL_FD_LIMIT"));
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-    const QString source = qEnvironmentVariable("OSTREL_FD_SOURCE");
-    const QString target = qEnvironmentVariable("OSTREL_FD_TARGET");
-    tFmDrive from, to;
-    std::memset(&from, 0, sizeof from);
-    std::memset(&to, 0, sizeof to);
-    LocalDriveBind(&from, &source);
-    LocalDriveBind(&to, &target);
-    ASSERT_EQ(FmAttachDrive(&from), 1);
-    ASSERT_EQ(FmAttachDrive(&to), 1);
+    AttachedDrive from(qEnvironmentVariable("OSTREL_FD_SOURCE")),
+        to(qEnvironmentVariable("OSTREL_FD_TARGET"));
+    ASSERT_TRUE(from.attached && to.attached);
     std::vector<tFmCopyItem> items;
     for (int i = 1; i <= qEnvironmentVariableIntValue("OSTREL_FD_FILES"); ++i)
         items.push_back({idOf(FM_KIND_SNAPSHOT, snapshotPath(i)), 0, 0, 0});
-    const int copied = FmCopyFiles(&from, &to, items.data(), int(items.size()), nullptr);
+    const int copied = FmCopyFiles(&from.drive, &to.drive, items.data(), int(items.size()), nullptr);
     std::printf("copied %d\n", copied);
-    FmDetachDrive(&to);
-    FmDetachDrive(&from);
 }
 
 // Under a low descriptor limit a large copy still copies every file: its batches are sized from

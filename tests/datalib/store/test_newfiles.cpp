@@ -482,27 +482,19 @@ TEST(NewFilesNearTheMaximum, CopiesItsSnapshots)
 {
     if (!qEnvironmentVariableIsSet("OSTREL_MAX_ROOT"))
         GTEST_SKIP() << "runs as a child of the NewFiles tests";
-    const QString root = qEnvironmentVariable("OSTREL_MAX_ROOT");
-    const QString source = qEnvironmentVariable("OSTREL_MAX_SOURCE");
     const QString prefix = qEnvironmentVariable("OSTREL_MAX_PREFIX");
-    tFmDrive drive, from;
-    std::memset(&drive, 0, sizeof drive);
-    std::memset(&from, 0, sizeof from);
-    LocalDriveBind(&drive, &root);
-    LocalDriveBind(&from, &source);
-    ASSERT_EQ(FmAttachDrive(&drive), 1);
-    ASSERT_EQ(FmAttachDrive(&from), 1);
+    AttachedDrive to(qEnvironmentVariable("OSTREL_MAX_ROOT")),
+        from(qEnvironmentVariable("OSTREL_MAX_SOURCE"));
+    ASSERT_TRUE(to.attached && from.attached);
     std::vector<tFmCopyItem> items;
     for (int n = 1; n <= kNearMaximumCopies; ++n) {
         const QByteArray path = QStringLiteral("./QX410MEM/SNAPSHOT/%1%2.PNG").arg(prefix).arg(n).toLatin1();
         items.push_back({FmMakeFileId(FM_KIND_SNAPSHOT, path.constData()), 0, 0, 0});
     }
     ASSERT_TRUE(waitForFile(qEnvironmentVariable("OSTREL_MAX_GO"), 60000));
-    const int copied = FmCopyFiles(&from, &drive, items.data(), int(items.size()), nullptr);
+    const int copied = FmCopyFiles(&from.drive, &to.drive, items.data(), int(items.size()), nullptr);
     std::printf("copied %d\n", copied);
     std::fflush(stdout);
     for (const tFmCopyItem &item : items)
         EXPECT_TRUE(item.result == FM_OK || item.result == FM_ERR_NOT_FOUND) << item.result;
-    FmDetachDrive(&from);
-    FmDetachDrive(&drive);
 }
