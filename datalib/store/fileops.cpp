@@ -889,7 +889,24 @@ void *FmFileHandle(tFmDrive *drive, uint32_t id)
     return handle;
 }
 
-int FmDeleteFile(tFmDrive *drive, uint32_t id)
+namespace {
+
+// Whether the file at path is still the one read: identity, size and time as the stamp has them.
+bool stillAsRead(tFmDrive *drive, const char *path, const tFmFileStamp &read)
+{
+    if (read.identified) {
+        uint64_t device = 0, node = 0;
+        if (!drive->fileIdentity || drive->fileIdentity(drive, path, &device, &node) != FM_DRV_OK ||
+            device != read.device || node != read.node)
+            return false;
+    }
+    uint16_t time = 0, date = 0;
+    return drive->fileSize && drive->fileSize(drive, path) == read.size && drive->getTime &&
+           drive->getTime(drive, path, &time, &date) == FM_DRV_OK && time == read.time && date == read.date;
+}
+
+// FmDeleteFile, with read (may be null) the file that alone may go.
+int deleteFile(tFmDrive *drive, uint32_t id, const tFmFileStamp *read)
 {
     int rc = checkDriveAndId(drive, id);
     if (rc != FM_OK)
@@ -899,7 +916,9 @@ int FmDeleteFile(tFmDrive *drive, uint32_t id)
     if (findSlot(drive, id)) {
         rc = FM_ERR_FILE_OPEN;
     } else if (char *path = FmPathById(drive, id, &rc)) {
-        const int removed = FmRemovePath(drive, path);
+        const int removed = read && !(read->known && stillAsRead(drive, path, *read))
+                                ? FM_DRV_NOT_FOUND
+                                : FmRemovePath(drive, path);
         rc = removed == FM_DRV_OK ? FM_OK : FmMapError(removed);
         if (rc == FM_OK)
             FmLookupNoteRemoved(drive, FmIdKind(id), path);
@@ -907,6 +926,20 @@ int FmDeleteFile(tFmDrive *drive, uint32_t id)
     }
     unlockDrive(drive);
     return rc;
+}
+
+} // namespace
+
+int FmDeleteFile(tFmDrive *drive, uint32_t id)
+{
+    return deleteFile(drive, id, nullptr);
+}
+
+int FmDeleteFileIfRead(tFmDrive *drive, uint32_t id, const tFmFileStamp *read)
+{
+    if (!read)
+        return FM_ERR_ARGUMENT;
+    return deleteFile(drive, id, read);
 }
 
 uint32_t FmFileSize(tFmDrive *drive, uint32_t id)

@@ -19,10 +19,12 @@
 // clears it later. A drive without a rename slot is written in place, and a file created there is removed
 // when its writing fails. A new file's name is chosen and taken (its reservation, or the copy's
 // publication) under the drive's hold of the kind folder, so that two programs never give two files
-// one name or one id. A file that the drive reports read-only is never unprotected by the store: it
-// opens for reading only, and deleting, removing or writing over it fails. The local drive reports
-// no file read-only: there a file that the system keeps from this program's writes is not written
-// over (FmMayWrite), and deleting it is up to its folder's permissions.
+// one name or one id, nor a kind more files than its maximum; a copy whose name a program that
+// does not hold the folder takes meanwhile in another letter case takes the next free one. A file
+// that the drive reports read-only is never unprotected by the store: it opens for reading only,
+// and deleting, removing or writing over it fails. The local drive reports no file read-only:
+// there a file that the system keeps from this program's writes is not written over
+// (FmMayWrite), and deleting it is up to its folder's permissions.
 //
 // Results are store results (FM_OK is 1) unless a function says it answers a drive error.
 #pragma once
@@ -41,6 +43,19 @@ constexpr uint32_t FM_SIZE_REST = 0xFFFFFFFFu;   // the rest of the file from th
 // each call costs the system a set-up, and a progress report of 64 MiB steps still moves).
 constexpr uint32_t FM_COPY_BLOCK_SIZE = 1024u * 1024u;
 constexpr uint32_t FM_COPY_SYSTEM_BLOCK_SIZE = 64u * 1024u * 1024u;
+
+// A source file as a copy read it: the back-end's identity of the file (where the drive gives one),
+// its size and its modification time, taken before its bytes were read.
+struct tFmFileStamp
+{
+    uint64_t device;
+    uint64_t node;
+    int64_t size;
+    uint16_t time;
+    uint16_t date;
+    uint8_t identified; // device and node are known
+    uint8_t known;      // the copy read the file
+};
 
 // --- Open files ------------------------------------------------------------------------------
 // Opens the file of *id, or with *id 0 creates the next numbered file of the kind and writes its id
@@ -96,6 +111,11 @@ void *FmFileHandle(tFmDrive *drive, uint32_t id);
 // Removes a closed file. FM_OK; FM_ERR_FILE_OPEN; FM_ERR_NOT_FOUND; FM_ERR_BAD_ID; FM_ERR_ARGUMENT
 // (also for a write-protected file).
 int FmDeleteFile(tFmDrive *drive, uint32_t id);
+
+// FmDeleteFile of the file only while it is the one a copy read: the same identity (where the drive
+// gives one), size and time at the removal, so that a move never removes what another program
+// wrote there since. FM_ERR_NOT_FOUND when it is another file or changed (it stays).
+int FmDeleteFileIfRead(tFmDrive *drive, uint32_t id, const tFmFileStamp *read);
 
 // Size from the file's directory entry; 0 for a null drive, a bad id or a file not found.
 uint32_t FmFileSize(tFmDrive *drive, uint32_t id);
@@ -184,20 +204,23 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
 
 // --- Copies by id ----------------------------------------------------------------------------
 // A batch of FmCopyFiles ends at this many files or once its files hold this many bytes; a file of
-// that size or more is a batch of its own.
+// that size or more is a batch of its own. Two batches are open at once (one written while the one
+// before is flushed), so a batch holds at most a quarter of the process's descriptor limit.
 constexpr int FM_BATCH_FILES = 256;
 constexpr uint64_t FM_BATCH_BYTES = 4u * 1024u * 1024u;
 
 // One file of FmCopyFiles: the source's id, and the destination's file it replaces (0: the copy is
 // a new file of the source's kind, as with FmCopyFile; else as with FmCopyOver). newId gets the
 // new file's id (0xFFFFFFFF otherwise); result FM_OK, the failure as FmCopyFile or FmCopyOver
-// answer it, or 0 when the copy was stopped before the file was copied.
+// answer it, or 0 when the copy was stopped before the file was copied. read: the source as the
+// copy read it, for a move's removal (FmDeleteFileIfRead).
 struct tFmCopyItem
 {
     uint32_t sourceId;
     uint32_t overId;
     uint32_t newId;
     int result;
+    tFmFileStamp read{};
 };
 
 // What FmCopyFiles tells and asks its caller; every slot may be null.
@@ -206,8 +229,9 @@ struct tFmCopyFeedback
     // Asked before each file and each block of a file; 0 stops the copies there, and what the
     // stopped file wrote goes.
     int (*goOn)(void *context);
-    // Asked once a batch is on the medium, before its files take their names; 0 stops the copies
-    // and the batch's temporaries go.
+    // Asked once a batch is on the medium, before its files take their names, and after a stop
+    // before the batches not yet on the medium are flushed; 0 stops the copies and the batch's
+    // temporaries go (after a stop, those of every batch not yet published, unflushed).
     int (*mayPublish)(void *context);
     // The bytes written so far of items[index].
     void (*written)(int index, uint64_t done, uint64_t total, void *context);
@@ -222,7 +246,10 @@ struct tFmCopyFeedback
 // drive's flush of many files, on a thread of its own while the next batch is written), then take
 // their names with the publication of FmCopyFile or FmCopyOver, a new file's name chosen only
 // then, and each folder is flushed once after its renames. A file's result is FM_OK only once all
-// of that is done; a failed batch flush fails the whole batch. Answers how many were copied.
+// of that is done. A batch whose flush fails is flushed file by file, and only the files whose own
+// flush fails fail; a file that finds no descriptor while other files of the copy are open is
+// tried again once they are closed. A stop drops the batches not yet published without flushing
+// them. Answers how many were copied.
 int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int count,
                 const tFmCopyFeedback *feedback);
 

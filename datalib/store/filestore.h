@@ -289,6 +289,9 @@ struct tFmDrive
     // Sets the modification time of the open file once its writing is done (a later write sets it
     // anew); drive error.
     int (*setOpenFileTime)(tFmDrive *drive, void *handle, uint16_t time, uint16_t date);
+    // FM_DRV_EXISTS when the folder of path holds another entry whose name is path's last
+    // component in another letter case (a file system that tells them apart), else 0. May be null.
+    int (*caseTwin)(tFmDrive *drive, const char *path);
 
     // What the drive's volume cannot do (FM_REFUSED_* bits), learnt from the first FM_DRV_UNSUPPORTED
     // of the slot: the store does not ask it again. The store's own; FmAttachDrive clears it.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -79,19 +80,28 @@ int sourceAttributes(tFmDrive *source, const char *path, uint8_t *attr)
     return rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
 }
 
-// The source's modification time onto the destination's path, or its open file without a name,
-// when both drives can; a failure is not one of the copy.
-void copyTime(tFmDrive *destination, const char *destinationPath, void *unnamed, tFmDrive *source,
-              const char *sourcePath)
+// The source's modification time as the copy read it onto the destination's path, or its open file
+// without a name, when both drives can; a failure is not one of the copy.
+void copyTime(tFmDrive *destination, const char *destinationPath, void *unnamed, const tFmFileStamp &read)
 {
-    uint16_t time = 0, date = 0;
     const bool settable = unnamed ? destination->setOpenFileTime != nullptr : destination->setTime != nullptr;
-    if (!settable || !source->getTime || source->getTime(source, sourcePath, &time, &date) != FM_DRV_OK)
+    if (!settable || !read.known)
         return;
     if (unnamed)
-        destination->setOpenFileTime(destination, unnamed, time, date);
+        destination->setOpenFileTime(destination, unnamed, read.time, read.date);
     else
-        destination->setTime(destination, destinationPath, time, date);
+        destination->setTime(destination, destinationPath, read.time, read.date);
+}
+
+// The source as it stands before the copy opens it: what a move checks before it removes it.
+// Unknown (known 0) where the drive gives no time.
+tFmFileStamp stampOf(tFmDrive *source, const char *path)
+{
+    tFmFileStamp read{};
+    read.identified =
+        source->fileIdentity && source->fileIdentity(source, path, &read.device, &read.node) == FM_DRV_OK;
+    read.known = source->getTime && source->getTime(source, path, &read.time, &read.date) == FM_DRV_OK;
+    return read;
 }
 
 // A copy stopped by its caller between two steps; no drive error has this value.
@@ -189,6 +199,7 @@ struct tCopyJob
     bool unnamed = false;
     // The temporary lies beside the folder of destinationPath, not in it (besideFolder).
     bool besideFolder = false;
+    tFmFileStamp read{};
 
     const char *writePath() const { return tempPath ? tempPath : destinationPath; }
 };
@@ -240,10 +251,12 @@ int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSte
         return FM_DRV_OPEN_FAILED;
     if (!job->freeName && sameFile(destination, job->destinationPath, source, job->sourcePath))
         return FM_DRV_EXISTS;
+    job->read = stampOf(source, job->sourcePath);
     void *input = FmOpenPath(source, job->sourcePath, "r");
     if (!input)
         return FmDriveFailure(source, FM_DRV_OPEN_FAILED);
     job->total = source->fileSize(source, job->sourcePath);
+    job->read.size = job->total;
     if (job->total < 0) {
         const int rc = FmDriveFailure(source, FM_DRV_NOT_FOUND);
         source->close(source, input);
@@ -271,46 +284,73 @@ int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSte
         source->close(source, input);
         return rc;
     }
-    const int rc = copyBytes(destination, job->output, source, input, uint64_t(job->total), steps);
+    int rc = copyBytes(destination, job->output, source, input, uint64_t(job->total), steps);
     source->close(source, input);
+    // A file without a name hands its bytes to the system now, as a copy of one file at a time
+    // does: a volume that fills fails this file, which goes at once and leaves its room to the
+    // next. Only a file of the source's size is a copy: a drive may answer every write in full
+    // and still keep less.
+    if (rc == FM_DRV_OK && job->unnamed && destination->openFileSize(destination, job->output) != job->total)
+        rc = FmDriveFailure(destination, FM_DRV_WRITE_FAILED);
     if (rc != FM_DRV_OK)
         dropCopy(destination, job);
     return rc;
 }
 
+bool flushed(tCopyJob *job)
+{
+    return job->output && (job->tempPath || job->unnamed);
+}
+
 // Puts the written temporaries of the jobs on the medium: one at a time through the flush slot,
 // several at once through the drive's flush of many where it has one, which may flush the whole
-// volume (*wholeVolume then 1, else 0). Drive error; a failure counts for all of them.
-int flushCopies(tFmDrive *destination, const std::vector<tCopyJob *> &jobs, int *wholeVolume)
+// volume (*wholeVolume then 1, else 0). Drive error of them all. each (may be null) gets the drive
+// error of each job: where the flush of many fails, which says nothing of which file failed, each
+// file is flushed on its own.
+int flushCopies(tFmDrive *destination, const std::vector<tCopyJob *> &jobs, int *wholeVolume,
+                std::vector<int> *each = nullptr)
 {
     *wholeVolume = 0;
+    if (each)
+        each->assign(jobs.size(), FM_DRV_OK);
     std::vector<void *> handles;
     for (tCopyJob *job : jobs)
-        if (job->output && (job->tempPath || job->unnamed))
+        if (flushed(job))
             handles.push_back(job->output);
-    if (handles.size() > 1 && destination->flushFiles)
-        return destination->flushFiles(destination, handles.data(), int(handles.size()), wholeVolume);
-    for (void *handle : handles) {
-        const int rc = destination->flush ? destination->flush(destination, handle) : FM_DRV_OK;
-        if (rc != FM_DRV_OK)
+    int rc = FM_DRV_OK;
+    if (handles.size() > 1 && destination->flushFiles) {
+        rc = destination->flushFiles(destination, handles.data(), int(handles.size()), wholeVolume);
+        if (rc == FM_DRV_OK || !each || !destination->flush) {
+            if (each)
+                each->assign(jobs.size(), rc);
+            return rc;
+        }
+        *wholeVolume = 0;
+        rc = FM_DRV_OK;
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (!flushed(jobs[i]))
+            continue;
+        const int one = destination->flush ? destination->flush(destination, jobs[i]->output) : FM_DRV_OK;
+        if (each)
+            (*each)[i] = one;
+        if (one != FM_DRV_OK && rc == FM_DRV_OK)
+            rc = one;
+        if (one != FM_DRV_OK && !each)
             return rc;
     }
-    return FM_DRV_OK;
+    return rc;
 }
 
 // Closes the flushed destination and gives its temporary the source's time; a file without a
 // name stays open until it has one (closed, it would go). Only a file of the source's size after
 // its close is a copy: a drive may answer every write in full and still keep less. Drive error; a
 // failed job is dropped.
-int closeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source)
+int closeCopy(tFmDrive *destination, tCopyJob *job)
 {
+    // Its size was checked once written.
     if (job->unnamed) {
-        if (destination->openFileSize(destination, job->output) != job->total) {
-            const int rc = FmDriveFailure(destination, FM_DRV_WRITE_FAILED);
-            dropCopy(destination, job);
-            return rc;
-        }
-        copyTime(destination, nullptr, job->output, source, job->sourcePath);
+        copyTime(destination, nullptr, job->output, job->read);
         return FM_DRV_OK;
     }
     int rc = destination->close(destination, job->output);
@@ -322,7 +362,7 @@ int closeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source)
         dropCopy(destination, job);
         return rc;
     }
-    copyTime(destination, job->writePath(), nullptr, source, job->sourcePath);
+    copyTime(destination, job->writePath(), nullptr, job->read);
     return FM_DRV_OK;
 }
 
@@ -332,6 +372,9 @@ struct tNewNames
 {
     uint32_t kind = FM_KIND_COUNT;
     void *hold = nullptr;
+    // The kind's files, counted once the hold was taken, with those published under it: other
+    // programs of ours publish only under the hold.
+    int count = 0;
 };
 
 // Holds the new names of kind, letting go of another kind's first. Drive error.
@@ -343,8 +386,10 @@ int holdNewNames(tFmDrive *destination, tNewNames *names, uint32_t kind)
     names->hold = nullptr;
     names->kind = FM_KIND_COUNT;
     const int rc = FmHoldNewNames(destination, kind, &names->hold);
-    if (rc == FM_DRV_OK)
+    if (rc == FM_DRV_OK) {
         names->kind = kind;
+        names->count = FmCountKind(destination, kind, nullptr);
+    }
     return rc;
 }
 
@@ -355,12 +400,20 @@ void releaseNewNames(tFmDrive *destination, tNewNames *names)
     names->kind = FM_KIND_COUNT;
 }
 
+// Whether another program gave a file the new file's name in another letter case while it took
+// it (a case-sensitive disk), which would give both one id.
+bool twinCame(tFmDrive *destination, const char *path)
+{
+    return destination->caseTwin && destination->caseTwin(destination, path) == FM_DRV_EXISTS;
+}
+
 // Gives the job's temporary its final name, without the folder's flush: over the file there, or
 // with newKind below FM_KIND_COUNT as a new file of that kind that no other file may lose: when
 // another program takes the name first, the copy takes the next free one and destinationPath says
-// which. names: the hold of the kind folder, taken here when it holds another (or none). The lookup
-// is told of a new file, while the hold lasts, so that the next new file's name is chosen without a
-// walk. Drive error; on a failure the temporary goes.
+// which. A new file is not published where the kind holds its maximum already, as counted under
+// the hold. names: the hold of the kind folder, taken here when it holds another (or none). The
+// lookup is told of a new file, while the hold lasts, so that the next new file's name is chosen
+// without a walk. Drive error; on a failure the temporary goes.
 int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewNames *names)
 {
     if (!job->tempPath && !job->unnamed) {
@@ -379,19 +432,49 @@ int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewName
         char wanted[FM_PATH_SIZE];
         std::snprintf(wanted, sizeof wanted, "%s", FmPathBaseName(job->destinationPath));
         rc = holdNewNames(destination, names, newKind);
-        for (int attempt = 0; rc == FM_DRV_OK; ++attempt) {
-            int named = FM_OK;
-            char *next = FmNewFileName(destination, newKind, wanted, &named);
+        if (rc == FM_DRV_OK && names->count >= FmKindTable[newKind].maximum)
+            rc = FM_DRV_NOT_FOUND;
+        // named: the copy is under destinationPath already, which it gives up for the next name.
+        bool named = false;
+        for (int attempt = 0; rc == FM_DRV_OK || rc == FM_DRV_EXISTS; ++attempt) {
+            int chosen = FM_OK;
+            char *next = FmNewFileName(destination, newKind, wanted, &chosen);
             if (!next) {
-                rc = named == FM_ERR_NOT_FOUND ? FM_DRV_NOT_FOUND : FM_DRV_WRITE_FAILED;
+                rc = chosen == FM_ERR_NOT_FOUND ? FM_DRV_NOT_FOUND : FM_DRV_WRITE_FAILED;
                 break;
             }
+            char taken[FM_PATH_SIZE];
+            std::memcpy(taken, job->destinationPath, FM_PATH_SIZE);
             std::memcpy(job->destinationPath, next, FM_PATH_SIZE);
             std::free(next);
-            rc = job->unnamed ? destination->linkNew(destination, job->output, job->destinationPath)
-                              : FmRenameNewTempHeld(destination, job->tempPath, job->destinationPath);
+            if (named)
+                rc = FmRenameNewTempHeld(destination, taken, job->destinationPath);
+            else
+                rc = job->unnamed ? destination->linkNew(destination, job->output, job->destinationPath)
+                                  : FmRenameNewTempHeld(destination, job->tempPath, job->destinationPath);
+            if (rc == FM_DRV_OK) {
+                named = true;
+                // A program that does not hold the folder may take the name in another spelling
+                // while this one takes it: looked for once more, such a twin keeps the name.
+                if (attempt < FmKindTable[newKind].maximum && twinCame(destination, job->destinationPath))
+                    rc = FM_DRV_EXISTS;
+            } else if (named) {
+                std::memcpy(job->destinationPath, taken, FM_PATH_SIZE);
+            }
             if (rc != FM_DRV_EXISTS || attempt >= FmKindTable[newKind].maximum)
                 break;
+        }
+        // Still beside its twin: it stays under that name, a copy that failed.
+        if (rc != FM_DRV_OK && named) {
+            destination->remove(destination, job->destinationPath);
+            if (job->unnamed) {
+                destination->close(destination, job->output);
+                job->output = nullptr;
+                job->unnamed = false;
+            }
+            std::free(job->tempPath);
+            job->tempPath = nullptr;
+            return rc;
         }
         // A named file closes as any other; one whose close fails is not a copy.
         if (rc == FM_DRV_OK && job->unnamed) {
@@ -401,8 +484,10 @@ int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewName
             if (rc != FM_DRV_OK)
                 destination->remove(destination, job->destinationPath);
         }
-        if (rc == FM_DRV_OK)
+        if (rc == FM_DRV_OK) {
             FmLookupNoteCreated(destination, newKind, job->destinationPath);
+            ++names->count;
+        }
     }
     if (rc != FM_DRV_OK && (job->unnamed || job->tempPath))
         dropCopy(destination, job);
@@ -444,7 +529,7 @@ int copyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *s
         dropCopy(destination, &job);
         return flushed;
     }
-    rc = closeCopy(destination, &job, source);
+    rc = closeCopy(destination, &job);
     const bool renamed = job.tempPath != nullptr;
     if (rc == FM_DRV_OK)
         rc = publishCopy(destination, &job, FM_KIND_COUNT, nullptr);
@@ -574,6 +659,7 @@ int finishFile(tFmDrive *destination, tBatchFile *file)
     }
     if (!over)
         item->newId = FmMakeFileId(file->kind, path);
+    item->read = file->job.read;
     return FM_OK;
 }
 
@@ -582,24 +668,54 @@ bool mayGoOn(const tFmCopyFeedback *feedback)
     return !feedback || !feedback->goOn || feedback->goOn(feedback->context);
 }
 
-// Closes and publishes the written files of a batch once flushed is the answer of their flush:
-// they take their names only once all of them are on the medium. False when the feedback stopped
-// the batch before its publication (its temporaries then go).
-bool publishBatch(tFmDrive *source, tFmDrive *destination, std::vector<tBatchFile> &batch, int flushed,
-                  const tFmCopyFeedback *feedback)
+bool mayPublish(const tFmCopyFeedback *feedback)
 {
-    const bool publish = flushed == FM_DRV_OK &&
-                         (!feedback || !feedback->mayPublish || feedback->mayPublish(feedback->context));
+    return !feedback || !feedback->mayPublish || feedback->mayPublish(feedback->context);
+}
+
+// Drops the written files of a batch that is not to be published, unflushed; their result is 0,
+// not copied.
+void dropBatch(tFmDrive *destination, std::vector<tBatchFile> &batch)
+{
     for (tBatchFile &file : batch) {
         if (!file.written)
             continue;
-        if (!publish) {
-            dropCopy(destination, &file.job);
-            file.item->result = flushed == FM_DRV_OK ? 0 : FmMapError(flushed);
-            file.written = false;
+        dropCopy(destination, &file.job);
+        file.item->result = 0;
+        file.written = false;
+    }
+}
+
+// Closes and publishes the written files of a batch once flushed has the answer of each one's
+// flush (the files of the jobs, in order): they take their names only once all of them that are
+// to be published are on the medium. False when the feedback stopped the batch before its
+// publication (its temporaries then go).
+bool publishBatch(tFmDrive *destination, std::vector<tBatchFile> &batch, const std::vector<int> &flushed,
+                  const tFmCopyFeedback *feedback)
+{
+    size_t job = 0;
+    bool any = false;
+    for (tBatchFile &file : batch) {
+        if (!file.written)
+            continue;
+        const int rc = job < flushed.size() ? flushed[job] : FM_DRV_WRITE_FAILED;
+        ++job;
+        if (rc == FM_DRV_OK) {
+            any = true;
             continue;
         }
-        const int rc = closeCopy(destination, &file.job, source);
+        dropCopy(destination, &file.job);
+        file.item->result = FmMapError(rc);
+        file.written = false;
+    }
+    if (any && !mayPublish(feedback)) {
+        dropBatch(destination, batch);
+        return false;
+    }
+    for (tBatchFile &file : batch) {
+        if (!file.written)
+            continue;
+        const int rc = closeCopy(destination, &file.job);
         file.item->result = rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
         file.written = rc == FM_DRV_OK;
     }
@@ -614,7 +730,7 @@ bool publishBatch(tFmDrive *source, tFmDrive *destination, std::vector<tBatchFil
         file.written = rc == FM_DRV_OK;
     }
     releaseNewNames(destination, &names);
-    return publish || flushed != FM_DRV_OK;
+    return true;
 }
 
 // A published batch, whose names reach the medium with the next batch's flush where that flushes
@@ -691,6 +807,7 @@ struct tBatchFlush
     tFmDrive *destination = nullptr;
     std::vector<tCopyJob *> jobs;
     int result = FM_DRV_OK;
+    std::vector<int> each; // of each job
     int wholeVolume = 0;
     std::atomic<bool> done{false};
     pthread_t thread{};
@@ -699,7 +816,7 @@ struct tBatchFlush
     static void *run(void *self)
     {
         auto *flush = static_cast<tBatchFlush *>(self);
-        flush->result = flushCopies(flush->destination, flush->jobs, &flush->wholeVolume);
+        flush->result = flushCopies(flush->destination, flush->jobs, &flush->wholeVolume, &flush->each);
         flush->done.store(true, std::memory_order_release);
         return nullptr;
     }
@@ -742,18 +859,52 @@ struct tWritten
 // Once the written batch's flush is over, the batch published before it settles (on the medium
 // with that flush where it flushed the whole volume) and the written batch takes its names,
 // becoming the published one. False when the feedback stopped the copies at its publication.
-bool publishWritten(tFmDrive *source, tFmDrive *destination, tWritten &written, tPublished &pending,
+bool publishWritten(tFmDrive *destination, tWritten &written, tPublished &pending,
                     const tFmCopyFeedback *feedback)
 {
     const int flushed = written.flush.wait();
     written.flushing = false;
     settlePublished(destination, pending, flushed == FM_DRV_OK && written.flush.wholeVolume, feedback);
-    const bool goOn = publishBatch(source, destination, written.files, flushed, feedback);
+    const bool goOn = publishBatch(destination, written.files, written.flush.each, feedback);
     pending.files = std::move(written.files);
     pending.first = written.first;
     pending.last = written.last;
     written.files.clear();
     return goOn;
+}
+
+// Settles a batch whose files were dropped (results 0 or their failures): the feedback hears of
+// items[first] to items[last - 1].
+void settleDropped(tFmDrive *destination, std::vector<tBatchFile> &files, int first, int last,
+                   const tFmCopyFeedback *feedback)
+{
+    tPublished dropped;
+    dropped.files = std::move(files);
+    dropped.first = first;
+    dropped.last = last;
+    settlePublished(destination, dropped, false, feedback);
+    files.clear();
+}
+
+// The files of the written batch that hold a descriptor while it is flushed.
+int openFiles(const tWritten &written)
+{
+    if (!written.flushing)
+        return 0;
+    int open = 0;
+    for (const tBatchFile &file : written.files)
+        open += file.written;
+    return open;
+}
+
+// The files of a batch: two batches are open at once, a descriptor for each of their files, and
+// they take at most half of the process's limit, leaving the rest to the program.
+int batchFilesWithin()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return FM_BATCH_FILES;
+    return int(std::min<rlim_t>(std::max<rlim_t>(limit.rlim_cur / 4, 1), FM_BATCH_FILES));
 }
 
 } // namespace
@@ -779,19 +930,24 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
     bool stopped = false;
     tPublished pending;
     tWritten written; // the batch before, written, until its files have their names
+    int batchFiles = batchFilesWithin();
+    // A file tried again for want of a descriptor, and the batch size to keep to once its open
+    // succeeds with fewer files open: an open that fails for another reason changes no batch.
+    int retried = -1;
+    int retriedFiles = 0;
     while (next < count && !stopped) {
         const int first = next;
         // One operation a batch: what the drives resolved for one file serves the next.
         tFmOperation onSource(source), onDestination(destination);
         std::vector<tBatchFile> batch;
-        batch.reserve(size_t(std::min(count - next, FM_BATCH_FILES)));
+        batch.reserve(size_t(std::min(count - next, batchFiles)));
         uint64_t bytes = 0;
         int prepared = 0;
         int counted[FM_KIND_COUNT];
         std::fill(counted, counted + FM_KIND_COUNT, -1);
         // The checks and names of the batch's files first, while no temporary of the batch changes
         // the folders: they are answered from one walk of each.
-        while (next < count && prepared < FM_BATCH_FILES && bytes < FM_BATCH_BYTES) {
+        while (next < count && prepared < batchFiles && bytes < FM_BATCH_BYTES) {
             if (!mayGoOn(feedback)) {
                 stopped = true;
                 break;
@@ -826,10 +982,13 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
             batch.push_back(file);
         }
         placeTemporaries(batch, counted);
-        for (tBatchFile &file : batch) {
+        int writtenHere = 0;
+        size_t again = batch.size(); // the first file to be tried again in the next batch
+        for (size_t i = 0; i < batch.size(); ++i) {
+            tBatchFile &file = batch[i];
             // The batch before takes its names as soon as it is on the medium.
             if (written.flushing && written.flush.finished() &&
-                !publishWritten(source, destination, written, pending, feedback))
+                !publishWritten(destination, written, pending, feedback))
                 stopped = true;
             if (!file.prepared)
                 continue;
@@ -841,26 +1000,67 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
             steps.feedback = feedback;
             steps.index = file.index;
             const int copied = writeCopy(destination, &file.job, source, steps);
+            const int open = writtenHere + openFiles(written);
+            // An open that fails while files of the copy hold descriptors may have found none left:
+            // the batch ends here, and the file is tried again once fewer are open.
+            if (copied == FM_DRV_OPEN_FAILED && open > 0) {
+                again = i;
+                retried = file.index;
+                retriedFiles = std::max(1, open / 2);
+                break;
+            }
+            if (copied == FM_DRV_OK && file.index == retried)
+                batchFiles = std::min(batchFiles, retriedFiles);
             if (copied == kStopped)
                 stopped = true;
             else if (copied != FM_DRV_OK)
                 file.item->result = FmMapError(copied);
             file.written = copied == FM_DRV_OK;
+            writtenHere += file.written;
         }
+        if (again < batch.size()) {
+            next = batch[again].index;
+            for (size_t i = again; i < batch.size(); ++i) {
+                batch[i].item->result = 0;
+                freeBatchFile(&batch[i]);
+            }
+            batch.resize(again);
+        }
+        // After a stop, what is not to be published is dropped without a flush.
+        bool drop = stopped && !mayPublish(feedback);
         // The batch before has its names before this batch's flush starts, which puts them on the
         // medium too where it flushes the whole volume.
-        if (written.flushing && !publishWritten(source, destination, written, pending, feedback))
+        if (!drop && written.flushing && !publishWritten(destination, written, pending, feedback))
+            stopped = drop = true;
+        // A stop that came while the last file's bytes or the batch before's names were written.
+        if (!drop && !stopped && !mayGoOn(feedback)) {
             stopped = true;
+            drop = !mayPublish(feedback);
+        }
+        if (drop) {
+            // What is not to be published goes unflushed: this batch at once, the batch before
+            // once the flush it began is over, after the batch published before it settled.
+            dropBatch(destination, batch);
+            settlePublished(destination, pending, false, feedback);
+            if (written.flushing) {
+                written.flush.wait();
+                written.flushing = false;
+                dropBatch(destination, written.files);
+                settleDropped(destination, written.files, written.first, written.last, feedback);
+            }
+            settleDropped(destination, batch, first, next, feedback);
+            break;
+        }
         written.files = std::move(batch);
         written.first = first;
         written.last = next;
         written.flushing = true;
-        written.flush.start(destination, written.files, next < count && !stopped);
+        written.flush.start(destination, written.files, next < count);
     }
     {
         tFmOperation onSource(source), onDestination(destination);
         if (written.flushing)
-            publishWritten(source, destination, written, pending, feedback);
+            publishWritten(destination, written, pending, feedback);
         settlePublished(destination, pending, false, feedback);
     }
     int copied = 0;

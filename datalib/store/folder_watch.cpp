@@ -238,7 +238,7 @@ void FolderWatchCatchUp()
 }
 
 bool FolderWatchMatch(const QString &folder, const QString &name, QString *match, bool caughtUp,
-                      const tFolderIdentity *identity, int folderFd)
+                      const tFolderIdentity *identity, int folderFd, int *spellings)
 {
     tWatchState &state = watchState();
     QMutexLocker locker(&state.mutex);
@@ -256,8 +256,10 @@ bool FolderWatchMatch(const QString &folder, const QString &name, QString *match
         if (!record || !record->listed)
             return false;
     }
-    const auto spellings = record->byFolded.constFind(name.toCaseFolded());
-    *match = spellings == record->byFolded.constEnd() ? QString() : spellings->first();
+    const auto found = record->byFolded.constFind(name.toCaseFolded());
+    *match = found == record->byFolded.constEnd() ? QString() : found->first();
+    if (spellings)
+        *spellings = found == record->byFolded.constEnd() ? 0 : found->size();
     return true;
 }
 

@@ -33,10 +33,11 @@ struct tFolderIdentity
 void FolderWatchCatchUp();
 
 // The entry of folder (an absolute path) equal to name in any letter case, the first by name order
-// when several are; empty in *match when there is none. False when the folder cannot be watched, and
-// without folderFd when it is not watched and listed yet as the folder of identity.
+// when several are; empty in *match when there is none; *spellings (may be null) gets how many there
+// are. False when the folder cannot be watched, and without folderFd when it is not watched and
+// listed yet as the folder of identity.
 bool FolderWatchMatch(const QString &folder, const QString &name, QString *match, bool caughtUp = false,
-                      const tFolderIdentity *identity = nullptr, int folderFd = -1);
+                      const tFolderIdentity *identity = nullptr, int folderFd = -1, int *spellings = nullptr);
 
 // FolderWatchMatch from what the watch already holds of the folder: false, without listing it or
 // looking at the disk, when it is not listed yet or is another folder than identity.

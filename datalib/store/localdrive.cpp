@@ -645,12 +645,16 @@ int readableFolder(int dir)
 
 // The entry of folder that equals name in any letter case, first by name order; empty when none.
 // dirFd: a descriptor of folder reached from the root without links, which it is watched or listed
-// through; -1 when there is none, and then no entry is found.
-QString matchAnyCase(const QString &folder, const QString &name, const tFolderIdentity *identity, int dirFd)
+// through; -1 when there is none, and then no entry is found. *spellings (may be null) gets how
+// many entries equal name.
+QString matchAnyCase(const QString &folder, const QString &name, const tFolderIdentity *identity, int dirFd,
+                     int *spellings = nullptr)
 {
     QString match;
+    if (spellings)
+        *spellings = 0;
     catchUp();
-    if (FolderWatchMatch(folderText(folder), name, &match, true, identity, dirFd))
+    if (FolderWatchMatch(folderText(folder), name, &match, true, identity, dirFd, spellings))
         return match;
     const int listed = dirFd >= 0 ? readableFolder(dirFd) : -1;
     DIR *dir = listed >= 0 ? fdopendir(listed) : nullptr;
@@ -662,8 +666,12 @@ QString matchAnyCase(const QString &folder, const QString &name, const tFolderId
         if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
             continue;
         const QString entry = FileNameFromSystem(item->d_name);
-        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (match.isEmpty() || entry < match))
+        if (entry.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (match.isEmpty() || entry < match)
             match = entry;
+        if (spellings)
+            ++*spellings;
     }
     closedir(dir);
     return match;
@@ -1534,6 +1542,7 @@ void LocalDriveBind(tFmDrive *drive, const QString *root)
     drive->linkNew = LocalDriveLinkNew;
     drive->openFileSize = LocalDriveOpenFileSize;
     drive->setOpenFileTime = LocalDriveSetOpenFileTime;
+    drive->caseTwin = LocalDriveCaseTwin;
     drive->sepOption = int(FM_SEP_CRLF);
     drive->context = const_cast<QString *>(root);
 }
@@ -2355,6 +2364,22 @@ int LocalDriveSetOpenFileTime(tFmDrive *drive, void *handle, uint16_t time, uint
         return setError(drive, FM_DRV_WRITE_FAILED);
     file->unnamedInfo.st_mtim = times[1];
     return setError(drive, FM_DRV_OK);
+}
+
+int LocalDriveCaseTwin(tFmDrive *drive, const char *path)
+{
+    tSlotCall call;
+    const tResolved resolved = resolve(drive, path);
+    const int slash = resolved.path.lastIndexOf(QLatin1Char('/'));
+    if (resolved.state != kFound || slash < 0)
+        return setError(drive, FM_DRV_OK);
+    // The notices of what came since are read first: a name that another program took a moment
+    // ago counts.
+    t_operation.caughtUp = false;
+    const QString folder = resolved.path.left(slash);
+    int spellings = 0;
+    matchAnyCase(folder, resolved.path.mid(slash + 1), nullptr, folderFd(drive, folder), &spellings);
+    return setError(drive, spellings > 1 ? FM_DRV_EXISTS : FM_DRV_OK);
 }
 
 void LocalDriveDropHold(tFmDrive *drive, const char *path)

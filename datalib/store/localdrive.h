@@ -86,6 +86,9 @@ int LocalDriveLinkNew(tFmDrive *drive, void *handle, const char *newPath);
 // fstat of the open file, after the bytes it gathered; futimens of it.
 int64_t LocalDriveOpenFileSize(tFmDrive *drive, void *handle);
 int LocalDriveSetOpenFileTime(tFmDrive *drive, void *handle, uint16_t time, uint16_t date);
+// FM_DRV_EXISTS when the folder of path holds a name equal to its last component in another letter
+// case, by the folder's notices read now (or a listing where it cannot be watched).
+int LocalDriveCaseTwin(tFmDrive *drive, const char *path);
 // Lets go of this program's hold on an exclusively created file without removing it, as a removal
 // that fails does; also where path no longer reaches the file (its folder swapped meanwhile).
 void LocalDriveDropHold(tFmDrive *drive, const char *path);

@@ -391,14 +391,20 @@ int Section::transferTo(TreeItem *destination)
 
 namespace {
 
+// The destination as a transfer's target; null where it is no storage.
+Storage *storageOf(TreeItem *destination)
+{
+    return destination && destination->isStorage() ? static_cast<Storage *>(destination) : nullptr;
+}
+
 // Copies the section's files to the destination in their order, as one transfer whose progress is
 // the section's. Answers, per item, whether its copy was made; none was, as far as the caller
 // knows, when the device did not answer.
-QVector<bool> copyFilesTo(Section *section, const QList<TreeItem *> &items, TreeItem *destination)
+QVector<bool> copyFilesTo(Transfer &transfer, Section *section, const QList<TreeItem *> &items,
+                          TreeItem *destination)
 {
     if (!destination || !destination->isStorage() || items.isEmpty())
         return QVector<bool>(items.size(), false);
-    Transfer transfer(static_cast<Storage *>(destination));
     for (TreeItem *item : items)
         transfer.add(item->isFile() ? static_cast<File *>(item) : nullptr);
     QObject::connect(&transfer, &Transfer::progress, section, &TreeItem::tikPercent);
@@ -413,7 +419,8 @@ int Section::copyTo(TreeItem *destination)
         loadChildren();
     emit operationStarted(tr("Copying %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
-    const int copied = copyFilesTo(this, children(), destination).count(true);
+    Transfer transfer(storageOf(destination));
+    const int copied = copyFilesTo(transfer, this, children(), destination).count(true);
     emit operationComplited();
     return copied;
 }
@@ -425,11 +432,12 @@ int Section::moveTo(TreeItem *destination)
     emit operationStarted(tr("Moving %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
     const QList<TreeItem *> items = children();
-    const QVector<bool> copied = copyFilesTo(this, items, destination);
+    Transfer transfer(storageOf(destination));
+    const QVector<bool> copied = copyFilesTo(transfer, this, items, destination);
     // A file counts as moved only when its copy exists and its source is gone.
     int moved = 0;
     for (int i = items.size() - 1; i >= 0; --i)
-        if (copied[i] && static_cast<File *>(items[i])->remove())
+        if (copied[i] && transfer.removeSource(i))
             ++moved;
     emit operationComplited();
     return moved;

@@ -299,7 +299,7 @@ int Storage::downloadResults(TreeItem *destination)
         const QVector<bool> copied = transfer.run();
         // A source goes only once its copy is on the medium under its name.
         for (int i = work.size() - 1; i >= 0; --i)
-            if (copied[i] && static_cast<File *>(work[i])->remove())
+            if (copied[i] && transfer.removeSource(i))
                 ++moved;
     }
     emit operationComplited();

@@ -92,6 +92,14 @@ void Transfer::add(File *file, File *over)
     m_entries.append(Entry{file, over});
 }
 
+bool Transfer::removeSource(int index)
+{
+    if (index < 0 || index >= m_entries.size() || index >= m_read.size() || !m_read[index].known)
+        return false;
+    File *file = m_entries[index].file;
+    return file && file->remove(&m_read[index]);
+}
+
 void Transfer::cancel()
 {
     m_cancelled = true;
@@ -190,8 +198,11 @@ void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copi
                       workers->wait(root, future, publishing && m_cancelled ? probeBoundMs : 0);
     }
     const int settled = workerEnded ? int(state->items.size()) : state->settled.load();
-    for (int i = 0; i < settled; ++i)
+    m_read.resize(m_entries.size());
+    for (int i = 0; i < settled; ++i) {
         (*copied)[entryOf[i]] = state->items[size_t(i)].result == FM_OK;
+        m_read[entryOf[i]] = state->items[size_t(i)].read;
+    }
     tell();
 }
 

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QVector>
 
+#include "store/fileops.h"
+
 class QEventLoop;
 
 namespace Ostrel {
@@ -37,6 +39,10 @@ public:
     // Whether the wait ended before the copies did (cancelled, the bound passed, the program
     // quitting).
     bool endedEarly() const { return m_endedEarly; }
+    // A move's removal of the source of entry index, copied by run: only while the source is still
+    // the file the copy read, so that what another program wrote there since stays. False when it
+    // stays.
+    bool removeSource(int index);
 
 public slots:
     // Ends the wait at once; nothing more is copied.
@@ -56,6 +62,7 @@ private:
 
     QPointer<Storage> m_target;
     QList<Entry> m_entries;
+    QVector<tFmFileStamp> m_read; // of each entry, as its copy read it
     bool m_cancelled = false;
     bool m_endedEarly = false;
     QEventLoop *m_loop = nullptr;

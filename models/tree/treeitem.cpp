@@ -496,14 +496,21 @@ int File::moveTo(TreeItem *destination)
     return remove() ? 1 : 0;
 }
 
-bool File::remove()
+bool File::remove(const tFmFileStamp *read)
 {
     Storage *s = storage();
     tFmDrive *target = drive();
     const quint32 id = m_fileIdx;
     int result = FM_ERR_DRIVE;
+    const bool checked = read != nullptr;
+    const tFmFileStamp stamp = checked ? *read : tFmFileStamp{};
     if (s)
-        s->runOnOwnDrive<int>(fileWorkBoundMs, [target, id]() { return FmDeleteFile(target, id); }, &result);
+        s->runOnOwnDrive<int>(
+            fileWorkBoundMs,
+            [target, id, checked, stamp]() {
+                return checked ? FmDeleteFileIfRead(target, id, &stamp) : FmDeleteFile(target, id);
+            },
+            &result);
     if (result != FM_OK)
         return false;
     const bool was = m_gone;

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 
+struct tFmFileStamp;
+
 struct tFmDrive;
 
 namespace Ostrel {
@@ -188,7 +190,8 @@ public:
     QDateTime modified() const;
     QUuid uuid(const QUuid &ns) const;
     bool copyOver(File *source);
-    bool remove();
+    // Deletes the file from its drive; with read, only while it is the file a copy read.
+    bool remove(const tFmFileStamp *read = nullptr);
     void reopen();
 
     // What became of the file on its drive since its document was read or last saved there.

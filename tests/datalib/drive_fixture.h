@@ -14,6 +14,25 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+// A local-disk drive over root, attached while it lasts: the drives of the test halves that run as
+// programs of their own.
+struct AttachedDrive
+{
+    explicit AttachedDrive(const QString &folder) : root(folder)
+    {
+        std::memset(&drive, 0, sizeof drive);
+        LocalDriveBind(&drive, &root);
+        attached = FmAttachDrive(&drive) == 1;
+    }
+    ~AttachedDrive() { FmDetachDrive(&drive); }
+    AttachedDrive(const AttachedDrive &) = delete;
+    AttachedDrive &operator=(const AttachedDrive &) = delete;
+
+    QString root;
+    tFmDrive drive;
+    bool attached = false;
+};
+
 class DriveTest : public ::testing::Test
 {
 protected:

@@ -54,7 +54,7 @@ struct FaultDrive
     int renameNewCalls = 0;   // asked of renameNew, refused ones included
     int openUnnamedCalls = 0;
     int exclusiveCreates = 0; // creates that fail where the name is taken (mode text with 'x')
-    // Told "write", "flushFiles", "rename" or "flushFolder" before each such step, and "named" once
+    // Told "write", "flush", "flushFiles", "rename" or "flushFolder" before each such step, and "named" once
     // a rename, a link or an exclusive create gave a file a name that is not a temporary's.
     std::function<void(const char *)> beforeStep;
 
@@ -152,6 +152,7 @@ struct FaultDrive
     static int flush(tFmDrive *d, void *handle)
     {
         FaultDrive *self = current();
+        self->step("flush");
         ++self->flushCalls;
         if (self->failFlush) {
             failed(d, FM_DRV_WRITE_FAILED);

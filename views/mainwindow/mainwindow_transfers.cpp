@@ -213,7 +213,7 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
             outcome.notTransferred.append(names.at(i));
         } else if (!move) {
             ++outcome.count;
-        } else if (file && file->remove()) {
+        } else if (file && transfer.removeSource(i)) {
             ++outcome.count;
         } else {
             outcome.keptAtSource.append(names.at(i));

@@ -5,9 +5,11 @@
 #include "full_disk.h"
 #include "stoppable_fat.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QPair>
+#include <QProcess>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +22,8 @@
 #include <vector>
 
 #include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -788,12 +792,20 @@ TEST_F(BatchCopyTest, ABatchCutByAFaultLeavesEachFileAbsentOrWhole)
     };
     const Case cases[] = {
         {"the tenth file's write", [](FaultDrive &f) { f.failWriteAt = 10; }, 19, {9}, false},
-        {"the batch's flush", [](FaultDrive &f) { f.failFlushFiles = true; }, 0, {}, false},
+        {"the batch's flush and each file's",
+         [](FaultDrive &f) {
+             f.failFlushFiles = true;
+             f.failFlush = true;
+         },
+         0,
+         {},
+         false},
         {"the fifth rename", [](FaultDrive &f) { f.failRenameAt = 5; }, 19, {4}, false},
         {"the folder's flush", [](FaultDrive &f) { f.failFlushFolder = true; }, 0, {}, true},
         {"the volume pulled before the flush",
          [](FaultDrive &f) {
              f.failFlushFiles = true;
+             f.failFlush = true;
              f.failRemove = true;
          },
          0,
@@ -940,21 +952,31 @@ TEST_F(BatchCopyTest, AStoppedBatchCopyKeepsWhatWasPublishedAndLeavesNoTemporary
     }
 }
 
-// A batch whose flush fails fails alone: the batches before and after it are copied, and the names
-// of the one before, which that flush was to put on the medium, get there with their folder's.
-TEST_F(BatchCopyTest, ABatchWhoseFlushFailsFailsAloneWhileTheOthersAreCopied)
+// A batch whose flush fails is flushed file by file, and only the files whose own flush fails
+// fail: the batches before and after it are copied, and the names of the one before, which that
+// flush was to put on the medium, get there with their folder's.
+TEST_F(BatchCopyTest, ABatchWhoseFlushFailsFailsOnlyItsFilesThatCannotBeFlushed)
 {
     std::vector<tFmCopyItem> items = snapshots(2 * FM_BATCH_FILES + 10);
     const QString otherRoot = freshRoot();
     FaultDrive faulty(&otherRoot);
     ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
     faulty.failFlushFilesAt = 2;
-    EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr),
-              FM_BATCH_FILES + 10);
+    // Every third file of that batch cannot be flushed on its own either.
+    int flushes = 0;
+    faulty.beforeStep = [&](const char *step) {
+        if (std::strcmp(step, "flush") == 0)
+            faulty.failFlush = flushes++ % 3 == 0;
+    };
+    const auto failed = [](int i) { return i >= FM_BATCH_FILES && i < 2 * FM_BATCH_FILES && i % 3 == 1; };
+    int expected = 0;
+    for (int i = 0; i < int(items.size()); ++i)
+        expected += !failed(i);
+    EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr), expected);
+    EXPECT_EQ(flushes, FM_BATCH_FILES);
     for (int i = 0; i < int(items.size()); ++i) {
-        const bool failed = i >= FM_BATCH_FILES && i < 2 * FM_BATCH_FILES;
-        EXPECT_EQ(items[i].result == FM_OK, !failed) << i;
-        EXPECT_EQ(QFileInfo::exists(otherRoot + snapshotPath(i + 1)), !failed) << i;
+        EXPECT_EQ(items[i].result == FM_OK, !failed(i)) << i;
+        EXPECT_EQ(QFileInfo::exists(otherRoot + snapshotPath(i + 1)), !failed(i)) << i;
     }
     EXPECT_EQ(faulty.flushFilesCalls, 3);
     // The first batch's folder after the failed flush, the last batch's at the end.
@@ -1168,5 +1190,204 @@ TEST(BatchOntoADevice, ADaemonKilledInTheMiddleOfABatchLeavesEachFileAbsentOrWho
             EXPECT_TRUE(items[i].result != FM_OK || QFileInfo::exists(root + snapshotPath(i + 1))) << i;
         expectWholeOrAbsent(root, source);
         EXPECT_EQ(temporariesAfterTheNextAttach(root), QStringList());
+    }
+}
+
+// --- A second program, a full volume, few descriptors ---------------------------------------------
+
+namespace {
+
+// The bytes of the n-th source of the full-volume test: 2 to 6 KiB, so that some are written at
+// once and some gathered by the drive.
+QByteArray smallFile(int n)
+{
+    return pattern(2048 + (n * 977) % 4097).replace(0, 8, QByteArray::number(n).rightJustified(8, '0'));
+}
+
+// Removes every file below folder.
+void emptyFolder(const QString &folder)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QFile::remove(it.next());
+}
+
+} // namespace
+
+// A volume that fills in the middle of a batch keeps at least the files that copies made one at a
+// time keep on it, and each file's result says whether it is there.
+TEST_F(BatchCopyTest, AVolumeThatFillsInTheMiddleOfABatchKeepsWhatOneAtATimeKeeps)
+{
+    FullDisk disk;
+    if (!disk.mount(2 * 1024 * 1024))
+        GTEST_SKIP() << disk.why();
+    std::vector<tFmCopyItem> items;
+    for (int i = 1; i <= 700; ++i) {
+        writeFile(snapshotPath(i), smallFile(i));
+        items.push_back({idOf(FM_KIND_SNAPSHOT, snapshotPath(i)), 0, 0, 0});
+    }
+    const QString diskRoot = disk.root();
+    tFmDrive full;
+    std::memset(&full, 0, sizeof full);
+    LocalDriveBind(&full, &diskRoot);
+    ASSERT_EQ(FmAttachDrive(&full), 1);
+    int alone = 0;
+    for (const tFmCopyItem &item : items)
+        alone += FmCopyFile(&drive, item.sourceId, &full, nullptr) == FM_OK;
+    ASSERT_GT(alone, 0);
+    ASSERT_LT(alone, int(items.size()));
+    emptyFolder(diskRoot + "QX410MEM");
+    const int copied = FmCopyFiles(&drive, &full, items.data(), int(items.size()), nullptr);
+    FmDetachDrive(&full);
+    EXPECT_GE(copied, alone);
+    for (int i = 0; i < int(items.size()); ++i) {
+        EXPECT_EQ(QFileInfo::exists(diskRoot + snapshotPath(i + 1)), items[i].result == FM_OK) << i;
+        EXPECT_NE(items[i].result, 0) << i;
+    }
+    EXPECT_EQ(expectWholeOrAbsent(diskRoot + "QX410MEM", root + "QX410MEM"), QStringList());
+}
+
+// The half of the descriptor-limit test that copies: a process of its own whose soft limit it
+// lowers first; it prints how many were copied.
+TEST(BatchUnderADescriptorLimit, CopiesTheSnapshotsOfItsSource)
+{
+    if (!qEnvironmentVariableIsSet("OSTREL_FD_LIMIT"))
+        GTEST_SKIP() << "runs as a child of the descriptor-limit test";
+    struct rlimit limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = rlim_t(qEnvironmentVariableIntValue("OSTREL_FD_LIMIT"));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    AttachedDrive from(qEnvironmentVariable("OSTREL_FD_SOURCE")),
+        to(qEnvironmentVariable("OSTREL_FD_TARGET"));
+    ASSERT_TRUE(from.attached && to.attached);
+    std::vector<tFmCopyItem> items;
+    for (int i = 1; i <= qEnvironmentVariableIntValue("OSTREL_FD_FILES"); ++i)
+        items.push_back({idOf(FM_KIND_SNAPSHOT, snapshotPath(i)), 0, 0, 0});
+    const int copied = FmCopyFiles(&from.drive, &to.drive, items.data(), int(items.size()), nullptr);
+    std::printf("copied %d\n", copied);
+}
+
+// Under a low descriptor limit a large copy still copies every file: its batches are sized from
+// the limit, and a file that finds no descriptor waits for fewer to be open.
+TEST_F(BatchCopyTest, ACopyUnderALowDescriptorLimitCopiesEveryFile)
+{
+    constexpr int kFiles = 400;
+    snapshots(kFiles);
+    for (const int limit : {64, 256}) {
+        SCOPED_TRACE(limit);
+        const QString otherRoot = freshRoot();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("OSTREL_FD_LIMIT", QString::number(limit));
+        environment.insert("OSTREL_FD_SOURCE", root);
+        environment.insert("OSTREL_FD_TARGET", otherRoot);
+        environment.insert("OSTREL_FD_FILES", QString::number(kFiles));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=BatchUnderADescriptorLimit.*")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAllStandardOutput();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString() << child.readAllStandardError().toStdString();
+        EXPECT_TRUE(output.contains("copied " + QByteArray::number(kFiles) + "\n")) << output.toStdString();
+        EXPECT_EQ(filesBelow(otherRoot).size(), kFiles);
+        EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
+    }
+}
+
+// A stop in a large file's batch drops that batch without flushing it: the batch before, already
+// under its names, settles first, and the stop waits for no flush of what it drops.
+TEST_F(BatchCopyTest, AStopInALargeFilesBatchDropsItUnflushedAfterTheBatchBeforeSettled)
+{
+    std::vector<tFmCopyItem> items = snapshots(20);
+    writeFile("QX410MEM/TS/TS01.TS", pattern(int(FM_BATCH_BYTES) + 1));
+    items.push_back({idOf(FM_KIND_TS, "QX410MEM/TS/TS01.TS"), 0, 0, 0});
+    const int large = int(items.size()) - 1;
+    const QString otherRoot = freshRoot();
+    FaultDrive target(&otherRoot);
+    ASSERT_EQ(FmAttachDrive(&target.drive), 1);
+    // The stop comes once the large file is written and the batch before took its names, in
+    // whichever order the two came.
+    struct Watch
+    {
+        int large = 0;
+        std::atomic<bool> largeWritten{false};
+        std::atomic<bool> published{false};
+        std::atomic<bool> stop{false};
+        QList<QPair<int, int>> settled;
+    } watch;
+    watch.large = large;
+    tFmCopyFeedback feedback{};
+    feedback.goOn = [](void *c) { return int(!static_cast<Watch *>(c)->stop); };
+    feedback.mayPublish = [](void *c) {
+        auto *w = static_cast<Watch *>(c);
+        if (w->stop)
+            return 0;
+        w->published = true;
+        w->stop = w->largeWritten.load();
+        return 1;
+    };
+    feedback.written = [](int index, uint64_t done, uint64_t total, void *c) {
+        auto *w = static_cast<Watch *>(c);
+        if (index == w->large && done == total) {
+            w->largeWritten = true;
+            w->stop = w->published.load();
+        }
+    };
+    feedback.settled = [](int first, int last, void *c) {
+        static_cast<Watch *>(c)->settled.append({first, last});
+    };
+    feedback.context = &watch;
+    // A flush after the stop is slow, as the medium of a large file's bytes is.
+    int flushesAfterStop = 0;
+    target.beforeStep = [&](const char *step) {
+        if ((std::strcmp(step, "flush") == 0 || std::strcmp(step, "flushFiles") == 0) && watch.stop) {
+            ++flushesAfterStop;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    };
+    EXPECT_EQ(FmCopyFiles(&drive, &target.drive, items.data(), int(items.size()), &feedback), large);
+    EXPECT_TRUE(watch.stop);
+    EXPECT_EQ(flushesAfterStop, 0);
+    EXPECT_EQ(watch.settled, (QList<QPair<int, int>>{{0, large}, {large, large + 1}}));
+    for (int i = 0; i < large; ++i)
+        EXPECT_EQ(items[i].result, FM_OK) << i;
+    EXPECT_EQ(items[size_t(large)].result, 0);
+    EXPECT_FALSE(QFileInfo::exists(otherRoot + "QX410MEM/TS/TS01.TS"));
+    EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
+}
+
+// Another program that gives a file the new file's name in another letter case while the copy
+// takes it: the copy gives the name up for the next free one, so that no two files share an id.
+TEST_F(BatchCopyTest, ANameTakenInAnotherCaseMeanwhileIsGivenUpForTheNext)
+{
+    writeFile("QX410MEM/SNAPSHOT/snap0581.png", "ours");
+    writeFile("QX410MEM/SNAPSHOT/SNAP0002.PNG", "second");
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporaries" : "files without a name");
+        std::vector<tFmCopyItem> items = {
+            {idOf(FM_KIND_SNAPSHOT, "QX410MEM/SNAPSHOT/snap0581.png"), 0, 0, 0},
+            {idOf(FM_KIND_SNAPSHOT, "QX410MEM/SNAPSHOT/SNAP0002.PNG"), 0, 0, 0}};
+        const QString otherRoot = freshRoot();
+        FaultDrive target(&otherRoot);
+        if (named)
+            target.withoutUnnamedFiles();
+        ASSERT_EQ(FmAttachDrive(&target.drive), 1);
+        const QString folder = otherRoot + "QX410MEM/SNAPSHOT/";
+        bool made = false;
+        target.beforeStep = [&](const char *step) {
+            if (made || std::strcmp(step, "named") != 0 || !QFileInfo::exists(folder + "snap0581.png"))
+                return;
+            QFile twin(folder + "SNAP0581.PNG");
+            made = twin.open(QIODevice::NewOnly) && twin.write("theirs") == 6;
+        };
+        EXPECT_EQ(FmCopyFiles(&drive, &target.drive, items.data(), int(items.size()), nullptr), 2);
+        EXPECT_TRUE(made);
+        EXPECT_EQ(filesBelow(folder), QStringList({"SNAP0001.PNG", "SNAP0002.PNG", "SNAP0581.PNG"}));
+        QFile theirs(folder + "SNAP0581.PNG"), ours(folder + "SNAP0001.PNG");
+        ASSERT_TRUE(theirs.open(QIODevice::ReadOnly) && ours.open(QIODevice::ReadOnly));
+        EXPECT_EQ(theirs.readAll(), "theirs");
+        EXPECT_EQ(ours.readAll(), "ours");
+        EXPECT_EQ(items[0].newId, idOf(FM_KIND_SNAPSHOT, "QX410MEM/SNAPSHOT/SNAP0001.PNG"));
+        EXPECT_EQ(temporariesAfterTheNextAttach(otherRoot), QStringList());
     }
 }

@@ -434,3 +434,67 @@ TEST(NewFilesWriter, CreatesAndCopiesItsFiles)
     FmDetachDrive(&from);
     FmDetachDrive(&drive);
 }
+
+namespace {
+
+constexpr int kNearMaximumCopies = 600;
+
+} // namespace
+
+// Two programs copying many new files into one folder at once: together they never go past the
+// kind's maximum, and each file that either reported copied is there.
+TEST(NewFiles, TwoProgramsCopyingAtOnceStayWithinTheKindsMaximum)
+{
+    const QString root = TestSupport::makeTempDir(QStringLiteral("shared")) + QLatin1Char('/');
+    const QString go = TestSupport::makeTempDir(QStringLiteral("go")) + QStringLiteral("/go");
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const char *prefix : {"A", "B"}) {
+        const QString source = TestSupport::makeTempDir(QStringLiteral("source")) + QLatin1Char('/');
+        QDir().mkpath(source + QStringLiteral("QX410MEM/SNAPSHOT"));
+        for (int n = 1; n <= kNearMaximumCopies; ++n)
+            writeAll(source + QStringLiteral("QX410MEM/SNAPSHOT/%1%2.PNG").arg(QLatin1String(prefix)).arg(n),
+                     QByteArray(prefix) + QByteArray::number(n));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OSTREL_MAX_ROOT"), root);
+        env.insert(QStringLiteral("OSTREL_MAX_SOURCE"), source);
+        env.insert(QStringLiteral("OSTREL_MAX_PREFIX"), QLatin1String(prefix));
+        env.insert(QStringLiteral("OSTREL_MAX_GO"), go);
+        children.push_back(startChild(QStringLiteral("NewFilesNearTheMaximum.*"), env));
+        ASSERT_TRUE(children.back()->waitForStarted(60000));
+    }
+    writeAll(go, "");
+    int reported = 0;
+    for (auto &child : children) {
+        ASSERT_TRUE(child->waitForFinished(240000));
+        const QByteArray output = child->readAll();
+        EXPECT_EQ(child->exitCode(), 0) << output.toStdString();
+        const int at = output.indexOf("copied ");
+        ASSERT_GE(at, 0) << output.toStdString();
+        reported += output.mid(at + 7, output.indexOf('\n', at) - at - 7).toInt();
+    }
+    const QStringList files =
+        QDir(root + QStringLiteral("QX410MEM/SNAPSHOT")).entryList({QStringLiteral("*.PNG")}, QDir::Files);
+    EXPECT_EQ(files.size(), FmKindTable[FM_KIND_SNAPSHOT].maximum);
+    EXPECT_EQ(reported, files.size());
+}
+
+TEST(NewFilesNearTheMaximum, CopiesItsSnapshots)
+{
+    if (!qEnvironmentVariableIsSet("OSTREL_MAX_ROOT"))
+        GTEST_SKIP() << "runs as a child of the NewFiles tests";
+    const QString prefix = qEnvironmentVariable("OSTREL_MAX_PREFIX");
+    AttachedDrive to(qEnvironmentVariable("OSTREL_MAX_ROOT")),
+        from(qEnvironmentVariable("OSTREL_MAX_SOURCE"));
+    ASSERT_TRUE(to.attached && from.attached);
+    std::vector<tFmCopyItem> items;
+    for (int n = 1; n <= kNearMaximumCopies; ++n) {
+        const QByteArray path = QStringLiteral("./QX410MEM/SNAPSHOT/%1%2.PNG").arg(prefix).arg(n).toLatin1();
+        items.push_back({FmMakeFileId(FM_KIND_SNAPSHOT, path.constData()), 0, 0, 0});
+    }
+    ASSERT_TRUE(waitForFile(qEnvironmentVariable("OSTREL_MAX_GO"), 60000));
+    const int copied = FmCopyFiles(&from.drive, &to.drive, items.data(), int(items.size()), nullptr);
+    std::printf("copied %d\n", copied);
+    std::fflush(stdout);
+    for (const tFmCopyItem &item : items)
+        EXPECT_TRUE(item.result == FM_OK || item.result == FM_ERR_NOT_FOUND) << item.result;
+}

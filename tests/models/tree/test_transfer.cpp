@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -197,4 +198,42 @@ TEST(Transfer, FilesOfTwoStoragesAreCopiedInTurn)
     transfer.add(nullptr);
     EXPECT_EQ(transfer.run(), (QVector<bool>{true, true, false}));
     EXPECT_EQ(target.names(), QStringList({"TVLOG001.CSV", "TVLOG002.CSV"}));
+}
+
+// A move removes a source only while it is the file its copy read: sources that a second program
+// rewrote once the copies were made (a new file moved over the name, or new bytes written in place)
+// stay with their new contents and count as not moved.
+TEST(Transfer, AMoveKeepsTheSourcesThatAnotherProgramRewroteAfterTheyWereCopied)
+{
+    constexpr int kFiles = 12;
+    Folder source(QStringLiteral("src")), target(QStringLiteral("dst"));
+    for (int i = 1; i <= kFiles; ++i)
+        source.add(QStringLiteral("QX410MEM/SNAPSHOT/SNAP%1.PNG").arg(i, 4, 10, QLatin1Char('0')),
+                   QByteArray("old ") + QByteArray::number(i));
+    Storage from(nullptr, source.root, AnalyserStorage);
+    Storage to(nullptr, target.root, AnalyserStorage);
+    Section *snapshots = TestSupport::listedSection(from, SnapshotType);
+    ASSERT_EQ(snapshots->childCount(), kFiles);
+    ASSERT_TRUE(snapshots->isResultSection());
+    // Once every copy is made, before the removals: one moved over, one written in place.
+    const QString folder = source.root + QStringLiteral("QX410MEM/SNAPSHOT/");
+    const QString script = QStringLiteral("printf 'new 3, moved over' > '%1SNAP0003.new' && mv '%1SNAP0003.new' "
+                                          "'%1SNAP0003.PNG' && printf 'new 8, written in place' > '%1SNAP0008.PNG'")
+                               .arg(folder);
+    bool rewritten = false;
+    QObject::connect(snapshots, &TreeItem::tikPercent, [&](int percents) {
+        if (percents == 100 && !rewritten)
+            rewritten = QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}) == 0;
+    });
+    EXPECT_EQ(snapshots->moveTo(&to), kFiles - 2);
+    ASSERT_TRUE(rewritten);
+    QStringList left;
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        left.append(name);
+    EXPECT_EQ(left, QStringList({"SNAP0003.PNG", "SNAP0008.PNG"}));
+    QFile moved(folder + "SNAP0003.PNG"), inPlace(folder + "SNAP0008.PNG");
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly) && inPlace.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), "new 3, moved over");
+    EXPECT_EQ(inPlace.readAll(), "new 8, written in place");
+    EXPECT_EQ(target.names().size(), kFiles);
 }
