@@ -106,12 +106,15 @@ private:
         if (command == QLatin1String("ping")) {
             answer("pong");
         } else if (command == QLatin1String("devices")) {
-            QString rows = QStringLiteral("devices:");
-            const auto *pane = m_window.findChild<QAbstractItemView *>(QStringLiteral("deviceView"));
-            const QAbstractItemModel *model = pane ? pane->model() : nullptr;
-            for (int row = 0; model && row < model->rowCount(); ++row)
-                rows += QLatin1Char('|') + model->index(row, 0).data().toString();
-            answer(rows);
+            answer("devices:" + rowsBelow(QModelIndex()));
+        } else if (command == QLatin1String("rows")) {
+            answer("rows:" + shownRows());
+        } else if (command == QLatin1String("enter")) {
+            enter(argument);
+        } else if (command == QLatin1String("up")) {
+            if (auto *up = m_window.findChild<QAbstractButton *>(QStringLiteral("butDevicesGoUp")))
+                up->click();
+            answer("up:" + shownRows());
         } else if (command == QLatin1String("open")) {
             open(QDir::cleanPath(argument));
         } else if (command == QLatin1String("name")) {
@@ -162,7 +165,7 @@ private:
             if (!blockedByModal(m_window.windowHandle()))
                 m_window.close();
         } else if (command == QLatin1String("copy")) {
-            auto *pane = m_window.findChild<Views::FileListView *>(QStringLiteral("deviceView"));
+            Views::FileListView *pane = devicePane();
             auto *local = m_window.findChild<Views::FileListView *>(QStringLiteral("localStorageView"));
             Models::TreeModel *model = pane ? pane->treeModel() : nullptr;
             Models::File *file = model ? fileAt(model->root(), QDir::cleanPath(argument)) : nullptr;
@@ -184,6 +187,42 @@ private:
             }
         }
         answer("open:none");
+    }
+
+    Views::FileListView *devicePane() const
+    {
+        return m_window.findChild<Views::FileListView *>(QStringLiteral("deviceView"));
+    }
+
+    // The texts of the devices pane's rows below parent, each after a '|'.
+    QString rowsBelow(const QModelIndex &parent) const
+    {
+        QString rows;
+        const QAbstractItemView *pane = devicePane();
+        const QAbstractItemModel *model = pane ? pane->model() : nullptr;
+        for (int row = 0; model && row < model->rowCount(parent); ++row)
+            rows += QLatin1Char('|') + model->index(row, 0, parent).data().toString();
+        return rows;
+    }
+
+    QString shownRows() const
+    {
+        const QAbstractItemView *pane = devicePane();
+        return pane ? rowsBelow(pane->rootIndex()) : QString();
+    }
+
+    void enter(const QString &text)
+    {
+        QAbstractItemView *pane = devicePane();
+        const QAbstractItemModel *model = pane ? pane->model() : nullptr;
+        for (int row = 0; model && row < model->rowCount(pane->rootIndex()); ++row) {
+            const QModelIndex index = model->index(row, 0, pane->rootIndex());
+            if (index.data().toString() == text) {
+                emit pane->doubleClicked(index);
+                break;
+            }
+        }
+        answer("enter:" + shownRows());
     }
 
     // Each key of the sequence pressed and let go, as the window system delivers it to the window

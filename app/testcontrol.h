@@ -3,7 +3,11 @@
 // each from its event loop, so that a command that waits (a save, a box) leaves the next ones
 // served. Each command answers one line on the standard output, beginning with its own name:
 //   ping              "pong" (the loop is serving)
-//   devices           "devices:" and the rows of the devices pane, each after a '|'
+//   devices           "devices:" and the rows of the devices pane's top level, each after a '|'
+//   rows              "rows:" and the rows the devices pane shows, each after a '|'
+//   enter TEXT        enters the shown row of that text in the devices pane, as a double click
+//                     does; "enter:" and the rows shown once it returned, as rows gives them
+//   up                the devices pane's button that goes up a level; "up:" and the rows shown
 //   open PATH         opens the file at PATH from the local pane or else the devices pane, as a
 //                     double click does; "open:" and the current tab's text, or "open:none"
 //   name TEXT         types TEXT over the current tab's name field; "name:" and the tab's text

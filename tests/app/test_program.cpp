@@ -748,3 +748,65 @@ TEST(Program, ClosingTheWindowDuringACopyEndsTheCopyBeforeItAsksToSave)
                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
                     .isEmpty());
 }
+
+// A plan that another program copies into the stick's mounted folder is listed as the pane enters
+// its section again after going up, whether the section listed a plan at its first entry or none.
+TEST(Program, APlanAnotherProgramCopiedOntoTheStickIsListedOnTheNextEntryOfItsSection)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    const struct
+    {
+        const char *what;
+        const char *before; // the plan on the stick from the start, or none
+    } cases[] = {{"a section that listed a plan", "Town"}, {"a section that was empty", nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString mountPoint = QStringLiteral("/media/qx-other-%1").arg(&c - cases);
+        StoppableFat stick(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+        if (!stick.mounted)
+            GTEST_SKIP() << stick.reason;
+        const QString plans = mountPoint + QStringLiteral("/QX410MEM/TVPLAN");
+        ASSERT_TRUE(QDir().mkpath(plans));
+        QByteArray listed;
+        if (c.before) {
+            ASSERT_FALSE(savePlan(mountPoint + QLatin1Char('/'), c.before).isEmpty());
+            listed = QByteArray("|") + c.before;
+        }
+        // The plan that the other program copies, made away from the stick.
+        const QString staging = TestSupport::makeTempDir(QStringLiteral("staging")) + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(staging + QStringLiteral("QX410MEM")));
+        const QString field = savePlan(staging, "Field");
+        ASSERT_FALSE(field.isEmpty());
+        Program program;
+        ASSERT_TRUE(program.isReady());
+        ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
+
+        QProcess process;
+        const ProgramEnder ender = endsWithTheTest(process);
+        Control control(process);
+        const QByteArray drive = "Drive " + QFile::encodeName(mountPoint) + '/';
+        ASSERT_TRUE(startsShowing(program, control, '|' + drive));
+        const QByteArray sections = control.ask("enter " + drive, "enter:");
+        ASSERT_TRUE(sections.contains("|Channel plans|")) << sections.toStdString();
+        ASSERT_FALSE(control.ask("enter Channel plans", "enter:").isNull());
+        const auto shows = [](const QByteArray &wanted) {
+            return [wanted](const QByteArray &rows) { return rows == wanted; };
+        };
+        ASSERT_EQ(control.askUntil("rows", "rows:", shows(listed), 20000), listed);
+        ASSERT_EQ(control.ask("up", "up:"), sections);
+
+        // As the other program does, through the mount; no shell reads the paths.
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {field, plans + QStringLiteral("/TVPLAN07.INI")}),
+                  0);
+        // The stick answers the entry's look at its files only once the pane laid the level out,
+        // as a slow stick does: the answer itself lists what it learnt.
+        stick.stop();
+        EXPECT_EQ(control.ask("enter Channel plans", "enter:"), listed);
+        EXPECT_EQ(control.ask("rows", "rows:"), listed);
+        stick.carryOn();
+        const QByteArray wanted = listed + "|Field";
+        EXPECT_EQ(control.askUntil("rows", "rows:", shows(wanted), 15000), wanted);
+
+        EXPECT_TRUE(closesAndEnds(process));
+    }
+}
