@@ -133,10 +133,19 @@ bool sameFolder(const tWatched &folder, const struct stat &info)
 
 // The watched record of folder, watched from now on when it was not; null when it cannot be.
 // Caller holds the mutex and has drained the queue. identity: the folder as the caller found it at
-// that path; folderFd: a descriptor of it, which a new record is made through. Without a descriptor
-// only a record of that identity answers; with one that names another folder, none does.
+// that path; folderFd: a descriptor of it, which a new record is made through. A record of that
+// identity answers without a look at the disk; else the descriptor is looked at, and one that names
+// another folder than identity gets no record.
 tWatched *watched(tWatchState &state, const QString &folder, const tFolderIdentity *identity, int folderFd)
 {
+    if (identity) {
+        const auto known = state.byPath.find(folder);
+        if (known != state.byPath.end()) {
+            tWatched &folderRecord = state.byDescriptor[known.value()];
+            if (folderRecord.device == dev_t(identity->device) && folderRecord.node == ino_t(identity->node))
+                return &folderRecord;
+        }
+    }
     struct stat info;
     std::memset(&info, 0, sizeof info);
     if (folderFd >= 0) {

@@ -277,6 +277,8 @@ struct tOperation
     std::vector<std::pair<QString, int>> folders;
     // The volumes of some of those folders (descriptor, device), as asked once.
     std::vector<std::pair<int, dev_t>> folderDevices;
+    // The folders some of those descriptors name, as looked at once.
+    std::vector<std::pair<int, tFolderIdentity>> folderIdentities;
     // The drives (contexts) whose volume keeps no unnamed files, as found in this operation.
     std::vector<const void *> noUnnamed;
     // The context of a drive whose root this operation found on another volume than the one kept:
@@ -298,6 +300,7 @@ void closeFolders()
         ::close(folder.second);
     t_operation.folders.clear();
     t_operation.folderDevices.clear();
+    t_operation.folderIdentities.clear();
 }
 
 void forgetOperation()
@@ -643,6 +646,27 @@ int readableFolder(int dir)
     return ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+// The folder that a descriptor of this operation's (folderFd) names, looked at once in the
+// operation: the descriptor names that folder for as long as it is open. False for another
+// descriptor, or one that cannot be looked at.
+bool operationFolderIdentity(int fd, tFolderIdentity *identity)
+{
+    for (const auto &known : t_operation.folderIdentities) {
+        if (known.first == fd) {
+            *identity = known.second;
+            return true;
+        }
+    }
+    const bool ours = std::any_of(t_operation.folders.begin(), t_operation.folders.end(),
+                                  [fd](const std::pair<QString, int> &folder) { return folder.second == fd; });
+    struct stat info;
+    if (fd < 0 || !ours || ::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    *identity = identityOf(info);
+    t_operation.folderIdentities.emplace_back(fd, *identity);
+    return true;
+}
+
 // The entry of folder that equals name in any letter case, first by name order; empty when none.
 // dirFd: a descriptor of folder reached from the root without links, which it is watched or listed
 // through; -1 when there is none, and then no entry is found. *spellings (may be null) gets how
@@ -654,6 +678,11 @@ QString matchAnyCase(const QString &folder, const QString &name, const tFolderId
     if (spellings)
         *spellings = 0;
     catchUp();
+    // The watch answers for a folder it knows by the identity of the descriptor, which this
+    // operation looked at once.
+    tFolderIdentity named;
+    if (!identity && operationFolderIdentity(dirFd, &named))
+        identity = &named;
     if (FolderWatchMatch(folderText(folder), name, &match, true, identity, dirFd, spellings))
         return match;
     const int listed = dirFd >= 0 ? readableFolder(dirFd) : -1;
@@ -2498,11 +2527,15 @@ int LocalDriveFlushFiles(tFmDrive *drive, void *const *handles, int count, int *
 int LocalDriveFlushFolder(tFmDrive *drive, const char *path)
 {
     tSlotCall call;
-    const tResolved resolved = resolve(drive, path);
-    const int slash = resolved.path.lastIndexOf(QLatin1Char('/'));
-    if (resolved.state != kFound || slash < 0)
+    // The folder alone is looked up: the entry in it needs no look at the disk.
+    if (!path)
         return setError(drive, FM_DRV_NOT_FOUND);
-    const int reached = folderFd(drive, resolved.path.left(slash));
+    const char *slash = std::strrchr(path, '/');
+    const std::string folder = slash ? std::string(path, size_t(slash - path)) : std::string(".");
+    const tResolved resolved = resolve(drive, folder.c_str(), true);
+    if (resolved.state != kFound)
+        return setError(drive, FM_DRV_NOT_FOUND);
+    const int reached = folderFd(drive, resolved.path);
     const int fd = reached >= 0 ? readableFolder(reached) : -1;
     if (fd < 0)
         return setError(drive, FM_DRV_WRITE_FAILED);
