@@ -370,7 +370,7 @@ void compareFatCopies()
             return copy(stick.root());
         };
         const BenchCompare::tResult result = BenchCompare::Alternate(
-            3,
+            5,
             [&] {
                 return onAFreshStick([&](const QString &root) {
                     // Attached as the stick is when it comes, before anything is copied onto it.

@@ -208,6 +208,11 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
 // before is flushed), so a batch holds at most a quarter of the process's descriptor limit.
 constexpr int FM_BATCH_FILES = 256;
 constexpr uint64_t FM_BATCH_BYTES = 4u * 1024u * 1024u;
+// Where files are written under temporaries and a new one takes its name by a rename looked up
+// just before (no files without a name, no rename that does not replace: FAT served by a user-space
+// file system), a batch holds at most this many: every create and rename there reads its folder
+// from the start, and the batch's temporaries stand in one folder until they take their names.
+constexpr int FM_BATCH_NAMED_FILES = 4;
 
 // One file of FmCopyFiles: the source's id, and the destination's file it replaces (0: the copy is
 // a new file of the source's kind, as with FmCopyFile; else as with FmCopyOver). newId gets the

@@ -817,6 +817,8 @@ int renameNewOnce(tFmDrive *drive, const char *tempPath, const char *path)
     const int rc = drive->renameNew(drive, tempPath, path);
     if (rc == FM_DRV_UNSUPPORTED)
         FmNoteRefused(drive, FM_REFUSED_RENAME_NEW);
+    else if (rc == FM_DRV_OK || rc == FM_DRV_EXISTS)
+        FmNoteRefused(drive, FM_DONE_RENAME_NEW);
     return rc;
 }
 

@@ -294,13 +294,15 @@ struct tFmDrive
     int (*caseTwin)(tFmDrive *drive, const char *path);
 
     // What the drive's volume cannot do (FM_REFUSED_* bits), learnt from the first FM_DRV_UNSUPPORTED
-    // of the slot: the store does not ask it again. The store's own; FmAttachDrive clears it.
+    // of the slot: the store does not ask it again; and FM_DONE_RENAME_NEW once renameNew renamed a
+    // file or found its name taken. The store's own; FmAttachDrive clears it.
     uint32_t refused;
 };
 
 // Bits of tFmDrive::refused.
 constexpr uint32_t FM_REFUSED_RENAME_NEW = 0x01; // renameNew
 constexpr uint32_t FM_REFUSED_UNNAMED = 0x02;    // openUnnamed
+constexpr uint32_t FM_DONE_RENAME_NEW = 0x04;    // renameNew works there
 
 // Whether the drive refused what bit names; a drive is used from several threads.
 inline bool FmDriveRefuses(const tFmDrive *drive, uint32_t bit)

@@ -81,14 +81,14 @@ int sourceAttributes(tFmDrive *source, const char *path, uint8_t *attr)
 }
 
 // The source's modification time as the copy read it onto the destination's path, or its open file
-// without a name, when both drives can; a failure is not one of the copy.
-void copyTime(tFmDrive *destination, const char *destinationPath, void *unnamed, const tFmFileStamp &read)
+// (written to the end), when both drives can; a failure is not one of the copy.
+void copyTime(tFmDrive *destination, const char *destinationPath, void *open, const tFmFileStamp &read)
 {
-    const bool settable = unnamed ? destination->setOpenFileTime != nullptr : destination->setTime != nullptr;
+    const bool settable = open ? destination->setOpenFileTime != nullptr : destination->setTime != nullptr;
     if (!settable || !read.known)
         return;
-    if (unnamed)
-        destination->setOpenFileTime(destination, unnamed, read.time, read.date);
+    if (open)
+        destination->setOpenFileTime(destination, open, read.time, read.date);
     else
         destination->setTime(destination, destinationPath, read.time, read.date);
 }
@@ -353,6 +353,11 @@ int closeCopy(tFmDrive *destination, tCopyJob *job)
         copyTime(destination, nullptr, job->output, job->read);
         return FM_DRV_OK;
     }
+    // The time goes through the open file where the drive can: a file system that answers the
+    // change with the file's attributes then has them at hand for the close and the size.
+    const bool timed = destination->setOpenFileTime != nullptr;
+    if (timed)
+        copyTime(destination, nullptr, job->output, job->read);
     int rc = destination->close(destination, job->output);
     job->output = nullptr;
     if (rc == FM_DRV_OK && destination->fileSize &&
@@ -362,7 +367,8 @@ int closeCopy(tFmDrive *destination, tCopyJob *job)
         dropCopy(destination, job);
         return rc;
     }
-    copyTime(destination, job->writePath(), nullptr, job->read);
+    if (!timed)
+        copyTime(destination, job->writePath(), nullptr, job->read);
     return FM_DRV_OK;
 }
 
@@ -561,15 +567,37 @@ void freeBatchFile(tBatchFile *file)
 // have no name), each goes beside its kind folder, in the store's top folder, once the kind folder
 // (counted, -1 where not counted) holds more entries than the top folder will with all the batch's
 // temporaries: on FAT each create searches its folder from the start, so a create in the smaller
-// folder and a rename into the kind folder cost less than a create in the kind folder.
-void placeTemporaries(std::vector<tBatchFile> &batch, const int counted[FM_KIND_COUNT])
+// folder and a rename into the kind folder cost less than a create in the kind folder. On a volume
+// known to name new files by a looked-up rename (fewNamed), whose batches into a folder of few
+// files stay small, they always go beside.
+void placeTemporaries(std::vector<tBatchFile> &batch, const int counted[FM_KIND_COUNT], bool fewNamed)
 {
     int newFiles = 0;
     for (const tBatchFile &file : batch)
         newFiles += file.prepared && file.job.freeName;
     for (tBatchFile &file : batch)
-        file.job.besideFolder =
-            file.prepared && file.job.freeName && counted[file.kind] >= int(FM_KIND_COUNT) + newFiles;
+        file.job.besideFolder = file.prepared && file.job.freeName &&
+                                (fewNamed || counted[file.kind] >= int(FM_KIND_COUNT) + newFiles);
+}
+
+// Whether the destination writes new files under temporaries and gives them their names by a rename
+// looked up just before, as far as the copies learnt: a volume that keeps no files without a name
+// and has not renamed without replacing (FmRenameNewTempHeld).
+bool namesByLookedUpRename(const tFmDrive *destination)
+{
+    const bool unnamed = destination->openUnnamed && destination->linkNew && destination->openFileSize &&
+                         !FmDriveRefuses(destination, FM_REFUSED_UNNAMED);
+    return !unnamed && !FmDriveRefuses(destination, FM_DONE_RENAME_NEW);
+}
+
+// Whether a batch's next file goes into a kind folder that holds few files (or one not counted yet):
+// on a volume whose new files take their names by a looked-up rename (a FAT folder served from user
+// space, read from its start at each name), a batch into such a folder stays small
+// (FM_BATCH_NAMED_FILES), so that few temporaries stand beside it at once. Into a folder of more
+// files the renames cost less with no create between them, and the batch is whole.
+bool fewFilesIn(const int counted[FM_KIND_COUNT], uint32_t kind)
+{
+    return kind >= FM_KIND_COUNT || counted[kind] < int(FM_KIND_COUNT) + FM_BATCH_NAMED_FILES;
 }
 
 // The checks of a copy before any byte moves and its destination's name: a new file of the source's
@@ -945,9 +973,14 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
         int prepared = 0;
         int counted[FM_KIND_COUNT];
         std::fill(counted, counted + FM_KIND_COUNT, -1);
+        // The first batch onto a drive learns as it writes whether the batch is to stay small.
+        const bool fewNamed = namesByLookedUpRename(destination);
         // The checks and names of the batch's files first, while no temporary of the batch changes
         // the folders: they are answered from one walk of each.
         while (next < count && prepared < batchFiles && bytes < FM_BATCH_BYTES) {
+            if (fewNamed && prepared >= FM_BATCH_NAMED_FILES &&
+                fewFilesIn(counted, FmIdKind(items[next].sourceId)))
+                break;
             if (!mayGoOn(feedback)) {
                 stopped = true;
                 break;
@@ -981,8 +1014,9 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
             }
             batch.push_back(file);
         }
-        placeTemporaries(batch, counted);
+        placeTemporaries(batch, counted, fewNamed);
         int writtenHere = 0;
+        int temporaries = 0; // files of the batch written under a temporary name
         size_t again = batch.size(); // the first file to be tried again in the next batch
         for (size_t i = 0; i < batch.size(); ++i) {
             tBatchFile &file = batch[i];
@@ -1017,6 +1051,14 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
                 file.item->result = FmMapError(copied);
             file.written = copied == FM_DRV_OK;
             writtenHere += file.written;
+            // A volume found to keep no files without a name as this batch is written: the rest
+            // waits for the next batch.
+            temporaries += file.written && file.job.tempPath;
+            if (!fewNamed && temporaries >= FM_BATCH_NAMED_FILES && namesByLookedUpRename(destination) &&
+                fewFilesIn(counted, file.kind)) {
+                again = i + 1;
+                break;
+            }
         }
         if (again < batch.size()) {
             next = batch[again].index;

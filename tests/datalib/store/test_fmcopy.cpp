@@ -778,15 +778,16 @@ TEST_F(BatchCopyTest, ALargeFileIsABatchOfItsOwn)
 }
 
 // Whatever step fails, every file under its final name is whole, what failed is not there (or,
-// where only its folder's flush failed, is whole and reported as failed), and the next attach
-// leaves no temporary.
+// where only its folder's flush failed, is whole and reported as failed, unless the flush of the
+// whole volume for a later batch put its name on the medium), and the next attach leaves no
+// temporary.
 TEST_F(BatchCopyTest, ABatchCutByAFaultLeavesEachFileAbsentOrWhole)
 {
     struct Case
     {
         const char *what;
         std::function<void(FaultDrive &)> fault;
-        int copied;
+        int copied; // -1: the batches before the last
         QList<int> failed; // indexes; every file when empty and copied is 0
         bool failedArePublished;
     };
@@ -801,7 +802,7 @@ TEST_F(BatchCopyTest, ABatchCutByAFaultLeavesEachFileAbsentOrWhole)
          {},
          false},
         {"the fifth rename", [](FaultDrive &f) { f.failRenameAt = 5; }, 19, {4}, false},
-        {"the folder's flush", [](FaultDrive &f) { f.failFlushFolder = true; }, 0, {}, true},
+        {"the folder's flush", [](FaultDrive &f) { f.failFlushFolder = true; }, -1, {}, true},
         {"the volume pulled before the flush",
          [](FaultDrive &f) {
              f.failFlushFiles = true;
@@ -817,18 +818,23 @@ TEST_F(BatchCopyTest, ABatchCutByAFaultLeavesEachFileAbsentOrWhole)
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.what) + (named ? ", named temporaries" : ", files without a name"));
             const QString otherRoot = freshRoot();
+            BatchWatch watch;
+            const tFmCopyFeedback feedback = watch.feedback();
+            int copied = 0;
             {
                 FaultDrive faulty(&otherRoot);
                 if (named)
                     faulty.withoutUnnamedFiles();
                 ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
                 c.fault(faulty);
-                EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr),
-                          c.copied);
+                copied = FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), &feedback);
                 faulty.failRemove = false;
             }
+            ASSERT_FALSE(watch.settled.isEmpty());
+            const int lastBatch = watch.settled.back().first;
+            EXPECT_EQ(copied, c.copied < 0 ? lastBatch : c.copied);
             for (int i = 0; i < int(items.size()); ++i) {
-                const bool failed = c.copied == 0 || c.failed.contains(i);
+                const bool failed = c.copied < 0 ? i >= lastBatch : c.copied == 0 || c.failed.contains(i);
                 EXPECT_EQ(items[i].result == FM_OK, !failed) << i;
                 EXPECT_EQ(QFileInfo::exists(otherRoot + snapshotPath(i + 1)), !failed || c.failedArePublished)
                     << i;
@@ -840,7 +846,8 @@ TEST_F(BatchCopyTest, ABatchCutByAFaultLeavesEachFileAbsentOrWhole)
 }
 
 // While a batch is written and flushed, no name below the destination is one of its files: where
-// the volume keeps files without a name there is no entry at all, else only temporaries.
+// the volume keeps files without a name there is no entry at all, else only temporaries beside the
+// files of the batches before it.
 TEST_F(BatchCopyTest, NoFileOfABatchHasItsNameBeforeTheBatchIsOnTheMedium)
 {
     std::vector<tFmCopyItem> items = snapshots(10);
@@ -851,15 +858,28 @@ TEST_F(BatchCopyTest, NoFileOfABatchHasItsNameBeforeTheBatchIsOnTheMedium)
         if (named)
             faulty.withoutUnnamedFiles();
         ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
-        QStringList seen;
+        int taken = 0;   // the names taken so far
+        int flushed = 0; // the files whose flush began: those with names and the temporaries there
+        int flushes = 0;
         faulty.beforeStep = [&](const char *step) {
-            if (std::strcmp(step, "flushFiles") == 0)
-                seen = filesBelow(otherRoot);
+            if (std::strcmp(step, "named") == 0) {
+                ++taken;
+                EXPECT_LE(taken, flushed);
+            }
+            if (std::strcmp(step, "flushFiles") != 0 && std::strcmp(step, "flush") != 0)
+                return;
+            ++flushes;
+            int temporaries = 0;
+            for (const QString &name : filesBelow(otherRoot))
+                temporaries += FmIsTempName(name.toLatin1().constData());
+            EXPECT_EQ(temporaries > 0, named);
+            // Files without a name go in one batch, with no entry at all until it is flushed.
+            if (!named)
+                EXPECT_EQ(filesBelow(otherRoot), QStringList());
+            flushed = named ? taken + temporaries : int(items.size());
         };
         EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr), 10);
-        EXPECT_EQ(seen.size(), named ? 10 : 0) << seen.join(' ').toStdString();
-        for (const QString &name : seen)
-            EXPECT_TRUE(FmIsTempName(name.toLatin1().constData())) << name.toStdString();
+        EXPECT_GT(flushes, 0);
         EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
         EXPECT_EQ(filesBelow(otherRoot).size(), 10);
     }
@@ -1071,13 +1091,14 @@ TEST_F(BatchCopyTest, AProcessKilledInTheMiddleOfABatchLeavesEachFileAbsentOrWho
 
 // On a volume that neither keeps files without a name nor renames without replacing (FAT), a kill
 // at any step of a batch, a name taken included, leaves only whole files under final names after
-// the next attach, and no temporary: into an empty folder, and into one that holds enough files for
-// the temporaries to be written beside it.
+// the next attach, and no temporary: into an empty folder, in small batches whose temporaries stand
+// in the folder and then beside it, and into one that holds enough files for one batch whose
+// temporaries are written beside it.
 TEST_F(BatchCopyTest, AKillAtEveryStepOfACopyOntoFatLeavesOnlyWholeFiles)
 {
-    std::vector<tFmCopyItem> items = snapshots(4);
+    std::vector<tFmCopyItem> items = snapshots(FM_BATCH_NAMED_FILES + 2);
     const auto asFat = [](FaultDrive &faulty) { faulty.asFat(); };
-    for (const int held : {0, int(FM_KIND_COUNT) + 4}) {
+    for (const int held : {0, int(FM_KIND_COUNT) + int(items.size())}) {
         // The files already there are the source's too, so that each is whole.
         const auto destination = [&] {
             const QString otherRoot = freshRoot();
@@ -1091,8 +1112,9 @@ TEST_F(BatchCopyTest, AKillAtEveryStepOfACopyOntoFatLeavesOnlyWholeFiles)
             return otherRoot;
         };
         const std::vector<std::string> steps = stepsOfACopy(&drive, destination(), items, asFat);
-        // Beside the folder, the folder that held the temporaries is flushed too.
-        EXPECT_EQ(std::count(steps.begin(), steps.end(), "flushFolder"), held ? 2 : 1);
+        // The last batch's temporaries stood beside the folder, whose folder is flushed too; the
+        // batches before reached the medium with the flush of the whole volume after them.
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "flushFolder"), 2);
         std::map<std::string, int> calls;
         for (const std::string &step : steps) {
             const int at = ++calls[step];
@@ -1131,6 +1153,46 @@ TEST_F(BatchCopyTest, WhatAVolumeRefusesIsAskedOncePerAttach)
     EXPECT_EQ(FmCopyFile(&drive, items[1].sourceId, &faulty.drive, &newId), FM_OK);
     EXPECT_EQ(faulty.renameNewCalls, 2);
     EXPECT_EQ(faulty.openUnnamedCalls, 2);
+}
+
+// On a volume whose new files take their names by a looked-up rename (FAT served from user space,
+// which reads a folder from its start at every name), a copy keeps few temporaries standing at once
+// while their folder holds few files; a volume that renames without replacing has whole batches
+// again once it did so.
+TEST_F(BatchCopyTest, OntoFatFewTemporariesStandAtOnceBesideAFolderOfFewFiles)
+{
+    const int count = 40;
+    std::vector<tFmCopyItem> items = snapshots(count);
+    for (const bool fat : {true, false}) {
+        SCOPED_TRACE(fat ? "as FAT" : "without files that have no name");
+        const QString otherRoot = freshRoot();
+        FaultDrive faulty(&otherRoot);
+        if (fat)
+            faulty.asFat();
+        else
+            faulty.withoutUnnamedFiles();
+        ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
+        // The most temporaries seen as a file takes its name while the folder holds few files.
+        int most = 0;
+        faulty.beforeStep = [&](const char *step) {
+            if (std::strcmp(step, "rename") != 0)
+                return;
+            const QStringList names = filesBelow(otherRoot);
+            const int temporaries = int(std::count_if(names.begin(), names.end(), [](const QString &name) {
+                return FmIsTempName(name.toLatin1().constData());
+            }));
+            if (names.size() - temporaries < int(FM_KIND_COUNT) + FM_BATCH_NAMED_FILES)
+                most = std::max(most, temporaries);
+        };
+        EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), count, nullptr), count);
+        EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
+        EXPECT_EQ(filesBelow(otherRoot).size(), count);
+        // A batch being written beside the one taking its names.
+        if (fat)
+            EXPECT_LE(most, 2 * FM_BATCH_NAMED_FILES);
+        else
+            EXPECT_GT(most, 2 * FM_BATCH_NAMED_FILES);
+    }
 }
 
 // A process copying onto a user-space FAT volume killed the moment its first file has its name:
