@@ -1,25 +1,17 @@
 #include "documents/chplanfile.h"
 
+#include "devicetext.h"
 #include "documents/tvsystem.h"
 
 #include "channels/chplan.h"
 
 #include "tree/storage.h"
 
-#include <QTextCodec>
-
 #include <memory>
 #include <vector>
 
 namespace Ostrel {
 namespace Models {
-
-namespace {
-QTextCodec *cp1251()
-{
-    return QTextCodec::codecForName("CP1251");
-}
-} // namespace
 
 ChPlanFile::ChPlanFile(TreeItem *parent, quint32 fileId) : File(parent, ChannelPlanType, fileId, true)
 {
@@ -42,7 +34,7 @@ ChPlanFile::ChPlanFile(TreeItem *parent, quint32 fileId) : File(parent, ChannelP
     const int index = ChPlanAddNew(m_plan, CH_TYPE_ANALOG, hz, nullptr);
     if (index != -1) {
         const QString label = tvSystem.channelLabel(tvSystem.rowForFrequency(hz), CH_TYPE_ANALOG);
-        ChPlanSetChName(m_plan, uint(index), cp1251()->fromUnicode(label).constData());
+        ChPlanSetChName(m_plan, uint(index), toDeviceText(label).constData());
         ChPlanSetStandard(m_plan, uint(index), int32_t(tvSystem.standard(0)));
         ChPlanSetSnr(m_plan, uint(index), CH_SNR_INBAND);
     }
@@ -63,7 +55,7 @@ void ChPlanFile::createModel()
 
 void ChPlanFile::setName(const QString &title)
 {
-    ChPlanSetName(m_plan, cp1251()->fromUnicode(title).constData());
+    ChPlanSetName(m_plan, toDeviceText(title).constData());
     emit modificationStateChanged();
 }
 
@@ -71,7 +63,7 @@ QString ChPlanFile::readTitle()
 {
     std::vector<char> buffer(size_t(titleBufferSize()), '\0');
     ChPlanGetName(m_plan, buffer.data(), buffer.size());
-    return cp1251()->toUnicode(buffer.data());
+    return fromDeviceText(buffer.data());
 }
 
 void ChPlanFile::refresh()

@@ -1,13 +1,12 @@
 #include "documents/chplanmodel.h"
 
-#include "documents/channelmodel.h"
 #include "constants.h"
-#include "documents/tvsystem.h"
+#include "devicetext.h"
 #include "units.h"
+#include "documents/channelmodel.h"
+#include "documents/tvsystem.h"
 
 #include "channels/chplan.h"
-
-#include <QTextCodec>
 
 #include <algorithm>
 
@@ -22,11 +21,6 @@ const char *const kColumnCaptions[] = {QT_TRANSLATE_NOOP("Ostrel::Models::ChPlan
 
 const uint kWorkingCopyCapacity = CHPLAN_MAX_CHANNELS;
 const uint kFmStepAfter = 400000; // Hz between an FM channel and the copy added after it
-
-QTextCodec *cp1251()
-{
-    return QTextCodec::codecForName("CP1251");
-}
 
 QString megahertz(double hz, int decimals, bool withUnit)
 {
@@ -223,7 +217,7 @@ int ChPlanModel::insertOnRow(const tChannel *channel, uint systemRow, bool *full
     const uint type = uint(ChPlanGetType(m_plan, uint(inserted)));
     const uint hz = tvSystem.channelFrequency(int(systemRow), type);
     ChPlanSetChName(m_plan, uint(inserted),
-                    cp1251()->fromUnicode(newChannelName(type, hz, systemRow)).constData());
+                    toDeviceText(newChannelName(type, hz, systemRow)).constData());
     const int moved = ChPlanSetFreq(m_plan, uint(inserted), int32_t(hz));
     if (moved == -1) {
         // The frequency was refused: the copy does not stay behind.
@@ -267,7 +261,7 @@ int ChPlanModel::addChannelAfter(uint channelIdx)
     if (index != -1) {
         const uint hz = type == CH_TYPE_FM ? sourceHz + kFmStepAfter : tvSystem.channelFrequency(next, type);
         ChPlanSetChName(m_plan, uint(index),
-                        cp1251()->fromUnicode(newChannelName(type, hz, uint(next))).constData());
+                        toDeviceText(newChannelName(type, hz, uint(next))).constData());
         const int moved = ChPlanSetFreq(m_plan, uint(index), int32_t(hz));
         if (moved == -1)
             ChPlanDelete(m_plan, uint(index));
@@ -302,7 +296,7 @@ int ChPlanModel::addChannel(uint systemRow, uint type)
     const int index = ChPlanAddNew(m_plan, type, hz, nullptr);
     if (index != -1)
         ChPlanSetChName(m_plan, uint(index),
-                        cp1251()->fromUnicode(newChannelName(type, hz, systemRow)).constData());
+                        toDeviceText(newChannelName(type, hz, systemRow)).constData());
     endPlanReset();
     return index;
 }
@@ -330,7 +324,7 @@ void ChPlanModel::clear()
         ChPlanSetType(m_plan, 0, CH_TYPE_ANALOG);
         ChPlanSetFreq(m_plan, 0, int32_t(hz));
         const QString name = tvSystem.channelLabel(tvSystem.rowForFrequency(hz), CH_TYPE_ANALOG);
-        ChPlanSetChName(m_plan, 0, cp1251()->fromUnicode(name).constData());
+        ChPlanSetChName(m_plan, 0, toDeviceText(name).constData());
         ChPlanSetStandard(m_plan, 0, int32_t(tvSystem.standard(0)));
         ChPlanSetSnr(m_plan, 0, CH_SNR_INBAND);
     }
@@ -437,7 +431,7 @@ QString ChPlanModel::channelName(uint channelIdx) const
 {
     char buffer[CH_NAME_SIZE] = {0};
     ChPlanGetChName(m_plan, channelIdx, buffer, sizeof buffer);
-    return cp1251()->toUnicode(buffer);
+    return fromDeviceText(buffer);
 }
 
 int ChPlanModel::channelStandard(uint channelIdx) const
@@ -530,7 +524,7 @@ OSTREL_CHANNEL_SETTER(setChannelBandwidth, ChPlanSetBandwidth)
 
 int ChPlanModel::setChannelName(const QString &name, uint channelIdx)
 {
-    const int result = ChPlanSetChName(m_plan, channelIdx, cp1251()->fromUnicode(name).constData());
+    const int result = ChPlanSetChName(m_plan, channelIdx, toDeviceText(name).constData());
     announceMove(channelIdx, int(channelIdx));
     emit changed();
     return result;

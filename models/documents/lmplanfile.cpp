@@ -1,25 +1,17 @@
 #include "documents/lmplanfile.h"
 
+#include "devicetext.h"
 #include "documents/lmplanmodel.h"
 
 #include "channels/lmplan.h"
 
 #include "tree/storage.h"
 
-#include <QTextCodec>
-
 #include <memory>
 #include <vector>
 
 namespace Ostrel {
 namespace Models {
-
-namespace {
-QTextCodec *cp1251()
-{
-    return QTextCodec::codecForName("CP1251");
-}
-} // namespace
 
 LmPlanFile::LmPlanFile(TreeItem *parent, quint32 fileIdx) : File(parent, LimitPlanType, fileIdx, true)
 {
@@ -104,7 +96,7 @@ void LmPlanFile::close()
 
 void LmPlanFile::setName(const QString &name)
 {
-    LmPlanSetName(m_plan, cp1251()->fromUnicode(name).constData());
+    LmPlanSetName(m_plan, toDeviceText(name).constData());
     emit modificationStateChanged();
 }
 
@@ -112,7 +104,7 @@ QString LmPlanFile::readTitle()
 {
     std::vector<char> buffer(size_t(titleBufferSize()), '\0');
     LmPlanGetName(m_plan, buffer.data(), int(buffer.size()));
-    return cp1251()->toUnicode(buffer.data());
+    return fromDeviceText(buffer.data());
 }
 
 void LmPlanFile::refresh()

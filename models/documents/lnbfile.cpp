@@ -1,26 +1,16 @@
 #include "documents/lnbfile.h"
 
+#include "devicetext.h"
 #include "documents/lnbmodels.h"
 
 #include "satellites/lnb.h"
 
 #include "tree/storage.h"
 
-#include <QTextCodec>
-
 #include <memory>
 
 namespace Ostrel {
 namespace Models {
-
-namespace {
-
-QTextCodec *cp1251()
-{
-    return QTextCodec::codecForName("CP1251");
-}
-
-} // namespace
 
 LnbFile::LnbFile(TreeItem *parent, ulong fileIdx) : File(parent, SatelliteLnbType, quint32(fileIdx), true)
 {
@@ -107,7 +97,7 @@ void LnbFile::setName(const QString &name)
         TreeItem::setName(name);
         return;
     }
-    LnbProfileSetName(m_profile, cp1251()->fromUnicode(name).constData());
+    LnbProfileSetName(m_profile, toDeviceText(name).constData());
     emit modificationStateChanged();
 }
 
@@ -115,7 +105,7 @@ QString LnbFile::readTitle()
 {
     QByteArray buffer(titleBufferSize(), '\0');
     LnbProfileGetName(m_profile, buffer.data(), size_t(buffer.size()));
-    return cp1251()->toUnicode(buffer.constData());
+    return fromDeviceText(buffer.constData());
 }
 
 void LnbFile::refresh()

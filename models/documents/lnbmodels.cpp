@@ -1,11 +1,12 @@
 #include "documents/lnbmodels.h"
 
 #include "constants.h"
+#include "devicetext.h"
+#include "units.h"
 #include "documents/lnbfile.h"
 #include "documents/satmodel.h"
 #include "tree/storage.h"
 #include "tree/treemodel.h"
-#include "units.h"
 
 #include "satellites/lnb.h"
 #include "satellites/satellite.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QStandardItemModel>
-#include <QTextCodec>
 
 #include <memory>
 
@@ -21,11 +21,6 @@ namespace Ostrel {
 namespace Models {
 
 namespace {
-
-QTextCodec *cp1251()
-{
-    return QTextCodec::codecForName("CP1251");
-}
 
 bool inTable(const QAbstractItemModel *model, const QModelIndex &index)
 {
@@ -322,12 +317,12 @@ QString LnbCfgModel::name() const
 {
     char buffer[32] = {0};
     LnbCfgGetName(m_lnb, buffer, sizeof buffer);
-    return cp1251()->toUnicode(buffer);
+    return fromDeviceText(buffer);
 }
 
 void LnbCfgModel::setName(const QString &name)
 {
-    LnbCfgSetName(m_lnb, cp1251()->fromUnicode(name).constData());
+    LnbCfgSetName(m_lnb, toDeviceText(name).constData());
     emit changed();
 }
 
@@ -500,7 +495,7 @@ int LnbCfgModel::write(int row, const QVariant &value)
     const uint v = value.toUInt();
     switch (row) {
     case NameRow:
-        return LnbCfgSetName(m_lnb, cp1251()->fromUnicode(value.toString()).constData());
+        return LnbCfgSetName(m_lnb, toDeviceText(value.toString()).constData());
     case TypeRow: {
         if (v > LNB_TYPE_DLNB)
             return CFG_ERR_BAD_INPUT_PARAMETERS;

@@ -1,6 +1,7 @@
 #include "documents/satfile.h"
 
 #include "constants.h"
+#include "devicetext.h"
 #include "documents/satmodel.h"
 
 #include "satellites/satellite.h"
@@ -8,7 +9,6 @@
 #include "tree/storage.h"
 
 #include <QCoreApplication>
-#include <QTextCodec>
 
 #include <memory>
 
@@ -86,7 +86,7 @@ QString SatFile::readTitle()
         return TreeItem::displayName();
     QByteArray buffer(titleBufferSize(), '\0');
     SatGetName(m_satellite, buffer.data(), size_t(buffer.size()));
-    const QString name = QTextCodec::codecForName("CP1251")->toUnicode(buffer.constData());
+    const QString name = fromDeviceText(buffer.constData());
     return QStringLiteral("%2 - %1").arg(name, m_model->positionText());
 }
 

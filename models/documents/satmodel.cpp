@@ -1,13 +1,12 @@
 #include "documents/satmodel.h"
 
 #include "constants.h"
+#include "devicetext.h"
 #include "documents/tpmodels.h"
 #include "tree/treemodel.h"
 
 #include "base/hostcallbacks.h"
 #include "satellites/satellite.h"
-
-#include <QTextCodec>
 
 #include <cstring>
 
@@ -15,11 +14,6 @@ namespace Ostrel {
 namespace Models {
 
 namespace {
-
-QTextCodec *cp1251()
-{
-    return QTextCodec::codecForName("CP1251");
-}
 
 enum SatelliteRow
 {
@@ -131,12 +125,12 @@ QString SatelliteModel::name() const
 {
     char buffer[32] = {0};
     SatGetName(m_satellite, buffer, sizeof buffer);
-    return cp1251()->toUnicode(buffer);
+    return fromDeviceText(buffer);
 }
 
 void SatelliteModel::setName(const QString &name)
 {
-    SatSetName(m_satellite, cp1251()->fromUnicode(name).constData());
+    SatSetName(m_satellite, toDeviceText(name).constData());
     emit changed();
 }
 

@@ -1,12 +1,12 @@
 #include "documents/tvsystem.h"
 
 #include "constants.h"
+#include "devicetext.h"
 #include "settingskeys.h"
 
 #include "channels/tvstd.h"
 
 #include <QSettings>
-#include <QTextCodec>
 
 namespace Ostrel {
 namespace Models {
@@ -16,7 +16,7 @@ const int kNameBufferSize = 17;
 
 QString decodeName(const char *buffer)
 {
-    return QTextCodec::codecForName("CP1251")->toUnicode(buffer);
+    return fromDeviceText(buffer);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "tree/resultfiles.h"
 
 #include "constants.h"
+#include "devicetext.h"
 #include "tree/storage.h"
 #include "tree/treeitem.h"
 
@@ -11,7 +12,6 @@
 #include "pages/rfstat.h"
 
 #include <QImage>
-#include <QTextCodec>
 
 #include <climits>
 #include <memory>
@@ -26,7 +26,7 @@ namespace {
 QString deviceText(const char *text, size_t size)
 {
     const QByteArray bytes(text, int(qstrnlen(text, uint(size - 1))));
-    return plainDeviceText(QTextCodec::codecForName("CP1251")->toUnicode(bytes));
+    return plainDeviceText(fromDeviceText(bytes));
 }
 
 // Reads the whole file, sized from its directory entry; the capacity keeps a file that grew since

@@ -1,5 +1,6 @@
 #include "tree/treeitem.h"
 
+#include "devicetext.h"
 #include "tree/driveworkers.h"
 #include "tree/section.h"
 #include "tree/storage.h"
@@ -13,7 +14,6 @@
 #include <QIcon>
 #include <QMetaMethod>
 #include <QPointer>
-#include <QTextCodec>
 
 #include <algorithm>
 #include <array>
@@ -279,41 +279,6 @@ int TreeItem::fileType() const
 namespace {
 const char kCorruptedName[] = "*corrupted file*";
 
-QTextCodec *cp1251()
-{
-    // Looking a codec up by name is slow; the codec lives as long as the program.
-    static QTextCodec *const codec = QTextCodec::codecForName("CP1251");
-    return codec;
-}
-
-// The codec's decoding of a byte at a time: CP1251 maps each byte to one character by itself, and
-// the codec's own call sets a converter up each time.
-struct tCp1251Table
-{
-    QChar chars[256];
-    bool exact = true; // every byte gave one character
-    tCp1251Table()
-    {
-        for (int byte = 1; byte < 256; ++byte) {
-            const char one[2] = {char(byte), '\0'};
-            const QString text = cp1251()->toUnicode(one);
-            exact = exact && text.size() == 1;
-            chars[byte] = text.isEmpty() ? QChar() : text.at(0);
-        }
-    }
-};
-
-QString fromCp1251(const char *text)
-{
-    static const tCp1251Table table;
-    if (!table.exact)
-        return cp1251()->toUnicode(text);
-    QString decoded(int(std::strlen(text)), Qt::Uninitialized);
-    QChar *out = decoded.data();
-    for (const char *at = text; *at; ++at)
-        *out++ = table.chars[uchar(*at)];
-    return decoded;
-}
 } // namespace
 
 File::File(TreeItem *parent, int type, quint32 fileIdx, bool readName)
@@ -394,7 +359,7 @@ QString File::fileNameOnDrive() const
         buffer = named.second;
         buffer.back() = '\0';
     }
-    return fromCp1251(buffer.data());
+    return fromDeviceText(buffer.data());
 }
 
 QString File::readTitle()

@@ -4,10 +4,10 @@
 
 #include "panes/fileopening.h"
 
+#include "devicetext.h"
 #include "tree/resultfiles.h"
 
 #include <QAction>
-#include <QTextCodec>
 #include <QToolBar>
 
 namespace Ostrel {
@@ -37,7 +37,7 @@ void CsvFileView::setFile(Models::File *file)
 {
     FileView::setFile(file);
     Models::CsvFile *csv = csvFile();
-    ui->text->setPlainText(csv ? QTextCodec::codecForName("CP1251")->toUnicode(csv->content()) : QString());
+    ui->text->setPlainText(csv ? Models::fromDeviceText(csv->content()) : QString());
 }
 
 void CsvFileView::openFileWithApp()

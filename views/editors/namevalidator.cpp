@@ -1,7 +1,8 @@
 #include "editors/namevalidator.h"
 
+#include "devicetext.h"
+
 #include <QLineEdit>
-#include <QTextCodec>
 #include <QToolTip>
 
 namespace Ostrel {
@@ -27,11 +28,10 @@ QString NameValidator::refusal(const QString &text)
         if (first == QLatin1Char('"') || first == QLatin1Char('\''))
             return tr("A name cannot begin with a quote mark.", "editor tooltip");
     }
-    const QTextCodec *codec = QTextCodec::codecForName("CP1251");
     for (const QChar c : text) {
         if (c == QLatin1Char(';') || c == QLatin1Char('#') || c == QLatin1Char('\\'))
             return tr("A name cannot hold \"%1\".", "editor tooltip").arg(c);
-        if (codec != nullptr && !codec->canEncode(c))
+        if (!Models::isDeviceCharacter(c))
             return tr("\"%1\" is not in the analyser's character set.", "editor tooltip").arg(c);
     }
     return QString();

@@ -1,0 +1,67 @@
+#include "devicetext.h"
+
+#include <QTextCodec>
+
+#include <cstring>
+
+namespace Ostrel {
+namespace Models {
+
+namespace {
+
+// The codec's decoding of a byte at a time: CP1251 maps each byte to one character by itself, and
+// the codec's own call sets a converter up each time.
+struct tByteTable
+{
+    QChar chars[256];
+    bool exact = true; // every byte gave one character
+    tByteTable()
+    {
+        for (int byte = 1; byte < 256; ++byte) {
+            const char one[2] = {char(byte), '\0'};
+            const QString text = deviceTextCodec()->toUnicode(one);
+            exact = exact && text.size() == 1;
+            chars[byte] = text.isEmpty() ? QChar() : text.at(0);
+        }
+    }
+};
+
+} // namespace
+
+QTextCodec *deviceTextCodec()
+{
+    // Looking a codec up by name is slow.
+    static QTextCodec *const codec = QTextCodec::codecForName("CP1251");
+    return codec;
+}
+
+QString fromDeviceText(const char *text)
+{
+    static const tByteTable table;
+    if (!table.exact)
+        return deviceTextCodec()->toUnicode(text);
+    QString decoded(int(std::strlen(text)), Qt::Uninitialized);
+    QChar *out = decoded.data();
+    for (const char *at = text; *at; ++at)
+        *out++ = table.chars[uchar(*at)];
+    return decoded;
+}
+
+QString fromDeviceText(const QByteArray &bytes)
+{
+    return deviceTextCodec()->toUnicode(bytes);
+}
+
+QByteArray toDeviceText(const QString &text)
+{
+    return deviceTextCodec()->fromUnicode(text);
+}
+
+bool isDeviceCharacter(QChar character)
+{
+    const QTextCodec *codec = deviceTextCodec();
+    return !codec || codec->canEncode(character);
+}
+
+} // namespace Models
+} // namespace Ostrel
