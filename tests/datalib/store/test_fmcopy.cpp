@@ -874,8 +874,9 @@ TEST_F(BatchCopyTest, NoFileOfABatchHasItsNameBeforeTheBatchIsOnTheMedium)
                 temporaries += FmIsTempName(name.toLatin1().constData());
             EXPECT_EQ(temporaries > 0, named);
             // Files without a name go in one batch, with no entry at all until it is flushed.
-            if (!named)
+            if (!named) {
                 EXPECT_EQ(filesBelow(otherRoot), QStringList());
+            }
             flushed = named ? taken + temporaries : int(items.size());
         };
         EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), nullptr), 10);
@@ -1188,10 +1189,11 @@ TEST_F(BatchCopyTest, OntoFatFewTemporariesStandAtOnceBesideAFolderOfFewFiles)
         EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
         EXPECT_EQ(filesBelow(otherRoot).size(), count);
         // A batch being written beside the one taking its names.
-        if (fat)
+        if (fat) {
             EXPECT_LE(most, 2 * FM_BATCH_NAMED_FILES);
-        else
+        } else {
             EXPECT_GT(most, 2 * FM_BATCH_NAMED_FILES);
+        }
     }
 }
 
