@@ -28,6 +28,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace SectionBuilder;
@@ -364,6 +365,34 @@ struct TsharkCheck : ::testing::Test
         ffmpeg = QStandardPaths::findExecutable("ffmpeg");
         gDelivered.clear();
         gSeen.clear();
+    }
+
+    // ffmpeg's options before the output, each with its value, in order.
+    using tFfmpegOptions = std::vector<std::pair<QString, QString>>;
+
+    // Writes a stream with ffmpeg to a temporary file `name`: the lavfi `sources` as its inputs, then
+    // each option with its value, muxed as MPEG-TS. Answers its path, or an empty one, the failure
+    // recorded, when ffmpeg does not finish or fails.
+    std::string WriteFfmpegStream(const char *name, const QStringList &sources, const tFfmpegOptions &options)
+    {
+        const std::string path = (TestSupport::makeTempDir() + "/" + name).toStdString();
+        QStringList arguments{"-hide_banner", "-loglevel", "error", "-y"};
+        for (const QString &source : sources)
+            arguments << "-f"
+                      << "lavfi"
+                      << "-i" << source;
+        for (const auto &option : options)
+            arguments << option.first << option.second;
+        arguments << "-f"
+                  << "mpegts" << QString::fromStdString(path);
+        QProcess process;
+        process.start(ffmpeg, arguments);
+        const bool finished = process.waitForFinished(120000);
+        EXPECT_TRUE(finished) << "ffmpeg did not finish";
+        if (!finished)
+            return std::string();
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return process.exitCode() == 0 ? path : std::string();
     }
 
     void Compare(const std::string &path, size_t minimumSections)
@@ -1078,48 +1107,21 @@ TEST_F(TsharkCheck, StreamWrittenByFfmpegDecodesAlike)
         GTEST_SKIP() << "ffmpeg or tshark is not installed; the independent check is skipped";
     const bool withNit = FfmpegOffers(ffmpeg, {"-h", "muxer=mpegts"}, {"Enable NIT"});
 
-    const std::string path = (TestSupport::makeTempDir() + "/ffmpeg.ts").toStdString();
-    QStringList arguments{"-hide_banner",
-                          "-loglevel",
-                          "error",
-                          "-y",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "testsrc=duration=1:size=160x120:rate=10",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "sine=duration=1",
-                          "-c:v",
-                          "mpeg2video",
-                          "-c:a",
-                          "mp2",
-                          "-metadata",
-                          "service_name=Check One",
-                          "-metadata",
-                          "service_provider=Maker",
-                          "-mpegts_service_id",
-                          "4660",
-                          "-mpegts_transport_stream_id",
-                          "77",
-                          "-mpegts_original_network_id",
-                          "8755",
-                          "-mpegts_pmt_start_pid",
-                          "512",
-                          "-mpegts_start_pid",
-                          "768",
-                          "-tables_version",
-                          "5"};
+    tFfmpegOptions options{{"-c:v", "mpeg2video"},
+                           {"-c:a", "mp2"},
+                           {"-metadata", "service_name=Check One"},
+                           {"-metadata", "service_provider=Maker"},
+                           {"-mpegts_service_id", "4660"},
+                           {"-mpegts_transport_stream_id", "77"},
+                           {"-mpegts_original_network_id", "8755"},
+                           {"-mpegts_pmt_start_pid", "512"},
+                           {"-mpegts_start_pid", "768"},
+                           {"-tables_version", "5"}};
     if (withNit)
-        arguments << "-mpegts_flags"
-                  << "nit";
-    arguments << "-f"
-              << "mpegts" << QString::fromStdString(path);
-    QProcess process;
-    process.start(ffmpeg, arguments);
-    ASSERT_TRUE(process.waitForFinished(120000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        options.push_back({"-mpegts_flags", "nit"});
+    const std::string path = WriteFfmpegStream(
+        "ffmpeg.ts", {"testsrc=duration=1:size=160x120:rate=10", "sine=duration=1"}, options);
+    ASSERT_FALSE(path.empty());
     // PAT, PMT, SDT and, where the muxer writes one, the NIT.
     Compare(path, withNit ? 4 : 3);
 }
@@ -1181,54 +1183,23 @@ TEST_F(TsharkCheck, DescriptorsWrittenByFfmpegShowTheSameValues)
     if (!FfmpegOffers(ffmpeg, {"-h", "muxer=mpegts"}, {"Enable NIT"}))
         GTEST_SKIP() << "this ffmpeg writes no NIT";
     // The SMPTE 302M stream brings a registration descriptor, both audio streams an ISO 639 one.
-    const std::string path = (TestSupport::makeTempDir() + "/descriptors.ts").toStdString();
-    const QStringList arguments{"-hide_banner",
-                                "-loglevel",
-                                "error",
-                                "-y",
-                                "-f",
-                                "lavfi",
-                                "-i",
-                                "testsrc=duration=1:size=160x120:rate=10",
-                                "-f",
-                                "lavfi",
-                                "-i",
-                                "sine=duration=1:sample_rate=48000",
-                                "-map",
-                                "0:v",
-                                "-map",
-                                "1:a",
-                                "-map",
-                                "1:a",
-                                "-c:v",
-                                "mpeg2video",
-                                "-c:a:0",
-                                "mp2",
-                                "-c:a:1",
-                                "s302m",
-                                "-ac:a:1",
-                                "2",
-                                "-strict",
-                                "-2",
-                                "-metadata:s:a:0",
-                                "language=fin",
-                                "-metadata:s:a:1",
-                                "language=swe",
-                                "-metadata",
-                                "service_name=Check One",
-                                "-metadata",
-                                "service_provider=Maker",
-                                "-mpegts_service_id",
-                                "4660",
-                                "-mpegts_flags",
-                                "nit",
-                                "-f",
-                                "mpegts",
-                                QString::fromStdString(path)};
-    QProcess process;
-    process.start(ffmpeg, arguments);
-    ASSERT_TRUE(process.waitForFinished(120000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const std::string path = WriteFfmpegStream(
+        "descriptors.ts", {"testsrc=duration=1:size=160x120:rate=10", "sine=duration=1:sample_rate=48000"},
+        {{"-map", "0:v"},
+         {"-map", "1:a"},
+         {"-map", "1:a"},
+         {"-c:v", "mpeg2video"},
+         {"-c:a:0", "mp2"},
+         {"-c:a:1", "s302m"},
+         {"-ac:a:1", "2"},
+         {"-strict", "-2"},
+         {"-metadata:s:a:0", "language=fin"},
+         {"-metadata:s:a:1", "language=swe"},
+         {"-metadata", "service_name=Check One"},
+         {"-metadata", "service_provider=Maker"},
+         {"-mpegts_service_id", "4660"},
+         {"-mpegts_flags", "nit"}});
+    ASSERT_FALSE(path.empty());
     // Registration, ISO 639, service, network name and service list.
     CompareDescriptorFields(tshark, path, 10);
 }
@@ -1410,36 +1381,15 @@ TEST_F(TsharkCheck, AudioDescriptorsOfAnFfmpegSystemBStreamShowTheSameValues)
         !FfmpegOffers(ffmpeg, {"-h", "muxer=mpegts"}, {"system_b"}))
         GTEST_SKIP() << "this ffmpeg has no ac3 or eac3 encoder, or no system_b flag";
     // System B writes the AC-3 and enhanced AC-3 descriptors of DVB, not the registration kind.
-    const std::string path = (TestSupport::makeTempDir() + "/system-b.ts").toStdString();
-    const QStringList arguments{"-hide_banner",
-                                "-loglevel",
-                                "error",
-                                "-y",
-                                "-f",
-                                "lavfi",
-                                "-i",
-                                "sine=duration=1:sample_rate=48000",
-                                "-map",
-                                "0:a",
-                                "-map",
-                                "0:a",
-                                "-c:a:0",
-                                "ac3",
-                                "-c:a:1",
-                                "eac3",
-                                "-metadata:s:a:0",
-                                "language=fin",
-                                "-metadata",
-                                "service_name=Check One",
-                                "-mpegts_flags",
-                                "system_b",
-                                "-f",
-                                "mpegts",
-                                QString::fromStdString(path)};
-    QProcess process;
-    process.start(ffmpeg, arguments);
-    ASSERT_TRUE(process.waitForFinished(120000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const std::string path = WriteFfmpegStream("system-b.ts", {"sine=duration=1:sample_rate=48000"},
+                                               {{"-map", "0:a"},
+                                                {"-map", "0:a"},
+                                                {"-c:a:0", "ac3"},
+                                                {"-c:a:1", "eac3"},
+                                                {"-metadata:s:a:0", "language=fin"},
+                                                {"-metadata", "service_name=Check One"},
+                                                {"-mpegts_flags", "system_b"}});
+    ASSERT_FALSE(path.empty());
     CompareDescriptorFields(
         tshark, path, 8,
         {"2/mpeg_descr.ac3.component_type_flag", "2/mpeg_descr.ac3.bsid", "2/mpeg_descr.data"});

@@ -14,6 +14,10 @@
 #include "text/dvbfield.h"
 #include "sys/si_memory.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
 const char16_t *const DescTagNames[DESC_TAG_NAME_COUNT] = {
     u"Reserved",                                      // 0x00
     u"Reserved",                                      // 0x01
@@ -471,271 +475,139 @@ void RenderScrambling(tDescRecord record, char16_t **&lines, uint16_t *&levels, 
                    DescScramblingModeName(mode));
 }
 
-// The release of a decoded record by its own type.
-template <typename tDecoded, void (*Free)(tDecoded *)>
-void ReleaseAs(void *decoded)
+// The release of a decoded record by its free function, whose parameter gives the record's type.
+template <typename tDecoded>
+tDecoded *DecodedAs(void (*)(tDecoded *), void *decoded)
 {
-    Free(static_cast<tDecoded *>(decoded));
+    return static_cast<tDecoded *>(decoded);
+}
+
+template <auto Free>
+void Release(void *decoded)
+{
+    Free(DecodedAs(Free, decoded));
+}
+
+// One kind of descriptor: its tag, its renderer (a module's own, or one of the renderings above)
+// and, where its decoded record owns heap memory, its release.
+struct tDescKind
+{
+    uint8_t tag;
+    tDescRenderer render;
+    tDescRelease release;
+};
+
+// Every tag with a renderer, in tag order; a tag not listed renders as a hex dump and has no release.
+constexpr tDescKind kDescKinds[] = {
+    {0x02, DescRenderVideoStream, nullptr},
+    {0x03, DescRenderAudioStream, nullptr},
+    {0x04, DescRenderHierarchy, nullptr},
+    {0x05, DescRenderRegistration, Release<DescFreeRegistration>},
+    {0x06, RenderDataStreamAlignment, nullptr},
+    {0x07, DescRenderTargetBackgroundGrid, nullptr},
+    {0x08, DescRenderVideoWindow, nullptr},
+    {0x09, DescRenderCa, Release<DescFreeCa>},
+    {0x0A, DescRenderIso639Language, Release<DescFreeIso639Language>},
+    {0x0B, DescRenderSystemClock, nullptr},
+    {0x0C, DescRenderMultiplexBufferUtilization, nullptr},
+    {0x0D, DescRenderCopyright, Release<DescFreeCopyright>},
+    {0x0E, DescRenderMaximumBitrate, nullptr},
+    {0x0F, RenderPrivateDataIndicator, nullptr},
+    {0x10, DescRenderSmoothingBuffer, nullptr},
+    {0x11, DescRenderStd, nullptr},
+    {0x12, DescRenderIbp, nullptr},
+    {0x1B, RenderMpeg4Video, nullptr},
+    {0x1C, RenderMpeg4Audio, nullptr},
+    {0x1D, DescRenderIod, nullptr},
+    {0x1E, RenderSl, nullptr},
+    {0x1F, RenderFmc, Release<DescFreeFmc>},
+    {0x20, RenderExternalEsId, nullptr},
+    {0x21, DescRenderMuxCode, Release<DescFreeMuxCode>},
+    {0x23, DescRenderMultiplexBuffer, nullptr},
+    {0x40, RenderNetworkName, Release<DescFreeNetworkName>},
+    {0x41, RenderServiceList, Release<DescFreeServiceList>},
+    {0x43, DescRenderSatelliteDeliverySystem, nullptr},
+    {0x44, DescRenderCableDeliverySystem, nullptr},
+    {0x45, DescRenderVbiData, Release<DescFreeVbiData>},
+    {0x46, RenderVbiTeletext, Release<DescFreeVbiTeletext>},
+    {0x47, RenderBouquetName, Release<DescFreeBouquetName>},
+    {0x48, DescRenderService, Release<DescFreeService>},
+    {0x49, DescRenderCountryAvailability, Release<DescFreeCountryAvailability>},
+    {0x4A, DescRenderLinkage, Release<DescFreeLinkage>},
+    {0x4B, RenderNvodReference, Release<DescFreeNvodReference>},
+    {0x4C, RenderTimeShiftedService, nullptr},
+    {0x4D, DescRenderShortEvent, Release<DescFreeShortEvent>},
+    {0x4E, DescRenderExtendedEvent, Release<DescFreeExtendedEvent>},
+    {0x4F, DescRenderTimeShiftedEvent, nullptr},
+    {0x50, DescRenderComponent, Release<DescFreeComponent>},
+    {0x51, DescRenderMosaic, Release<DescFreeMosaic>},
+    {0x52, RenderStreamIdentifier, nullptr},
+    {0x53, RenderCaIdentifier, Release<DescFreeCaIdentifier>},
+    {0x54, RenderContent, Release<DescFreeContent>},
+    {0x55, DescRenderParentalRating, Release<DescFreeParentalRating>},
+    {0x56, DescRenderTeletext, Release<DescFreeTeletext>},
+    {0x57, DescRenderTelephone, Release<DescFreeTelephone>},
+    {0x58, DescRenderLocalTimeOffset, Release<DescFreeLocalTimeOffset>},
+    {0x59, DescRenderSubtitling, Release<DescFreeSubtitling>},
+    {0x5A, DescRenderTerrestrialDeliverySystem, nullptr},
+    {0x5B, DescRenderMultilingualNetworkName, Release<DescFreeMultilingualNetworkName>},
+    {0x5C, DescRenderMultilingualBouquetName, Release<DescFreeMultilingualBouquetName>},
+    {0x5D, DescRenderMultilingualServiceName, Release<DescFreeMultilingualServiceName>},
+    {0x5E, DescRenderMultilingualComponent, Release<DescFreeMultilingualComponent>},
+    {0x5F, RenderPrivateDataSpecifier, nullptr},
+    {0x60, DescRenderServiceMove, nullptr},
+    {0x61, DescRenderShortSmoothingBuffer, Release<DescFreeShortSmoothingBuffer>},
+    {0x62, DescRenderFrequencyList, Release<DescFreeFrequencyList>},
+    {0x63, DescRenderPartialTransportStream, nullptr},
+    {0x64, DescRenderDataBroadcast, Release<DescFreeDataBroadcast>},
+    {0x65, RenderScrambling, nullptr},
+    {0x66, DescRenderDataBroadcastId, Release<DescFreeDataBroadcastId>},
+    {0x69, DescRenderPdc, nullptr},
+    {0x6A, DescRenderAc3, Release<DescFreeAc3>},
+    {0x6B, DescRenderAncillaryData, nullptr},
+    {0x6C, DescRenderCellList, Release<DescFreeCellList>},
+    {0x6D, RenderCellFrequencyLink, Release<DescFreeCellFrequencyLink>},
+    {0x6E, DescRenderAnnouncementSupport, Release<DescFreeAnnouncementSupport>},
+    {0x70, DescRenderAdaptationFieldData, nullptr},
+    {0x72, DescRenderServiceAvailability, Release<DescFreeServiceAvailability>},
+    {0x79, DescRenderS2SatelliteDeliverySystem, nullptr},
+    {0x7A, DescRenderEnhancedAc3, Release<DescFreeEnhancedAc3>},
+    {0x7E, DescRenderFtaContentManagement, nullptr},
+    {0x7F, DescRenderExtension, Release<DescFreeExtension>},
+    {0x83, DescRenderLogicalChannelV1, Release<DescFreeLogicalChannelV1>},
+    {0x87, DescRenderLogicalChannelV2, Release<DescFreeLogicalChannelV2>},
+};
+
+constexpr bool ListsEachTagOnceInOrder()
+{
+    for (size_t i = 1; i < std::size(kDescKinds); ++i)
+        if (kDescKinds[i - 1].tag >= kDescKinds[i].tag)
+            return false;
+    return true;
+}
+static_assert(ListsEachTagOnceInOrder(), "kDescKinds must list each tag once, in tag order");
+
+// The kind of a tag; null where the tag is not listed.
+const tDescKind *KindOf(uint8_t tag)
+{
+    const tDescKind *end = std::end(kDescKinds);
+    const tDescKind *kind = std::lower_bound(std::begin(kDescKinds), end, tag,
+                                             [](const tDescKind &k, uint8_t t) { return k.tag < t; });
+    return kind != end && kind->tag == tag ? kind : nullptr;
 }
 
 } // namespace
 
-// Dispatch tables: each tag's renderer (a module's own, or one of the renderings above), and,
-// where the decoded record owns heap memory, its release. A tag without a renderer is a hex dump.
 tDescRenderer DescRendererOf(uint8_t tag)
 {
-    switch (tag) {
-    case 0x02:
-        return DescRenderVideoStream;
-    case 0x03:
-        return DescRenderAudioStream;
-    case 0x04:
-        return DescRenderHierarchy;
-    case 0x05:
-        return DescRenderRegistration;
-    case 0x06:
-        return RenderDataStreamAlignment;
-    case 0x07:
-        return DescRenderTargetBackgroundGrid;
-    case 0x08:
-        return DescRenderVideoWindow;
-    case 0x09:
-        return DescRenderCa;
-    case 0x0A:
-        return DescRenderIso639Language;
-    case 0x0B:
-        return DescRenderSystemClock;
-    case 0x0C:
-        return DescRenderMultiplexBufferUtilization;
-    case 0x0D:
-        return DescRenderCopyright;
-    case 0x0E:
-        return DescRenderMaximumBitrate;
-    case 0x0F:
-        return RenderPrivateDataIndicator;
-    case 0x10:
-        return DescRenderSmoothingBuffer;
-    case 0x11:
-        return DescRenderStd;
-    case 0x12:
-        return DescRenderIbp;
-    case 0x1B:
-        return RenderMpeg4Video;
-    case 0x1C:
-        return RenderMpeg4Audio;
-    case 0x1D:
-        return DescRenderIod;
-    case 0x1E:
-        return RenderSl;
-    case 0x1F:
-        return RenderFmc;
-    case 0x20:
-        return RenderExternalEsId;
-    case 0x21:
-        return DescRenderMuxCode;
-    case 0x23:
-        return DescRenderMultiplexBuffer;
-    case 0x40:
-        return RenderNetworkName;
-    case 0x41:
-        return RenderServiceList;
-    case 0x43:
-        return DescRenderSatelliteDeliverySystem;
-    case 0x44:
-        return DescRenderCableDeliverySystem;
-    case 0x45:
-        return DescRenderVbiData;
-    case 0x46:
-        return RenderVbiTeletext;
-    case 0x47:
-        return RenderBouquetName;
-    case 0x48:
-        return DescRenderService;
-    case 0x49:
-        return DescRenderCountryAvailability;
-    case 0x4B:
-        return RenderNvodReference;
-    case 0x4A:
-        return DescRenderLinkage;
-    case 0x4C:
-        return RenderTimeShiftedService;
-    case 0x4D:
-        return DescRenderShortEvent;
-    case 0x4E:
-        return DescRenderExtendedEvent;
-    case 0x4F:
-        return DescRenderTimeShiftedEvent;
-    case 0x50:
-        return DescRenderComponent;
-    case 0x51:
-        return DescRenderMosaic;
-    case 0x52:
-        return RenderStreamIdentifier;
-    case 0x53:
-        return RenderCaIdentifier;
-    case 0x54:
-        return RenderContent;
-    case 0x55:
-        return DescRenderParentalRating;
-    case 0x56:
-        return DescRenderTeletext;
-    case 0x57:
-        return DescRenderTelephone;
-    case 0x58:
-        return DescRenderLocalTimeOffset;
-    case 0x59:
-        return DescRenderSubtitling;
-    case 0x5A:
-        return DescRenderTerrestrialDeliverySystem;
-    case 0x5B:
-        return DescRenderMultilingualNetworkName;
-    case 0x5C:
-        return DescRenderMultilingualBouquetName;
-    case 0x5D:
-        return DescRenderMultilingualServiceName;
-    case 0x5E:
-        return DescRenderMultilingualComponent;
-    case 0x5F:
-        return RenderPrivateDataSpecifier;
-    case 0x60:
-        return DescRenderServiceMove;
-    case 0x61:
-        return DescRenderShortSmoothingBuffer;
-    case 0x62:
-        return DescRenderFrequencyList;
-    case 0x63:
-        return DescRenderPartialTransportStream;
-    case 0x64:
-        return DescRenderDataBroadcast;
-    case 0x65:
-        return RenderScrambling;
-    case 0x66:
-        return DescRenderDataBroadcastId;
-    case 0x69:
-        return DescRenderPdc;
-    case 0x6A:
-        return DescRenderAc3;
-    case 0x6B:
-        return DescRenderAncillaryData;
-    case 0x6C:
-        return DescRenderCellList;
-    case 0x6D:
-        return RenderCellFrequencyLink;
-    case 0x6E:
-        return DescRenderAnnouncementSupport;
-    case 0x70:
-        return DescRenderAdaptationFieldData;
-    case 0x72:
-        return DescRenderServiceAvailability;
-    case 0x79:
-        return DescRenderS2SatelliteDeliverySystem;
-    case 0x7A:
-        return DescRenderEnhancedAc3;
-    case 0x7E:
-        return DescRenderFtaContentManagement;
-    case 0x7F:
-        return DescRenderExtension;
-    case 0x83:
-        return DescRenderLogicalChannelV1;
-    case 0x87:
-        return DescRenderLogicalChannelV2;
-    default:
-        return nullptr;
-    }
+    const tDescKind *kind = KindOf(tag);
+    return kind ? kind->render : nullptr;
 }
 
 tDescRelease DescReleaseOf(uint8_t tag)
 {
-    switch (tag) {
-    case 0x05:
-        return ReleaseAs<tDescRegistration, DescFreeRegistration>;
-    case 0x09:
-        return ReleaseAs<tDescCa, DescFreeCa>;
-    case 0x0A:
-        return ReleaseAs<tDescIso639Language, DescFreeIso639Language>;
-    case 0x0D:
-        return ReleaseAs<tDescCopyright, DescFreeCopyright>;
-    case 0x1F:
-        return ReleaseAs<tDescFmc, DescFreeFmc>;
-    case 0x21:
-        return ReleaseAs<tDescMuxCode, DescFreeMuxCode>;
-    case 0x40:
-        return ReleaseAs<tDescNetworkName, DescFreeNetworkName>;
-    case 0x41:
-        return ReleaseAs<tDescServiceList, DescFreeServiceList>;
-    case 0x45:
-        return ReleaseAs<tDescVbiData, DescFreeVbiData>;
-    case 0x46:
-        return ReleaseAs<tDescVbiTeletext, DescFreeVbiTeletext>;
-    case 0x47:
-        return ReleaseAs<tDescBouquetName, DescFreeBouquetName>;
-    case 0x48:
-        return ReleaseAs<tDescService, DescFreeService>;
-    case 0x49:
-        return ReleaseAs<tDescCountryAvailability, DescFreeCountryAvailability>;
-    case 0x4A:
-        return ReleaseAs<tDescLinkage, DescFreeLinkage>;
-    case 0x4B:
-        return ReleaseAs<tDescNvodReference, DescFreeNvodReference>;
-    case 0x4D:
-        return ReleaseAs<tDescShortEvent, DescFreeShortEvent>;
-    case 0x4E:
-        return ReleaseAs<tDescExtendedEvent, DescFreeExtendedEvent>;
-    case 0x50:
-        return ReleaseAs<tDescComponent, DescFreeComponent>;
-    case 0x51:
-        return ReleaseAs<tDescMosaic, DescFreeMosaic>;
-    case 0x53:
-        return ReleaseAs<tDescCaIdentifier, DescFreeCaIdentifier>;
-    case 0x54:
-        return ReleaseAs<tDescContent, DescFreeContent>;
-    case 0x55:
-        return ReleaseAs<tDescParentalRating, DescFreeParentalRating>;
-    case 0x56:
-        return ReleaseAs<tDescTeletext, DescFreeTeletext>;
-    case 0x57:
-        return ReleaseAs<tDescTelephone, DescFreeTelephone>;
-    case 0x58:
-        return ReleaseAs<tDescLocalTimeOffset, DescFreeLocalTimeOffset>;
-    case 0x59:
-        return ReleaseAs<tDescSubtitling, DescFreeSubtitling>;
-    case 0x5B:
-        return ReleaseAs<tDescMultilingualNetworkName, DescFreeMultilingualNetworkName>;
-    case 0x5C:
-        return ReleaseAs<tDescMultilingualBouquetName, DescFreeMultilingualBouquetName>;
-    case 0x5D:
-        return ReleaseAs<tDescMultilingualServiceName, DescFreeMultilingualServiceName>;
-    case 0x5E:
-        return ReleaseAs<tDescMultilingualComponent, DescFreeMultilingualComponent>;
-    case 0x61:
-        return ReleaseAs<tDescShortSmoothingBuffer, DescFreeShortSmoothingBuffer>;
-    case 0x62:
-        return ReleaseAs<tDescFrequencyList, DescFreeFrequencyList>;
-    case 0x64:
-        return ReleaseAs<tDescDataBroadcast, DescFreeDataBroadcast>;
-    case 0x66:
-        return ReleaseAs<tDescDataBroadcastId, DescFreeDataBroadcastId>;
-    case 0x6A:
-        return ReleaseAs<tDescAc3, DescFreeAc3>;
-    case 0x6C:
-        return ReleaseAs<tDescCellList, DescFreeCellList>;
-    case 0x6D:
-        return ReleaseAs<tDescCellFrequencyLink, DescFreeCellFrequencyLink>;
-    case 0x6E:
-        return ReleaseAs<tDescAnnouncementSupport, DescFreeAnnouncementSupport>;
-    case 0x72:
-        return ReleaseAs<tDescServiceAvailability, DescFreeServiceAvailability>;
-    case 0x7A:
-        return ReleaseAs<tDescEnhancedAc3, DescFreeEnhancedAc3>;
-    case 0x7F:
-        return ReleaseAs<tDescExtension, DescFreeExtension>;
-    case 0x83:
-        return ReleaseAs<tDescLogicalChannelV1, DescFreeLogicalChannelV1>;
-    case 0x87:
-        return ReleaseAs<tDescLogicalChannelV2, DescFreeLogicalChannelV2>;
-    default:
-        return nullptr;
-    }
+    const tDescKind *kind = KindOf(tag);
+    return kind ? kind->release : nullptr;
 }
 
 void DescRenderByTag(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,

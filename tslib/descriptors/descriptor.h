@@ -5,7 +5,7 @@
 // the release of records and of decoded descriptors.
 //
 // The decoders and renderers of the individual descriptors live in their own modules (descriptors/)
-// and plug into the dispatch tables of descriptor.cpp; the few tags whose rendering is a line or a
+// and plug into the dispatch table of descriptor.cpp; the few tags whose rendering is a line or a
 // short loop are rendered here from those modules' decoded records.
 #pragma once
 
@@ -68,7 +68,7 @@ void DescAppendHexRows(const uint8_t *data, uint32_t length, char16_t **&lines, 
 // Frees the heap parts of a decoded descriptor by its first byte (descriptor_tag); nothing for null.
 void DescFreeByTag(void *decoded);
 
-// The renderer and release of a tag in the dispatch tables; null where the tag has none.
+// The renderer and release of a tag in the dispatch table; null where the tag has none.
 tDescRenderer DescRendererOf(uint8_t tag);
 tDescRelease DescReleaseOf(uint8_t tag);
 
