@@ -4,6 +4,8 @@
 #include "store/filestore.h"
 #include "base/numutil.h"
 #include "pages/statpage.h"
+#include "pages/statpage_fields.h"
+#include "pages/statpage_normalised_read.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -109,11 +111,6 @@ struct Writer
     uint32_t flags;
 };
 
-int putHeader(Writer &w, const char *labelText, const char *value, int printed, int failCode)
-{
-    return StatPagePutHeader(&w.records, labelText, value, printed, failCode);
-}
-
 int tenthsText(char *buffer, size_t size, const uint32_t values[3])
 {
     buffer[0] = '\0';
@@ -130,8 +127,7 @@ int writeHeader(void *context)
     char value[PAGE_TEXT_SIZE];
     int result;
 
-    const tStatPageOpening opening = {label(LABEL_PAGE), h.name,    h.device, h.deviceInfo, h.time,
-                                      h.duration,        h.interval};
+    const tStatPageOpening opening = StatPageOpeningOf(label(LABEL_PAGE), h);
     if ((result = StatPageWriteOpening(&w.records, &opening, &w.format)) != 0)
         return result;
 
@@ -139,31 +135,31 @@ int writeHeader(void *context)
         return IPSTAT_ERR_VALUE;
     int printed = PagePrint(value, sizeof value, "%u.%u.%u.%u:%u / %s", h.address[0], h.address[1],
                             h.address[2], h.address[3], unsigned(h.port), kProtocols[h.protocol]);
-    if ((result = putHeader(w, label(LABEL_STREAM), value, printed, IPSTAT_ERR_VALUE)) != 0)
+    if ((result = StatPagePutHeader(&w.records, label(LABEL_STREAM), value, printed, IPSTAT_ERR_VALUE)) != 0)
         return result;
     printed = PagePrint(value, sizeof value, "%.3f / %.3f %s", h.ipBitrate * 0.000001,
                         h.mpegBitrate * 0.000001, kMegabits);
-    if ((result = putHeader(w, label(LABEL_BITRATE), value, printed > 0 ? printed : -1, IPSTAT_ERR_VALUE)) !=
-        0)
+    if ((result = StatPagePutHeader(&w.records, label(LABEL_BITRATE), value, printed > 0 ? printed : -1,
+                                    IPSTAT_ERR_VALUE)) != 0)
         return result;
 
     value[0] = '\0';
     printed = 0;
     if (h.es != IPSTAT_NONE32 && h.ses != IPSTAT_NONE32)
         printed = PagePrint(value, sizeof value, "%" PRIu32 " / %" PRIu32, h.es, h.ses);
-    if ((result = putHeader(w, label(LABEL_ERRORED), value, printed, IPSTAT_ERR_VALUE)) != 0)
+    if ((result = StatPagePutHeader(&w.records, label(LABEL_ERRORED), value, printed, IPSTAT_ERR_VALUE)) != 0)
         return result;
     value[0] = '\0';
     printed = 0;
     if (h.mlt != IPSTAT_NONE64)
         printed = PagePrint(value, sizeof value, "%" PRIu64, h.mlt);
-    if ((result = putHeader(w, label(LABEL_MLT), value, printed, IPSTAT_ERR_VALUE)) != 0)
+    if ((result = StatPagePutHeader(&w.records, label(LABEL_MLT), value, printed, IPSTAT_ERR_VALUE)) != 0)
         return result;
     printed = tenthsText(value, sizeof value, h.df);
-    if ((result = putHeader(w, label(LABEL_DF), value, printed, IPSTAT_ERR_VALUE)) != 0)
+    if ((result = StatPagePutHeader(&w.records, label(LABEL_DF), value, printed, IPSTAT_ERR_VALUE)) != 0)
         return result;
     printed = tenthsText(value, sizeof value, h.iat);
-    if ((result = putHeader(w, label(LABEL_IAT), value, printed, IPSTAT_ERR_VALUE)) != 0)
+    if ((result = StatPagePutHeader(&w.records, label(LABEL_IAT), value, printed, IPSTAT_ERR_VALUE)) != 0)
         return result;
 
     return StatPageWriteClosing(&w.records, w.flags);
@@ -287,25 +283,17 @@ int readTenths(char *text, bool strict, uint32_t target[3])
 int readHeaderField(void *context, int index, const char *value, uint32_t flags)
 {
     tIpStatHeader &h = *static_cast<tIpStatHeader *>(context);
-    const tStatPageFormat format = StatPageFormatOf(flags);
     if (!value)
         value = "";
     if (index <= 5 && !value[0])
         return 1;
+    if (index < STATPAGE_OPENING_RECORDS)
+        return StatPageReadOpening(h, index, value, flags);
     char text[PAGE_TEXT_SIZE];
     PageCopy(text, sizeof text, value);
     char parts[2][PAGE_TEXT_SIZE];
     uint64_t numbers[2];
     switch (index) {
-    case 0:
-        PageCopy(h.name, sizeof h.name, value);
-        return 0;
-    case 1:
-        return StatPageReadDevice(value, h.device, sizeof h.device, h.deviceInfo, sizeof h.deviceInfo);
-    case 2:
-        return PageTimeParse(value, format.timeCode, format.dateCode, &h.time) ? 0 : 1;
-    case 3:
-        return StatPageReadDuration(value, &h.duration, &h.interval);
     case 4:
         return readStream(value, h);
     case 5:
@@ -342,15 +330,10 @@ int readHeaderField(void *context, int index, const char *value, uint32_t flags)
 int readRowField(void *context, int index, const char *text, size_t length, uint32_t flags)
 {
     tIpStatRecord &r = static_cast<tStatPageTable<tIpStatPage> *>(context)->record;
-    const tStatPageFormat format = StatPageFormatOf(flags);
     uint64_t value = 0;
     switch (index) {
     case 0:
-        // A row time that does not parse has no text the writer could give it back: the page is
-        // refused (the table is malformed).
-        if (length > 0 && !PageTimeParse(text, format.timeCode, format.dateCode, &r.time))
-            return 1;
-        break;
+        return StatPageReadRowTime(text, length, flags, &r.time);
     case 1:
     case 2:
         (index == 1 ? r.es : r.ses) =
@@ -374,12 +357,7 @@ int readRowField(void *context, int index, const char *text, size_t length, uint
 
 tIpStatPage *IpStatCreate(uint32_t capacity, int *code)
 {
-    tIpStatPage *page = StatPageCreate<tIpStatPage>(capacity, code);
-    if (page) {
-        PageCopy(page->header.name, sizeof page->header.name, "new iptv log");
-        PageCopy(page->header.device, sizeof page->header.device, "QX-410");
-    }
-    return page;
+    return StatPageCreateNamed<tIpStatPage>(capacity, code, "new iptv log");
 }
 
 int IpStatFree(tIpStatPage *page)
@@ -389,12 +367,10 @@ int IpStatFree(tIpStatPage *page)
 
 int IpStatSetHeader(tIpStatPage *page, const tIpStatHeader *header)
 {
-    if (!page || !header || !header->name[0] || !header->device[0] || !header->deviceInfo[0])
+    if (!page || !header || !StatPageHasTexts(*header))
         return IPSTAT_ERR_ARGUMENT;
     page->header = *header;
-    page->header.name[IPSTAT_TEXT_SIZE - 1] = '\0';
-    page->header.device[IPSTAT_TEXT_SIZE - 1] = '\0';
-    page->header.deviceInfo[IPSTAT_TEXT_SIZE - 1] = '\0';
+    StatPageTerminateTexts(page->header);
     return IPSTAT_OK;
 }
 
@@ -453,25 +429,10 @@ int IpStatReadHeader(const tPageSource *source, tIpStatHeader *header, uint32_t 
 
 tIpStatPage *IpStatRead(const tPageSource *source, int *code)
 {
-    tIpStatPage *page = StatPageRead(source, code, IpStatCreate, IpStatReadHeader, &kLayout, readRowField);
-    if (!page)
-        return nullptr;
-    // The page as a reload of it gives it: what the file holds beyond what the writer writes (an
-    // ES/SES pair or a delay triple with a value missing, tenths past the first) is dropped here,
-    // written with the file's own format and read again. A page that cannot be written is refused.
-    std::string text;
-    const tPageSink sink = PageStringSink(&text);
-    int result = writeWithFlags(page, page->formatFlags & STATPAGE_FORMAT_MASK, &sink);
-    tIpStatPage *again = nullptr;
-    if (result == IPSTAT_OK) {
-        tPageTextReader reader;
-        const tPageSource normalised = PageTextSource(&reader, text.data(), text.size());
-        again = StatPageRead(&normalised, &result, IpStatCreate, IpStatReadHeader, &kLayout, readRowField);
-    }
-    IpStatFree(page);
-    if (!again && code)
-        *code = IPSTAT_ERR_FORMAT;
-    return again;
+    // What the file holds beyond what the writer writes (an ES/SES pair or a delay triple with a
+    // value missing, tenths past the first) is dropped.
+    return StatPageReadNormalised(source, code, IpStatCreate, IpStatReadHeader, &kLayout, readRowField,
+                                  writeWithFlags);
 }
 
 int IpStatSave(const tIpStatPage *page, tFmDrive *drive, uint32_t *id)

@@ -5,6 +5,8 @@
 #include "base/levelunit.h"
 #include "base/numutil.h"
 #include "pages/statpage.h"
+#include "pages/statpage_fields.h"
+#include "pages/statpage_normalised_read.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -190,12 +192,6 @@ struct Writer
     uint32_t flags;
 };
 
-// A header record; a value that could not be formatted is answered as failed.
-int putHeader(Writer &w, const char *labelText, const char *value, int printed, int failCode)
-{
-    return StatPagePutHeader(&w.records, labelText, value, printed, failCode);
-}
-
 int sourceText(const tRfStatHeader &header, int unit, char *buffer, size_t size)
 {
     if (header.source > 1 || header.power >= RFSTAT_POWER_COUNT)
@@ -231,8 +227,7 @@ int writeHeader(void *context)
     char labelText[PAGE_TEXT_SIZE];
     int result;
 
-    const tStatPageOpening opening = {label(LABEL_PAGE), h.name,    h.device, h.deviceInfo, h.time,
-                                      h.duration,        h.interval};
+    const tStatPageOpening opening = StatPageOpeningOf(label(LABEL_PAGE), h);
     const tStatPageFormat common = StatPageFormatOf(w.flags);
     if ((result = StatPageWriteOpening(&w.records, &opening, &common)) != 0)
         return result;
@@ -243,13 +238,14 @@ int writeHeader(void *context)
     char stream[PAGE_TEXT_SIZE];
     RfStatStreamText(type, h.streamId, stream, sizeof stream);
     int printed = PagePrint(value, sizeof value, "%s / %s %s", h.channelName, typeText, stream);
-    if ((result = putHeader(w, label(LABEL_CHANNEL), value, printed, RFSTAT_ERR_VALUE)) != 0)
+    if ((result = StatPagePutHeader(&w.records, label(LABEL_CHANNEL), value, printed, RFSTAT_ERR_VALUE)) != 0)
         return result;
     printed = sourceText(h, w.format.unit, value, sizeof value);
-    if ((result = putHeader(w, label(LABEL_SOURCE), value, printed, RFSTAT_ERR_VALUE)) != 0)
+    if ((result = StatPagePutHeader(&w.records, label(LABEL_SOURCE), value, printed, RFSTAT_ERR_VALUE)) != 0)
         return result;
     printed = TextPrintUnitN(value, sizeof value, TextPairAt(TEXT_DB), "%.1f", h.attenuation / 10.0);
-    if ((result = putHeader(w, label(LABEL_ATTENUATION), value, printed, RFSTAT_ERR_VALUE)) != 0)
+    if ((result =
+             StatPagePutHeader(&w.records, label(LABEL_ATTENUATION), value, printed, RFSTAT_ERR_VALUE)) != 0)
         return result;
 
     value[0] = '\0';
@@ -258,26 +254,26 @@ int writeHeader(void *context)
         h.bits[2] != RFSTAT_NONE64)
         printed = PagePrint(value, sizeof value, "%.2e / %.2e / %.2e", double(h.bits[0]), double(h.bits[1]),
                             double(h.bits[2]));
-    if ((result = putHeader(w, label(LABEL_BITS), value, printed, RFSTAT_ERR_VALUE)) != 0)
+    if ((result = StatPagePutHeader(&w.records, label(LABEL_BITS), value, printed, RFSTAT_ERR_VALUE)) != 0)
         return result;
     value[0] = '\0';
     if (hasErroredSeconds(type))
         printed = PagePrint(value, sizeof value, "%" PRIu32 " / %" PRIu32 " / %" PRIu32, h.errored[0],
                             h.errored[1], h.errored[2]);
-    if ((result = putHeader(w, label(LABEL_ERRORED), value, printed, RFSTAT_ERR_VALUE)) != 0)
+    if ((result = StatPagePutHeader(&w.records, label(LABEL_ERRORED), value, printed, RFSTAT_ERR_VALUE)) != 0)
         return result;
 
     value[0] = '\0';
     printed = anyNone(h.snr) ? 0 : tripleText(value, sizeof value, h.snr, -1, TextAt(TEXT_DB));
     PagePrint(labelText, sizeof labelText, "%s %s", snrWord(type), label(LABEL_MIN_AVR_MAX));
-    if ((result = putHeader(w, labelText, value, printed, RFSTAT_ERR_VALUE)) != 0)
+    if ((result = StatPagePutHeader(&w.records, labelText, value, printed, RFSTAT_ERR_VALUE)) != 0)
         return result;
     value[0] = '\0';
     printed = anyNone(h.level)
                   ? 0
                   : tripleText(value, sizeof value, h.level, w.format.unit, LevelUnitName(w.format.unit));
     PagePrint(labelText, sizeof labelText, "%s %s", levelWord(type), label(LABEL_MIN_AVR_MAX));
-    if ((result = putHeader(w, labelText, value, printed, RFSTAT_ERR_VALUE)) != 0)
+    if ((result = StatPagePutHeader(&w.records, labelText, value, printed, RFSTAT_ERR_VALUE)) != 0)
         return result;
 
     return StatPageWriteClosing(&w.records, w.flags);
@@ -480,20 +476,13 @@ int readHeaderField(void *context, int index, const char *value, uint32_t flags)
         value = "";
     if (index <= 6 && !value[0])
         return 1;
+    if (index < STATPAGE_OPENING_RECORDS)
+        return StatPageReadOpening(h, index, value, flags);
     char text[PAGE_TEXT_SIZE];
     PageCopy(text, sizeof text, value);
     char parts[3][PAGE_TEXT_SIZE];
     long double numbers[3];
     switch (index) {
-    case 0:
-        PageCopy(h.name, sizeof h.name, value);
-        return 0;
-    case 1:
-        return StatPageReadDevice(value, h.device, sizeof h.device, h.deviceInfo, sizeof h.deviceInfo);
-    case 2:
-        return PageTimeParse(value, format.timeCode, format.dateCode, &h.time) ? 0 : 1;
-    case 3:
-        return StatPageReadDuration(value, &h.duration, &h.interval);
     case 4:
         return readChannel(value, h);
     case 5:
@@ -554,12 +543,9 @@ int readRowField(void *context, int index, const char *text, size_t length, uint
     tRfStatRecord &r = static_cast<tStatPageTable<tRfStatPage> *>(context)->record;
     const Format format = formatOf(flags);
     uint64_t value = 0;
-    if (index == 0) {
-        // A row time that does not parse has no text the writer could give it back: the page is
-        // refused (the table is malformed).
-        if (length > 0 && !PageTimeParse(text, format.timeCode, format.dateCode, &r.time))
-            return 1;
-    } else if (index <= 2) {
+    if (index == 0)
+        return StatPageReadRowTime(text, length, flags, &r.time);
+    if (index <= 2) {
         uint64_t &bits = index == 1 ? r.corrected : r.uncorrected;
         bits = PageScale(ParseNumber(text, format.decimal), 1.0L, RFSTAT_NONE64 - 1, &value) ? value
                                                                                              : RFSTAT_NONE64;
@@ -580,12 +566,9 @@ int readRowField(void *context, int index, const char *text, size_t length, uint
 
 tRfStatPage *RfStatCreate(uint32_t capacity, int *code)
 {
-    tRfStatPage *page = StatPageCreate<tRfStatPage>(capacity, code);
-    if (page) {
-        PageCopy(page->header.name, sizeof page->header.name, "new log");
-        PageCopy(page->header.device, sizeof page->header.device, "QX-410");
+    tRfStatPage *page = StatPageCreateNamed<tRfStatPage>(capacity, code, "new log");
+    if (page)
         page->header.referenceLevel = RFSTAT_REFERENCE_AUTO;
-    }
     return page;
 }
 
@@ -605,13 +588,11 @@ int RfStatSetHeader(tRfStatPage *page, const tRfStatHeader *header)
         return RFSTAT_ERR_ARGUMENT;
     if (h.channelType == RFSTAT_DVBT2 && h.streamId > 255)
         return RFSTAT_ERR_ARGUMENT;
-    if (!h.name[0] || !h.device[0] || !h.deviceInfo[0] || !h.channelName[0])
+    if (!StatPageHasTexts(h) || !h.channelName[0])
         return RFSTAT_ERR_ARGUMENT;
     page->header = h;
     // Texts held in the header are kept terminated whatever the caller left in them.
-    page->header.name[RFSTAT_TEXT_SIZE - 1] = '\0';
-    page->header.device[RFSTAT_TEXT_SIZE - 1] = '\0';
-    page->header.deviceInfo[RFSTAT_TEXT_SIZE - 1] = '\0';
+    StatPageTerminateTexts(page->header);
     page->header.channelName[RFSTAT_CHANNEL_NAME_SIZE - 1] = '\0';
     page->formatFlags &= ~(uint32_t(15) << RFSTAT_TYPE_SHIFT | uint32_t(1) << RFSTAT_OPTION_SHIFT);
     page->formatFlags |= uint32_t(h.channelType) << RFSTAT_TYPE_SHIFT | uint32_t(h.option & 1)
@@ -676,6 +657,12 @@ int writeWithFlags(const tRfStatPage *page, uint32_t flags, int levelUnit, const
     return StatPageWrite(&w.records, sink, w.flags, &body, &w);
 }
 
+// Writes the page again with the format fields of flags and the level unit its own flags name.
+int rewrite(const tRfStatPage *page, uint32_t flags, const tPageSink *sink)
+{
+    return writeWithFlags(page, flags, int(page->formatFlags >> RFSTAT_UNIT_SHIFT & 7), sink);
+}
+
 } // namespace
 
 int RfStatWrite(const tRfStatPage *page, int levelUnit, const tPageSink *sink)
@@ -706,27 +693,11 @@ int RfStatReadHeader(const tPageSource *source, tRfStatHeader *header, uint32_t 
 
 tRfStatPage *RfStatRead(const tPageSource *source, int *code)
 {
-    tRfStatPage *page = StatPageRead(source, code, RfStatCreate, RfStatReadHeader, &kLayout, readRowField);
-    if (!page)
-        return nullptr;
-    // The page as a reload of it gives it: what the file holds beyond what the writer writes (bit
-    // counts past three digits, values of the other types' columns, a triple with one value
-    // missing, levels between the steps of the file's unit) is dropped here, written with the
-    // file's own format and read again. A page that cannot be written is refused.
-    std::string text;
-    const tPageSink sink = PageStringSink(&text);
-    const int unit = int(page->formatFlags >> RFSTAT_UNIT_SHIFT & 7);
-    int result = writeWithFlags(page, page->formatFlags & STATPAGE_FORMAT_MASK, unit, &sink);
-    tRfStatPage *again = nullptr;
-    if (result == RFSTAT_OK) {
-        tPageTextReader reader;
-        const tPageSource normalised = PageTextSource(&reader, text.data(), text.size());
-        again = StatPageRead(&normalised, &result, RfStatCreate, RfStatReadHeader, &kLayout, readRowField);
-    }
-    RfStatFree(page);
-    if (!again && code)
-        *code = RFSTAT_ERR_FORMAT;
-    return again;
+    // What the file holds beyond what the writer writes (bit counts past three digits, values of
+    // the other types' columns, a triple with one value missing, levels between the steps of the
+    // file's unit) is dropped.
+    return StatPageReadNormalised(source, code, RfStatCreate, RfStatReadHeader, &kLayout, readRowField,
+                                  rewrite);
 }
 
 int RfStatSave(const tRfStatPage *page, tFmDrive *drive, int levelUnit, uint32_t *id)

@@ -2,6 +2,7 @@
 // dictionary form, with the INI store flows.
 #include "store/fileops.h"
 #include "store/inistore.h"
+#include "satellites/dictionary_store.h"
 #include "satellites/lnb.h"
 
 namespace {
@@ -14,28 +15,16 @@ const tIniStoreKind kStore = {FM_KIND_SATLNB,         CFG_ERR_BAD_INPUT_PARAMETE
                               CFG_ERR_FAILED_TO_READ, CFG_ERR_MEMORY_ALLOCATION_ERROR, CFG_ERR_SAVE_NOT_FOUND,
                               CFG_ERR_DRIVE,          CFG_ERR_FAILED_TO_DELETE,        0};
 
-void setCode(int *code, int value)
-{
-    if (code != nullptr) {
-        *code = value;
-    }
-}
-
-struct tLoading
-{
-    int headerOnly;
-    uint32_t satCapacity;
-    tLnbProfile *profile;
-};
+using tLoading = tDictStoreLoading<tLnbProfile>;
 
 int makeProfile(const IniDict *dict, const tChIniReadContext *file, void *context)
 {
     auto *loading = static_cast<tLoading *>(context);
     int result = CFG_ERR_FAILED_TO_READ;
-    loading->profile = LnbProfileFromDict(dict, loading->headerOnly, loading->satCapacity, &result);
-    if (loading->profile != nullptr && !IniStoreTextFlags(file, &loading->profile->textFlags)) {
-        LnbProfileFree(loading->profile);
-        loading->profile = nullptr;
+    loading->record = LnbProfileFromDict(dict, loading->headerOnly, loading->capacity, &result);
+    if (loading->record != nullptr && !IniStoreTextFlags(file, &loading->record->textFlags)) {
+        LnbProfileFree(loading->record);
+        loading->record = nullptr;
         result = CFG_ERR_FAILED_TO_READ;
     }
     return result;
@@ -43,10 +32,8 @@ int makeProfile(const IniDict *dict, const tChIniReadContext *file, void *contex
 
 tLnbProfile *LnbProfileRead(tFmDrive *drive, uint32_t id, int headerOnly, uint32_t satCapacity, int *code)
 {
-    tLoading loading = {headerOnly, satCapacity, nullptr};
-    setCode(code, IniStoreRead(drive, id, &kStore, headerOnly ? kLnbHeaderKeys : nullptr, nullptr,
-                               makeProfile, &loading));
-    return loading.profile;
+    return DictStoreRead<tLnbProfile>(drive, id, &kStore, headerOnly, satCapacity,
+                                      headerOnly ? kLnbHeaderKeys : nullptr, nullptr, makeProfile, code);
 }
 
 } // namespace
@@ -63,21 +50,8 @@ tLnbProfile *LnbProfileLoadHeader(tFmDrive *drive, uint32_t id, int *code)
 
 int LnbProfileSave(tLnbProfile *profile, tFmDrive *drive, uint32_t *id)
 {
-    if (profile == nullptr || id == nullptr) {
-        return CFG_ERR_BAD_INPUT_PARAMETERS;
-    }
-    // The whole text is built before the file is touched.
-    IniDict *dict = nullptr;
-    int result = LnbProfileToDict(profile, &dict);
-    if (result != CFG_ERR_OK) {
-        return result;
-    }
-    result = IniStoreSave(drive, id, profile->textFlags, dict, &kStore);
-    if (result == CFG_ERR_OK) {
-        LnbProfileMarkSaved(profile);
-    }
-    IniDictFree(dict);
-    return result;
+    return DictStoreSave(profile, drive, id, &kStore, CFG_ERR_BAD_INPUT_PARAMETERS, LnbProfileToDict,
+                         LnbProfileMarkSaved);
 }
 
 int LnbProfileDeleteFile(tFmDrive *drive, uint32_t id)

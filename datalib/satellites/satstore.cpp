@@ -2,6 +2,7 @@
 // and load, header load, save, deletion and listing around the dictionary form.
 #include "store/fileops.h"
 #include "store/inistore.h"
+#include "satellites/dictionary_store.h"
 #include "satellites/satellite.h"
 
 namespace {
@@ -19,13 +20,6 @@ const tIniStoreKind kStore = {FM_KIND_SAT,
                               SAT_ERR_DRIVE,
                               SAT_ERR_FAILED_TO_DELETE,
                               0};
-
-void setCode(int *code, int value)
-{
-    if (code != nullptr) {
-        *code = value;
-    }
-}
 
 // The open file and whether the next line must come from its start again.
 struct tSatReadContext
@@ -54,12 +48,7 @@ void restartReading(void *context)
     static_cast<tSatReadContext *>(context)->rewind = 1;
 }
 
-struct tLoading
-{
-    int headerOnly;
-    uint32_t capacity;
-    tSatellite *sat;
-};
+using tLoading = tDictStoreLoading<tSatellite>;
 
 IniDict *loadDict(tChIniReadContext *file, void *context)
 {
@@ -71,13 +60,13 @@ int makeSatellite(const IniDict *dict, const tChIniReadContext *file, void *cont
 {
     auto *loading = static_cast<tLoading *>(context);
     int result = SAT_ERR_FAILED_TO_READ;
-    loading->sat = SatFromDict(dict, loading->headerOnly, loading->capacity, &result);
-    if (loading->sat != nullptr && !IniStoreTextFlags(file, &loading->sat->textFlags)) {
+    loading->record = SatFromDict(dict, loading->headerOnly, loading->capacity, &result);
+    if (loading->record != nullptr && !IniStoreTextFlags(file, &loading->record->textFlags)) {
         result = SAT_ERR_FAILED_TO_READ;
         // A header is still answered without the file's text state.
         if (!loading->headerOnly) {
-            SatFree(loading->sat);
-            loading->sat = nullptr;
+            SatFree(loading->record);
+            loading->record = nullptr;
         }
     }
     return result;
@@ -85,9 +74,8 @@ int makeSatellite(const IniDict *dict, const tChIniReadContext *file, void *cont
 
 tSatellite *SatReadIni(tFmDrive *drive, uint32_t id, int headerOnly, uint32_t capacity, int *code)
 {
-    tLoading loading = {headerOnly, capacity, nullptr};
-    setCode(code, IniStoreRead(drive, id, &kStore, nullptr, loadDict, makeSatellite, &loading));
-    return loading.sat;
+    return DictStoreRead<tSatellite>(drive, id, &kStore, headerOnly, capacity, nullptr, loadDict,
+                                     makeSatellite, code);
 }
 
 } // namespace
@@ -104,22 +92,7 @@ tSatellite *SatLoadHeader(tFmDrive *drive, uint32_t id, int *code)
 
 int SatSave(tSatellite *sat, tFmDrive *drive, uint32_t *id)
 {
-    if (sat == nullptr || id == nullptr) {
-        return SAT_ERR_BAD_INPUT_PARAMETERS;
-    }
-    // The whole text is built before the file is touched: a record that cannot be written leaves
-    // the stored file as it was.
-    IniDict *dict = nullptr;
-    int result = SatToDict(sat, &dict);
-    if (result != SAT_ERR_OK) {
-        return result;
-    }
-    result = IniStoreSave(drive, id, sat->textFlags, dict, &kStore);
-    if (result == SAT_ERR_OK) {
-        SatMarkSaved(sat);
-    }
-    IniDictFree(dict);
-    return result;
+    return DictStoreSave(sat, drive, id, &kStore, SAT_ERR_BAD_INPUT_PARAMETERS, SatToDict, SatMarkSaved);
 }
 
 int SatDeleteFile(tFmDrive *drive, uint32_t id)

@@ -2,7 +2,7 @@
 
 #include "drive_fixture.h"
 #include "store/fileops.h"
-#include "stat_page_fixture.h"
+#include "stat_page_kinds.h"
 #include "base/ztime.h"
 
 #include <gtest/gtest.h>
@@ -13,105 +13,25 @@
 
 namespace {
 
+using Kind = StatPageTest::IpStatKind;
 using StatPageTest::lines;
 using StatPageTest::localSeconds;
 using StatPageTest::Settings;
-using PagePtr = StatPageTest::OwnedPage<tIpStatPage, IpStatFree>;
+using PagePtr = Kind::PagePtr;
 
-tIpStatHeader sampleHeader()
+PagePtr samplePage(const tIpStatHeader &header = Kind::sampleHeader(), uint32_t records = 3)
 {
-    tIpStatHeader h{};
-    std::strcpy(h.name, "Head end");
-    std::strcpy(h.device, "QX-410");
-    std::strcpy(h.deviceInfo, "SN 99");
-    h.time = 1600000000;
-    h.interval = 10;
-    h.duration = 3725;
-    const uint8_t address[4] = {239, 1, 2, 3};
-    std::memcpy(h.address, address, 4);
-    h.port = 1234;
-    h.protocol = IPSTAT_RTP;
-    h.ipBitrate = 4500000;
-    h.mpegBitrate = 3250000;
-    h.es = 4;
-    h.ses = 1;
-    h.mlt = 123456789012ull;
-    h.df[0] = 12;
-    h.df[1] = 35;
-    h.df[2] = 77;
-    h.iat[0] = 1;
-    h.iat[1] = 20;
-    h.iat[2] = 300;
-    return h;
-}
-
-tIpStatRecord sampleRecord(uint32_t i)
-{
-    tIpStatRecord r{};
-    r.time = 1600000000 + 10 * i;
-    r.es = i;
-    r.ses = i == 1 ? IPSTAT_NONE32 : 0;
-    r.mlr = i == 2 ? IPSTAT_NONE64 : 17;
-    r.df[0] = 10;
-    r.df[1] = i == 1 ? IPSTAT_NONE32 : 15;
-    r.df[2] = 19;
-    r.iat[0] = 3;
-    r.iat[1] = 4;
-    r.iat[2] = 5;
-    return r;
-}
-
-PagePtr samplePage(const tIpStatHeader &header = sampleHeader(), uint32_t records = 3)
-{
-    PagePtr page(IpStatCreate(10, nullptr));
-    EXPECT_EQ(IpStatSetHeader(page.page, &header), IPSTAT_OK);
-    for (uint32_t i = 0; i < records; ++i) {
-        const tIpStatRecord record = sampleRecord(i);
-        IpStatAddRecord(page.page, &record);
-    }
-    return page;
+    return StatPageTest::samplePage<Kind>(header, records);
 }
 
 std::string write(const tIpStatPage *page, int *code = nullptr)
 {
-    std::string text;
-    const tPageSink sink = PageStringSink(&text);
-    const int result = IpStatWrite(page, &sink);
-    if (code)
-        *code = result;
-    else
-        EXPECT_EQ(result, IPSTAT_OK);
-    return text;
+    return StatPageTest::writeText<Kind>(page, code);
 }
 
 tIpStatPage *read(const std::string &text, int *code)
 {
-    tPageTextReader reader;
-    const tPageSource source = PageTextSource(&reader, text.data(), text.size());
-    return IpStatRead(&source, code);
-}
-
-// English, ';', '.', date order 2, 24 hours.
-const char kFixtureFlags[] = "00004401";
-
-std::string fixture(const std::string &metadata = kFixtureFlags, const std::string &rows = "")
-{
-    return "IPTV Statistics page:     Fixture\n"
-           "Device:     QX-410 (SN 7)\n"
-           "Measured:     12:00:00 01.02.2020\n"
-           "Duration/Interval:     00:00:20 / 10 sec\n"
-           "Stream Source/Type:     239.1.2.3:1234 / RTP\n"
-           "IP/MPEG Bitrate:     0.290 / 3.250 Mbit/s\n"
-           "ES/SES:     1 / 2\n"
-           "MLT:     99\n"
-           "DF min/avr/max:     1.0 / 2.5 / 3.0 ms\n"
-           "IAT min/avr/max:     0.5 / 1.0 / 1.5 ms\n"
-           "Metadata:     " +
-           metadata +
-           "\n\n"
-           "Time;ES;SES;MLR;DF min.;DF avr.;DF max.;IAT min.;IAT avr.;IAT max.\n"
-           ";;;;ms;ms;ms;ms;ms;ms\n" +
-           rows;
+    return StatPageTest::readText<Kind>(text, code);
 }
 
 std::string replaced(std::string text, const char *from, const char *to)
@@ -124,49 +44,26 @@ std::string replaced(std::string text, const char *from, const char *to)
 
 TEST(IpStatPage, NewPageAndHeaderChecks)
 {
-    int code = -1;
-    PagePtr page(IpStatCreate(2, &code));
+    PagePtr page(IpStatCreate(2, nullptr));
     ASSERT_NE(page.page, nullptr);
-    EXPECT_EQ(code, IPSTAT_OK);
-    EXPECT_STREQ(page->header.name, "new iptv log");
-    EXPECT_STREQ(page->header.device, "QX-410");
     EXPECT_EQ(page->header.port, 0);
-    EXPECT_EQ(page->formatFlags, 1u);
-    EXPECT_EQ(page->textFlags, 480u);
 
     for (int field = 0; field < 3; ++field) {
-        tIpStatHeader header = sampleHeader();
+        tIpStatHeader header = Kind::sampleHeader();
         (field == 0 ? header.name : field == 1 ? header.device : header.deviceInfo)[0] = '\0';
         EXPECT_EQ(IpStatSetHeader(page.page, &header), IPSTAT_ERR_ARGUMENT) << field;
     }
-    const tIpStatHeader header = sampleHeader();
+    const tIpStatHeader header = Kind::sampleHeader();
     EXPECT_EQ(IpStatSetHeader(page.page, &header), IPSTAT_OK);
     tIpStatHeader out{};
     EXPECT_EQ(IpStatGetHeader(page.page, &out), IPSTAT_OK);
     EXPECT_EQ(out.port, 1234);
-
-    const tIpStatRecord record = sampleRecord(0);
-    EXPECT_EQ(IpStatAddRecord(page.page, &record), IPSTAT_OK);
-    EXPECT_EQ(IpStatAddRecord(page.page, &record), IPSTAT_OK);
-    EXPECT_EQ(IpStatAddRecord(page.page, &record), IPSTAT_ERR_ARGUMENT);
-    EXPECT_EQ(IpStatRecordCount(page.page), 2u);
-    tIpStatRecord got{};
-    EXPECT_EQ(IpStatGetRecord(page.page, 2, &got), IPSTAT_ERR_ARGUMENT);
-    EXPECT_EQ(IpStatFree(nullptr), IPSTAT_ERR_ARGUMENT);
-}
-
-TEST(IpStatWrite, EndsAtTheFirstSettingThatIsNotSupplied)
-{
-    PagePtr page = samplePage();
-    int code = 0;
-    EXPECT_EQ(write(page.page, &code), "");
-    EXPECT_EQ(code, IPSTAT_ERR_SETTING);
 }
 
 TEST(IpStatWrite, WritesTheHeaderRecordsAndTable)
 {
     Settings settings(0, 1, 2, 0);
-    tIpStatHeader header = sampleHeader();
+    tIpStatHeader header = Kind::sampleHeader();
     header.ses = IPSTAT_NONE32;
     PagePtr page = samplePage(header, 2);
     const std::vector<std::string> got = lines(write(page.page));
@@ -195,7 +92,7 @@ TEST(IpStatWrite, WritesTheHeaderRecordsAndTable)
     EXPECT_EQ(got[14].substr(got[14].find(';')), ";0;0;17;1.0;1.5;1.9;0.3;0.4;0.5");
     EXPECT_EQ(got[15].substr(got[15].find(';')), ";;;17;1.0;;1.9;0.3;0.4;0.5");
 
-    tIpStatHeader udp = sampleHeader();
+    tIpStatHeader udp = Kind::sampleHeader();
     udp.protocol = 2;
     PagePtr unknown = samplePage(udp, 0);
     int code = 0;
@@ -257,7 +154,7 @@ TEST(IpStatRoundTrip, ReadsBackWhatItWroteInEverySetting)
 TEST(IpStatRoundTrip, EmptyTotalsReadAsNone)
 {
     Settings settings(0, 1, 2, 0);
-    tIpStatHeader header = sampleHeader();
+    tIpStatHeader header = Kind::sampleHeader();
     header.es = IPSTAT_NONE32;
     header.mlt = IPSTAT_NONE64;
     header.df[2] = IPSTAT_NONE32;
@@ -277,13 +174,9 @@ TEST(IpStatRoundTrip, EmptyTotalsReadAsNone)
 
 TEST(IpStatRead, ReadsAFixturePage)
 {
-    const std::string rows = "12:00:10 01.02.2020;3;;x;1,26;;abc;0.05;1;2\n";
+    const std::string rows = Kind::kFixtureRows;
     int code = -1;
-    // A row time that does not parse has no written form: the page is refused.
-    PagePtr refused(read(fixture(kFixtureFlags, rows + "bad;1;2;3;4;5;6;7;8;9\n"), &code));
-    EXPECT_EQ(refused.page, nullptr);
-    EXPECT_EQ(code, IPSTAT_ERR_FORMAT);
-    PagePtr page(read(fixture(kFixtureFlags, rows + ";1;2;3;4;5;6;7;8;9\n"), &code));
+    PagePtr page(read(Kind::fixture(Kind::kFixtureFlags, rows + ";1;2;3;4;5;6;7;8;9\n"), &code));
     ASSERT_EQ(code, IPSTAT_OK);
     const tIpStatHeader &h = page->header;
     EXPECT_STREQ(h.name, "Fixture");
@@ -319,7 +212,7 @@ TEST(IpStatRead, StreamProtocolAndDelayValues)
 {
     tPageTextReader reader;
     // A protocol other than UDP and RTP leaves the one the header had.
-    const std::string other = replaced(fixture(), "/ RTP", "/ SRT");
+    const std::string other = replaced(Kind::fixture(), "/ RTP", "/ SRT");
     tPageSource source = PageTextSource(&reader, other.data(), other.size());
     tIpStatHeader header{};
     header.protocol = IPSTAT_RTP;
@@ -330,45 +223,36 @@ TEST(IpStatRead, StreamProtocolAndDelayValues)
     EXPECT_EQ(header.port, 1234);
 
     // An IAT part that is no number keeps its value; the same text in DF refuses the page.
-    const std::string iat = replaced(fixture(), "0.5 / 1.0 / 1.5 ms", "0.5 / x / 1.5 ms");
+    const std::string iat = replaced(Kind::fixture(), "0.5 / 1.0 / 1.5 ms", "0.5 / x / 1.5 ms");
     source = PageTextSource(&reader, iat.data(), iat.size());
     header.iat[1] = 42;
     ASSERT_EQ(IpStatReadHeader(&source, &header, nullptr), IPSTAT_OK);
     EXPECT_EQ(header.iat[0], 5u);
     EXPECT_EQ(header.iat[1], 42u);
     int code = -1;
-    PagePtr refused(read(replaced(fixture(), "1.0 / 2.5 / 3.0 ms", "1.0 / x / 3.0 ms"), &code));
+    PagePtr refused(read(replaced(Kind::fixture(), "1.0 / 2.5 / 3.0 ms", "1.0 / x / 3.0 ms"), &code));
     EXPECT_EQ(code, IPSTAT_ERR_FORMAT);
 }
 
 TEST(IpStatRead, RefusesBrokenPages)
 {
-    std::string rows301;
-    for (int i = 0; i < 301; ++i)
-        rows301 += "12:00:10 01.02.2020;1;2;3;;;;;;\n";
-    std::string noMetadata = fixture();
-    noMetadata.erase(noMetadata.find("Metadata:"), std::string("Metadata:     00004401\n").size());
     const struct
     {
         const char *name;
         std::string text;
         int expected;
     } cases[] = {
-        {"empty file", "", IPSTAT_ERR_FORMAT},
-        {"version 2", fixture("00004402"), IPSTAT_ERR_VERSION},
-        {"missing Metadata", noMetadata, IPSTAT_ERR_FORMAT},
-        {"301 rows", fixture(kFixtureFlags, rows301), IPSTAT_ERR_ARGUMENT},
-        {"address part too large", replaced(fixture(), "239.1.2.3", "239.1.2.300"), IPSTAT_ERR_FORMAT},
-        {"address of three parts", replaced(fixture(), "239.1.2.3", "239.1.2"), IPSTAT_ERR_FORMAT},
-        {"port too large", replaced(fixture(), ":1234", ":65536"), IPSTAT_ERR_FORMAT},
-        {"bit rate without its unit", replaced(fixture(), " Mbit/s", ""), IPSTAT_ERR_FORMAT},
-        {"bit rate no number", replaced(fixture(), "0.290 /", "fast /"), IPSTAT_ERR_FORMAT},
-        {"interval no number", replaced(fixture(), "10 sec", "ten sec"), IPSTAT_ERR_FORMAT},
-        {"one errored count", replaced(fixture(), "1 / 2\n", "1\n"), IPSTAT_ERR_FORMAT},
-        {"MLT no number", replaced(fixture(), "MLT:     99", "MLT:     many"), IPSTAT_ERR_FORMAT},
-        {"delays without a unit", replaced(fixture(), "3.0 ms", "3.0"), IPSTAT_ERR_FORMAT},
-        {"bit rate missing", replaced(fixture(), "0.290 / 3.250 Mbit/s", ""), IPSTAT_ERR_FORMAT},
-        {"bits above 8 in the flags", fixture("00104401"), IPSTAT_OK},
+        {"address part too large", replaced(Kind::fixture(), "239.1.2.3", "239.1.2.300"), IPSTAT_ERR_FORMAT},
+        {"address of three parts", replaced(Kind::fixture(), "239.1.2.3", "239.1.2"), IPSTAT_ERR_FORMAT},
+        {"port too large", replaced(Kind::fixture(), ":1234", ":65536"), IPSTAT_ERR_FORMAT},
+        {"bit rate without its unit", replaced(Kind::fixture(), " Mbit/s", ""), IPSTAT_ERR_FORMAT},
+        {"bit rate no number", replaced(Kind::fixture(), "0.290 /", "fast /"), IPSTAT_ERR_FORMAT},
+        {"interval no number", replaced(Kind::fixture(), "10 sec", "ten sec"), IPSTAT_ERR_FORMAT},
+        {"one errored count", replaced(Kind::fixture(), "1 / 2\n", "1\n"), IPSTAT_ERR_FORMAT},
+        {"MLT no number", replaced(Kind::fixture(), "MLT:     99", "MLT:     many"), IPSTAT_ERR_FORMAT},
+        {"delays without a unit", replaced(Kind::fixture(), "3.0 ms", "3.0"), IPSTAT_ERR_FORMAT},
+        {"bit rate missing", replaced(Kind::fixture(), "0.290 / 3.250 Mbit/s", ""), IPSTAT_ERR_FORMAT},
+        {"bits above 8 in the flags", Kind::fixture("00104401"), IPSTAT_OK},
     };
     for (const auto &c : cases) {
         int code = -1;
@@ -398,39 +282,33 @@ TEST(MpegAnName, TakesTheNameFromTheFileHead)
     EXPECT_STREQ(name, "");
 }
 
+// The statistics pages answer a busy store as a failed delete (StatPageKind.MapsStoreResultsOfADelete);
+// an analysis file answers it as busy.
 TEST(MpegAnDelete, MapsStoreResults)
 {
     const struct
     {
         int store;
-        int ip;
-        int mpeg;
+        int expected;
     } cases[] = {
-        {FM_OK, IPSTAT_OK, MPEGAN_OK},
-        {FM_ERR_NOT_FOUND, IPSTAT_ERR_NOT_FOUND, MPEGAN_ERR_NOT_FOUND},
-        {FM_ERR_KIND, IPSTAT_ERR_ARGUMENT, MPEGAN_ERR_ARGUMENT},
-        {FM_ERR_BAD_ID, IPSTAT_ERR_ARGUMENT, MPEGAN_ERR_ARGUMENT},
-        {FM_ERR_UNSUPPORTED, IPSTAT_ERR_DELETE, MPEGAN_ERR_BUSY},
-        {FM_ERR_FILE_OPEN, IPSTAT_ERR_DELETE, MPEGAN_ERR_DELETE},
+        {FM_OK, MPEGAN_OK},
+        {FM_ERR_NOT_FOUND, MPEGAN_ERR_NOT_FOUND},
+        {FM_ERR_KIND, MPEGAN_ERR_ARGUMENT},
+        {FM_ERR_BAD_ID, MPEGAN_ERR_ARGUMENT},
+        {FM_ERR_UNSUPPORTED, MPEGAN_ERR_BUSY},
+        {FM_ERR_FILE_OPEN, MPEGAN_ERR_DELETE},
     };
-    for (const auto &c : cases) {
-        EXPECT_EQ(IpStatDeleteResult(c.store), c.ip) << c.store;
-        EXPECT_EQ(MpegAnDeleteResult(c.store), c.mpeg) << c.store;
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(MpegAnDeleteResult(c.store), c.expected) << c.store;
 }
 
-TEST_F(DriveTest, IpStatAndMpegAnListTheFilesOfTheirKinds)
+TEST_F(DriveTest, MpegAnListsTheFilesOfItsKind)
 {
     writeFile("QX410MEM/IPSTAT/IPSTAT01.CSV");
     writeFile("QX410MEM/MPEGAN/MPEGAN01.BIN");
     writeFile("QX410MEM/MPEGAN/MPEGAN02.BIN");
     int count = 0;
-    uint32_t *ids = IpStatListFiles(&drive, nullptr, &count);
-    ASSERT_EQ(count, 1);
-    EXPECT_EQ(ids[0], FmMakeFileId(FM_KIND_IPSTAT, "./QX410MEM/IPSTAT/IPSTAT01.CSV"));
-    IpStatFreeList(ids);
-    count = 0;
-    ids = MpegAnListFiles(&drive, nullptr, &count);
+    uint32_t *ids = MpegAnListFiles(&drive, nullptr, &count);
     EXPECT_EQ(count, 2);
     MpegAnFreeList(ids);
 }
@@ -462,18 +340,6 @@ TEST_F(IpStatStoreTest, SavesLoadsAndDeletesAPageFile)
     EXPECT_EQ(header.port, 1234);
     EXPECT_EQ(IpStatDelete(&drive, id), IPSTAT_OK);
     EXPECT_EQ(IpStatDelete(&drive, id), IPSTAT_ERR_NOT_FOUND);
-}
-
-TEST_F(IpStatStoreTest, SaveWithoutSettingsLeavesAnEmptyFile)
-{
-    PagePtr page = samplePage();
-    uint32_t id = 0;
-    EXPECT_EQ(IpStatSave(page.page, &drive, &id), IPSTAT_ERR_SETTING);
-    EXPECT_TRUE(readFile("QX410MEM/IPSTAT/IPSTAT01.CSV").isEmpty());
-    EXPECT_TRUE(exists("QX410MEM/IPSTAT/IPSTAT01.CSV"));
-    int code = -1;
-    PagePtr empty(IpStatLoad(&drive, id, &code));
-    EXPECT_EQ(code, IPSTAT_ERR_FORMAT);
 }
 
 TEST_F(IpStatStoreTest, ReadsTheNameOfAnMpegAnalysisFile)

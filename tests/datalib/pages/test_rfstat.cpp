@@ -3,7 +3,7 @@
 #include "drive_fixture.h"
 #include "store/fileops.h"
 #include "base/levelunit.h"
-#include "stat_page_fixture.h"
+#include "stat_page_kinds.h"
 #include "base/ztime.h"
 
 #include <gtest/gtest.h>
@@ -17,65 +17,12 @@ namespace {
 using StatPageTest::lines;
 using StatPageTest::localSeconds;
 using StatPageTest::Settings;
-using PagePtr = StatPageTest::OwnedPage<tRfStatPage, RfStatFree>;
+using Kind = StatPageTest::RfStatKind;
+using PagePtr = Kind::PagePtr;
 
-tRfStatHeader sampleHeader()
+PagePtr samplePage(const tRfStatHeader &header = Kind::sampleHeader(), uint32_t records = 3)
 {
-    tRfStatHeader h{};
-    std::strcpy(h.name, "Roof feed");
-    std::strcpy(h.device, "QX-410");
-    std::strcpy(h.deviceInfo, "SN 1234");
-    std::strcpy(h.channelName, "CH 21");
-    h.time = 1600000000;
-    h.interval = 10;
-    h.duration = 3725;
-    h.channelType = RFSTAT_DVBT2;
-    h.streamId = 3;
-    h.option = 1;
-    h.source = 1;
-    h.power = 3;
-    h.referenceLevel = 10;
-    h.attenuation = 35;
-    h.bits[0] = 12000;
-    h.bits[1] = 120;
-    h.bits[2] = 0;
-    h.errored[0] = 1;
-    h.errored[1] = 2;
-    h.errored[2] = 3;
-    h.snr[0] = 300;
-    h.snr[1] = 315;
-    h.snr[2] = 330;
-    h.level[0] = 613;
-    h.level[1] = 620;
-    h.level[2] = 631;
-    return h;
-}
-
-tRfStatRecord sampleRecord(uint32_t i)
-{
-    tRfStatRecord r{};
-    r.time = 1600000000 + 10 * i;
-    r.corrected = 5000;
-    r.uncorrected = i == 1 ? RFSTAT_NONE64 : 0;
-    r.errored[0] = i;
-    r.snr[0] = 301;
-    r.snr[1] = i == 1 ? RFSTAT_NONE32 : 315;
-    r.snr[2] = 329;
-    r.level[0] = 612;
-    r.level[1] = 618;
-    r.level[2] = i == 2 ? RFSTAT_NONE32 : 625;
-    return r;
-}
-
-PagePtr samplePage(const tRfStatHeader &header = sampleHeader(), uint32_t records = 3)
-{
-    PagePtr page(RfStatCreate(10, nullptr));
-    EXPECT_EQ(RfStatSetHeader(page.page, &header), RFSTAT_OK);
-    for (uint32_t i = 0; i < records; ++i) {
-        const tRfStatRecord record = sampleRecord(i);
-        RfStatAddRecord(page.page, &record);
-    }
-    return page;
+    return StatPageTest::samplePage<Kind>(header, records);
 }
 
 std::string write(const tRfStatPage *page, int unit, int *code = nullptr)
@@ -92,9 +39,7 @@ std::string write(const tRfStatPage *page, int unit, int *code = nullptr)
 
 tRfStatPage *read(const std::string &text, int *code)
 {
-    tPageTextReader reader;
-    const tPageSource source = PageTextSource(&reader, text.data(), text.size());
-    return RfStatRead(&source, code);
+    return StatPageTest::readText<Kind>(text, code);
 }
 
 void expectSameHeader(const tRfStatHeader &a, const tRfStatHeader &b)
@@ -133,50 +78,14 @@ void expectSameRecord(const tRfStatRecord &a, const tRfStatRecord &b)
     }
 }
 
-// A page as the analyser writes it: English, ';', '.', date order 2, 24 hours, dBuV, DVB-T2.
-const char kFixtureFlags[] = "04004401";
-
-std::string fixture(const std::string &metadata = kFixtureFlags, const std::string &rows = "",
-                    const std::string &attenuation = "0.7 dB")
-{
-    return "RF Statistics page:     Fixture\n"
-           "Device:     QX-410 (SN 7)\n"
-           "Measured:     12:00:00 01.02.2020\n"
-           "Duration/Interval:     00:00:20 / 10 sec\n"
-           "Channel Name/Type:     CH 5 / DVB-T2 (PLP = 3)\n"
-           "Source, Power, Reference level:     RF, off, Auto\n"
-           "Test point attenuation:     " +
-           attenuation +
-           "\n"
-           "Bit Total/Corrected/Uncorrected:     1.20e+04 / 1.00e+00 / 0.00e+00\n"
-           "ES/SES/UAT:     1 / 2 / 3\n"
-           "MER min/avr/max:     30.0 / 31.5 / 33.0 dB\n"
-           "POW min/avr/max:     61.3 / 62.0 / 63.1 dBuV\n"
-           "Metadata:     " +
-           metadata +
-           "\n\n"
-           "Time;Corrected;Uncorrected;ES;SES;UAT;POW min;POW avr;POW max;MER min;MER avr;MER max\n"
-           ";bit;bit;;;;dBuV;dBuV;dBuV;dB;dB;dB\n" +
-           rows;
-}
-
 } // namespace
 
-TEST(RfStatPage, NewPageHoldsTheDefaults)
+TEST(RfStatPage, NewPageHasAnAutomaticReference)
 {
-    int code = -1;
-    PagePtr page(RfStatCreate(5, &code));
+    PagePtr page(RfStatCreate(5, nullptr));
     ASSERT_NE(page.page, nullptr);
-    EXPECT_EQ(code, RFSTAT_OK);
-    EXPECT_STREQ(page->header.name, "new log");
-    EXPECT_STREQ(page->header.device, "QX-410");
     EXPECT_EQ(page->header.referenceLevel, RFSTAT_REFERENCE_AUTO);
     EXPECT_EQ(page->header.attenuation, 0u);
-    EXPECT_EQ(page->formatFlags, 1u);
-    EXPECT_EQ(page->textFlags, 480u);
-    EXPECT_EQ(page->capacity, 5u);
-    EXPECT_EQ(RfStatRecordCount(page.page), 0u);
-    EXPECT_EQ(RfStatFree(nullptr), RFSTAT_ERR_ARGUMENT);
 }
 
 TEST(RfStatPage, SetHeaderRefusesInvalidFields)
@@ -205,7 +114,7 @@ TEST(RfStatPage, SetHeaderRefusesInvalidFields)
     };
     for (const auto &c : cases) {
         PagePtr page(RfStatCreate(0, nullptr));
-        tRfStatHeader header = sampleHeader();
+        tRfStatHeader header = Kind::sampleHeader();
         c.change(header);
         EXPECT_EQ(RfStatSetHeader(page.page, &header), c.expected) << c.name;
         if (c.expected != RFSTAT_OK) {
@@ -213,49 +122,16 @@ TEST(RfStatPage, SetHeaderRefusesInvalidFields)
         }
     }
     PagePtr page(RfStatCreate(0, nullptr));
-    const tRfStatHeader header = sampleHeader();
+    const tRfStatHeader header = Kind::sampleHeader();
     ASSERT_EQ(RfStatSetHeader(page.page, &header), RFSTAT_OK);
     EXPECT_EQ(page->formatFlags, 1u | 8u << 23 | 1u << 27);
     EXPECT_EQ(RfStatSetHeader(page.page, nullptr), RFSTAT_ERR_ARGUMENT);
 }
 
-TEST(RfStatPage, RecordsUpToTheCapacity)
-{
-    PagePtr page(RfStatCreate(2, nullptr));
-    const tRfStatRecord first = sampleRecord(0), second = sampleRecord(1);
-    EXPECT_EQ(RfStatAddRecord(page.page, &first), RFSTAT_OK);
-    EXPECT_EQ(RfStatAddRecord(page.page, &second), RFSTAT_OK);
-    EXPECT_EQ(RfStatAddRecord(page.page, &first), RFSTAT_ERR_ARGUMENT);
-    EXPECT_EQ(RfStatRecordCount(page.page), 2u);
-    tRfStatRecord out{};
-    ASSERT_EQ(RfStatGetRecord(page.page, 1, &out), RFSTAT_OK);
-    EXPECT_EQ(out.time, second.time);
-    EXPECT_EQ(RfStatGetRecord(page.page, 2, &out), RFSTAT_ERR_ARGUMENT);
-}
-
-TEST(RfStatWrite, EndsAtTheFirstSettingThatIsNotSupplied)
-{
-    PagePtr page = samplePage();
-    int code = 0;
-    EXPECT_EQ(write(page.page, LEVEL_UNIT_DBUV, &code), "");
-    EXPECT_EQ(code, RFSTAT_ERR_SETTING);
-
-    // Indexes that name no character are out of range as well.
-    const struct
-    {
-        uint32_t decimal, delimiter, date, time;
-    } ranges[] = {{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 16, 0}, {0, 0, 0, 8}};
-    for (const auto &r : ranges) {
-        Settings settings(r.decimal, r.delimiter, r.date, r.time);
-        EXPECT_EQ(write(page.page, LEVEL_UNIT_DBUV, &code), "");
-        EXPECT_EQ(code, RFSTAT_ERR_SETTING);
-    }
-}
-
 TEST(RfStatWrite, WritesTheHeaderRecordsAndTable)
 {
     Settings settings(0, 1, 2, 0);
-    tRfStatHeader header = sampleHeader();
+    tRfStatHeader header = Kind::sampleHeader();
     header.source = 0;
     PagePtr page = samplePage(header, 3);
     const std::vector<std::string> got = lines(write(page.page, LEVEL_UNIT_DBUV));
@@ -309,7 +185,7 @@ TEST(RfStatWrite, TypeDecidesWhichValuesAreWritten)
          ";;;;;;61.2;61.8;62.5;30.1;31.5;32.9"},
     };
     for (const auto &c : cases) {
-        tRfStatHeader header = sampleHeader();
+        tRfStatHeader header = Kind::sampleHeader();
         header.channelType = uint16_t(c.type);
         header.streamId = uint16_t(c.stream);
         PagePtr page = samplePage(header, 1);
@@ -360,7 +236,7 @@ TEST(RfStatRoundTrip, ReadsBackWhatItWroteInEverySetting)
 TEST(RfStatRoundTrip, NoneValuesAndAutomaticReference)
 {
     Settings settings(0, 0, 2, 0);
-    tRfStatHeader header = sampleHeader();
+    tRfStatHeader header = Kind::sampleHeader();
     header.snr[1] = RFSTAT_NONE32;
     header.level[2] = RFSTAT_NONE32;
     header.bits[0] = RFSTAT_NONE64;
@@ -391,7 +267,7 @@ TEST(RfStatRoundTrip, NoneValuesAndAutomaticReference)
 TEST(RfStatWrite, RefusesValuesWithoutAText)
 {
     Settings settings(0, 1, 2, 0);
-    tRfStatHeader header = sampleHeader();
+    tRfStatHeader header = Kind::sampleHeader();
     header.power = 6;
     PagePtr page = samplePage(header, 0);
     int code = 0;
@@ -400,7 +276,7 @@ TEST(RfStatWrite, RefusesValuesWithoutAText)
     write(page.page, 3, &code);
     EXPECT_EQ(code, RFSTAT_ERR_ARGUMENT);
 
-    PagePtr late = samplePage(sampleHeader(), 1);
+    PagePtr late = samplePage(Kind::sampleHeader(), 1);
     late->records[0].time = 0x80000000u;
     write(late.page, LEVEL_UNIT_DBUV, &code);
     EXPECT_EQ(code, RFSTAT_ERR_TIME);
@@ -408,14 +284,9 @@ TEST(RfStatWrite, RefusesValuesWithoutAText)
 
 TEST(RfStatRead, ReadsAFixturePage)
 {
-    const std::string rows = "12:00:10 01.02.2020;1.20e+04;;;7;x;61.3;;abc;30.26;31,5;\n"
-                             ";;;;;;;;;;;\n";
+    const std::string rows = Kind::kFixtureRows;
     int code = -1;
-    // A row time that does not parse has no written form: the page is refused.
-    PagePtr refused(read(fixture(kFixtureFlags, rows + "not a time;1;2;3;4;5;6;7;8;9;10;11\n"), &code));
-    EXPECT_EQ(refused.page, nullptr);
-    EXPECT_EQ(code, RFSTAT_ERR_FORMAT);
-    PagePtr page(read(fixture(kFixtureFlags, rows), &code));
+    PagePtr page(read(Kind::fixture(Kind::kFixtureFlags, rows), &code));
     ASSERT_EQ(code, RFSTAT_OK);
     const tRfStatHeader &h = page->header;
     EXPECT_STREQ(h.name, "Fixture");
@@ -455,7 +326,8 @@ TEST(RfStatRead, ReadsAFixturePage)
 TEST(RfStatRead, TakesTheSeparatorsFromItsOwnMetadata)
 {
     // Decimal ',' and delimiter tab, whatever the reader's own settings.
-    std::string text = fixture("04004901", "12:00:10 01.02.2020\t\t\t\t\t\t61,3\t\t\t30,2\t\t\n", "3,5 dB");
+    std::string text =
+        Kind::fixture("04004901", "12:00:10 01.02.2020\t\t\t\t\t\t61,3\t\t\t30,2\t\t\n", "3,5 dB");
     text.replace(text.find("Time;"), std::string::npos,
                  "Time\tCorrected\tUncorrected\n\tbit\n12:00:10 01.02.2020\t\t\t\t\t\t61,3\t\t\t30,2\t\t\n");
     int code = -1;
@@ -469,32 +341,17 @@ TEST(RfStatRead, TakesTheSeparatorsFromItsOwnMetadata)
 
 TEST(RfStatRead, RefusesBrokenPages)
 {
-    std::string rows301;
-    for (int i = 0; i < 301; ++i)
-        rows301 += "12:00:10 01.02.2020;;;1;2;3;;;;;;\n";
-    const std::string rows300 = rows301.substr(rows301.find('\n') + 1);
-    std::string noMetadata = fixture();
-    noMetadata.erase(noMetadata.find("Metadata:"), std::string("Metadata:     04004401\n").size());
     const struct
     {
         const char *name;
         std::string text;
         int expected;
     } cases[] = {
-        {"empty file", "", RFSTAT_ERR_FORMAT},
-        {"version 2", fixture("04004402"), RFSTAT_ERR_VERSION},
-        {"missing Metadata", noMetadata, RFSTAT_ERR_FORMAT},
-        {"zero flags", fixture("00000000"), RFSTAT_ERR_FORMAT},
-        {"301 rows", fixture(kFixtureFlags, rows301), RFSTAT_ERR_ARGUMENT},
-        {"300 rows", fixture(kFixtureFlags, rows300), RFSTAT_OK},
-        {"channel type 11 in the flags", fixture("05804401"), RFSTAT_ERR_FORMAT},
-        {"level unit 3 in the flags", fixture("04304401"), RFSTAT_ERR_FORMAT},
-        {"time format 2 in the flags", fixture("04044401"), RFSTAT_ERR_FORMAT},
-        {"attenuation without its unit", fixture(kFixtureFlags, "", "0.7"), RFSTAT_ERR_FORMAT},
-        {"attenuation in the wrong separator", fixture(kFixtureFlags, "", "0,7 dB"), RFSTAT_ERR_FORMAT},
-        {"unterminated quote in a row", fixture(kFixtureFlags, "\"12:00:10 01.02.2020;;\n"),
-         RFSTAT_ERR_FORMAT},
-        {"field of 129 characters", fixture(kFixtureFlags, ";" + std::string(129, '1') + "\n"),
+        {"channel type 11 in the flags", Kind::fixture("05804401"), RFSTAT_ERR_FORMAT},
+        {"level unit 3 in the flags", Kind::fixture("04304401"), RFSTAT_ERR_FORMAT},
+        {"time format 2 in the flags", Kind::fixture("04044401"), RFSTAT_ERR_FORMAT},
+        {"attenuation without its unit", Kind::fixture(Kind::kFixtureFlags, "", "0.7"), RFSTAT_ERR_FORMAT},
+        {"attenuation in the wrong separator", Kind::fixture(Kind::kFixtureFlags, "", "0,7 dB"),
          RFSTAT_ERR_FORMAT},
     };
     for (const auto &c : cases) {
@@ -527,7 +384,7 @@ TEST(RfStatRead, RefusesHeaderValuesItCannotRead)
         {"name missing", "RF Statistics page:     Fixture", "RF Statistics page:     "},
     };
     for (const auto &c : cases) {
-        std::string text = fixture();
+        std::string text = Kind::fixture();
         text.replace(text.find(c.from), std::strlen(c.from), c.to);
         int code = -1;
         PagePtr page(read(text, &code));
@@ -537,7 +394,7 @@ TEST(RfStatRead, RefusesHeaderValuesItCannotRead)
 
 TEST(RfStatRead, ReadsRussianWordsAndOtherUnits)
 {
-    std::string text = fixture("04104401");
+    std::string text = Kind::fixture("04104401");
     // Радиочастотный, выкл.; the reference in dBmV.
     text.replace(text.find("RF, off, Auto"), 13,
                  "\xD0\xE0\xE4\xE8\xEE\xF7\xE0\xF1\xF2\xEE\xF2\xED\xFB\xE9, 24 V, 10 dBmV");
@@ -554,7 +411,7 @@ TEST(RfStatRead, ReadsRussianWordsAndOtherUnits)
 
 TEST(RfStatRead, HeaderOnlyReadTakesTheHeaderAndType)
 {
-    const std::string text = fixture(kFixtureFlags, "garbage \"\n");
+    const std::string text = Kind::fixture(Kind::kFixtureFlags, "garbage \"\n");
     tPageTextReader reader;
     const tPageSource source = PageTextSource(&reader, text.data(), text.size());
     tRfStatHeader header{};
@@ -564,43 +421,9 @@ TEST(RfStatRead, HeaderOnlyReadTakesTheHeaderAndType)
     EXPECT_EQ(header.channelType, RFSTAT_DVBT2);
     EXPECT_EQ(flags, 0x04004401u);
 
-    const std::string old = fixture("04004402");
+    const std::string old = Kind::fixture("04004402");
     const tPageSource oldSource = PageTextSource(&reader, old.data(), old.size());
     EXPECT_EQ(RfStatReadHeader(&oldSource, &header, nullptr), RFSTAT_ERR_VERSION);
-}
-
-TEST_F(DriveTest, RfStatListsTheFilesOfItsKind)
-{
-    writeFile("QX410MEM/RFSTAT/RFSTAT01.CSV");
-    writeFile("QX410MEM/RFSTAT/RFSTAT02.CSV");
-    writeFile("QX410MEM/RFSTAT/NOTES.TXT");
-    writeFile("QX410MEM/IPSTAT/IPSTAT01.CSV");
-    int count = 0;
-    uint32_t *ids = RfStatListFiles(&drive, nullptr, &count);
-    ASSERT_EQ(count, 2);
-    EXPECT_EQ(ids[0], FmMakeFileId(FM_KIND_RFSTAT, "./QX410MEM/RFSTAT/RFSTAT01.CSV"));
-    RfStatFreeList(ids);
-
-    uint32_t buffer[4] = {};
-    count = 1;
-    EXPECT_EQ(RfStatListFiles(&drive, buffer, &count), buffer);
-    EXPECT_EQ(count, 1);
-}
-
-TEST(RfStatDelete, MapsStoreResults)
-{
-    const struct
-    {
-        int store;
-        int expected;
-    } cases[] = {{FM_OK, RFSTAT_OK},
-                 {FM_ERR_NOT_FOUND, RFSTAT_ERR_NOT_FOUND},
-                 {FM_ERR_KIND, RFSTAT_ERR_ARGUMENT},
-                 {FM_ERR_BAD_ID, RFSTAT_ERR_ARGUMENT},
-                 {FM_ERR_FILE_OPEN, RFSTAT_ERR_DELETE},
-                 {FM_ERR_ARGUMENT, RFSTAT_ERR_DELETE}};
-    for (const auto &c : cases)
-        EXPECT_EQ(RfStatDeleteResult(c.store), c.expected) << c.store;
 }
 
 namespace {
@@ -641,27 +464,11 @@ TEST_F(RfStatStoreTest, SavesLoadsAndDeletesAPageFile)
     EXPECT_EQ(RfStatLoadHeader(&drive, id, &header), RFSTAT_ERR_FORMAT);
 }
 
-TEST_F(RfStatStoreTest, SaveWithoutSettingsLeavesAnEmptyFileThatNoReaderTakes)
-{
-    PagePtr page = samplePage();
-    uint32_t id = 0;
-    EXPECT_EQ(RfStatSave(page.page, &drive, LEVEL_UNIT_DBUV, &id), RFSTAT_ERR_SETTING);
-    EXPECT_EQ(id, FmMakeFileId(FM_KIND_RFSTAT, "./QX410MEM/RFSTAT/RFSTAT01.CSV"));
-    EXPECT_TRUE(exists("QX410MEM/RFSTAT/RFSTAT01.CSV"));
-    EXPECT_TRUE(readFile("QX410MEM/RFSTAT/RFSTAT01.CSV").isEmpty());
-    int code = -1;
-    PagePtr empty(RfStatLoad(&drive, id, &code));
-    EXPECT_EQ(empty.page, nullptr);
-    EXPECT_EQ(code, RFSTAT_ERR_FORMAT);
-    tRfStatHeader header{};
-    EXPECT_EQ(RfStatLoadHeader(&drive, id, &header), RFSTAT_ERR_FORMAT);
-    EXPECT_EQ(RfStatSave(page.page, &drive, LEVEL_UNIT_DBUV, nullptr), RFSTAT_ERR_ARGUMENT);
-}
-
 TEST_F(RfStatStoreTest, LoadsAFileWrittenWithAnotherSeparator)
 {
-    writeFile("QX410MEM/RFSTAT/RFSTAT07.CSV",
-              QByteArray::fromStdString(fixture(kFixtureFlags, "12:00:10 01.02.2020;;;1;2;3;;;;;;\n")));
+    writeFile(
+        "QX410MEM/RFSTAT/RFSTAT07.CSV",
+        QByteArray::fromStdString(Kind::fixture(Kind::kFixtureFlags, "12:00:10 01.02.2020;;;1;2;3;;;;;;\n")));
     const uint32_t id = FmMakeFileId(FM_KIND_RFSTAT, "./QX410MEM/RFSTAT/RFSTAT07.CSV");
     int code = -1;
     PagePtr page(RfStatLoad(&drive, id, &code));
