@@ -1,9 +1,9 @@
-// Calls into a drive's file system, made on that drive's own workers while the calling (GUI)
-// thread keeps processing events (after a short grace in which most calls end), and waited for
-// within a bound. A call that outlasts its bound is
-// left to finish: until it returns the drive counts as not answering, no further call is started on
-// it, and notAnswering/answeringAgain tell the views. One stuck drive holds up no other: each drive,
-// named by its root path, has a thread pool of its own.
+// Calls into a drive's file system, made on that drive's own workers: waited for within a bound,
+// the calling (GUI) thread serving events once a short grace in which most calls end has passed
+// (unless an EventsHeldBack lives), or answered later on the calling thread (askOnDrive). A call
+// that outlasts its bound is left to finish: until it returns the drive counts as not answering, no
+// further call is started on it, and notAnswering/answeringAgain tell the views. One stuck drive
+// holds up no other: each drive, named by its root path, has a thread pool of its own.
 #pragma once
 
 #include <QFuture>
@@ -15,7 +15,7 @@
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "store/localdrive.h"
+#include "store/give_up_calls.h"
 
 #include <functional>
 #include <memory>
@@ -31,8 +31,9 @@ constexpr int probeBoundMs = 5000;
 constexpr int fileWorkBoundMs = 15000;
 // Copies and moves, which may carry large streams, while the wait window shows.
 constexpr int transferBoundMs = 600000;
-// A call that once ran on the calling thread is first waited for this long without serving events,
-// so that where the device answers, events come in the order they came before the workers.
+// A call is first waited for this long without serving events, so that where the device answers
+// within it no event runs between the call and what its caller does next. A device section's fetch
+// gives the device as long to list it before it leaves the listing to the event loop.
 constexpr int answerGraceMs = 250;
 
 // How a call is waited for: graceMs without serving events first; slow(true) is called when the
@@ -46,7 +47,8 @@ struct DriveWait
     std::function<void()> unsettled;
 };
 
-// Copies and moves served events from their start, and still do.
+// How copies and moves are waited for: events served from their start, with neither the slow nor
+// the unsettled notice.
 inline DriveWait eventsServedAtOnce()
 {
     return DriveWait{0, nullptr, nullptr};
@@ -82,7 +84,9 @@ public:
     // runs inside that wait); waitsEnded comes when the last such wait returned.
     bool isWaiting() const { return m_waitsServingEvents > 0; }
     // While one lives, calls on the drives are waited for within their bounds without serving
-    // events: for an item model's fetch, where no event loop may run.
+    // events. A device section's fetch holds one while it makes the items of a listing that came
+    // within answerGraceMs, so that the view's fetchMore runs no event loop; a listing that comes
+    // later is made from the event loop.
     class EventsHeldBack
     {
     public:
@@ -169,9 +173,10 @@ bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task
 
 // Starts task on the workers of the drive at root without waiting for it; done gets its answer on
 // the calling thread when it returns, unless context went meanwhile. For answers asked where no
-// event loop may run (an item model's data()). A call that outlasts boundMs counts as stuck, as in
-// runOnDrive. False, with nothing started, when the drive does not answer. The task owns what it
-// uses, as in runOnDrive.
+// event loop may run: an item model's data() and canFetchMore, and a device section's fetch, which
+// takes the answer at once where it comes within answerGraceMs. A call that outlasts boundMs counts
+// as stuck, as in runOnDrive. False, with nothing started, when the drive does not answer. The task
+// owns what it uses, as in runOnDrive.
 template <typename T>
 bool askOnDrive(const QString &root, int boundMs, const std::function<T()> &task, QObject *context,
                 const std::function<void(const T &)> &done)
