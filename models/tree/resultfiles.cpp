@@ -3,7 +3,6 @@
 #include "constants.h"
 #include "devicetext.h"
 #include "tree/storage.h"
-#include "tree/treeitem.h"
 
 #include "pages/chlog.h"
 #include "store/fileops.h"

@@ -8,7 +8,7 @@
 // None of them is ever created new or saved.
 #pragma once
 
-#include "tree/treeitem.h"
+#include "tree/file.h"
 
 #include <QByteArray>
 #include <QPixmap>
