@@ -4,6 +4,7 @@
 #include "panes/filelistview.h"
 #include "widgets/messagebox.h"
 
+#include "tree/file.h"
 #include "tree/storage.h"
 #include "tree/treeitem.h"
 #include "tree/treemodel.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "documents/chplanmodel.h"
-#include "tree/treeitem.h"
+#include "tree/file.h"
 
 struct tChPlan;
 

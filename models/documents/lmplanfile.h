@@ -2,7 +2,7 @@
 // copy of it on which the models learn each limit's range, and one table model per limit class.
 #pragma once
 
-#include "tree/treeitem.h"
+#include "tree/file.h"
 
 #include <QList>
 

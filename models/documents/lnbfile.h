@@ -3,7 +3,7 @@
 // refuses while an oscillator band does not fit the analyser's IF range.
 #pragma once
 
-#include "tree/treeitem.h"
+#include "tree/file.h"
 
 struct tLnbProfile;
 

@@ -3,7 +3,7 @@
 // back through the store.
 #pragma once
 
-#include "tree/treeitem.h"
+#include "tree/file.h"
 
 struct tSatellite;
 

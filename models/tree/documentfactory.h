@@ -1,4 +1,5 @@
 // Makes the document item of a file type for one file of a section (file id 0: a new document).
+// The tree asks here; the document kinds answer in documents/documentfactory.cpp.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // whose document classes are not there yet.
 #pragma once
 
-#include "tree/treeitem.h"
+#include "tree/file.h"
 
 namespace Ostrel {
 namespace Models {

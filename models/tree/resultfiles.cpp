@@ -3,7 +3,6 @@
 #include "constants.h"
 #include "devicetext.h"
 #include "tree/storage.h"
-#include "tree/treeitem.h"
 
 #include "pages/chlog.h"
 #include "store/fileops.h"
@@ -122,124 +121,125 @@ void CsvFile::loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int 
     }
 }
 
-// ChLogFile
+// CsvPageFile
 
-ChLogFile::ChLogFile(TreeItem *parent, quint32 fileIdx) : CsvFile(parent, fileIdx, ChannelLogType)
+namespace {
+
+// The library calls of each kind of page; a kind with a row count is damaged without rows.
+template <class Page>
+struct PageCalls;
+
+template <>
+struct PageCalls<tChLogPage>
 {
-    nameFromPage();
+    static constexpr auto load = ChLogLoad;
+    static constexpr auto release = ChLogFree;
+    static constexpr auto rowCount = ChLogRowCount;
+};
+
+template <>
+struct PageCalls<tRfStatPage>
+{
+    static constexpr auto load = RfStatLoad;
+    static constexpr auto release = RfStatFree;
+    static constexpr uint32_t (*rowCount)(const tRfStatPage *) = nullptr;
+};
+
+template <>
+struct PageCalls<tIpStatPage>
+{
+    static constexpr auto load = IpStatLoad;
+    static constexpr auto release = IpStatFree;
+    static constexpr uint32_t (*rowCount)(const tIpStatPage *) = nullptr;
+};
+
+// The page name in a statistic page's head; empty when the library gives no head.
+template <class Page, class Header>
+QString headerName(const Page *page, int (*getHeader)(const Page *, Header *), int ok)
+{
+    Header header{};
+    if (getHeader(page, &header) != ok)
+        return QString();
+    return deviceText(header.name, sizeof header.name);
 }
 
-ChLogFile::~ChLogFile()
+} // namespace
+
+template <class Page>
+CsvPageFile<Page>::CsvPageFile(TreeItem *parent, quint32 fileIdx, int type) : CsvFile(parent, fileIdx, type)
 {
-    ChLogFile::close();
 }
 
-void ChLogFile::load()
+template <class Page>
+CsvPageFile<Page>::~CsvPageFile()
 {
-    loadPage(m_page, ChLogLoad, ChLogFree, ChLogRowCount);
+    CsvPageFile::close();
 }
 
-void ChLogFile::open()
+template <class Page>
+void CsvPageFile<Page>::load()
+{
+    loadPage(m_page, PageCalls<Page>::load, PageCalls<Page>::release, PageCalls<Page>::rowCount);
+}
+
+template <class Page>
+void CsvPageFile<Page>::open()
 {
     if (!isOpened() && !isNew())
         load();
 }
 
-void ChLogFile::close()
+template <class Page>
+void CsvPageFile<Page>::close()
 {
     if (m_page) {
-        ChLogFree(m_page);
+        PageCalls<Page>::release(m_page);
         m_page = nullptr;
     }
     CsvFile::close();
 }
 
+template class CsvPageFile<tChLogPage>;
+template class CsvPageFile<tRfStatPage>;
+template class CsvPageFile<tIpStatPage>;
+
+// ChLogFile
+
+ChLogFile::ChLogFile(TreeItem *parent, quint32 fileIdx) : CsvPageFile(parent, fileIdx, ChannelLogType)
+{
+    nameFromPage();
+}
+
 QString ChLogFile::readTitle()
 {
     std::vector<char> buffer(size_t(titleBufferSize()), '\0');
-    if (ChLogGetName(m_page, buffer.data(), buffer.size()) != CHLOG_OK)
+    if (ChLogGetName(page(), buffer.data(), buffer.size()) != CHLOG_OK)
         return QString();
     return deviceText(buffer.data(), buffer.size());
 }
 
 // RfStatFile
 
-RfStatFile::RfStatFile(TreeItem *parent, quint32 fileIdx) : CsvFile(parent, fileIdx, RfStatisticType)
+RfStatFile::RfStatFile(TreeItem *parent, quint32 fileIdx) : CsvPageFile(parent, fileIdx, RfStatisticType)
 {
     nameFromPage();
-}
-
-RfStatFile::~RfStatFile()
-{
-    RfStatFile::close();
-}
-
-void RfStatFile::load()
-{
-    loadPage(m_page, RfStatLoad, RfStatFree);
-}
-
-void RfStatFile::open()
-{
-    if (!isOpened() && !isNew())
-        load();
-}
-
-void RfStatFile::close()
-{
-    if (m_page) {
-        RfStatFree(m_page);
-        m_page = nullptr;
-    }
-    CsvFile::close();
 }
 
 QString RfStatFile::readTitle()
 {
-    tRfStatHeader header{};
-    if (RfStatGetHeader(m_page, &header) != RFSTAT_OK)
-        return QString();
-    return deviceText(header.name, sizeof header.name);
+    return headerName(page(), RfStatGetHeader, RFSTAT_OK);
 }
 
 // IpStatFile
 
-IpStatFile::IpStatFile(TreeItem *parent, quint32 fileIdx) : CsvFile(parent, fileIdx, IptvStatisticType)
+IpStatFile::IpStatFile(TreeItem *parent, quint32 fileIdx) : CsvPageFile(parent, fileIdx, IptvStatisticType)
 {
     nameFromPage();
 }
 
-IpStatFile::~IpStatFile()
-{
-    IpStatFile::close();
-}
-
-void IpStatFile::load()
-{
-    loadPage(m_page, IpStatLoad, IpStatFree);
-}
-
-void IpStatFile::open()
-{
-    if (!isOpened() && !isNew())
-        load();
-}
-
-void IpStatFile::close()
-{
-    if (m_page) {
-        IpStatFree(m_page);
-        m_page = nullptr;
-    }
-    CsvFile::close();
-}
-
 QString IpStatFile::readTitle()
 {
-    tIpStatHeader header{};
-    if (IpStatGetHeader(m_page, &header) != IPSTAT_OK)
-        return QString();
-    return deviceText(header.name, sizeof header.name);
+    return headerName(page(), IpStatGetHeader, IPSTAT_OK);
 }
 
 // SnapFile

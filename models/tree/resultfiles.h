@@ -8,7 +8,7 @@
 // None of them is ever created new or saved.
 #pragma once
 
-#include "tree/treeitem.h"
+#include "tree/file.h"
 
 #include <QByteArray>
 #include <QPixmap>
@@ -54,61 +54,60 @@ private:
     QByteArray m_content;
 };
 
-class ChLogFile : public CsvFile
+// A CSV page that the library parses into a Page record, held while the file is open. Each kind of
+// page (channel log, RF and IPTV statistics) is one instance, made in resultfiles.cpp.
+template <class Page>
+class CsvPageFile : public CsvFile
+{
+public:
+    ~CsvPageFile() override;
+
+    const Page *page() const { return m_page; }
+
+    int maxTitleLength() override { return 32; }
+    void open() override;
+    void close() override;
+    void load() override;
+
+protected:
+    CsvPageFile(TreeItem *parent, quint32 fileIdx, int type);
+
+private:
+    Page *m_page = nullptr;
+};
+
+extern template class CsvPageFile<tChLogPage>;
+extern template class CsvPageFile<tRfStatPage>;
+extern template class CsvPageFile<tIpStatPage>;
+
+// Titled by the name the page holds.
+class ChLogFile : public CsvPageFile<tChLogPage>
 {
     Q_OBJECT
 public:
     ChLogFile(TreeItem *parent, quint32 fileIdx);
-    ~ChLogFile() override;
 
-    const tChLogPage *page() const { return m_page; }
-
-    int maxTitleLength() override { return 32; }
     QString readTitle() override;
-    void open() override;
-    void close() override;
-    void load() override;
-
-private:
-    tChLogPage *m_page = nullptr;
 };
 
-class RfStatFile : public CsvFile
+// Titled by the name in the page's head.
+class RfStatFile : public CsvPageFile<tRfStatPage>
 {
     Q_OBJECT
 public:
     RfStatFile(TreeItem *parent, quint32 fileIdx);
-    ~RfStatFile() override;
 
-    const tRfStatPage *page() const { return m_page; }
-
-    int maxTitleLength() override { return 32; }
     QString readTitle() override;
-    void open() override;
-    void close() override;
-    void load() override;
-
-private:
-    tRfStatPage *m_page = nullptr;
 };
 
-class IpStatFile : public CsvFile
+// Titled by the name in the page's head.
+class IpStatFile : public CsvPageFile<tIpStatPage>
 {
     Q_OBJECT
 public:
     IpStatFile(TreeItem *parent, quint32 fileIdx);
-    ~IpStatFile() override;
 
-    const tIpStatPage *page() const { return m_page; }
-
-    int maxTitleLength() override { return 32; }
     QString readTitle() override;
-    void open() override;
-    void close() override;
-    void load() override;
-
-private:
-    tIpStatPage *m_page = nullptr;
 };
 
 // A PNG screen snapshot: the raw bytes and the decoded picture while open.

@@ -2,7 +2,7 @@
 // document item per file, and copies, moves and deletes its files.
 #pragma once
 
-#include "tree/treeitem.h"
+#include "tree/file.h"
 
 #include <QSet>
 

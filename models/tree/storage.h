@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tree/driveworkers.h"
-#include "tree/treeitem.h"
+#include "tree/file.h"
 
 #include <QStandardItemModel>
 

@@ -1,30 +1,16 @@
 // The storage tree: a device list or the local store at the top, then storages, their ten sections
-// and one file item per analyser file. TreeItem owns its children through its own list (never
-// through QObject parenthood), answers the item models through virtual operations, and passes the
-// progress signals and the announcements of child rows up to the top of the tree.
+// and one file item per analyser file (tree/file.h). TreeItem owns its children through its own
+// list (never through QObject parenthood), answers the item models through virtual operations, and
+// passes the progress signals and the announcements of child rows up to the top of the tree.
 #pragma once
 
-#include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QUuid>
 #include <QVariant>
-
-#include <cstdint>
-#include <functional>
-
-struct tFmFileStamp;
-
-struct tFmDrive;
 
 namespace Ostrel {
 namespace Models {
-
-struct DriveWait;
-class Section;
-class Storage;
 
 enum ItemKind
 {
@@ -159,154 +145,6 @@ private:
     int m_columnCount = 1;
     int m_kind;
     int m_result = 0;
-};
-
-// One analyser file on a storage's drive; the base of every document class.
-class File : public TreeItem
-{
-    Q_OBJECT
-public:
-    File(TreeItem *parent, int type, quint32 fileIdx, bool readName);
-
-    quint32 fileIdx() const { return m_fileIdx; }
-    bool isNew() const { return m_isNew; }
-    bool isCorrupted() const { return m_corrupted; }
-    bool isOpened() const { return m_opened; }
-    bool allowsDuplicates() const { return m_allowsDuplicates; }
-    bool isResultFile() const { return isResultType(m_type); }
-    bool isSettingsFile() const { return isSettingsType(m_type); }
-
-    Section *section() const;
-    // The storage whose drive the file is reached through: its section's, or the one that came
-    // back at the same root path after that one went (resumeOn).
-    Storage *storage() const;
-    tFmDrive *drive() const;
-    // Reaches the file through storage from now on (its section's own storage: through that again).
-    void resumeOn(Storage *storage);
-    int titleBufferSize() { return maxTitleLength() + 1; }
-    QString nameKey() const;
-    QString title();
-    QString fullPath();
-    QDateTime modified() const;
-    QUuid uuid(const QUuid &ns) const;
-    bool copyOver(File *source);
-    // Deletes the file from its drive; with read, only while it is the file a copy read.
-    bool remove(const tFmFileStamp *read = nullptr);
-    void reopen();
-
-    // What became of the file on its drive since its document was read or last saved there.
-    enum DriveState
-    {
-        UnchangedOnDrive = 0,
-        ChangedOnDrive = 1, // other bytes, or bytes that cannot be read
-        GoneFromDrive = 2,
-        // Other bytes after a save that gave up once it had begun to give the file its name: they
-        // may be that save's.
-        UnsettledOnDrive = 3
-    };
-    // Takes the file's bytes on the drive as those of the document (after reading or saving it).
-    void rememberDriveContent();
-    // Compares the file on the drive with what was remembered; a file with nothing remembered (a
-    // new one) is unchanged.
-    int driveState();
-    // True once the file is known to have left its drive; saving writes it again under its name.
-    bool isGone() const { return m_gone; }
-    // Asks again whether the file is still on its drive, without waiting: on a device the answer
-    // comes from its workers later. goneChanged tells when isGone changed.
-    void askGone();
-
-    int copyTo(TreeItem *destination) override;
-    int moveTo(TreeItem *destination) override;
-    QVariant data(int column, int role) const override;
-    QVariant toolTip(int column) const override;
-    Qt::ItemFlags flags() const override;
-    QString displayName() const override;
-    int fileType() const override { return m_type; }
-    bool hasUnloadedChildren() override { return false; }
-    void loadChildren() override {}
-
-    virtual QString readTitle();
-    virtual int maxTitleLength() = 0;
-    virtual void refresh() = 0;
-    virtual bool isModified() = 0;
-    virtual bool commit();
-    virtual void open();
-    virtual void close();
-    virtual bool save() = 0;
-
-    // Whether the last open or save could not be made because the device did not answer in time.
-    bool notAnswered() const { return m_notAnswered; }
-
-signals:
-    void modificationStateChanged();
-    void goneChanged();
-
-protected:
-    // Writes a document through write, which gets the drive and the id to write to and answers the
-    // store's code. On a device it runs on the drive's workers while the wait window shows, so it
-    // must own what it writes (a copy of the record, never the record the editor keeps). False when
-    // the device did not answer; else *code is write's answer and the item takes the id written.
-    bool writeOnDrive(const std::function<int(tFmDrive *, uint32_t *)> &write, int *code);
-    // A wait for the drive that shows the wait window, with the description (%1 the file's name),
-    // once the call outlasts its grace.
-    DriveWait waitWindowWhileSlow(const QString &description);
-    // Reads a record of the file the same way (the wait window shows on a device): load gets the
-    // drive and the id, answers the record and sets *code; release frees a record that comes back
-    // after the wait gave up. Null when the device did not answer (notAnswered()) or the load gave
-    // none. Defined in tree/storage.h.
-    template<typename T>
-    T *loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load, int (*release)(T *), int *code);
-    void setCorrupted(bool corrupted) { m_corrupted = corrupted; }
-    // A call into the file's drive: on a device on its workers within boundMs (false when it did
-    // not answer; the task owns what it uses), on the local store in place. Defined in
-    // tree/storage.h.
-    template<typename T>
-    bool onOwnDrive(int boundMs, const std::function<T()> &task, T *result) const;
-    // The same, waiting as how says (the wait window while slow, say).
-    template<typename T>
-    bool onOwnDrive(int boundMs, const std::function<T()> &task, T *result, const DriveWait &how) const;
-    void setFileIdx(quint32 id);
-    void setAllowsDuplicates(bool allows) { m_allowsDuplicates = allows; }
-    // The name on the drive, as the store reports it, decoded from CP1251.
-    QString fileNameOnDrive() const;
-
-private:
-    // The size and time the tooltip shows, as last read from the drive.
-    struct Facts
-    {
-        bool known = false;
-        uint32_t size = 0;
-        int32_t time = 0;
-    };
-    // The facts as last known; on a device they are asked again on its workers, and itemChanged
-    // tells when other ones came. Never waits.
-    Facts knownFacts() const;
-
-    quint32 m_fileIdx;
-    int m_type;
-    bool m_corrupted = false;
-    bool m_isNew;
-    bool m_opened = false;
-    bool m_allowsDuplicates = true;
-    bool m_notAnswered = false;
-    // A save gave up after it began to give the file its name: the bytes on the drive may be its.
-    bool m_saveUnsettled = false;
-    QUuid m_newKey; // the key of an unsaved file, unique to the item
-    QPointer<Storage> m_resumedOn;
-    QString m_cachedPath;
-    QString m_cachedTitle;
-    mutable Facts m_facts;
-    mutable bool m_askingFacts = false;
-    bool m_askingGone = false;
-    bool m_askGoneAgain = false; // asked while a question was under way
-    // The file as rememberDriveContent found it: its path relative to the drive root, its size and
-    // time, and a digest of its bytes (empty path: nothing remembered; empty digest: the bytes could
-    // not be read).
-    QByteArray m_drivePath;
-    qint64 m_driveSize = -1;
-    int32_t m_driveTime = 0;
-    QByteArray m_driveDigest;
-    bool m_gone = false;
 };
 
 } // namespace Models

@@ -1,7 +1,7 @@
 // A file item whose document state the test sets: modified or not, and whether saving works.
 #pragma once
 
-#include "tree/treeitem.h"
+#include "tree/file.h"
 
 namespace TestSupport {
 

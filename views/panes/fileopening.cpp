@@ -2,8 +2,8 @@
 
 #include "widgets/messagebox.h"
 
+#include "tree/file.h"
 #include "tree/storage.h"
-#include "tree/treeitem.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -5,9 +5,9 @@
 #include "widgets/richtext.h"
 #include "panes/tableviews.h"
 
+#include "tree/file.h"
 #include "tree/section.h"
 #include "tree/storage.h"
-#include "tree/treeitem.h"
 
 #include <QAction>
 #include <QEvent>

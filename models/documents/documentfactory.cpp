@@ -3,19 +3,13 @@
 #include "documents/chplanfile.h"
 #include "documents/lmplanfile.h"
 #include "documents/lnbfile.h"
+#include "documents/satfile.h"
 #include "tree/plainfile.h"
 #include "tree/resultfiles.h"
-#include "documents/satfile.h"
 #include "tree/section.h"
 
 namespace Ostrel {
 namespace Models {
-
-PlainFile::PlainFile(TreeItem *parent, int type, quint32 fileIdx) : File(parent, type, fileIdx, true)
-{
-    if (fileIdx == 0)
-        setName(title());
-}
 
 namespace {
 tDocumentMaker g_maker = nullptr;
@@ -24,11 +18,6 @@ tDocumentMaker g_maker = nullptr;
 void setDocumentMaker(tDocumentMaker maker)
 {
     g_maker = maker;
-}
-
-File *createPlainItem(Section *section, int type, uint32_t fileIdx)
-{
-    return new PlainFile(section, type, fileIdx);
 }
 
 File *createDocumentItem(Section *section, int type, uint32_t fileIdx)
