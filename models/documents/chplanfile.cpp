@@ -5,24 +5,16 @@
 
 #include "channels/chplan.h"
 
-#include "tree/storage.h"
-
 #include <memory>
-#include <vector>
 
 namespace Ostrel {
 namespace Models {
 
-ChPlanFile::ChPlanFile(TreeItem *parent, quint32 fileId) : File(parent, ChannelPlanType, fileId, true)
+ChPlanFile::ChPlanFile(TreeItem *parent, quint32 fileId) : SettingsFile(parent, ChannelPlanType, fileId, true)
 {
     setAllowsDuplicates(false);
     if (!isNew()) {
-        open();
-        if (isOpened())
-            m_name = readTitle();
-        else
-            setCorrupted(true);
-        close();
+        readTitleOnce([this]() { open(); });
         return;
     }
 
@@ -55,15 +47,12 @@ void ChPlanFile::createModel()
 
 void ChPlanFile::setName(const QString &title)
 {
-    ChPlanSetName(m_plan, toDeviceText(title).constData());
-    emit modificationStateChanged();
+    setRecordName(ChPlanSetName, m_plan, title);
 }
 
 QString ChPlanFile::readTitle()
 {
-    std::vector<char> buffer(size_t(titleBufferSize()), '\0');
-    ChPlanGetName(m_plan, buffer.data(), buffer.size());
-    return fromDeviceText(buffer.data());
+    return recordName(ChPlanGetName, m_plan);
 }
 
 void ChPlanFile::refresh()
@@ -80,22 +69,13 @@ bool ChPlanFile::isModified()
 
 void ChPlanFile::open()
 {
-    if (isOpened() || isNew())
-        return;
-    int code = CHPLAN_OK;
-    tChPlan *plan = loadOnDrive<tChPlan>(
+    tChPlan *plan = loadRecord<tChPlan>(
         [](tFmDrive *drive, uint32_t id, int *answer) {
             return ChPlanLoad(drive, id, CHPLAN_SELECT_ALL, CHPLAN_MAX_CHANNELS, answer);
         },
-        ChPlanFree, &code);
-    if (notAnswered())
-        return; // closed, and readable once the device answers
-    setResult(code);
-    if (plan == nullptr || code != CHPLAN_OK) {
-        ChPlanFree(plan);
-        setCorrupted(true);
+        ChPlanFree, CHPLAN_OK);
+    if (!plan)
         return;
-    }
     m_plan = plan;
     createModel();
     refresh();
@@ -114,18 +94,13 @@ void ChPlanFile::close()
 
 bool ChPlanFile::save()
 {
-    // A copy is written: the editor's plan is never in the hands of a slow device.
     int code = CHPLAN_ERR_ARGUMENT;
     const std::shared_ptr<tChPlan> copy(m_plan ? ChPlanCopy(m_plan, 0, &code) : nullptr, ChPlanFree);
-    const bool answered =
-        !copy || writeOnDrive([copy](tFmDrive *drive, uint32_t *id) { return ChPlanSave(copy.get(), drive, id); },
-                              &code);
-    if (answered)
-        setResult(code);
-    if (answered && code == CHPLAN_OK)
+    const bool saved = writeCopy(copy, ChPlanSave, &code) && code == CHPLAN_OK;
+    if (saved)
         m_plan->crc = copy->crc; // saved as the copy was
     emit modificationStateChanged();
-    return answered && code == CHPLAN_OK;
+    return saved;
 }
 
 } // namespace Models

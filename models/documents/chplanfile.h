@@ -4,14 +4,14 @@
 #pragma once
 
 #include "documents/chplanmodel.h"
-#include "tree/file.h"
+#include "documents/settingsfile.h"
 
 struct tChPlan;
 
 namespace Ostrel {
 namespace Models {
 
-class ChPlanFile : public File
+class ChPlanFile : public SettingsFile
 {
     Q_OBJECT
 public:

@@ -1,28 +1,19 @@
 #include "documents/lmplanfile.h"
 
-#include "devicetext.h"
 #include "documents/lmplanmodel.h"
 
 #include "channels/lmplan.h"
 
-#include "tree/storage.h"
-
 #include <memory>
-#include <vector>
 
 namespace Ostrel {
 namespace Models {
 
-LmPlanFile::LmPlanFile(TreeItem *parent, quint32 fileIdx) : File(parent, LimitPlanType, fileIdx, true)
+LmPlanFile::LmPlanFile(TreeItem *parent, quint32 fileIdx) : SettingsFile(parent, LimitPlanType, fileIdx, true)
 {
     setAllowsDuplicates(false);
     if (!isNew()) {
-        open();
-        if (isOpened())
-            m_name = readTitle();
-        else
-            setCorrupted(true);
-        close();
+        readTitleOnce([this]() { open(); });
         return;
     }
 
@@ -56,19 +47,12 @@ void LmPlanFile::createModels()
 
 void LmPlanFile::open()
 {
-    if (isOpened() || isNew())
+    // A plan that cannot be read is marked and left closed: no models over a missing plan.
+    tLmPlan *plan = loadRecord<tLmPlan>(LmPlanLoad, LmPlanFree, LMPLAN_OK);
+    if (!plan)
         return;
+    m_plan = plan;
     int code = LMPLAN_OK;
-    m_plan = loadOnDrive<tLmPlan>(LmPlanLoad, LmPlanFree, &code);
-    if (notAnswered())
-        return; // closed, and readable once the device answers
-    setResult(code);
-    if (m_plan == nullptr || code != LMPLAN_OK) {
-        // A plan that cannot be read is marked and left closed: no models over a missing plan.
-        setCorrupted(true);
-        close();
-        return;
-    }
     m_boundsPlan = LmPlanCopy(m_plan, &code);
     setResult(code);
     if (m_boundsPlan == nullptr || code != LMPLAN_OK) {
@@ -96,15 +80,12 @@ void LmPlanFile::close()
 
 void LmPlanFile::setName(const QString &name)
 {
-    LmPlanSetName(m_plan, toDeviceText(name).constData());
-    emit modificationStateChanged();
+    setRecordName(LmPlanSetName, m_plan, name);
 }
 
 QString LmPlanFile::readTitle()
 {
-    std::vector<char> buffer(size_t(titleBufferSize()), '\0');
-    LmPlanGetName(m_plan, buffer.data(), int(buffer.size()));
-    return fromDeviceText(buffer.data());
+    return recordName(LmPlanGetName, m_plan);
 }
 
 void LmPlanFile::refresh()
@@ -121,18 +102,13 @@ bool LmPlanFile::isModified()
 
 bool LmPlanFile::save()
 {
-    // A copy is written: the editor's plan is never in the hands of a slow device.
     int code = LMPLAN_ERR_ARGUMENT;
     const std::shared_ptr<tLmPlan> copy(m_plan ? LmPlanCopy(m_plan, &code) : nullptr, LmPlanFree);
-    const bool answered =
-        !copy || writeOnDrive([copy](tFmDrive *drive, uint32_t *id) { return LmPlanSave(copy.get(), drive, id); },
-                              &code);
-    if (answered)
-        setResult(code);
-    if (answered && code == LMPLAN_OK)
+    const bool saved = writeCopy(copy, LmPlanSave, &code) && code == LMPLAN_OK;
+    if (saved)
         m_plan->crc = copy->crc; // saved as the copy was
     emit modificationStateChanged();
-    return answered && code == LMPLAN_OK;
+    return saved;
 }
 
 LmPlanModel *LmPlanFile::model(int limitClass) const

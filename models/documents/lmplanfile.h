@@ -2,7 +2,7 @@
 // copy of it on which the models learn each limit's range, and one table model per limit class.
 #pragma once
 
-#include "tree/file.h"
+#include "documents/settingsfile.h"
 
 #include <QList>
 
@@ -28,7 +28,7 @@ enum LimitClass
     LimitClassCount = 8
 };
 
-class LmPlanFile : public File
+class LmPlanFile : public SettingsFile
 {
     Q_OBJECT
 public:

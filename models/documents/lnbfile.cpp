@@ -1,27 +1,20 @@
 #include "documents/lnbfile.h"
 
-#include "devicetext.h"
 #include "documents/lnbmodels.h"
 
 #include "satellites/lnb.h"
-
-#include "tree/storage.h"
 
 #include <memory>
 
 namespace Ostrel {
 namespace Models {
 
-LnbFile::LnbFile(TreeItem *parent, ulong fileIdx) : File(parent, SatelliteLnbType, quint32(fileIdx), true)
+LnbFile::LnbFile(TreeItem *parent, ulong fileIdx)
+    : SettingsFile(parent, SatelliteLnbType, quint32(fileIdx), true)
 {
     setAllowsDuplicates(false);
     if (fileIdx != 0) {
-        openHeader();
-        if (isOpened())
-            TreeItem::setName(readTitle());
-        else
-            setCorrupted(true);
-        close();
+        readTitleOnce([this]() { openHeader(); });
         return;
     }
     int code = CFG_ERR_OK;
@@ -52,19 +45,10 @@ LnbFile::~LnbFile()
 
 void LnbFile::load(bool headerOnly)
 {
-    if (isOpened() || isNew())
+    tLnbProfile *loaded = loadRecord<tLnbProfile>(headerOnly ? LnbProfileLoadHeader : LnbProfileLoad,
+                                                  LnbProfileFree, CFG_ERR_OK);
+    if (!loaded)
         return;
-    int code = CFG_ERR_OK;
-    tLnbProfile *loaded =
-        loadOnDrive<tLnbProfile>(headerOnly ? LnbProfileLoadHeader : LnbProfileLoad, LnbProfileFree, &code);
-    if (notAnswered())
-        return; // closed, and readable once the device answers
-    setResult(code);
-    if (!loaded || code != CFG_ERR_OK) {
-        LnbProfileFree(loaded);
-        setCorrupted(true);
-        return;
-    }
     m_profile = loaded;
     m_model = new SatLnbCfgModel(this);
     connect(m_model, &SatLnbCfgModel::changed, this, &File::modificationStateChanged);
@@ -93,19 +77,16 @@ void LnbFile::close()
 
 void LnbFile::setName(const QString &name)
 {
-    if (m_committing || !m_profile) {
+    if (isCommitting() || !m_profile) {
         TreeItem::setName(name);
         return;
     }
-    LnbProfileSetName(m_profile, toDeviceText(name).constData());
-    emit modificationStateChanged();
+    setRecordName(LnbProfileSetName, m_profile, name);
 }
 
 QString LnbFile::readTitle()
 {
-    QByteArray buffer(titleBufferSize(), '\0');
-    LnbProfileGetName(m_profile, buffer.data(), size_t(buffer.size()));
-    return fromDeviceText(buffer.constData());
+    return recordName(LnbProfileGetName, m_profile);
 }
 
 void LnbFile::refresh()
@@ -117,15 +98,6 @@ void LnbFile::refresh()
 bool LnbFile::isModified()
 {
     return LnbProfileModified(m_profile) != 0;
-}
-
-bool LnbFile::commit()
-{
-    // The item takes the profile's name; the profile keeps it as it is.
-    m_committing = true;
-    const bool saved = File::commit();
-    m_committing = false;
-    return saved;
 }
 
 bool LnbFile::save()
@@ -150,16 +122,13 @@ bool LnbFile::save()
     IniDictFree(text);
     if (copy)
         copy->textFlags = m_profile->textFlags;
-    const bool answered =
-        !copy ||
-        writeOnDrive([copy](tFmDrive *drive, uint32_t *id) { return LnbProfileSave(copy.get(), drive, id); }, &code);
-    if (answered)
-        setResult(code);
-    if (answered && code == CFG_ERR_OK)
+    const bool answered = writeCopy(copy, LnbProfileSave, &code);
+    const bool saved = answered && code == CFG_ERR_OK;
+    if (saved)
         LnbProfileMarkSaved(m_profile);
-    m_saveFailure = !answered || code == CFG_ERR_OK ? QString() : tr("The file could not be written.");
+    m_saveFailure = !answered || saved ? QString() : tr("The file could not be written.");
     emit modificationStateChanged();
-    return answered && code == CFG_ERR_OK;
+    return saved;
 }
 
 } // namespace Models

@@ -3,7 +3,7 @@
 // refuses while an oscillator band does not fit the analyser's IF range.
 #pragma once
 
-#include "tree/file.h"
+#include "documents/settingsfile.h"
 
 struct tLnbProfile;
 
@@ -12,22 +12,19 @@ namespace Models {
 
 class SatLnbCfgModel;
 
-class LnbFile : public File
+class LnbFile : public SettingsFile
 {
     Q_OBJECT
 public:
     LnbFile(TreeItem *parent, ulong fileIdx);
     ~LnbFile() override;
 
-    bool hasUnloadedChildren() override { return false; }
-    void loadChildren() override {}
     // Renames the profile; the item takes the name when the file is committed.
     void setName(const QString &name) override;
     QString readTitle() override;
     int maxTitleLength() override { return 31; }
     void refresh() override;
     bool isModified() override;
-    bool commit() override;
     void open() override;
     void close() override;
     // False without writing while an LNB's bands do not fit the IF range (result 5); the reason
@@ -45,7 +42,6 @@ private:
 
     tLnbProfile *m_profile = nullptr;
     SatLnbCfgModel *m_model = nullptr;
-    bool m_committing = false;
     QString m_saveFailure;
 };
 

@@ -1,7 +1,6 @@
 #include "documents/satfile.h"
 
 #include "constants.h"
-#include "devicetext.h"
 #include "documents/satmodel.h"
 
 #include "satellites/satellite.h"
@@ -15,7 +14,7 @@
 namespace Ostrel {
 namespace Models {
 
-SatFile::SatFile(TreeItem *parent, uint fileId) : File(parent, SatelliteTableType, fileId, false)
+SatFile::SatFile(TreeItem *parent, uint fileId) : SettingsFile(parent, SatelliteTableType, fileId, false)
 {
     setAllowsDuplicates(false);
     if (fileId == 0) {
@@ -73,7 +72,7 @@ void SatFile::release()
 
 void SatFile::setName(const QString &title)
 {
-    if (m_committing || !m_model) {
+    if (isCommitting() || !m_model) {
         TreeItem::setName(title);
         return;
     }
@@ -84,10 +83,7 @@ QString SatFile::readTitle()
 {
     if (!m_model)
         return TreeItem::displayName();
-    QByteArray buffer(titleBufferSize(), '\0');
-    SatGetName(m_satellite, buffer.data(), size_t(buffer.size()));
-    const QString name = fromDeviceText(buffer.constData());
-    return QStringLiteral("%2 - %1").arg(name, m_model->positionText());
+    return QStringLiteral("%2 - %1").arg(recordName(SatGetName, m_satellite), m_model->positionText());
 }
 
 int SatFile::maxTitleLength()
@@ -109,26 +105,14 @@ bool SatFile::commit()
 {
     stampDate();
     // The item takes the document's title as its name; the satellite keeps its own name.
-    m_committing = true;
-    const bool saved = File::commit();
-    m_committing = false;
-    return saved;
+    return SettingsFile::commit();
 }
 
 void SatFile::open()
 {
-    if (isOpened() || isNew())
+    tSatellite *loaded = loadRecord<tSatellite>(SatLoad, SatFree, SAT_ERR_OK);
+    if (!loaded)
         return;
-    int code = SAT_ERR_OK;
-    tSatellite *loaded = loadOnDrive<tSatellite>(SatLoad, SatFree, &code);
-    if (notAnswered())
-        return; // closed, and readable once the device answers
-    setResult(code);
-    if (code != SAT_ERR_OK || !loaded) {
-        SatFree(loaded);
-        setCorrupted(true);
-        return;
-    }
     m_satellite = loaded;
     createModel(true);
     refresh();
@@ -151,15 +135,11 @@ bool SatFile::save()
     std::shared_ptr<tSatellite> copy(SatCreate(m_satellite->capacity, &code), SatFree);
     if (copy && SatCopy(copy.get(), m_satellite) != SAT_ERR_OK)
         copy.reset();
-    const bool answered =
-        !copy || writeOnDrive([copy](tFmDrive *drive, uint32_t *id) { return SatSave(copy.get(), drive, id); },
-                              &code);
-    if (answered)
-        setResult(code);
-    if (answered && code == SAT_ERR_OK)
+    const bool saved = writeCopy(copy, SatSave, &code) && code == SAT_ERR_OK;
+    if (saved)
         SatMarkSaved(m_satellite);
     emit modificationStateChanged();
-    return answered && code == SAT_ERR_OK;
+    return saved;
 }
 
 void SatFile::stampDate()

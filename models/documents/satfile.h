@@ -3,7 +3,7 @@
 // back through the store.
 #pragma once
 
-#include "tree/file.h"
+#include "documents/settingsfile.h"
 
 struct tSatellite;
 
@@ -12,15 +12,13 @@ namespace Models {
 
 class SatelliteModel;
 
-class SatFile : public File
+class SatFile : public SettingsFile
 {
     Q_OBJECT
 public:
     SatFile(TreeItem *parent, uint fileId);
     ~SatFile() override;
 
-    bool hasUnloadedChildren() override { return false; }
-    void loadChildren() override {}
     // Renames the satellite; while the file is committed it names the item instead.
     void setName(const QString &title) override;
     QString readTitle() override;
@@ -42,7 +40,6 @@ private:
 
     tSatellite *m_satellite = nullptr;
     SatelliteModel *m_model = nullptr;
-    bool m_committing = false;
 };
 
 } // namespace Models

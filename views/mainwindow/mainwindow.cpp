@@ -2,9 +2,9 @@
 
 #include "ui_mainwindow.h"
 
+#include "devicecalls/devicewait.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/configurationdialog.h"
-#include "panes/devicewait.h"
 #include "panes/fileview.h"
 #include "widgets/elidedpath.h"
 #include "widgets/messagebox.h"

@@ -4,7 +4,7 @@
 
 #include "ui_mainwindow.h"
 
-#include "panes/devicewait.h"
+#include "devicecalls/devicewait.h"
 #include "panes/fileview.h"
 #include "widgets/messagebox.h"
 #include "widgets/popupwidget.h"

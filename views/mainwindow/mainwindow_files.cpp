@@ -4,12 +4,12 @@
 
 #include "ui_mainwindow.h"
 
+#include "devicecalls/devicewait.h"
 #include "documents/chplanview.h"
 #include "documents/lmplanview.h"
 #include "documents/lnbview.h"
 #include "documents/satview.h"
 #include "documents/snapview.h"
-#include "panes/devicewait.h"
 #include "panes/fileopening.h"
 #include "panes/filelistview.h"
 #include "panes/fileview.h"

@@ -1,6 +1,6 @@
 #include "panes/fileview.h"
 
-#include "panes/devicewait.h"
+#include "devicecalls/devicewait.h"
 #include "widgets/messagebox.h"
 #include "widgets/richtext.h"
 #include "panes/tableviews.h"

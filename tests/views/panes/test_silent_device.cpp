@@ -43,7 +43,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <future>
+#include <memory>
 
 #include <sys/mount.h>
 
@@ -89,20 +91,75 @@ Models::Storage *attachedDevice(Models::DeviceListModel &devices, const QString 
     return storage;
 }
 
+bool makeTopFolder(const QString &mountPoint)
+{
+    return QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM"));
+}
+
+bool makePlansFolder(const QString &mountPoint)
+{
+    return QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM/TVPLAN"));
+}
+
+// The device of a test: a fresh FAT image served at /media/<name> by a daemon that the test stops,
+// mounted once the test runs in its own mount namespace (OSTREL_IN_PRIVATE_MOUNTS comes first), and
+// the device list that attaches it.
+class SilentDevice : public ::testing::Test
+{
+protected:
+    // Mounts the device (device, mountPoint) in place of the one mounted before; false, with the
+    // test skipped, where none can be mounted.
+    bool mounted(const QString &name)
+    {
+        devices.reset();
+        device.reset();
+        mountPoint = QStringLiteral("/media/") + name;
+        device = std::make_unique<StoppableFat>(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
+        if (!device->mounted)
+            skip(device->reason);
+        return device->mounted;
+    }
+
+    // The device's storage once a device list of its own (devices) has looked, with its sections
+    // made; null when the list did not take it.
+    Models::Storage *attach()
+    {
+        devices = std::make_unique<Models::DeviceListModel>();
+        return attachedDevice(*devices, mountPoint);
+    }
+
+    // Mounts the device, has prepare write what it holds (given the mount point) and attaches it;
+    // null, with the test skipped or failed, where one of them did not work.
+    Models::Storage *attached(const QString &name, const std::function<bool(const QString &)> &prepare)
+    {
+        if (!mounted(name))
+            return nullptr;
+        if (!prepare(mountPoint)) {
+            ADD_FAILURE() << "the files were not written on " << mountPoint.toStdString();
+            return nullptr;
+        }
+        Models::Storage *storage = attach();
+        EXPECT_NE(storage, nullptr) << "the device list did not attach " << mountPoint.toStdString();
+        return storage;
+    }
+
+    QString mountPoint;
+    // Declared before the list, so that the list that attached the device goes first.
+    std::unique_ptr<StoppableFat> device;
+    std::unique_ptr<Models::DeviceListModel> devices;
+
+private:
+    static void skip(const std::string &reason) { GTEST_SKIP() << reason; }
+};
+
 } // namespace
 
-TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnswers)
+TEST_F(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnswers)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    const QString mountPoint = QStringLiteral("/media/qx-silent");
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
-    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM")));
-
-    Models::DeviceListModel devices;
-    Models::Storage *storage = attachedDevice(devices, mountPoint);
-    ASSERT_NE(storage, nullptr);
+    Models::Storage *storage = attached(QStringLiteral("qx-silent"), makeTopFolder);
+    if (!storage)
+        return;
     ASSERT_TRUE(storage->isConnected());
     Models::File *plan = storage->section(Models::ChannelPlanType)->createNewFile();
     ASSERT_NE(plan, nullptr);
@@ -116,11 +173,11 @@ TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnsw
     ASSERT_TRUE(view->isModified());
 
     // The storage's row tells the pane when it stops answering and when it answers again.
-    const QModelIndex row = devices.indexOfItem(storage);
+    const QModelIndex row = devices->indexOfItem(storage);
     int rowChanges = 0;
-    QObject::connect(&devices, &QAbstractItemModel::dataChanged,
+    QObject::connect(devices.get(), &QAbstractItemModel::dataChanged,
                      [&](const QModelIndex &from, const QModelIndex &) { rowChanges += from == row; });
-    device.stop();
+    device->stop();
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&ticks]() { ++ticks; });
@@ -134,13 +191,13 @@ TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnsw
     EXPECT_TRUE(view->isModified());
     EXPECT_FALSE(storage->isAnswering());
     EXPECT_TRUE(tabs.tabText(0).startsWith(QLatin1String("!*"))) << tabs.tabText(0).toStdString();
-    EXPECT_TRUE(devices.data(devices.indexOfItem(storage), Qt::DisplayRole)
+    EXPECT_TRUE(devices->data(devices->indexOfItem(storage), Qt::DisplayRole)
                     .toString()
                     .endsWith(QLatin1String("(does not answer)")));
     EXPECT_GE(rowChanges, 1);
     const int changesWhileSilent = rowChanges;
 
-    device.carryOn();
+    device->carryOn();
     EXPECT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
     EXPECT_TRUE(tabs.tabText(0).startsWith(QLatin1String("*"))) << tabs.tabText(0).toStdString();
     EXPECT_GT(rowChanges, changesWhileSilent);
@@ -154,30 +211,24 @@ TEST(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnsw
     delete view;
 }
 
-TEST(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTreeAsItWas)
+TEST_F(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTreeAsItWas)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    const QString mountPoint = QStringLiteral("/media/qx-listing");
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
-    ASSERT_TRUE(writeSettingsAndResultFile(mountPoint));
-
-    Models::DeviceListModel devices;
-    Models::Storage *storage = attachedDevice(devices, mountPoint);
-    ASSERT_NE(storage, nullptr);
+    Models::Storage *storage = attached(QStringLiteral("qx-listing"), writeSettingsAndResultFile);
+    if (!storage)
+        return;
     Models::Section *plans = storage->section(Models::ChannelPlanType);
     ASSERT_TRUE(plans->hasUnloadedChildren());
 
     // A listing of the silent device gives up at its bound and lists nothing.
-    device.stop();
+    device->stop();
     QElapsedTimer clock;
     clock.start();
     plans->loadChildren();
     EXPECT_LT(clock.elapsed(), Models::fileWorkBoundMs) << "the listing waited for the device";
     EXPECT_EQ(plans->childCount(), 0);
     EXPECT_FALSE(storage->isAnswering());
-    device.carryOn();
+    device->carryOn();
     ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
     plans->loadChildren();
     ASSERT_EQ(plans->childCount(), 1);
@@ -187,7 +238,7 @@ TEST(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTree
     ASSERT_EQ(pages->childCount(), 1);
 
     // Opens and a removal that the device does not answer leave the files' items as they were.
-    device.stop();
+    device->stop();
     for (Models::File *file : {pages->file(0), plans->file(0)}) {
         const bool corrupted = file->isCorrupted(); // the fixture's files are no real ones
         file->open();
@@ -197,65 +248,57 @@ TEST(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTree
     }
     EXPECT_FALSE(plans->file(0)->remove());
     EXPECT_EQ(plans->childCount(), 1);
-    device.carryOn();
+    device->carryOn();
     // The storage keeps its drive for a stuck call: it goes once the call returned.
     EXPECT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
 }
 
-TEST(SilentDevice, AnAttachThatTheDeviceDoesNotAnswerIsMadeOnceItAnswers)
+TEST_F(SilentDevice, AnAttachThatTheDeviceDoesNotAnswerIsMadeOnceItAnswers)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    const QString mountPoint = QStringLiteral("/media/qx-attach");
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
-    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM")));
-    device.stop();
+    if (!mounted(QStringLiteral("qx-attach")))
+        return;
+    ASSERT_TRUE(makeTopFolder(mountPoint));
+    device->stop();
     QElapsedTimer clock;
     clock.start();
     Models::Storage storage(nullptr, mountPoint + QLatin1Char('/'), Models::AnalyserFolderStorage);
     EXPECT_LT(clock.elapsed(), Models::fileWorkBoundMs) << "the attach waited for the device";
     EXPECT_FALSE(storage.isConnected());
-    device.carryOn();
+    device->carryOn();
     EXPECT_TRUE(QTest::qWaitFor([&storage]() { return storage.isConnected(); }, 30000));
     EXPECT_TRUE(storage.isAnswering());
 }
 
-TEST(SilentDevice, TheModelAsksASilentDeviceForTooltipsAndCountsWithoutWaiting)
+TEST_F(SilentDevice, TheModelAsksASilentDeviceForTooltipsAndCountsWithoutWaiting)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    const QString mountPoint = QStringLiteral("/media/qx-tips");
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
-    ASSERT_TRUE(writeSettingsAndResultFile(mountPoint));
-
-    Models::DeviceListModel devices;
-    Models::Storage *storage = attachedDevice(devices, mountPoint);
-    ASSERT_NE(storage, nullptr);
+    Models::Storage *storage = attached(QStringLiteral("qx-tips"), writeSettingsAndResultFile);
+    if (!storage)
+        return;
     Models::Section *plans = storage->section(Models::ChannelPlanType);
     plans->loadChildren();
     ASSERT_EQ(plans->childCount(), 1);
-    const QModelIndex file = devices.indexOfItem(plans->file(0));
-    const QModelIndex pages = devices.indexOfItem(storage->section(Models::RfStatisticType));
-    QSignalSpy changed(&devices, &QAbstractItemModel::dataChanged);
+    const QModelIndex file = devices->indexOfItem(plans->file(0));
+    const QModelIndex pages = devices->indexOfItem(storage->section(Models::RfStatisticType));
+    QSignalSpy changed(devices.get(), &QAbstractItemModel::dataChanged);
 
     // Asked while the device is silent, the model answers at once from what it knows: no tooltip
     // yet, and a section not listed yet may hold files. The stop's own limit lets a call that waits
     // for the device go well past the check.
-    device.stop(std::chrono::seconds(20));
+    device->stop(std::chrono::seconds(20));
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(devices.data(file, Qt::ToolTipRole).isValid());
-    EXPECT_TRUE(devices.canFetchMore(pages));
+    EXPECT_FALSE(devices->data(file, Qt::ToolTipRole).isValid());
+    EXPECT_TRUE(devices->canFetchMore(pages));
     EXPECT_LT(clock.elapsed(), Models::answerGraceMs) << "the model waited for the device";
 
     // The answers come once the device answers, each with a change of its row.
-    device.carryOn();
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return devices.data(file, Qt::ToolTipRole).isValid(); }, 30000));
+    device->carryOn();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return devices->data(file, Qt::ToolTipRole).isValid(); }, 30000));
     EXPECT_TRUE(
-        devices.data(file, Qt::ToolTipRole).toString().startsWith(QLatin1String("File size: 5 bytes\n")))
-        << devices.data(file, Qt::ToolTipRole).toString().toStdString();
+        devices->data(file, Qt::ToolTipRole).toString().startsWith(QLatin1String("File size: 5 bytes\n")))
+        << devices->data(file, Qt::ToolTipRole).toString().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&]() { return storage->isAnswering(); }, 30000));
     const auto changedRow = [&changed](const QModelIndex &index) {
         for (const QList<QVariant> &signal : qAsConst(changed))
@@ -266,24 +309,22 @@ TEST(SilentDevice, TheModelAsksASilentDeviceForTooltipsAndCountsWithoutWaiting)
     EXPECT_TRUE(QTest::qWaitFor([&]() { return changedRow(file); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor(
         [&]() {
-            devices.canFetchMore(pages);
+            devices->canFetchMore(pages);
             return changedRow(pages);
         },
         30000));
-    EXPECT_TRUE(devices.canFetchMore(pages));
+    EXPECT_TRUE(devices->canFetchMore(pages));
     // The storage keeps its drive for a call in flight: it goes once the call returned.
     const QString root = storage->rootPath();
     EXPECT_TRUE(QTest::qWaitFor(
         [&root]() { return !Models::DriveWorkers::instance()->hasCallsInFlight(root); }, 30000));
 }
 
-TEST(SilentDevice, ItemsThatReadTheirHeaderAndTheDeviceTableGiveUpAtTheirBound)
+TEST_F(SilentDevice, ItemsThatReadTheirHeaderAndTheDeviceTableGiveUpAtTheirBound)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    const QString mountPoint = QStringLiteral("/media/qx-headers");
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
+    if (!mounted(QStringLiteral("qx-headers")))
+        return;
     struct Case
     {
         int type;
@@ -298,19 +339,18 @@ TEST(SilentDevice, ItemsThatReadTheirHeaderAndTheDeviceTableGiveUpAtTheirBound)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("no header\r\n");
     }
-    Models::DeviceListModel devices;
-    Models::Storage *storage = attachedDevice(devices, mountPoint);
+    Models::Storage *storage = attach();
     ASSERT_NE(storage, nullptr);
 
     // Each read waits for the silent device no longer than a bound; the daemon's own limit lets
     // a read that waits for it go well past the check.
     const auto givesUp = [&](const std::function<void()> &read, const char *what) {
-        device.stop(std::chrono::seconds(60));
+        device->stop(std::chrono::seconds(60));
         QElapsedTimer clock;
         clock.start();
         read();
         EXPECT_LE(clock.elapsed(), Models::fileWorkBoundMs + 5000) << what << " waited for the device";
-        device.carryOn();
+        device->carryOn();
         EXPECT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000)) << what;
     };
     for (const Case &c : cases) {
@@ -343,13 +383,11 @@ Models::File *stopThenMakeTheDocument(Models::Section *section, int type, uint32
 }
 } // namespace
 
-TEST(SilentDevice, AListingThatTheDeviceStopsAnsweringKeepsTheItemsItReadAndListsTheRestOnceItAnswers)
+TEST_F(SilentDevice, AListingThatTheDeviceStopsAnsweringKeepsTheItemsItReadAndListsTheRestOnceItAnswers)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    const QString mountPoint = QStringLiteral("/media/qx-items");
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
+    if (!mounted(QStringLiteral("qx-items")))
+        return;
     // Documents whose items read their file when they are made: a header, a name.
     struct Case
     {
@@ -365,8 +403,7 @@ TEST(SilentDevice, AListingThatTheDeviceStopsAnsweringKeepsTheItemsItReadAndList
         for (const char *name : c.names)
             TestSupport::writeFile(mountPoint + QStringLiteral("/QX410MEM/%1/%2").arg(c.folder, name),
                                    "1;2\r\n");
-    Models::DeviceListModel devices;
-    Models::Storage *storage = attachedDevice(devices, mountPoint);
+    Models::Storage *storage = attach();
     ASSERT_NE(storage, nullptr);
 
     for (const Case &c : cases) {
@@ -374,7 +411,7 @@ TEST(SilentDevice, AListingThatTheDeviceStopsAnsweringKeepsTheItemsItReadAndList
         for (int before = 0; before < 2; ++before) {
             Models::Section *section = storage->section(c.type);
             section->removeChildren(0, section->childCount());
-            g_stopsAtAnItem = &device;
+            g_stopsAtAnItem = device.get();
             g_itemsBeforeTheStop = before;
             Models::setDocumentMaker(stopThenMakeTheDocument);
             QElapsedTimer clock;
@@ -390,7 +427,7 @@ TEST(SilentDevice, AListingThatTheDeviceStopsAnsweringKeepsTheItemsItReadAndList
             EXPECT_TRUE(section->listingUnanswered()) << c.folder;
 
             // Once the device answers, the section lists the rest by itself.
-            device.carryOn();
+            device->carryOn();
             ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000)) << c.folder;
             EXPECT_TRUE(QTest::qWaitFor([section]() { return section->childCount() == 3; }, 30000))
                 << c.folder;
@@ -400,13 +437,11 @@ TEST(SilentDevice, AListingThatTheDeviceStopsAnsweringKeepsTheItemsItReadAndList
     }
 }
 
-TEST(SilentDevice, ShowingOrOpeningAFileOfASilentDeviceSaysSoAndHandsNothingToTheDesktop)
+TEST_F(SilentDevice, ShowingOrOpeningAFileOfASilentDeviceSaysSoAndHandsNothingToTheDesktop)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    const QString mountPoint = QStringLiteral("/media/qx-reveal");
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
+    if (!mounted(QStringLiteral("qx-reveal")))
+        return;
     ASSERT_TRUE(writeSettingsAndResultFile(mountPoint));
     TestSupport::writeFile(mountPoint + QStringLiteral("/QX410MEM/TS/TS01.TS"), QByteArray(188, 0x47));
 
@@ -429,7 +464,7 @@ TEST(SilentDevice, ShowingOrOpeningAFileOfASilentDeviceSaysSoAndHandsNothingToTh
     Models::File *stream = streams->file(0);
     ASSERT_FALSE(stream->fullPath().isEmpty());
 
-    device.stop();
+    device->stop();
     // "Show in folder" for the stream, "Open with application" for the page.
     for (Models::File *file : {stream, pages->file(0)}) {
         TestSupport::BoxScript boxes({QStringLiteral("OK")});
@@ -442,7 +477,7 @@ TEST(SilentDevice, ShowingOrOpeningAFileOfASilentDeviceSaysSoAndHandsNothingToTh
     }
     EXPECT_TRUE(handed.source().isEmpty()) << handed.source().toString().toStdString();
 
-    device.carryOn();
+    device->carryOn();
     ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
     desk.window.openFile(stream);
     EXPECT_EQ(handed.source(), QUrl::fromLocalFile(mountPoint + QStringLiteral("/QX410MEM/TS")));
@@ -485,20 +520,15 @@ QStringList entriesOf(const QString &folder)
 
 } // namespace
 
-TEST(SilentDevice, ASaveReportedAsNotDoneLeavesNothingOnTheDeviceOnceItAnswers)
+TEST_F(SilentDevice, ASaveReportedAsNotDoneLeavesNothingOnTheDeviceOnceItAnswers)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    const QString mountPoint = QStringLiteral("/media/qx-late");
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
-    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM/TVPLAN")));
-    Models::DeviceListModel devices;
-    Models::Storage *storage = attachedDevice(devices, mountPoint);
-    ASSERT_NE(storage, nullptr);
+    Models::Storage *storage = attached(QStringLiteral("qx-late"), makePlansFolder);
+    if (!storage)
+        return;
     PlanTab tab(storage, QStringLiteral("LATEDROP"), false);
 
-    device.stop();
+    device->stop();
     {
         BoxAnswers answers({QDialogButtonBox::Yes, QDialogButtonBox::Ok});
         EXPECT_FALSE(tab.view->politeSaveChanges());
@@ -506,7 +536,7 @@ TEST(SilentDevice, ASaveReportedAsNotDoneLeavesNothingOnTheDeviceOnceItAnswers)
     }
     // The user gives the changes up; the call the device held returns once it answers.
     const QString root = storage->rootPath();
-    device.carryOn();
+    device->carryOn();
     ASSERT_TRUE(QTest::qWaitFor(
         [&root]() {
             return !Models::DriveWorkers::instance()->hasStuckCalls() &&
@@ -517,7 +547,7 @@ TEST(SilentDevice, ASaveReportedAsNotDoneLeavesNothingOnTheDeviceOnceItAnswers)
         << "the save reported as not done left a file on the device";
 }
 
-TEST(SilentDevice, AVolumeThatGoesUnderTheSaveQuestionOrAPendingSaveGetsNothingAndTheTabStaysModified)
+TEST_F(SilentDevice, AVolumeThatGoesUnderTheSaveQuestionOrAPendingSaveGetsNothingAndTheTabStaysModified)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
     enum When
@@ -529,14 +559,9 @@ TEST(SilentDevice, AVolumeThatGoesUnderTheSaveQuestionOrAPendingSaveGetsNothingA
     };
     for (const When when :
          {UnderTheQuestion, UnderTheQuestionWithThePoll, UnderTheClosingQuestion, WhileTheSaveWaits}) {
-        const QString mountPoint = QStringLiteral("/media/qx-pulled%1").arg(int(when));
-        StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
-        if (!device.mounted)
-            GTEST_SKIP() << device.reason;
-        ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM/TVPLAN")));
-        Models::DeviceListModel devices;
-        Models::Storage *storage = attachedDevice(devices, mountPoint);
-        ASSERT_NE(storage, nullptr);
+        Models::Storage *storage = attached(QStringLiteral("qx-pulled%1").arg(int(when)), makePlansFolder);
+        if (!storage)
+            return;
         PlanTab tab(storage, QStringLiteral("PULLED"), true);
         ASSERT_EQ(entriesOf(mountPoint + QStringLiteral("/QX410MEM/TVPLAN")).size(), 1);
 
@@ -544,10 +569,10 @@ TEST(SilentDevice, AVolumeThatGoesUnderTheSaveQuestionOrAPendingSaveGetsNothingA
         BoxAnswers answers({QDialogButtonBox::Yes, QDialogButtonBox::Ok});
         if (when == WhileTheSaveWaits) {
             // The save waits on the silent device; the volume goes, and the device answers.
-            device.stop();
-            QTimer::singleShot(1000, [&device, path]() {
+            device->stop();
+            QTimer::singleShot(1000, [this, path]() {
                 ::umount2(path.constData(), MNT_DETACH);
-                device.carryOn();
+                device->carryOn();
             });
         } else {
             answers.beforeAnswering([&](const TestSupport::BoxSeen &box) {
@@ -555,7 +580,7 @@ TEST(SilentDevice, AVolumeThatGoesUnderTheSaveQuestionOrAPendingSaveGetsNothingA
                     return;
                 ::umount2(path.constData(), MNT_DETACH);
                 if (when == UnderTheQuestionWithThePoll)
-                    devices.updateList();
+                    devices->updateList();
             });
         }
         EXPECT_FALSE(when == UnderTheClosingQuestion ? tab.view->politeClose() : tab.view->politeSaveChanges())
@@ -572,24 +597,19 @@ TEST(SilentDevice, AVolumeThatGoesUnderTheSaveQuestionOrAPendingSaveGetsNothingA
     }
 }
 
-TEST(SilentDevice, ASectionEnteredWhileItsDeviceIsSilentSaysSoAndListsItselfOnceItAnswers)
+TEST_F(SilentDevice, ASectionEnteredWhileItsDeviceIsSilentSaysSoAndListsItselfOnceItAnswers)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    const QString mountPoint = QStringLiteral("/media/qx-enter");
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), mountPoint);
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
-    ASSERT_TRUE(writeSettingsAndResultFile(mountPoint));
-    Models::DeviceListModel devices;
-    Models::Storage *storage = attachedDevice(devices, mountPoint);
-    ASSERT_NE(storage, nullptr);
+    Models::Storage *storage = attached(QStringLiteral("qx-enter"), writeSettingsAndResultFile);
+    if (!storage)
+        return;
     // The pane is not shown: the section lists itself, not a layout of the view.
     Views::FileListView pane;
-    pane.setModel(&devices);
-    pane.onDoubleClicked(devices.indexOfItem(storage));
-    const QModelIndex plans = devices.indexOfItem(storage->section(Models::ChannelPlanType));
+    pane.setModel(devices.get());
+    pane.onDoubleClicked(devices->indexOfItem(storage));
+    const QModelIndex plans = devices->indexOfItem(storage->section(Models::ChannelPlanType));
 
-    device.stop();
+    device->stop();
     QElapsedTimer clock;
     clock.start();
     pane.onDoubleClicked(plans);
@@ -597,20 +617,20 @@ TEST(SilentDevice, ASectionEnteredWhileItsDeviceIsSilentSaysSoAndListsItselfOnce
     // does not answer once the listing outlasted its bound.
     EXPECT_LE(clock.elapsed(), Models::answerGraceMs + 2000) << "entering waited for the device";
     EXPECT_EQ(pane.rootIndex(), plans);
-    EXPECT_EQ(devices.rowCount(plans), 0);
+    EXPECT_EQ(devices->rowCount(plans), 0);
     EXPECT_TRUE(QTest::qWaitFor([&]() { return !pane.note().isEmpty(); }, Models::probeBoundMs + 10000));
     EXPECT_EQ(pane.note().toStdString(), "The device does not answer.");
-    EXPECT_TRUE(devices.data(devices.indexOfItem(storage), Qt::DisplayRole)
+    EXPECT_TRUE(devices->data(devices->indexOfItem(storage), Qt::DisplayRole)
                     .toString()
                     .endsWith(QLatin1String("(does not answer)")));
 
-    device.carryOn();
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return devices.rowCount(plans) == 1; }, 30000))
+    device->carryOn();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return devices->rowCount(plans) == 1; }, 30000))
         << "the section did not list itself once the device answered";
     EXPECT_TRUE(pane.note().isEmpty());
 }
 
-TEST(SilentDevice, ASaveWhoseRenameDidNotEndInTimeIsAskedAboutAsSuchNotAsAnotherProgramsChange)
+TEST_F(SilentDevice, ASaveWhoseRenameDidNotEndInTimeIsAskedAboutAsSuchNotAsAnotherProgramsChange)
 {
     auto *volumes = new TestSupport::FakeVolumes();
     const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("SN410002"));
@@ -728,14 +748,13 @@ struct HungDesk : TestSupport::Desk
 
 } // namespace
 
-TEST(SilentDevice, CtrlTabToATabOfASilentDeviceAndCtrlWRightAfterCloseItWithoutWaiting)
+TEST_F(SilentDevice, CtrlTabToATabOfASilentDeviceAndCtrlWRightAfterCloseItWithoutWaiting)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-look"));
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
+    if (!mounted(QStringLiteral("qx-look")))
+        return;
     DocumentFixtures::TvSystemSetting tvSystem{0};
-    HungDesk desk(device);
+    HungDesk desk(*device);
     ASSERT_TRUE(desk.ready);
     desk.window.openFile(desk.plan(desk.storage));
     desk.window.openFile(desk.plan(desk.local()));
@@ -744,7 +763,7 @@ TEST(SilentDevice, CtrlTabToATabOfASilentDeviceAndCtrlWRightAfterCloseItWithoutW
 
     // Ctrl+Tab to the device's tab makes the window ask whether its file is still there; Ctrl+W
     // comes a moment later, as the user's next key.
-    device.stop();
+    device->stop();
     bool waited = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout,
@@ -757,7 +776,7 @@ TEST(SilentDevice, CtrlTabToATabOfASilentDeviceAndCtrlWRightAfterCloseItWithoutW
     EXPECT_EQ(desk.tabText(0), QStringLiteral(" Home"));
 
     // The answer that comes once the device answers finds no tab to mark.
-    device.carryOn();
+    device->carryOn();
     EXPECT_TRUE(QTest::qWaitFor(
         [&]() { return !Models::DriveWorkers::instance()->hasCallsInFlight(desk.storage->rootPath()); },
         30000));
@@ -765,14 +784,13 @@ TEST(SilentDevice, CtrlTabToATabOfASilentDeviceAndCtrlWRightAfterCloseItWithoutW
     EXPECT_EQ(desk.tabText(0), QStringLiteral(" Home"));
 }
 
-TEST(SilentDevice, ClosingATabWhileAnOpenReadsItsFileOnASilentDeviceIsRefused)
+TEST_F(SilentDevice, ClosingATabWhileAnOpenReadsItsFileOnASilentDeviceIsRefused)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-open"));
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
+    if (!mounted(QStringLiteral("qx-open")))
+        return;
     DocumentFixtures::TvSystemSetting tvSystem{0};
-    HungDesk desk(device);
+    HungDesk desk(*device);
     ASSERT_TRUE(desk.ready);
     Models::File *town = desk.plan(desk.storage);
     ASSERT_NE(town, nullptr);
@@ -793,13 +811,13 @@ TEST(SilentDevice, ClosingATabWhileAnOpenReadsItsFileOnASilentDeviceIsRefused)
             }
             return false;
         }
-    } stopAtTheView(&device);
+    } stopAtTheView(device.get());
     desk.tabs()->installEventFilter(&stopAtTheView);
     QString told;
     InsideADeviceWait closing([&]() {
         desk.action("actionCloseCurrentFile")->trigger();
         told = desk.popupText();
-        device.carryOn();
+        device->carryOn();
     });
     desk.window.openFile(town);
     desk.tabs()->removeEventFilter(&stopAtTheView);
@@ -810,14 +828,13 @@ TEST(SilentDevice, ClosingATabWhileAnOpenReadsItsFileOnASilentDeviceIsRefused)
     EXPECT_EQ(desk.tabText(0), QStringLiteral(" Home"));
 }
 
-TEST(SilentDevice, ACommandGivenWhileASaveWaitsForTheDeviceIsRefusedAndTheSaveGoesOn)
+TEST_F(SilentDevice, ACommandGivenWhileASaveWaitsForTheDeviceIsRefusedAndTheSaveGoesOn)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-save"));
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
+    if (!mounted(QStringLiteral("qx-save")))
+        return;
     DocumentFixtures::TvSystemSetting tvSystem{0};
-    HungDesk desk(device);
+    HungDesk desk(*device);
     ASSERT_TRUE(desk.ready);
     Models::File *town = desk.plan(desk.storage);
     ASSERT_NE(town, nullptr);
@@ -846,13 +863,13 @@ TEST(SilentDevice, ACommandGivenWhileASaveWaitsForTheDeviceIsRefusedAndTheSaveGo
     for (const Case &c : cases) {
         desk.rename(QLatin1String(c.name));
         ASSERT_TRUE(view->isModified()) << c.key;
-        device.stop();
+        device->stop();
         TestSupport::BoxScript boxes({QStringLiteral("Yes"), QStringLiteral("No")});
         QString told;
         InsideADeviceWait pressing([&]() {
             c.give();
             told = desk.popupText();
-            device.carryOn();
+            device->carryOn();
         });
         view->saveAction()->trigger();
         EXPECT_TRUE(pressing.ran()) << c.key;
@@ -870,14 +887,13 @@ TEST(SilentDevice, ACommandGivenWhileASaveWaitsForTheDeviceIsRefusedAndTheSaveGo
     }
 }
 
-TEST(SilentDevice, ClosingTheWindowWhileASaveWaitsForTheDeviceClosesItOnceTheSaveReturned)
+TEST_F(SilentDevice, ClosingTheWindowWhileASaveWaitsForTheDeviceClosesItOnceTheSaveReturned)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-quit"));
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
+    if (!mounted(QStringLiteral("qx-quit")))
+        return;
     DocumentFixtures::TvSystemSetting tvSystem{0};
-    HungDesk desk(device);
+    HungDesk desk(*device);
     ASSERT_TRUE(desk.ready);
     Models::File *town = desk.plan(desk.storage);
     ASSERT_NE(town, nullptr);
@@ -902,12 +918,12 @@ TEST(SilentDevice, ClosingTheWindowWhileASaveWaitsForTheDeviceClosesItOnceTheSav
         if (c.changedMeanwhile)
             TestSupport::writeFile(path, bytesOf(path) + "; another program\r\n");
 
-        device.stop();
+        device->stop();
         TestSupport::BoxScript boxes(c.answers);
         bool closedAtOnce = true;
         InsideADeviceWait closing([&]() {
             closedAtOnce = desk.window.close();
-            device.carryOn();
+            device->carryOn();
         });
         desk.view(0)->saveAction()->trigger();
         EXPECT_TRUE(closing.ran()) << c.name;
@@ -918,20 +934,19 @@ TEST(SilentDevice, ClosingTheWindowWhileASaveWaitsForTheDeviceClosesItOnceTheSav
     }
 }
 
-TEST(SilentDevice, ASnapshotsTabChangesItsMarksWithoutAskingTheSilentDevice)
+TEST_F(SilentDevice, ASnapshotsTabChangesItsMarksWithoutAskingTheSilentDevice)
 {
     OSTREL_IN_PRIVATE_MOUNTS();
-    StoppableFat device(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("/media/qx-snap"));
-    if (!device.mounted)
-        GTEST_SKIP() << device.reason;
+    if (!mounted(QStringLiteral("qx-snap")))
+        return;
     QImage image(8, 6, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray png;
     QBuffer buffer(&png);
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
-    TestSupport::writeFile(device.mountPoint() + QStringLiteral("/QX410MEM/SNAPSHOT/SNAP0001.PNG"), png);
+    TestSupport::writeFile(device->mountPoint() + QStringLiteral("/QX410MEM/SNAPSHOT/SNAP0001.PNG"), png);
     DocumentFixtures::TvSystemSetting tvSystem{0};
-    HungDesk desk(device);
+    HungDesk desk(*device);
     ASSERT_TRUE(desk.ready);
     Models::Section *snapshots = TestSupport::listed(desk.storage, Models::SnapshotType);
     ASSERT_EQ(snapshots->childCount(), 1);
@@ -940,7 +955,7 @@ TEST(SilentDevice, ASnapshotsTabChangesItsMarksWithoutAskingTheSilentDevice)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(desk.tabText(0), QStringLiteral(" SNAP0001.PNG"));
 
-    device.stop();
+    device->stop();
     QElapsedTimer clock;
     clock.start();
     view->onStorageDisconnected();

@@ -1,4 +1,4 @@
-#include "panes/devicewait.h"
+#include "devicecalls/devicewait.h"
 
 #include "tree/driveworkers.h"
 
