@@ -5,8 +5,8 @@
 #pragma once
 
 #include "devicetext.h"
-#include "tree/storage.h"
 #include "tree/file.h"
+#include "tree/storage.h"
 
 #include <functional>
 #include <memory>
