@@ -217,8 +217,8 @@ constexpr int FM_BATCH_NAMED_FILES = 4;
 // One file of FmCopyFiles: the source's id, and the destination's file it replaces (0: the copy is
 // a new file of the source's kind, as with FmCopyFile; else as with FmCopyOver). newId gets the
 // new file's id (0xFFFFFFFF otherwise); result FM_OK, the failure as FmCopyFile or FmCopyOver
-// answer it, or 0 when the copy was stopped before the file was copied. read: the source as the
-// copy read it, for a move's removal (FmDeleteFileIfRead).
+// answer it, or 0 when the copy did not reach the file or a stop dropped it. read: the source as
+// the copy read it, for a move's removal (FmDeleteFileIfRead).
 struct tFmCopyItem
 {
     uint32_t sourceId;
@@ -228,20 +228,40 @@ struct tFmCopyItem
     tFmFileStamp read{};
 };
 
-// What FmCopyFiles tells and asks its caller; every slot may be null.
+// What FmCopyFiles tells and asks its caller; every slot may be null. FmCopyFiles calls them all on
+// the thread that called it (a batch's flush runs on a thread of its own, which calls none).
+//
+// The items go in batches of consecutive items, in their order. Each batch is written (goOn and
+// written for each of its files) and then flushed while the next batch is written. Once its flush
+// is over (found so before a file of the next batch is written, waited for once the next batch is
+// written or as the copy ends), the batch published before it settles, and then the batch is
+// published: mayPublish is asked, where at least one of its files is on the medium, and only after
+// a 1 do its files take their names. It settles in turn once the next batch's flush is over, or as
+// the copy ends. So a batch's settled comes after every written of its files and its own
+// mayPublish, and before the next batch's mayPublish; between the two, mayPublish is asked again
+// only after a stop. A stop (goOn, or mayPublish at a publication, answering 0) ends the copy: no
+// file is written after it, and every batch begun settles before FmCopyFiles returns.
 struct tFmCopyFeedback
 {
-    // Asked before each file and each block of a file; 0 stops the copies there, and what the
-    // stopped file wrote goes.
+    // Asked as each file is checked, before each file and each block of a file is written, and once
+    // more as a batch is written; 0 stops the copies there, and what the stopped file wrote goes.
     int (*goOn)(void *context);
-    // Asked once a batch is on the medium, before its files take their names, and after a stop
-    // before the batches not yet on the medium are flushed; 0 stops the copies and the batch's
-    // temporaries go (after a stop, those of every batch not yet published, unflushed).
+    // Asked at each batch's publication and, after most stops, once more before the batch under
+    // way (being prepared and written) is flushed:
+    //  - At a publication, 0 stops the copies: the batch's files go, their results 0 (a file whose
+    //    own flush failed keeps its failure), and the batch under way writes no more files.
+    //  - After a stop, 0 drops every batch not yet published, unflushed, their results 0; 1 lets the
+    //    files written before the stop be flushed and published, each batch asked again at its
+    //    publication. A 0 at the publication that comes once the batch under way is written drops
+    //    that batch at once, without this ask.
     int (*mayPublish)(void *context);
-    // The bytes written so far of items[index].
+    // The bytes written so far of items[index] (done of total), told from 0 on as its blocks go, the
+    // files in their order.
     void (*written)(int index, uint64_t done, uint64_t total, void *context);
-    // items[first] to items[last - 1] have their results: each copy is under its name with its
-    // folder flushed, or failed.
+    // items[first] to items[last - 1] have their final results, as FmCopyFiles answers them: FM_OK
+    // for a copy under its name and on the medium with its folder, else the failure, or 0. Once for
+    // each batch that holds items, in order: the ranges follow each other from 0, and only items
+    // that a stop kept the copy from reaching are in none.
     void (*settled)(int first, int last, void *context);
     void *context;
 };
@@ -250,11 +270,12 @@ struct tFmCopyFeedback
 // temporaries (a new file without a name, where the drive can), put on the medium together (the
 // drive's flush of many files, on a thread of its own while the next batch is written), then take
 // their names with the publication of FmCopyFile or FmCopyOver, a new file's name chosen only
-// then, and each folder is flushed once after its renames. A file's result is FM_OK only once all
-// of that is done. A batch whose flush fails is flushed file by file, and only the files whose own
-// flush fails fail; a file that finds no descriptor while other files of the copy are open is
-// tried again once they are closed. A stop drops the batches not yet published without flushing
-// them. Answers how many were copied.
+// then, and each folder is flushed once after its renames (or the next batch's flush of the whole
+// volume puts the names on the medium). A file's result is FM_OK only once all of that is done. A
+// batch whose flush fails is flushed file by file, and only the files whose own flush fails fail; a
+// file that finds no descriptor while other files of the copy are open is tried again once they are
+// closed. A stop drops the batches not yet published without flushing them (see tFmCopyFeedback).
+// Answers how many were copied.
 int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int count,
                 const tFmCopyFeedback *feedback);
 

@@ -182,21 +182,32 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
     return rc;
 }
 
-// One copy under way: written to a file without a name or under a temporary beside its final
-// name, which it takes only once it is whole and on the medium (on a drive without rename, written
-// in place).
+// How a copy writes its file until the file takes its name, chosen as the copy opens it.
+enum class tWriting
+{
+    // A file without a name (the drive's openUnnamed), open until it takes its name by a link
+    // (linkNew): nothing of it shows before, and nothing of a copy cut short is left to be swept.
+    Unnamed,
+    // Under a temporary name (tempPath) beside its final name, or beside its kind folder
+    // (besideFolder), renamed over the file it replaces or into the folder as a new file.
+    Temporary,
+    // Under its name from the start, on a drive without rename.
+    InPlace,
+};
+
+// One copy under way, which takes its name only once it is whole and on the medium (where the drive
+// can rename).
 struct tCopyJob
 {
     const char *sourcePath = nullptr;
     char destinationPath[FM_PATH_SIZE] = {0};
-    char *tempPath = nullptr;
+    tWriting writing = tWriting::InPlace;
+    char *tempPath = nullptr; // Temporary: until it takes its name or goes
     void *output = nullptr;
     int64_t total = 0;
     // The destination's name was found free just before: no file there to replace or to be the
     // source (its publication takes another where one came meanwhile).
     bool freeName = false;
-    // output is a file without a name (the drive's openUnnamed): open until it has one.
-    bool unnamed = false;
     // The temporary lies beside the folder of destinationPath, not in it (besideFolder).
     bool besideFolder = false;
     tFmFileStamp read{};
@@ -211,24 +222,21 @@ void dropCopy(tFmDrive *destination, tCopyJob *job)
     if (job->output)
         destination->close(destination, job->output);
     job->output = nullptr;
-    if (!job->unnamed)
+    if (job->writing != tWriting::Unnamed)
         destination->remove(destination, job->writePath());
-    job->unnamed = false;
     std::free(job->tempPath);
     job->tempPath = nullptr;
 }
 
-// A new file is written without a name where the drive keeps such files: nothing of it shows
-// before it takes its name, and nothing of a copy cut short is left to be swept. Null where the
-// drive has none (or cannot open one: the temporary then says why); a drive that refused them is
-// not asked again.
+// A new file is written without a name where the drive keeps such files (tWriting::Unnamed). Null
+// where the drive has none (or cannot open one: the temporary then says why); a drive that refused
+// them is not asked again.
 void *openUnnamed(tFmDrive *destination, tCopyJob *job)
 {
     if (!job->freeName || !destination->openUnnamed || !destination->linkNew || !destination->openFileSize ||
         FmDriveRefuses(destination, FM_REFUSED_UNNAMED))
         return nullptr;
     void *output = destination->openUnnamed(destination, job->destinationPath);
-    job->unnamed = output != nullptr;
     if (!output && FmDriveFailure(destination, FM_DRV_OPEN_FAILED) == FM_DRV_UNSUPPORTED)
         FmNoteRefused(destination, FM_REFUSED_UNNAMED);
     return output;
@@ -268,15 +276,21 @@ int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSte
     const bool exists =
         !job->freeName && destination->getAttr(destination, job->destinationPath, &attr) == FM_DRV_OK;
     job->output = openUnnamed(destination, job);
+    if (job->output)
+        job->writing = tWriting::Unnamed;
+    else if (destination->rename && !(exists && (attr & FM_ATTR_FOLDER)))
+        job->writing = tWriting::Temporary;
+    else
+        job->writing = tWriting::InPlace;
     char folder[FM_PATH_SIZE];
-    job->besideFolder = !job->output && destination->rename && besideFolder(job, folder);
-    if (!job->output && destination->rename && !(exists && (attr & FM_ATTR_FOLDER))) {
+    job->besideFolder = job->writing == tWriting::Temporary && besideFolder(job, folder);
+    if (job->writing == tWriting::Temporary) {
         if (!exists || FmMayWrite(destination, job->destinationPath))
             job->output = FmOpenTempFor(destination, job->besideFolder ? folder : job->destinationPath, "w",
                                         &job->tempPath);
         else
             destination->error = FM_DRV_OPEN_FAILED;
-    } else if (!job->output) {
+    } else if (job->writing == tWriting::InPlace) {
         job->output = FmOpenPath(destination, job->destinationPath, "w");
     }
     if (!job->output) {
@@ -290,16 +304,19 @@ int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSte
     // does: a volume that fills fails this file, which goes at once and leaves its room to the
     // next. Only a file of the source's size is a copy: a drive may answer every write in full
     // and still keep less.
-    if (rc == FM_DRV_OK && job->unnamed && destination->openFileSize(destination, job->output) != job->total)
+    if (rc == FM_DRV_OK && job->writing == tWriting::Unnamed &&
+        destination->openFileSize(destination, job->output) != job->total)
         rc = FmDriveFailure(destination, FM_DRV_WRITE_FAILED);
     if (rc != FM_DRV_OK)
         dropCopy(destination, job);
     return rc;
 }
 
-bool flushed(tCopyJob *job)
+// Whether the flush of the job's batch puts its open file on the medium: a file written in place,
+// under its name from the start, is not flushed.
+bool flushedWithItsBatch(const tCopyJob *job)
 {
-    return job->output && (job->tempPath || job->unnamed);
+    return job->output && job->writing != tWriting::InPlace;
 }
 
 // Puts the written temporaries of the jobs on the medium: one at a time through the flush slot,
@@ -315,7 +332,7 @@ int flushCopies(tFmDrive *destination, const std::vector<tCopyJob *> &jobs, int 
         each->assign(jobs.size(), FM_DRV_OK);
     std::vector<void *> handles;
     for (tCopyJob *job : jobs)
-        if (flushed(job))
+        if (flushedWithItsBatch(job))
             handles.push_back(job->output);
     int rc = FM_DRV_OK;
     if (handles.size() > 1 && destination->flushFiles) {
@@ -329,7 +346,7 @@ int flushCopies(tFmDrive *destination, const std::vector<tCopyJob *> &jobs, int 
         rc = FM_DRV_OK;
     }
     for (size_t i = 0; i < jobs.size(); ++i) {
-        if (!flushed(jobs[i]))
+        if (!flushedWithItsBatch(jobs[i]))
             continue;
         const int one = destination->flush ? destination->flush(destination, jobs[i]->output) : FM_DRV_OK;
         if (each)
@@ -349,7 +366,7 @@ int flushCopies(tFmDrive *destination, const std::vector<tCopyJob *> &jobs, int 
 int closeCopy(tFmDrive *destination, tCopyJob *job)
 {
     // Its size was checked once written.
-    if (job->unnamed) {
+    if (job->writing == tWriting::Unnamed) {
         copyTime(destination, nullptr, job->output, job->read);
         return FM_DRV_OK;
     }
@@ -422,8 +439,7 @@ bool twinCame(tFmDrive *destination, const char *path)
 // without a walk. Drive error; on a failure the temporary goes.
 int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewNames *names)
 {
-    if (!job->tempPath && !job->unnamed) {
-        // Written in place, under its name already.
+    if (job->writing == tWriting::InPlace) {
         if (newKind < FM_KIND_COUNT)
             FmLookupNoteCreated(destination, newKind, job->destinationPath);
         return FM_DRV_OK;
@@ -456,8 +472,9 @@ int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewName
             if (named)
                 rc = FmRenameNewTempHeld(destination, taken, job->destinationPath);
             else
-                rc = job->unnamed ? destination->linkNew(destination, job->output, job->destinationPath)
-                                  : FmRenameNewTempHeld(destination, job->tempPath, job->destinationPath);
+                rc = job->writing == tWriting::Unnamed
+                         ? destination->linkNew(destination, job->output, job->destinationPath)
+                         : FmRenameNewTempHeld(destination, job->tempPath, job->destinationPath);
             if (rc == FM_DRV_OK) {
                 named = true;
                 // A program that does not hold the folder may take the name in another spelling
@@ -473,20 +490,18 @@ int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewName
         // Still beside its twin: it stays under that name, a copy that failed.
         if (rc != FM_DRV_OK && named) {
             destination->remove(destination, job->destinationPath);
-            if (job->unnamed) {
+            if (job->writing == tWriting::Unnamed) {
                 destination->close(destination, job->output);
                 job->output = nullptr;
-                job->unnamed = false;
             }
             std::free(job->tempPath);
             job->tempPath = nullptr;
             return rc;
         }
         // A named file closes as any other; one whose close fails is not a copy.
-        if (rc == FM_DRV_OK && job->unnamed) {
+        if (rc == FM_DRV_OK && job->writing == tWriting::Unnamed) {
             rc = destination->close(destination, job->output);
             job->output = nullptr;
-            job->unnamed = false;
             if (rc != FM_DRV_OK)
                 destination->remove(destination, job->destinationPath);
         }
@@ -495,7 +510,8 @@ int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewName
             ++names->count;
         }
     }
-    if (rc != FM_DRV_OK && (job->unnamed || job->tempPath))
+    // Not under its name: what it wrote goes (a file without a name still open, or the temporary).
+    if (rc != FM_DRV_OK && (job->output || job->tempPath))
         dropCopy(destination, job);
     std::free(job->tempPath);
     job->tempPath = nullptr;
@@ -536,13 +552,55 @@ int copyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *s
         return flushed;
     }
     rc = closeCopy(destination, &job);
-    const bool renamed = job.tempPath != nullptr;
     if (rc == FM_DRV_OK)
         rc = publishCopy(destination, &job, FM_KIND_COUNT, nullptr);
-    if (rc == FM_DRV_OK && renamed && destination->flushFolder)
+    if (rc == FM_DRV_OK && job.writing == tWriting::Temporary && destination->flushFolder)
         rc = destination->flushFolder(destination, job.destinationPath);
     return rc;
 }
+
+// --- Batches ---------------------------------------------------------------------------------
+// FmCopyFiles copies its items in batches, as a pipeline: a batch is written while the one before
+// it is flushed on a thread of its own, and the one before that, published, settles once that flush
+// is over, on the medium with it where it flushed the whole volume. Each file and each batch keeps
+// the stage it reached.
+
+// Where a file of a batch is. The steps go down the list as far as Settled; a step that fails ends
+// in Failed, a stop in Dropped.
+enum class tFileStage
+{
+    Checking,      // taken into its batch, its checks under way (prepareFile)
+    Prepared,      // checked and named, to be written
+    Written,       // its bytes written (writeCopy), open, not under its name
+    Flushed,       // its batch's flush is over, and did not fail it
+    Closed,        // closed with the source's time (closeCopy; a file without a name stays open)
+    Published,     // under its name (publishCopy)
+    FolderFlushed, // its name on the medium where the drive can: its folder flushed, or the whole
+                   // volume with the next batch's flush
+    Finished,      // its read-only bit and a new file's id taken (finishFile): copied
+    Settled,       // copied, and the feedback heard of it with its batch
+    Failed,        // a step failed: its result says which, and what it wrote went (a name whose folder
+                   // could not be flushed stays)
+    Dropped,       // a stop came first: nothing of it stays, its result is 0
+};
+
+// Where a batch is. FmCopyFiles holds at most three: the one being prepared and written, the one
+// before it (Flushing) and the one before that (Published or Dropped).
+enum class tBatchStage
+{
+    None,      // no batch: an empty place of the pipeline
+    Preparing, // its files checked and named, before any of them is written
+    Writing,   // its files written one after the other; before each, the batch before takes its
+               // names where its flush is over
+    Flushing,  // its written files on their way to the medium (tBatchFlush), while the next is written
+    Published, // its files under their names, until the next batch's flush is over: it then settles
+    Dropped,   // a stop, or a 0 from mayPublish, came before its publication: what it wrote went
+    Settled,   // its files have their final results, and the feedback heard of them
+};
+
+// The result of an item that FmCopyFiles has not carried to its end; no store result is negative.
+// An item the copy never reached answers 0.
+constexpr int kNotDoneYet = -1;
 
 // One file of a batch: what FmCopyFiles learnt of it before its copy, and the copy.
 struct tBatchFile
@@ -552,9 +610,17 @@ struct tBatchFile
     char *sourcePath = nullptr;
     uint8_t attr = 0;
     uint32_t kind = 0;
-    bool prepared = false; // checked and named, to be written
-    bool written = false;
+    tFileStage stage = tFileStage::Checking;
     tCopyJob job;
+};
+
+// A batch: items[first] to items[last - 1], each as a file of the batch, and where it is.
+struct tBatch
+{
+    std::vector<tBatchFile> files;
+    int first = 0;
+    int last = 0;
+    tBatchStage stage = tBatchStage::None;
 };
 
 void freeBatchFile(tBatchFile *file)
@@ -570,13 +636,13 @@ void freeBatchFile(tBatchFile *file)
 // folder and a rename into the kind folder cost less than a create in the kind folder. On a volume
 // known to name new files by a looked-up rename (fewNamed), whose batches into a folder of few
 // files stay small, they always go beside.
-void placeTemporaries(std::vector<tBatchFile> &batch, const int counted[FM_KIND_COUNT], bool fewNamed)
+void placeTemporaries(tBatch &batch, const int counted[FM_KIND_COUNT], bool fewNamed)
 {
     int newFiles = 0;
-    for (const tBatchFile &file : batch)
-        newFiles += file.prepared && file.job.freeName;
-    for (tBatchFile &file : batch)
-        file.job.besideFolder = file.prepared && file.job.freeName &&
+    for (const tBatchFile &file : batch.files)
+        newFiles += file.stage == tFileStage::Prepared && file.job.freeName;
+    for (tBatchFile &file : batch.files)
+        file.job.besideFolder = file.stage == tFileStage::Prepared && file.job.freeName &&
                                 (fewNamed || counted[file.kind] >= int(FM_KIND_COUNT) + newFiles);
 }
 
@@ -701,90 +767,101 @@ bool mayPublish(const tFmCopyFeedback *feedback)
     return !feedback || !feedback->mayPublish || feedback->mayPublish(feedback->context);
 }
 
-// Drops the written files of a batch that is not to be published, unflushed; their result is 0,
-// not copied.
-void dropBatch(tFmDrive *destination, std::vector<tBatchFile> &batch)
+// A file that a step failed: drive error, which its result answers mapped.
+void failFile(tBatchFile *file, int driveError)
 {
-    for (tBatchFile &file : batch) {
-        if (!file.written)
+    file->item->result = FmMapError(driveError);
+    file->stage = tFileStage::Failed;
+}
+
+// A file that a stop came before: not copied, its result 0.
+void dropFile(tBatchFile *file)
+{
+    file->item->result = 0;
+    file->stage = tFileStage::Dropped;
+}
+
+// Drops the written files of a batch that is not to be published, unflushed (or flushed, before
+// they take their names); their result is 0, not copied.
+void dropBatch(tFmDrive *destination, tBatch &batch)
+{
+    for (tBatchFile &file : batch.files) {
+        if (file.stage != tFileStage::Written && file.stage != tFileStage::Flushed)
             continue;
         dropCopy(destination, &file.job);
-        file.item->result = 0;
-        file.written = false;
+        dropFile(&file);
     }
+    batch.stage = tBatchStage::Dropped;
 }
 
 // Closes and publishes the written files of a batch once flushed has the answer of each one's
-// flush (the files of the jobs, in order): they take their names only once all of them that are
-// to be published are on the medium. False when the feedback stopped the batch before its
-// publication (its temporaries then go).
-bool publishBatch(tFmDrive *destination, std::vector<tBatchFile> &batch, const std::vector<int> &flushed,
+// flush (the files of the flush's jobs, in order): they take their names only once all of them
+// that are to be published are on the medium. False when the feedback stopped the batch before its
+// publication (its files then go).
+bool publishBatch(tFmDrive *destination, tBatch &batch, const std::vector<int> &flushed,
                   const tFmCopyFeedback *feedback)
 {
     size_t job = 0;
     bool any = false;
-    for (tBatchFile &file : batch) {
-        if (!file.written)
+    for (tBatchFile &file : batch.files) {
+        if (file.stage != tFileStage::Written)
             continue;
         const int rc = job < flushed.size() ? flushed[job] : FM_DRV_WRITE_FAILED;
         ++job;
         if (rc == FM_DRV_OK) {
+            file.stage = tFileStage::Flushed;
             any = true;
             continue;
         }
         dropCopy(destination, &file.job);
-        file.item->result = FmMapError(rc);
-        file.written = false;
+        failFile(&file, rc);
     }
     if (any && !mayPublish(feedback)) {
         dropBatch(destination, batch);
         return false;
     }
-    for (tBatchFile &file : batch) {
-        if (!file.written)
+    for (tBatchFile &file : batch.files) {
+        if (file.stage != tFileStage::Flushed)
             continue;
         const int rc = closeCopy(destination, &file.job);
-        file.item->result = rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
-        file.written = rc == FM_DRV_OK;
+        if (rc == FM_DRV_OK)
+            file.stage = tFileStage::Closed;
+        else
+            failFile(&file, rc);
     }
     // The renames, with the hold of a kind folder taken once for a run of new files of its kind.
     tNewNames names;
-    for (tBatchFile &file : batch) {
-        if (!file.written)
+    for (tBatchFile &file : batch.files) {
+        if (file.stage != tFileStage::Closed)
             continue;
         const int rc =
             publishCopy(destination, &file.job, file.item->overId ? FM_KIND_COUNT : file.kind, &names);
-        file.item->result = rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
-        file.written = rc == FM_DRV_OK;
+        if (rc == FM_DRV_OK)
+            file.stage = tFileStage::Published;
+        else
+            failFile(&file, rc);
     }
     releaseNewNames(destination, &names);
+    batch.stage = tBatchStage::Published;
     return true;
 }
 
-// A published batch, whose names reach the medium with the next batch's flush where that flushes
-// the whole volume, else with the flush of each of their folders.
-struct tPublished
-{
-    std::vector<tBatchFile> files;
-    int first = 0;
-    int last = 0;
-};
-
-// Flushes once each folder that holds the written files of the batch, or with beside the folder
+// Flushes once each folder that holds the published files of the batch, or with beside the folder
 // that held the temporaries written beside their folders; a folder that cannot be flushed fails
 // the copies concerned (they keep their names).
-void flushFoldersOf(tFmDrive *destination, std::vector<tBatchFile> &batch, bool beside)
+void flushFoldersOf(tFmDrive *destination, tBatch &batch, bool beside)
 {
+    std::vector<tBatchFile> &files = batch.files;
     const auto concerned = [beside](const tBatchFile &file) {
-        return file.written && (!beside || file.job.besideFolder);
+        return file.stage == tFileStage::Published && (!beside || file.job.besideFolder);
     };
-    for (size_t i = 0; i < batch.size(); ++i) {
-        const char *path = batch[i].job.destinationPath;
-        if (!concerned(batch[i]))
+    for (size_t i = 0; i < files.size(); ++i) {
+        const char *path = files[i].job.destinationPath;
+        if (!concerned(files[i]))
             continue;
         bool first = true;
         for (size_t j = 0; j < i && first; ++j)
-            first = !(concerned(batch[j]) && sameFolder(batch[j].job.destinationPath, path));
+            first = !(concerned(files[j]) && sameFolder(files[j].job.destinationPath, path));
         // The drive flushes the folder that holds the path it is given.
         char folder[FM_PATH_SIZE];
         if (!first || (beside && !FmPathSlice(path, 0, -2, folder)))
@@ -792,40 +869,45 @@ void flushFoldersOf(tFmDrive *destination, std::vector<tBatchFile> &batch, bool 
         const int rc = destination->flushFolder(destination, beside ? folder : path);
         if (rc == FM_DRV_OK)
             continue;
-        for (size_t j = i + 1; j < batch.size(); ++j) {
-            if (concerned(batch[j]) && sameFolder(batch[j].job.destinationPath, path)) {
-                batch[j].item->result = FmMapError(rc);
-                batch[j].written = false;
-            }
-        }
-        batch[i].item->result = FmMapError(rc);
-        batch[i].written = false;
+        for (size_t j = i + 1; j < files.size(); ++j)
+            if (concerned(files[j]) && sameFolder(files[j].job.destinationPath, path))
+                failFile(&files[j], rc);
+        failFile(&files[i], rc);
     }
 }
 
-// Settles a published batch: unless onMedium (a flush of the whole volume came after its
+// Settles a published or dropped batch: unless onMedium (a flush of the whole volume came after its
 // renames), each folder is flushed once, and a folder that cannot be fails the copies that went
 // into it (they keep their names); then the copies take their read-only bits and the feedback
-// hears of them.
-void settlePublished(tFmDrive *destination, tPublished &published, bool onMedium,
-                     const tFmCopyFeedback *feedback)
+// hears of the batch. An empty place, or a batch settled already, stays as it is.
+void settleBatch(tFmDrive *destination, tBatch &batch, bool onMedium, const tFmCopyFeedback *feedback)
 {
-    std::vector<tBatchFile> &batch = published.files;
+    if (batch.stage != tBatchStage::Published && batch.stage != tBatchStage::Dropped)
+        return;
     // The folders that held temporaries beside the new files' folders first: where the medium then
     // keeps only one of a file's two entries, it is its temporary's removal, not a second name.
     if (!onMedium && destination->flushFolder && destination->rename) {
         flushFoldersOf(destination, batch, true);
         flushFoldersOf(destination, batch, false);
     }
-    for (tBatchFile &file : batch) {
-        if (file.written)
+    for (tBatchFile &file : batch.files)
+        if (file.stage == tFileStage::Published)
+            file.stage = tFileStage::FolderFlushed;
+    for (tBatchFile &file : batch.files) {
+        if (file.stage == tFileStage::FolderFlushed) {
             file.item->result = finishFile(destination, &file);
+            file.stage = file.item->result == FM_OK ? tFileStage::Finished : tFileStage::Failed;
+        }
         freeBatchFile(&file);
     }
-    if (feedback && feedback->settled && published.last > published.first)
-        feedback->settled(published.first, published.last, feedback->context);
-    batch.clear();
-    published.first = published.last = 0;
+    // Every file of the batch has its final result.
+    for (tBatchFile &file : batch.files)
+        if (file.stage == tFileStage::Finished)
+            file.stage = tFileStage::Settled;
+    batch.stage = tBatchStage::Settled;
+    if (feedback && feedback->settled && batch.last > batch.first)
+        feedback->settled(batch.first, batch.last, feedback->context);
+    batch.files.clear();
 }
 
 // The flush of a written batch: on a thread of its own while the next batch is written, where
@@ -839,7 +921,7 @@ struct tBatchFlush
     int wholeVolume = 0;
     std::atomic<bool> done{false};
     pthread_t thread{};
-    bool threaded = false;
+    bool threaded = false; // a thread runs it, to be joined
 
     static void *run(void *self)
     {
@@ -849,12 +931,12 @@ struct tBatchFlush
         return nullptr;
     }
     // Where no thread can start, the flush is made here.
-    void start(tFmDrive *drive, std::vector<tBatchFile> &files, bool alongside)
+    void start(tFmDrive *drive, tBatch &batch, bool alongside)
     {
         destination = drive;
         jobs.clear();
-        for (tBatchFile &file : files)
-            if (file.written)
+        for (tBatchFile &file : batch.files)
+            if (file.stage == tFileStage::Written)
                 jobs.push_back(&file.job);
         result = FM_DRV_OK;
         wholeVolume = 0;
@@ -874,54 +956,51 @@ struct tBatchFlush
     }
 };
 
-// A written batch whose flush is under way or done: its files take their names once it is done.
-struct tWritten
+// One FmCopyFiles: its items and feedback, the batches of its pipeline, and how far it went.
+struct tCopyFiles
 {
-    std::vector<tBatchFile> files;
-    int first = 0;
-    int last = 0;
-    bool flushing = false;
-    tBatchFlush flush;
+    tFmDrive *source = nullptr;
+    tFmDrive *destination = nullptr;
+    tFmCopyItem *items = nullptr;
+    int count = 0;
+    const tFmCopyFeedback *feedback = nullptr;
+    int next = 0; // the first item not taken into a batch yet
+    // A stop came (goOn or mayPublish answered 0): no file is written after it.
+    bool stopped = false;
+    tBatch published;  // the batch before the written one, until it settles
+    tBatch written;    // the batch before the one under way, until its files have their names
+    tBatchFlush flush; // of the written batch
+    // The most files of a batch.
+    int batchFiles = FM_BATCH_FILES;
+    // A file tried again for want of a descriptor, and the batch size to keep to once its open
+    // succeeds with fewer files open: an open that fails for another reason changes no batch.
+    int retried = -1;
+    int retriedFiles = 0;
 };
 
 // Once the written batch's flush is over, the batch published before it settles (on the medium
 // with that flush where it flushed the whole volume) and the written batch takes its names,
-// becoming the published one. False when the feedback stopped the copies at its publication.
-bool publishWritten(tFmDrive *destination, tWritten &written, tPublished &pending,
-                    const tFmCopyFeedback *feedback)
+// becoming the published one and leaving its place empty. False when the feedback stopped the
+// copies at its publication.
+bool publishWritten(tCopyFiles &copy)
 {
-    const int flushed = written.flush.wait();
-    written.flushing = false;
-    settlePublished(destination, pending, flushed == FM_DRV_OK && written.flush.wholeVolume, feedback);
-    const bool goOn = publishBatch(destination, written.files, written.flush.each, feedback);
-    pending.files = std::move(written.files);
-    pending.first = written.first;
-    pending.last = written.last;
-    written.files.clear();
+    const int flushed = copy.flush.wait();
+    settleBatch(copy.destination, copy.published, flushed == FM_DRV_OK && copy.flush.wholeVolume,
+                copy.feedback);
+    const bool goOn = publishBatch(copy.destination, copy.written, copy.flush.each, copy.feedback);
+    copy.published = std::move(copy.written);
+    copy.written = tBatch{};
     return goOn;
 }
 
-// Settles a batch whose files were dropped (results 0 or their failures): the feedback hears of
-// items[first] to items[last - 1].
-void settleDropped(tFmDrive *destination, std::vector<tBatchFile> &files, int first, int last,
-                   const tFmCopyFeedback *feedback)
-{
-    tPublished dropped;
-    dropped.files = std::move(files);
-    dropped.first = first;
-    dropped.last = last;
-    settlePublished(destination, dropped, false, feedback);
-    files.clear();
-}
-
 // The files of the written batch that hold a descriptor while it is flushed.
-int openFiles(const tWritten &written)
+int openFiles(const tBatch &written)
 {
-    if (!written.flushing)
+    if (written.stage != tBatchStage::Flushing)
         return 0;
     int open = 0;
     for (const tBatchFile &file : written.files)
-        open += file.written;
+        open += file.stage == tFileStage::Written;
     return open;
 }
 
@@ -933,6 +1012,154 @@ int batchFilesWithin()
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return FM_BATCH_FILES;
     return int(std::min<rlim_t>(std::max<rlim_t>(limit.rlim_cur / 4, 1), FM_BATCH_FILES));
+}
+
+// Takes the next items into the batch with their checks and names, while no temporary of the
+// batch changes the folders: they are answered from one walk of each. The batch holds at most
+// copy.batchFiles files and ends once they hold FM_BATCH_BYTES; a file of that size is a batch of
+// its own; where new files take their names by a looked-up rename (fewNamed), a batch into a folder
+// of few files holds FM_BATCH_NAMED_FILES. counted: the files of each kind, counted once a batch.
+void prepareBatch(tCopyFiles &copy, tBatch &batch, int counted[FM_KIND_COUNT], bool fewNamed)
+{
+    batch.files.reserve(size_t(std::min(copy.count - copy.next, copy.batchFiles)));
+    uint64_t bytes = 0;
+    int prepared = 0;
+    while (copy.next < copy.count && prepared < copy.batchFiles && bytes < FM_BATCH_BYTES) {
+        if (fewNamed && prepared >= FM_BATCH_NAMED_FILES &&
+            fewFilesIn(counted, FmIdKind(copy.items[copy.next].sourceId)))
+            break;
+        if (!mayGoOn(copy.feedback)) {
+            copy.stopped = true;
+            break;
+        }
+        tBatchFile file;
+        file.item = &copy.items[copy.next];
+        file.index = copy.next;
+        // The new files of this batch so far and those of the batch before, which are not in
+        // their folder yet, count towards the kind's maximum.
+        int pendingOfKind = 0;
+        const uint32_t kind = FmIdKind(file.item->sourceId);
+        for (const tBatchFile &other : batch.files)
+            pendingOfKind += other.stage == tFileStage::Prepared && !other.item->overId && other.kind == kind;
+        for (const tBatchFile &other : copy.written.files)
+            pendingOfKind += other.stage == tFileStage::Written && !other.item->overId && other.kind == kind;
+        const int rc =
+            prepareFile(copy.source, copy.destination, &file, file.item->overId ? 0 : pendingOfKind, counted);
+        const int64_t size =
+            rc == FM_OK && copy.source->fileSize ? copy.source->fileSize(copy.source, file.sourcePath) : 0;
+        // A large file is a batch of its own.
+        if (prepared > 0 && uint64_t(std::max<int64_t>(size, 0)) >= FM_BATCH_BYTES) {
+            freeBatchFile(&file);
+            break;
+        }
+        ++copy.next;
+        file.stage = rc == FM_OK ? tFileStage::Prepared : tFileStage::Failed;
+        file.item->result = rc == FM_OK ? kNotDoneYet : rc;
+        if (file.stage == tFileStage::Prepared) {
+            ++prepared;
+            bytes += uint64_t(std::max<int64_t>(size, 0));
+        }
+        batch.files.push_back(file);
+    }
+}
+
+// Writes the prepared files of the batch one after the other; before each, the batch before takes
+// its names where its flush is over. The batch ends early at a file whose open found no descriptor
+// while files of the copy held some, and where the volume turns out, as the batch is written, to
+// name new files by a looked-up rename, once FM_BATCH_NAMED_FILES files went under temporaries and
+// the last into a folder of few files: the files from there on go to the next batch.
+void writeBatch(tCopyFiles &copy, tBatch &batch, const int counted[FM_KIND_COUNT], bool fewNamed)
+{
+    int writtenHere = 0;
+    int temporaries = 0;               // files of the batch written under a temporary name
+    size_t again = batch.files.size(); // the first file to be tried again in the next batch
+    for (size_t i = 0; i < batch.files.size(); ++i) {
+        tBatchFile &file = batch.files[i];
+        // The batch before takes its names as soon as it is on the medium.
+        if (copy.written.stage == tBatchStage::Flushing && copy.flush.finished() && !publishWritten(copy))
+            copy.stopped = true;
+        if (file.stage != tFileStage::Prepared)
+            continue;
+        if (copy.stopped || !mayGoOn(copy.feedback)) {
+            copy.stopped = true;
+            dropFile(&file);
+            continue;
+        }
+        tSteps steps;
+        steps.feedback = copy.feedback;
+        steps.index = file.index;
+        const int copied = writeCopy(copy.destination, &file.job, copy.source, steps);
+        const int open = writtenHere + openFiles(copy.written);
+        // An open that fails while files of the copy hold descriptors may have found none left:
+        // the batch ends here, and the file is tried again once fewer are open.
+        if (copied == FM_DRV_OPEN_FAILED && open > 0) {
+            again = i;
+            copy.retried = file.index;
+            copy.retriedFiles = std::max(1, open / 2);
+            break;
+        }
+        if (copied == FM_DRV_OK && file.index == copy.retried)
+            copy.batchFiles = std::min(copy.batchFiles, copy.retriedFiles);
+        if (copied == FM_DRV_OK) {
+            file.stage = tFileStage::Written;
+            ++writtenHere;
+        } else if (copied == kStopped) {
+            copy.stopped = true;
+            dropFile(&file);
+        } else {
+            failFile(&file, copied);
+        }
+        // A volume found to keep no files without a name as this batch is written: the rest waits
+        // for the next batch.
+        temporaries += file.stage == tFileStage::Written && file.job.writing == tWriting::Temporary;
+        if (!fewNamed && temporaries >= FM_BATCH_NAMED_FILES && namesByLookedUpRename(copy.destination) &&
+            fewFilesIn(counted, file.kind)) {
+            again = i + 1;
+            break;
+        }
+    }
+    if (again < batch.files.size()) {
+        copy.next = batch.files[again].index;
+        for (size_t i = again; i < batch.files.size(); ++i) {
+            batch.files[i].item->result = kNotDoneYet;
+            freeBatchFile(&batch.files[i]);
+        }
+        batch.files.resize(again);
+    }
+    batch.last = copy.next;
+}
+
+// Once the batch is written, the batch before takes its names before this batch's flush starts,
+// which puts them on the medium too where it flushes the whole volume, and this batch's flush
+// starts: it is the written batch. After a stop, what is not to be published goes unflushed: this
+// batch at once, the batch before once the flush it began is over, after the batch published
+// before it settled; false then, every batch settled.
+bool flushBatch(tCopyFiles &copy, tBatch &batch)
+{
+    // After a stop, what is not to be published is dropped without a flush.
+    bool drop = copy.stopped && !mayPublish(copy.feedback);
+    if (!drop && copy.written.stage == tBatchStage::Flushing && !publishWritten(copy))
+        copy.stopped = drop = true;
+    // A stop that came while the last file's bytes or the batch before's names were written.
+    if (!drop && !copy.stopped && !mayGoOn(copy.feedback)) {
+        copy.stopped = true;
+        drop = !mayPublish(copy.feedback);
+    }
+    if (drop) {
+        dropBatch(copy.destination, batch);
+        settleBatch(copy.destination, copy.published, false, copy.feedback);
+        if (copy.written.stage == tBatchStage::Flushing) {
+            copy.flush.wait();
+            dropBatch(copy.destination, copy.written);
+            settleBatch(copy.destination, copy.written, false, copy.feedback);
+        }
+        settleBatch(copy.destination, batch, false, copy.feedback);
+        return false;
+    }
+    batch.stage = tBatchStage::Flushing;
+    copy.written = std::move(batch);
+    copy.flush.start(copy.destination, copy.written, copy.next < copy.count);
+    return true;
 }
 
 } // namespace
@@ -950,164 +1177,47 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
         return 0;
     for (int i = 0; i < count; ++i) {
         items[i].newId = kNoId;
-        items[i].result = source && destination ? 0 : FM_ERR_ARGUMENT;
+        items[i].result = source && destination ? kNotDoneYet : FM_ERR_ARGUMENT;
     }
     if (!source || !destination)
         return 0;
-    int next = 0;
-    bool stopped = false;
-    tPublished pending;
-    tWritten written; // the batch before, written, until its files have their names
-    int batchFiles = batchFilesWithin();
-    // A file tried again for want of a descriptor, and the batch size to keep to once its open
-    // succeeds with fewer files open: an open that fails for another reason changes no batch.
-    int retried = -1;
-    int retriedFiles = 0;
-    while (next < count && !stopped) {
-        const int first = next;
+    tCopyFiles copy;
+    copy.source = source;
+    copy.destination = destination;
+    copy.items = items;
+    copy.count = count;
+    copy.feedback = feedback;
+    copy.batchFiles = batchFilesWithin();
+    while (copy.next < count && !copy.stopped) {
         // One operation a batch: what the drives resolved for one file serves the next.
         tFmOperation onSource(source), onDestination(destination);
-        std::vector<tBatchFile> batch;
-        batch.reserve(size_t(std::min(count - next, batchFiles)));
-        uint64_t bytes = 0;
-        int prepared = 0;
+        tBatch batch;
+        batch.first = copy.next;
+        batch.stage = tBatchStage::Preparing;
         int counted[FM_KIND_COUNT];
         std::fill(counted, counted + FM_KIND_COUNT, -1);
         // The first batch onto a drive learns as it writes whether the batch is to stay small.
         const bool fewNamed = namesByLookedUpRename(destination);
-        // The checks and names of the batch's files first, while no temporary of the batch changes
-        // the folders: they are answered from one walk of each.
-        while (next < count && prepared < batchFiles && bytes < FM_BATCH_BYTES) {
-            if (fewNamed && prepared >= FM_BATCH_NAMED_FILES &&
-                fewFilesIn(counted, FmIdKind(items[next].sourceId)))
-                break;
-            if (!mayGoOn(feedback)) {
-                stopped = true;
-                break;
-            }
-            tBatchFile file;
-            file.item = &items[next];
-            file.index = next;
-            // The new files of this batch so far and those of the batch before, which are not in
-            // their folder yet, count towards the kind's maximum.
-            int pendingOfKind = 0;
-            const uint32_t kind = FmIdKind(file.item->sourceId);
-            for (const tBatchFile &other : batch)
-                pendingOfKind += other.prepared && !other.item->overId && other.kind == kind;
-            for (const tBatchFile &other : written.files)
-                pendingOfKind += other.written && !other.item->overId && other.kind == kind;
-            const int rc =
-                prepareFile(source, destination, &file, file.item->overId ? 0 : pendingOfKind, counted);
-            const int64_t size =
-                rc == FM_OK && source->fileSize ? source->fileSize(source, file.sourcePath) : 0;
-            // A large file is a batch of its own.
-            if (prepared > 0 && uint64_t(std::max<int64_t>(size, 0)) >= FM_BATCH_BYTES) {
-                freeBatchFile(&file);
-                break;
-            }
-            ++next;
-            file.prepared = rc == FM_OK;
-            file.item->result = rc == FM_OK ? 0 : rc;
-            if (file.prepared) {
-                ++prepared;
-                bytes += uint64_t(std::max<int64_t>(size, 0));
-            }
-            batch.push_back(file);
-        }
+        prepareBatch(copy, batch, counted, fewNamed);
         placeTemporaries(batch, counted, fewNamed);
-        int writtenHere = 0;
-        int temporaries = 0; // files of the batch written under a temporary name
-        size_t again = batch.size(); // the first file to be tried again in the next batch
-        for (size_t i = 0; i < batch.size(); ++i) {
-            tBatchFile &file = batch[i];
-            // The batch before takes its names as soon as it is on the medium.
-            if (written.flushing && written.flush.finished() &&
-                !publishWritten(destination, written, pending, feedback))
-                stopped = true;
-            if (!file.prepared)
-                continue;
-            if (stopped || !mayGoOn(feedback)) {
-                stopped = true;
-                continue;
-            }
-            tSteps steps;
-            steps.feedback = feedback;
-            steps.index = file.index;
-            const int copied = writeCopy(destination, &file.job, source, steps);
-            const int open = writtenHere + openFiles(written);
-            // An open that fails while files of the copy hold descriptors may have found none left:
-            // the batch ends here, and the file is tried again once fewer are open.
-            if (copied == FM_DRV_OPEN_FAILED && open > 0) {
-                again = i;
-                retried = file.index;
-                retriedFiles = std::max(1, open / 2);
-                break;
-            }
-            if (copied == FM_DRV_OK && file.index == retried)
-                batchFiles = std::min(batchFiles, retriedFiles);
-            if (copied == kStopped)
-                stopped = true;
-            else if (copied != FM_DRV_OK)
-                file.item->result = FmMapError(copied);
-            file.written = copied == FM_DRV_OK;
-            writtenHere += file.written;
-            // A volume found to keep no files without a name as this batch is written: the rest
-            // waits for the next batch.
-            temporaries += file.written && file.job.tempPath;
-            if (!fewNamed && temporaries >= FM_BATCH_NAMED_FILES && namesByLookedUpRename(destination) &&
-                fewFilesIn(counted, file.kind)) {
-                again = i + 1;
-                break;
-            }
-        }
-        if (again < batch.size()) {
-            next = batch[again].index;
-            for (size_t i = again; i < batch.size(); ++i) {
-                batch[i].item->result = 0;
-                freeBatchFile(&batch[i]);
-            }
-            batch.resize(again);
-        }
-        // After a stop, what is not to be published is dropped without a flush.
-        bool drop = stopped && !mayPublish(feedback);
-        // The batch before has its names before this batch's flush starts, which puts them on the
-        // medium too where it flushes the whole volume.
-        if (!drop && written.flushing && !publishWritten(destination, written, pending, feedback))
-            stopped = drop = true;
-        // A stop that came while the last file's bytes or the batch before's names were written.
-        if (!drop && !stopped && !mayGoOn(feedback)) {
-            stopped = true;
-            drop = !mayPublish(feedback);
-        }
-        if (drop) {
-            // What is not to be published goes unflushed: this batch at once, the batch before
-            // once the flush it began is over, after the batch published before it settled.
-            dropBatch(destination, batch);
-            settlePublished(destination, pending, false, feedback);
-            if (written.flushing) {
-                written.flush.wait();
-                written.flushing = false;
-                dropBatch(destination, written.files);
-                settleDropped(destination, written.files, written.first, written.last, feedback);
-            }
-            settleDropped(destination, batch, first, next, feedback);
+        batch.stage = tBatchStage::Writing;
+        writeBatch(copy, batch, counted, fewNamed);
+        if (!flushBatch(copy, batch))
             break;
-        }
-        written.files = std::move(batch);
-        written.first = first;
-        written.last = next;
-        written.flushing = true;
-        written.flush.start(destination, written.files, next < count);
     }
     {
         tFmOperation onSource(source), onDestination(destination);
-        if (written.flushing)
-            publishWritten(destination, written, pending, feedback);
-        settlePublished(destination, pending, false, feedback);
+        if (copy.written.stage == tBatchStage::Flushing)
+            publishWritten(copy);
+        settleBatch(destination, copy.published, false, feedback);
     }
     int copied = 0;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        // An item the copy never reached is not copied.
+        if (items[i].result == kNotDoneYet)
+            items[i].result = 0;
         copied += items[i].result == FM_OK;
+    }
     return copied;
 }
 

@@ -23,7 +23,11 @@ constexpr int progressIntervalMs = 100;
 
 // What a job's worker and the waiting thread share. The gate orders a batch's publication against
 // the end of the wait: the worker publishes only after opening it, the wait closes it when it ends,
-// so that after the wait no file is published that it did not count.
+// so that after the wait no file is published that it did not count. It rests on the order of
+// FmCopyFiles's feedback (tFmCopyFeedback in store/fileops.h), all of it on the worker's thread: a
+// batch's files take their names only after its mayPublish answered 1, and its settled comes before
+// the next batch's mayPublish, so a batch holds the gate (Publishing) from its mayPublish to its
+// settled; a mayPublish that comes after a stop meets a stopped job or a closed gate and answers 0.
 struct JobState
 {
     enum Gate
@@ -45,6 +49,8 @@ struct JobState
     static JobState *of(void *context) { return static_cast<JobState *>(context); }
 
     static int goOn(void *context) { return !of(context)->stop.load(); }
+    // 0 once the job is stopped or the wait closed the gate: FmCopyFiles then drops what it has not
+    // published (tFmCopyFeedback::mayPublish).
     static int mayPublish(void *context)
     {
         JobState *state = of(context);
@@ -58,6 +64,9 @@ struct JobState
         state->done.store(done);
         state->current.store(index);
     }
+    // items[first .. last - 1] have their final results (tFmCopyFeedback::settled). A batch that
+    // holds the gate settles before any other does and before the next batch's mayPublish: the
+    // gate opens for the next.
     static void settledUpTo(int first, int last, void *context)
     {
         JobState *state = of(context);
@@ -165,9 +174,10 @@ void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copi
     auto tell = [this, state, before, count]() {
         emit progress(int(100.0 * (before + state->filesDone()) / count));
     };
-    // The wait serves events: the files and the target are held through QPointers, the drives by
-    // the holds the job keeps, and the window keeps its panes and menus waiting meanwhile. It counts
-    // among the waits for a drive, so that what they refuse or put off waits for it too.
+    // The wait serves events, whoever the caller: the files and the target are held through
+    // QPointers and the drives by the holds the job keeps, so that nothing those events take away
+    // is used once it went; keeping the rest of a window from the user meanwhile is the caller's.
+    // It counts among the waits for a drive, so that what they refuse or put off waits for it too.
     QEventLoop loop;
     QFutureWatcher<void> watcher;
     connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
