@@ -117,11 +117,12 @@ bool namesByLookedUpRename(const tFmDrive *destination)
 // Whether a batch's next file goes into a kind folder that holds few files (or one not counted yet):
 // on a volume whose new files take their names by a looked-up rename (a FAT folder served from user
 // space, read from its start at each name), a batch into such a folder stays small
-// (FM_BATCH_NAMED_FILES), so that few temporaries stand beside it at once. Into a folder of more
-// files the renames cost less with no create between them, and the batch is whole.
+// (FM_BATCH_NAMED_FILES), so that few temporaries stand beside it at once. Into a folder of
+// FM_FEW_FOLDER_FILES or more the renames cost less with no create between them, and the batch is
+// whole.
 bool fewFilesIn(const int counted[FM_KIND_COUNT], uint32_t kind)
 {
-    return kind >= FM_KIND_COUNT || counted[kind] < int(FM_KIND_COUNT) + FM_BATCH_NAMED_FILES;
+    return kind >= FM_KIND_COUNT || counted[kind] < FM_FEW_FOLDER_FILES;
 }
 
 // The checks of a copy before any byte moves and its destination's name: a new file of the source's

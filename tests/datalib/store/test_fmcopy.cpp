@@ -1182,7 +1182,7 @@ TEST_F(BatchCopyTest, OntoFatFewTemporariesStandAtOnceBesideAFolderOfFewFiles)
             const int temporaries = int(std::count_if(names.begin(), names.end(), [](const QString &name) {
                 return FmIsTempName(name.toLatin1().constData());
             }));
-            if (names.size() - temporaries < int(FM_KIND_COUNT) + FM_BATCH_NAMED_FILES)
+            if (names.size() - temporaries < FM_FEW_FOLDER_FILES)
                 most = std::max(most, temporaries);
         };
         EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), count, nullptr), count);
