@@ -14,10 +14,6 @@ namespace FmCopyJob {
 // The id of a copy that made no file.
 constexpr uint32_t kNoId = 0xFFFFFFFFu;
 
-void lockDrive(tFmDrive *drive);
-
-void unlockDrive(tFmDrive *drive);
-
 bool slotHolds(const tFmDrive *drive, uint32_t id);
 
 // Both paths reach one file: one drive and one spelling (the store's names ignore letter case), or

@@ -42,18 +42,6 @@ void temporaryTag(char *tag)
     tag[kTempTagLength] = '\0';
 }
 
-void lockDrive(tFmDrive *drive)
-{
-    if (drive->lock)
-        drive->lock(drive);
-}
-
-void unlockDrive(tFmDrive *drive)
-{
-    if (drive->unlock)
-        drive->unlock(drive);
-}
-
 // The slot holding the open file of id; the caller holds the lock.
 tFmOpenFile *findSlot(tFmDrive *drive, uint32_t id)
 {
@@ -69,9 +57,9 @@ tFmOpenFile *findSlot(tFmDrive *drive, uint32_t id)
 
 tFmOpenFile *lookUp(tFmDrive *drive, uint32_t id)
 {
-    lockDrive(drive);
+    FmLockDrive(drive);
     tFmOpenFile *slot = findSlot(drive, id);
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     return slot;
 }
 
@@ -315,11 +303,11 @@ int positionFile(tFmDrive *drive, void *handle, uint32_t position)
 
 void recordWriteFailure(tFmDrive *drive, uint32_t id, int result)
 {
-    lockDrive(drive);
+    FmLockDrive(drive);
     tFmOpenFile *slot = findSlot(drive, id);
     if (slot && !slot->writeFailure)
         slot->writeFailure = result;
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
 }
 
 int checkDriveAndId(tFmDrive *drive, uint32_t id)
@@ -572,10 +560,10 @@ int FmRemoveTempFiles(tFmDrive *drive)
             ++static_cast<tSweep *>(context)->removed;
         return 1;
     };
-    lockDrive(drive);
+    FmLockDrive(drive);
     // An open file's temporary is its own, still being written.
     const bool busy = anyOpen(drive);
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     if (busy)
         return 0;
     // One operation: the folders above the kind folders are found once. The store's top folder
@@ -612,9 +600,9 @@ int FmOpenFile(tFmDrive *drive, uint32_t *id, uint32_t kind, uint32_t flags)
     if (rc == FM_OK) {
         uint32_t opened = 0;
         tFmOperation operation(drive);
-        lockDrive(drive);
+        FmLockDrive(drive);
         rc = openLocked(drive, wanted, kind, flags, &opened);
-        unlockDrive(drive);
+        FmUnlockDrive(drive);
         if (rc == FM_OK)
             *id = opened;
     }
@@ -629,10 +617,10 @@ int FmCloseFile(tFmDrive *drive, uint32_t id)
     if (rc != FM_OK)
         return rc;
     tFmOperation operation(drive);
-    lockDrive(drive);
+    FmLockDrive(drive);
     tFmOpenFile *slot = findSlot(drive, id);
     rc = slot ? FmCloseSlot(drive, slot) : FM_ERR_NOT_OPEN;
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     return rc;
 }
 
@@ -641,7 +629,7 @@ int FmCloseAll(tFmDrive *drive)
     if (!drive)
         return FM_ERR_ARGUMENT;
     int result = FM_OK;
-    lockDrive(drive);
+    FmLockDrive(drive);
     for (int i = 0; drive->openFiles && i < FM_OPEN_SLOTS; ++i) {
         if (!drive->openFiles[i].handle)
             continue;
@@ -649,7 +637,7 @@ int FmCloseAll(tFmDrive *drive)
         if (rc != FM_OK && result == FM_OK)
             result = rc;
     }
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     return result;
 }
 
@@ -660,7 +648,7 @@ int FmBlockIo(tFmDrive *drive, uint32_t id, uint32_t position, uint32_t size, vo
         return rc;
     char path[FM_PATH_SIZE] = {};
     void *handle = nullptr;
-    lockDrive(drive);
+    FmLockDrive(drive);
     if (tFmOpenFile *slot = findSlot(drive, id)) {
         handle = slot->handle;
         // The size of the rest is that of the file actually open, a temporary one included.
@@ -671,7 +659,7 @@ int FmBlockIo(tFmDrive *drive, uint32_t id, uint32_t position, uint32_t size, vo
             slot->bytesLeft = 0;
         }
     }
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     if (!handle)
         return FM_ERR_NOT_OPEN;
     if ((!buffer && size != 0) || (size >= kSizeLimit && size != FM_SIZE_REST) || !drive->read)
@@ -871,10 +859,10 @@ uint32_t FmTextFlags(tFmDrive *drive, uint32_t id)
 {
     if (checkDriveAndId(drive, id) != FM_OK)
         return FM_TEXT_FLAGS_NONE;
-    lockDrive(drive);
+    FmLockDrive(drive);
     const tFmOpenFile *slot = findSlot(drive, id);
     const uint32_t option = slot && slot->textMode ? slot->textMode->option : FM_TEXT_FLAGS_NONE;
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     return option;
 }
 
@@ -882,10 +870,10 @@ void *FmFileHandle(tFmDrive *drive, uint32_t id)
 {
     if (checkDriveAndId(drive, id) != FM_OK)
         return nullptr;
-    lockDrive(drive);
+    FmLockDrive(drive);
     const tFmOpenFile *slot = findSlot(drive, id);
     void *handle = slot ? slot->handle : nullptr;
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     return handle;
 }
 
@@ -912,7 +900,7 @@ int deleteFile(tFmDrive *drive, uint32_t id, const tFmFileStamp *read)
     if (rc != FM_OK)
         return rc;
     tFmOperation operation(drive);
-    lockDrive(drive);
+    FmLockDrive(drive);
     if (findSlot(drive, id)) {
         rc = FM_ERR_FILE_OPEN;
     } else if (char *path = FmPathById(drive, id, &rc)) {
@@ -924,7 +912,7 @@ int deleteFile(tFmDrive *drive, uint32_t id, const tFmFileStamp *read)
             FmLookupNoteRemoved(drive, FmIdKind(id), path);
         std::free(path);
     }
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     return rc;
 }
 
@@ -1037,9 +1025,9 @@ int FmEraseStore(tFmDrive *drive)
 {
     if (!drive || !drive->getAttr)
         return FM_ERR_ARGUMENT;
-    lockDrive(drive);
+    FmLockDrive(drive);
     const int rc = anyOpen(drive) ? FM_ERR_FILE_OPEN : eraseLocked(drive);
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     return rc;
 }
 
@@ -1047,13 +1035,13 @@ int FmFormatDrive(tFmDrive *drive)
 {
     if (!drive)
         return FM_ERR_ARGUMENT;
-    lockDrive(drive);
+    FmLockDrive(drive);
     if (anyOpen(drive)) {
-        unlockDrive(drive);
+        FmUnlockDrive(drive);
         return FM_ERR_FILE_OPEN;
     }
     const int rc = drive->format ? drive->format(drive) : FM_DRV_UNSUPPORTED;
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     if (rc != FM_DRV_OK)
         return FM_ERR_ARGUMENT;
     FmMakeFolders(drive);

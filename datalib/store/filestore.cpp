@@ -53,18 +53,6 @@ bool equalsIgnoringCase(const char *a, const char *b)
     return *a == *b;
 }
 
-void lockDrive(tFmDrive *drive)
-{
-    if (drive->lock)
-        drive->lock(drive);
-}
-
-void unlockDrive(tFmDrive *drive)
-{
-    if (drive->unlock)
-        drive->unlock(drive);
-}
-
 bool isFolderEntry(const tFmDirEntry *entry)
 {
     return (entry->attr & FM_ATTR_FOLDER) != 0;
@@ -281,9 +269,9 @@ int FmListKind(tFmDrive *drive, uint32_t kind, uint32_t *list)
 {
     if (!drive || kind >= FM_KIND_COUNT)
         return 0;
-    lockDrive(drive);
+    FmLockDrive(drive);
     const int count = FmCountKind(drive, kind, list);
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     return count;
 }
 
@@ -297,9 +285,9 @@ uint32_t *FmListKindAlloc(tFmDrive *drive, uint32_t kind, uint32_t *buffer, int 
         return nullptr;
     // One walk into room for the kind's maximum, then an array of the size found.
     std::vector<uint32_t> walked(size_t(FmKindTable[kind].maximum));
-    lockDrive(drive);
+    FmLockDrive(drive);
     const int found = countKind(drive, kind, walked.data(), int(walked.size()));
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     uint32_t *ids =
         found > 0 ? static_cast<uint32_t *>(std::calloc(size_t(found), sizeof(uint32_t))) : nullptr;
     if (!ids)
@@ -527,7 +515,7 @@ tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count)
     int found = 0;
     // One operation: the back-end may keep what it found of the folder for the whole walk.
     tFmOperation operation(drive);
-    lockDrive(drive);
+    FmLockDrive(drive);
     {
         std::lock_guard<std::mutex> guard(cache->mutex);
         tKindNames &names = cache->kinds[kind];
@@ -557,7 +545,7 @@ tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count)
         if (files)
             leaveErrorAs(drive, FM_DRV_OK);
     }
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     if (files)
         *count = found;
     return files;
@@ -654,9 +642,9 @@ int FmFileExists(tFmDrive *drive, uint32_t id)
         return FM_ERR_ARGUMENT;
     if (!FmIsValidId(id))
         return FM_ERR_BAD_ID;
-    lockDrive(drive);
+    FmLockDrive(drive);
     const int rc = FmFindNameById(drive, id, nullptr);
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
     return rc;
 }
 
@@ -949,7 +937,7 @@ void FmDetachDrive(tFmDrive *drive)
     drive->lookupCache = nullptr;
     if (!drive->openFiles)
         return;
-    lockDrive(drive);
+    FmLockDrive(drive);
     for (int i = 0; i < FM_OPEN_SLOTS; ++i) {
         if (drive->openFiles[i].handle)
             FmCloseSlot(drive, &drive->openFiles[i]);
@@ -958,7 +946,7 @@ void FmDetachDrive(tFmDrive *drive)
     }
     std::free(drive->openFiles);
     drive->openFiles = nullptr;
-    unlockDrive(drive);
+    FmUnlockDrive(drive);
 }
 
 int FmDriveInit(tFmDrive *drive)

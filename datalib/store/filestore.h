@@ -315,6 +315,19 @@ inline void FmNoteRefused(tFmDrive *drive, uint32_t bit)
     __atomic_fetch_or(&drive->refused, bit, __ATOMIC_RELAXED);
 }
 
+// The drive's lock around its open-file table, where it has one.
+inline void FmLockDrive(tFmDrive *drive)
+{
+    if (drive->lock)
+        drive->lock(drive);
+}
+
+inline void FmUnlockDrive(tFmDrive *drive)
+{
+    if (drive->unlock)
+        drive->unlock(drive);
+}
+
 // A store operation on a drive, from its making to its end (the drive's bracket slots).
 struct tFmOperation
 {

@@ -177,18 +177,6 @@ int copyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *s
 
 namespace FmCopyJob {
 
-void lockDrive(tFmDrive *drive)
-{
-    if (drive->lock)
-        drive->lock(drive);
-}
-
-void unlockDrive(tFmDrive *drive)
-{
-    if (drive->unlock)
-        drive->unlock(drive);
-}
-
 bool slotHolds(const tFmDrive *drive, uint32_t id)
 {
     if (!drive->openFiles)

@@ -135,13 +135,13 @@ int prepareFile(tFmDrive *source, tFmDrive *destination, tBatchFile *file, int p
     if (!FmIsValidId(item->sourceId) || (over && !FmIsValidId(item->overId)) ||
         (over && source == destination && item->sourceId == item->overId))
         return FM_ERR_BAD_ID;
-    lockDrive(source);
+    FmLockDrive(source);
     if (destination != source)
-        lockDrive(destination);
+        FmLockDrive(destination);
     const bool busy = slotHolds(source, item->sourceId) || (over && slotHolds(destination, item->overId));
     if (destination != source)
-        unlockDrive(destination);
-    unlockDrive(source);
+        FmUnlockDrive(destination);
+    FmUnlockDrive(source);
     if (busy)
         return FM_ERR_FILE_OPEN;
 
