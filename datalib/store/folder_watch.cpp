@@ -138,33 +138,25 @@ bool sameFolder(const tWatched &folder, const struct stat &info)
 // another folder than identity gets no record.
 tWatched *watched(tWatchState &state, const QString &folder, const tFolderIdentity *identity, int folderFd)
 {
-    if (identity) {
-        const auto known = state.byPath.find(folder);
-        if (known != state.byPath.end()) {
-            tWatched &folderRecord = state.byDescriptor[known.value()];
-            if (folderRecord.device == dev_t(identity->device) && folderRecord.node == ino_t(identity->node))
-                return &folderRecord;
-        }
-    }
     struct stat info;
     std::memset(&info, 0, sizeof info);
-    if (folderFd >= 0) {
-        if (::fstat(folderFd, &info) != 0 || !S_ISDIR(info.st_mode) ||
-            (identity &&
-             (uint64_t(info.st_dev) != identity->device || uint64_t(info.st_ino) != identity->node)))
-            return nullptr;
-    } else if (identity) {
+    if (identity) {
         info.st_mode = S_IFDIR;
         info.st_dev = dev_t(identity->device);
         info.st_ino = ino_t(identity->node);
-    } else {
+    } else if (folderFd < 0 || ::fstat(folderFd, &info) != 0 || !S_ISDIR(info.st_mode)) {
         return nullptr;
     }
     const auto known = state.byPath.find(folder);
+    if (known != state.byPath.end() && sameFolder(state.byDescriptor[known.value()], info))
+        return &state.byDescriptor[known.value()];
+    if (identity && folderFd >= 0) {
+        struct stat opened;
+        if (::fstat(folderFd, &opened) != 0 || !S_ISDIR(opened.st_mode) || opened.st_dev != info.st_dev ||
+            opened.st_ino != info.st_ino)
+            return nullptr;
+    }
     if (known != state.byPath.end()) {
-        tWatched &folderRecord = state.byDescriptor[known.value()];
-        if (sameFolder(folderRecord, info))
-            return &folderRecord;
         // Another folder stands at that path now (it or a parent was moved or replaced): what was
         // learnt of the old one is dropped, never taken for the new one.
         inotify_rm_watch(state.fd, known.value());
