@@ -387,6 +387,7 @@ struct TsharkCheck : ::testing::Test
                   << "mpegts" << QString::fromStdString(path);
         QProcess process;
         process.start(ffmpeg, arguments);
+        // Blocks on ffmpeg alone, serving no events: no window, drive or device is held meanwhile.
         const bool finished = process.waitForFinished(120000);
         EXPECT_TRUE(finished) << "ffmpeg did not finish";
         if (!finished)
