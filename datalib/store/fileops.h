@@ -213,11 +213,14 @@ constexpr uint64_t FM_BATCH_BYTES = 4u * 1024u * 1024u;
 // file system), a batch into a kind folder of fewer than FM_FEW_FOLDER_FILES files holds at most
 // FM_BATCH_NAMED_FILES: every create and rename there reads its folder from the start, and the
 // batch's temporaries stand in one folder until they take their names. Into a larger folder each
-// batch's look at its names costs more than that, and the batch is whole (measured onto fusefat:
+// batch's look at its names costs more than that, and the batch is larger (measured onto fusefat:
 // 30 files into a folder of 35 or 40 cost 20-25% more in one batch than in batches of 4, into a
-// folder of 45 or more 20-35% less).
+// folder of 45 or more 20-35% less). Any batch there holds at most FM_BATCH_NAMED_MOST, as each
+// create of a temporary reads past those made before it (300 files onto fusefat: 1.6x cp's time in
+// batches of 256, 1.0x in batches of 32).
 constexpr int FM_BATCH_NAMED_FILES = 4;
 constexpr int FM_FEW_FOLDER_FILES = 45;
+constexpr int FM_BATCH_NAMED_MOST = 32;
 
 // One file of FmCopyFiles: the source's id, and the destination's file it replaces (0: the copy is
 // a new file of the source's kind, as with FmCopyFile; else as with FmCopyOver). newId gets the

@@ -118,8 +118,8 @@ bool namesByLookedUpRename(const tFmDrive *destination)
 // on a volume whose new files take their names by a looked-up rename (a FAT folder served from user
 // space, read from its start at each name), a batch into such a folder stays small
 // (FM_BATCH_NAMED_FILES), so that few temporaries stand beside it at once. Into a folder of
-// FM_FEW_FOLDER_FILES or more the renames cost less with no create between them, and the batch is
-// whole.
+// FM_FEW_FOLDER_FILES or more the renames cost less with no create between them, and the batch
+// holds up to FM_BATCH_NAMED_MOST.
 bool fewFilesIn(const int counted[FM_KIND_COUNT], uint32_t kind)
 {
     return kind >= FM_KIND_COUNT || counted[kind] < FM_FEW_FOLDER_FILES;
@@ -476,16 +476,18 @@ int batchFilesWithin()
 // Takes the next items into the batch with their checks and names, while no temporary of the
 // batch changes the folders: they are answered from one walk of each. The batch holds at most
 // copy.batchFiles files and ends once they hold FM_BATCH_BYTES; a file of that size is a batch of
-// its own; where new files take their names by a looked-up rename (fewNamed), a batch into a folder
-// of few files holds FM_BATCH_NAMED_FILES. counted: the files of each kind, counted once a batch.
+// its own; where new files take their names by a looked-up rename (fewNamed), a batch holds at most
+// FM_BATCH_NAMED_MOST, and into a folder of few files FM_BATCH_NAMED_FILES. counted: the files of
+// each kind, counted once a batch.
 void prepareBatch(tCopyFiles &copy, tBatch &batch, int counted[FM_KIND_COUNT], bool fewNamed)
 {
     batch.files.reserve(size_t(std::min(copy.count - copy.next, copy.batchFiles)));
     uint64_t bytes = 0;
     int prepared = 0;
     while (copy.next < copy.count && prepared < copy.batchFiles && bytes < FM_BATCH_BYTES) {
-        if (fewNamed && prepared >= FM_BATCH_NAMED_FILES &&
-            fewFilesIn(counted, FmIdKind(copy.items[copy.next].sourceId)))
+        if (fewNamed && (prepared >= FM_BATCH_NAMED_MOST ||
+                         (prepared >= FM_BATCH_NAMED_FILES &&
+                          fewFilesIn(counted, FmIdKind(copy.items[copy.next].sourceId)))))
             break;
         if (!mayGoOn(copy.feedback)) {
             copy.stopped = true;
@@ -526,7 +528,8 @@ void prepareBatch(tCopyFiles &copy, tBatch &batch, int counted[FM_KIND_COUNT], b
 // its names where its flush is over. The batch ends early at a file whose open found no descriptor
 // while files of the copy held some, and where the volume turns out, as the batch is written, to
 // name new files by a looked-up rename, once FM_BATCH_NAMED_FILES files went under temporaries and
-// the last into a folder of few files: the files from there on go to the next batch.
+// the last into a folder of few files, or FM_BATCH_NAMED_MOST went: the files from there on go to
+// the next batch.
 void writeBatch(tCopyFiles &copy, tBatch &batch, const int counted[FM_KIND_COUNT], bool fewNamed)
 {
     int writtenHere = 0;
@@ -572,7 +575,7 @@ void writeBatch(tCopyFiles &copy, tBatch &batch, const int counted[FM_KIND_COUNT
         // for the next batch.
         temporaries += file.stage == tFileStage::Written && file.job.writing == tWriting::Temporary;
         if (!fewNamed && temporaries >= FM_BATCH_NAMED_FILES && namesByLookedUpRename(copy.destination) &&
-            fewFilesIn(counted, file.kind)) {
+            (temporaries >= FM_BATCH_NAMED_MOST || fewFilesIn(counted, file.kind))) {
             again = i + 1;
             break;
         }

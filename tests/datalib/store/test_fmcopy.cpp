@@ -1158,11 +1158,11 @@ TEST_F(BatchCopyTest, WhatAVolumeRefusesIsAskedOncePerAttach)
 
 // On a volume whose new files take their names by a looked-up rename (FAT served from user space,
 // which reads a folder from its start at every name), a copy keeps few temporaries standing at once
-// while their folder holds few files; a volume that renames without replacing has whole batches
-// again once it did so.
+// while their folder holds few files, and never many; a volume that renames without replacing has
+// whole batches again once it did so.
 TEST_F(BatchCopyTest, OntoFatFewTemporariesStandAtOnceBesideAFolderOfFewFiles)
 {
-    const int count = 40;
+    const int count = 200;
     std::vector<tFmCopyItem> items = snapshots(count);
     for (const bool fat : {true, false}) {
         SCOPED_TRACE(fat ? "as FAT" : "without files that have no name");
@@ -1173,8 +1173,10 @@ TEST_F(BatchCopyTest, OntoFatFewTemporariesStandAtOnceBesideAFolderOfFewFiles)
         else
             faulty.withoutUnnamedFiles();
         ASSERT_EQ(FmAttachDrive(&faulty.drive), 1);
-        // The most temporaries seen as a file takes its name while the folder holds few files.
+        // The most temporaries seen as a file takes its name while the folder holds few files, and
+        // at any time.
         int most = 0;
+        int mostAtAll = 0;
         faulty.beforeStep = [&](const char *step) {
             if (std::strcmp(step, "rename") != 0)
                 return;
@@ -1184,6 +1186,7 @@ TEST_F(BatchCopyTest, OntoFatFewTemporariesStandAtOnceBesideAFolderOfFewFiles)
             }));
             if (names.size() - temporaries < FM_FEW_FOLDER_FILES)
                 most = std::max(most, temporaries);
+            mostAtAll = std::max(mostAtAll, temporaries);
         };
         EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), count, nullptr), count);
         EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
@@ -1191,6 +1194,7 @@ TEST_F(BatchCopyTest, OntoFatFewTemporariesStandAtOnceBesideAFolderOfFewFiles)
         // A batch being written beside the one taking its names.
         if (fat) {
             EXPECT_LE(most, 2 * FM_BATCH_NAMED_FILES);
+            EXPECT_LE(mostAtAll, 2 * FM_BATCH_NAMED_MOST);
         } else {
             EXPECT_GT(most, 2 * FM_BATCH_NAMED_FILES);
         }
