@@ -942,6 +942,19 @@ uint32_t FmFileSize(tFmDrive *drive, uint32_t id)
     return state.found ? state.size : 0;
 }
 
+uint32_t FmFileSizeDirect(tFmDrive *drive, uint32_t id)
+{
+    if (checkDriveAndId(drive, id) != FM_OK || !drive->fileSize)
+        return 0;
+    int rc = FM_OK;
+    char *path = FmPathById(drive, id, &rc);
+    if (!path)
+        return 0;
+    const int64_t size = drive->fileSize(drive, path);
+    std::free(path);
+    return size < 0 ? 0 : uint32_t(std::min<int64_t>(size, 0xFFFFFFFFll));
+}
+
 int32_t FmFileTime(tFmDrive *drive, uint32_t id)
 {
     if (checkDriveAndId(drive, id) != FM_OK || !drive->stat)

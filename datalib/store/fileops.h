@@ -120,6 +120,12 @@ int FmDeleteFileIfRead(tFmDrive *drive, uint32_t id, const tFmFileStamp *read);
 // Size from the file's directory entry; 0 for a null drive, a bad id or a file not found.
 uint32_t FmFileSize(tFmDrive *drive, uint32_t id);
 
+// The size of the file itself: its path from the id lookup (which walks the kind folder only where
+// its last walk no longer holds), then one question to the drive about that file. For readers that
+// size a buffer per file of a listing, where FmFileSize would walk the folder for each. 0 for a
+// null drive, a bad id, a file not found or one the drive cannot size.
+uint32_t FmFileSizeDirect(tFmDrive *drive, uint32_t id);
+
 // Modification time as seconds since 1970 UTC; -1 on any failure.
 int32_t FmFileTime(tFmDrive *drive, uint32_t id);
 

@@ -248,7 +248,7 @@ File::Facts File::knownFacts() const
     tFmDrive *d = drive();
     const quint32 id = m_fileIdx;
     const std::function<Facts()> read = [d, id]() {
-        return Facts{true, FmFileSize(d, id), FmFileTime(d, id)};
+        return Facts{true, FmFileSizeDirect(d, id), FmFileTime(d, id)};
     };
     Storage *s = storage();
     if (!s || !s->isDevice())

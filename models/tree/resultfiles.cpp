@@ -28,11 +28,12 @@ QString deviceText(const char *text, size_t size)
     return plainDeviceText(fromDeviceText(bytes));
 }
 
-// Reads the whole file, sized from its directory entry; the capacity keeps a file that grew since
-// from writing past the buffer. Null when it cannot be read whole; the code is the store's.
+// Reads the whole file, sized by the file itself (never by a walk of its folder, which a listing
+// would make once per file); the capacity keeps a file that grew since from writing past the
+// buffer. Null when it cannot be read whole; the code is the store's.
 QByteArray *readWholeFile(tFmDrive *drive, uint32_t fileIdx, int *code)
 {
-    const uint32_t size = FmFileSize(drive, fileIdx);
+    const uint32_t size = FmFileSizeDirect(drive, fileIdx);
     *code = FM_ERR_ARGUMENT;
     if (size > uint32_t(INT_MAX))
         return nullptr;

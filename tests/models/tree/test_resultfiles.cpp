@@ -1,6 +1,7 @@
 #include "tree/resultfiles.h"
 #include "tree/section.h"
 #include "tree/storage.h"
+#include "listed_section.h"
 #include "png_chunks.h"
 #include "test_support.h"
 
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -484,4 +486,65 @@ TEST(ResultFiles, OnlyAnMpegAnalysisItemCanBeRenamed)
     EXPECT_TRUE(stream->isOpened());
     stream->close();
     EXPECT_FALSE(stream->isOpened());
+}
+
+namespace {
+
+// Counts the walks that begin in the channel-log folder, made through the drive's searches.
+std::atomic<int> g_logFolderWalks{0};
+int (*g_findFirst)(tFmDrive *, const char *, tFmDirEntry *) = nullptr;
+int (*g_findFirstNames)(tFmDrive *, const char *, tFmDirEntry *) = nullptr;
+
+bool inLogFolder(const char *pattern)
+{
+    return std::strncmp(pattern, "./QX410MEM/TVLOG/", std::strlen("./QX410MEM/TVLOG/")) == 0;
+}
+
+int countedFindFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry)
+{
+    if (inLogFolder(pattern))
+        ++g_logFolderWalks;
+    return g_findFirst(drive, pattern, entry);
+}
+
+int countedFindFirstNames(tFmDrive *drive, const char *pattern, tFmDirEntry *entry)
+{
+    if (inLogFolder(pattern))
+        ++g_logFolderWalks;
+    return g_findFirstNames(drive, pattern, entry);
+}
+
+// Lists a fresh storage's channel logs, made of count copies of one log, and answers the walks of
+// their folder that the listing made.
+int walksListing(int count)
+{
+    ResultStore store;
+    const QByteArray log = store.read(QStringLiteral("TVLOG"), store.fileName(store.saveChannelLog("Riser")));
+    for (int i = 2; i <= count; ++i)
+        store.write(QStringLiteral("TVLOG"), QString::asprintf("TVLOG%03d.CSV", i), log);
+    Storage storage(nullptr, store.root, AnalyserStorage);
+    tFmDrive *drive = storage.drive();
+    g_findFirst = drive->findFirst;
+    g_findFirstNames = drive->findFirstNames;
+    drive->findFirst = countedFindFirst;
+    if (drive->findFirstNames)
+        drive->findFirstNames = countedFindFirstNames;
+    g_logFolderWalks = 0;
+    Section *section = TestSupport::listedSection(storage, ChannelLogType);
+    const int walks = g_logFolderWalks;
+    EXPECT_EQ(section->childCount(), count);
+    for (int i = 0; i < section->childCount(); ++i)
+        EXPECT_EQ(section->file(i)->displayName(), QStringLiteral("Riser")) << i;
+    return walks;
+}
+
+} // namespace
+
+TEST(ResultSections, AFullSectionOfPagesListsWithAsManyWalksOfItsFolderAsAFewPages)
+{
+    // Each page is read for its title: its size comes from the file, not from a walk per page.
+    const int few = walksListing(5);
+    const int full = walksListing(500);
+    EXPECT_GT(few, 0);
+    EXPECT_EQ(full, few);
 }
