@@ -239,7 +239,7 @@ void File::reopen()
 QVariant File::data(int column, int role) const
 {
     if (hasColumn(column) && role == Qt::DecorationRole)
-        return QIcon(QStringLiteral(":/icons/light/Document.png"));
+        return resourceIcon(QStringLiteral(":/icons/light/Document.png"));
     return TreeItem::data(column, role);
 }
 

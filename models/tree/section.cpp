@@ -164,7 +164,7 @@ int Section::countHint()
 QVariant Section::data(int column, int role) const
 {
     if (hasColumn(column) && role == Qt::DecorationRole)
-        return QIcon(QStringLiteral(":/icons/light/Folder-New-01.png"));
+        return resourceIcon(QStringLiteral(":/icons/light/Folder-New-01.png"));
     return TreeItem::data(column, role);
 }
 

@@ -165,11 +165,11 @@ QVariant Storage::data(int column, int role) const
     if (hasColumn(column) && role == Qt::DecorationRole) {
         switch (m_kind) {
         case AnalyserFolderStorage:
-            return QIcon(QStringLiteral(":/icons/light/Disk-HDD.png"));
+            return resourceIcon(QStringLiteral(":/icons/light/Disk-HDD.png"));
         case RemovableStorage:
-            return QIcon(QStringLiteral(":/icons/light/unDisk-HDD.png"));
+            return resourceIcon(QStringLiteral(":/icons/light/unDisk-HDD.png"));
         default:
-            return QIcon(QStringLiteral(":/icons/light/Calculator.png"));
+            return resourceIcon(QStringLiteral(":/icons/light/Calculator.png"));
         }
     }
     if (hasColumn(column) && role == Qt::DisplayRole && !isAnswering())

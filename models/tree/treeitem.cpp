@@ -1,5 +1,6 @@
 #include "tree/treeitem.h"
 
+#include <QHash>
 #include <QMetaMethod>
 
 #include <algorithm>
@@ -8,6 +9,18 @@
 
 namespace Ostrel {
 namespace Models {
+
+QIcon resourceIcon(const QString &resource)
+{
+    // Rows ask for their icon on every paint: each is read from its resource once.
+    // Kept for the whole run, past the application object, which the icons need not outlive.
+    static auto *icons = new QHash<QString, QIcon>();
+    auto found = icons->find(resource);
+    if (found == icons->end())
+        found = icons->insert(resource, QIcon(resource));
+    return *found;
+}
+
 
 bool isResultType(int type)
 {

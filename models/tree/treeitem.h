@@ -4,6 +4,7 @@
 // passes the progress signals and the announcements of child rows up to the top of the tree.
 #pragma once
 
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -39,6 +40,9 @@ enum FileType
 
 bool isResultType(int type);
 bool isSettingsType(int type);
+
+// The icon of a resource, made once and shared by every row that shows it.
+QIcon resourceIcon(const QString &resource);
 
 class TreeItem : public QObject
 {

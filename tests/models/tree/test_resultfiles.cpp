@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 
 #include <atomic>
@@ -547,4 +548,22 @@ TEST(ResultSections, AFullSectionOfPagesListsWithAsManyWalksOfItsFolderAsAFewPag
     const int full = walksListing(500);
     EXPECT_GT(few, 0);
     EXPECT_EQ(full, few);
+}
+
+TEST(ResultSections, EveryRowOfAKindShowsOneIconMadeOnce)
+{
+    ResultStore store;
+    store.saveChannelLog("One");
+    store.saveChannelLog("Two");
+    Section *section = store.listed(ChannelLogType);
+    ASSERT_EQ(section->childCount(), 2);
+    const auto iconOf = [](const TreeItem *item) {
+        return item->data(0, Qt::DecorationRole).value<QIcon>();
+    };
+    const QIcon first = iconOf(section->file(0));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(iconOf(section->file(0)).cacheKey(), first.cacheKey()); // the next paint
+    EXPECT_EQ(iconOf(section->file(1)).cacheKey(), first.cacheKey()); // the next row
+    EXPECT_EQ(iconOf(section).cacheKey(), iconOf(store.storage->section(SnapshotType)).cacheKey());
+    EXPECT_EQ(iconOf(store.storage.get()).cacheKey(), iconOf(store.storage.get()).cacheKey());
 }
