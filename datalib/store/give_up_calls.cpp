@@ -2,6 +2,9 @@
 
 #include "store/localdrive_internal.h"
 
+#include <algorithm>
+#include <chrono>
+
 using namespace LocalDriveInternal;
 
 namespace {
@@ -11,6 +14,13 @@ constexpr int kCallGivenUp = 2;
 constexpr int kCallRenamed = 4;
 
 thread_local tLocalCall *t_call = nullptr;
+
+long long steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -33,6 +43,12 @@ bool callGivenUp()
     return t_call && (t_call->state.load() & kCallGivenUp);
 }
 
+void noteHeard()
+{
+    if (t_call)
+        t_call->heardMs.store(steadyMs(), std::memory_order_relaxed);
+}
+
 void endRename(bool renamed)
 {
     if (!t_call)
@@ -44,9 +60,16 @@ void endRename(bool renamed)
 
 } // namespace LocalDriveInternal
 
+void LocalDriveMakeCall(tLocalCall *call)
+{
+    if (call)
+        call->heardMs.store(steadyMs());
+}
+
 void LocalDriveBeginCall(tLocalCall *call)
 {
     t_call = call;
+    noteHeard();
 }
 
 void LocalDriveEndCall()
@@ -60,4 +83,11 @@ int LocalDriveGiveUpCall(tLocalCall *call)
         return 0;
     const int before = call->state.fetch_or(kCallGivenUp);
     return (before & (kCallRenaming | kCallRenamed)) ? 1 : 0;
+}
+
+long long LocalDriveCallSilentMs(const tLocalCall *call)
+{
+    if (!call)
+        return 0;
+    return std::max(0LL, steadyMs() - call->heardMs.load(std::memory_order_relaxed));
 }

@@ -266,12 +266,16 @@ extern thread_local tOperation t_operation;
 
 void forgetOperation();
 
-// Every slot is an operation, or a part of the one around it.
+// A slot of this thread's call returned: the device answers (give_up_calls.cpp).
+void noteHeard();
+
+// Every slot is an operation, or a part of the one around it; each that returns is heard.
 struct tSlotCall
 {
     tSlotCall() { ++t_operation.depth; }
     ~tSlotCall()
     {
+        noteHeard();
         if (--t_operation.depth == 0)
             forgetOperation();
     }

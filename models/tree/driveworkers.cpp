@@ -51,15 +51,31 @@ QThreadPool *DriveWorkers::pool(const QString &root)
     return pool;
 }
 
-bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int boundMs)
+void DriveWorkers::afterSilence(QObject *context, int boundMs, const Silence &silence,
+                                const std::function<bool()> &done, const std::function<void()> &then)
+{
+    const long long silent = silence ? silence() : 0;
+    const long long left = silence ? boundMs - silent : boundMs;
+    QTimer::singleShot(int(qMax(0LL, left)), context, [context, boundMs, silence, done, then]() {
+        if (done())
+            return;
+        // Heard from meanwhile: the bound starts again from the last answer.
+        if (silence && silence() < boundMs) {
+            afterSilence(context, boundMs, silence, done, then);
+            return;
+        }
+        then();
+    });
+}
+
+bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int boundMs, const Silence &silence)
 {
     const auto noted = std::make_shared<bool>(false);
     if (!future.isFinished() && boundMs > 0) {
+        const auto finished = [future]() { return future.isFinished(); };
         // The bound's own timer marks the call stuck where a nested wait keeps this one from ending.
-        QTimer::singleShot(boundMs, this, [this, root, future, noted]() {
-            if (!future.isFinished())
-                noteStuckOnce(root, future, noted);
-        });
+        afterSilence(this, boundMs, silence, finished,
+                     [this, root, future, noted]() { noteStuckOnce(root, future, noted); });
         // The watcher's notice of the end and the bound's timer are events of this thread: either
         // ends the wait, which serves every other event (timers, the device poll) meanwhile. The
         // application's quit ends it too, so that quitting never waits on a device.
@@ -67,7 +83,7 @@ bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int bo
         QFutureWatcher<void> watcher;
         connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
         watcher.setFuture(future);
-        QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
+        afterSilence(&loop, boundMs, silence, finished, [&loop]() { loop.quit(); });
         if (!future.isFinished()) {
             const ServingEvents serving;
             // A call nested in this wait finds a thread of the drive free however deep the waits go.
@@ -125,12 +141,10 @@ std::shared_ptr<void> DriveWorkers::hold(const QString &root)
     return held;
 }
 
-void DriveWorkers::watch(const QString &root, const QFuture<void> &future, int boundMs)
+void DriveWorkers::watch(const QString &root, const QFuture<void> &future, int boundMs, const Silence &silence)
 {
-    QTimer::singleShot(boundMs, this, [this, root, future]() {
-        if (!future.isFinished())
-            noteStuck(root, future);
-    });
+    afterSilence(this, boundMs, silence, [future]() { return future.isFinished(); },
+                 [this, root, future]() { noteStuck(root, future); });
 }
 
 bool DriveWorkers::hasCallsInFlight(const QString &root) const

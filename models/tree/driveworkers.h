@@ -65,16 +65,22 @@ public:
     // Whether some call that outlasted its bound still runs (the process cannot wait for it).
     bool hasStuckCalls() const;
     QThreadPool *pool(const QString &root);
+    // How long a call has gone without an answer from its device, in ms; null where only the
+    // call's whole length counts.
+    using Silence = std::function<long long()>;
     // Waits for future, begun on root's pool, within boundMs (serving no events where that is 0);
-    // false when the bound passed or the application quits meanwhile. The call counts as stuck from
-    // its bound on, also while a wait nested in this one holds it up. While it serves events the
+    // false when the bound passed or the application quits meanwhile. With silence, the bound
+    // measures how long the device has not answered, not how long the call has run: a call that
+    // goes on answering is waited for, however long it takes. The call counts as stuck from its
+    // bound on, also while a wait nested in this one holds it up. While it serves events the
     // drive's pool has a thread more, so that calls nested in it never queue behind the calls that
     // wait.
-    bool wait(const QString &root, const QFuture<void> &future, int boundMs);
+    bool wait(const QString &root, const QFuture<void> &future, int boundMs, const Silence &silence = Silence());
     // A call that nobody waits for keeps this while it runs on the drive at root.
     std::shared_ptr<void> hold(const QString &root);
-    // Counts future, begun on root's pool and not waited for, as stuck once it outlasts boundMs.
-    void watch(const QString &root, const QFuture<void> &future, int boundMs);
+    // Counts future, begun on root's pool and not waited for, as stuck once it outlasts boundMs
+    // (with silence, once its device has not answered for that long).
+    void watch(const QString &root, const QFuture<void> &future, int boundMs, const Silence &silence = Silence());
     // Whether a call that nobody waits for runs on the drive.
     bool hasCallsInFlight(const QString &root) const;
     // Runs release once no call that gave up its wait or that nobody waits for runs on the drive
@@ -116,6 +122,10 @@ signals:
 
 private:
     explicit DriveWorkers(QObject *parent);
+    // Calls then on context's thread once boundMs passed without an answer (without silence, once
+    // boundMs passed), unless done() holds by then.
+    static void afterSilence(QObject *context, int boundMs, const Silence &silence,
+                             const std::function<bool()> &done, const std::function<void()> &then);
     void noteStuck(const QString &root, const QFuture<void> &future);
     // noteStuck once for future, whether its bound's timer or its wait's end comes first.
     void noteStuckOnce(const QString &root, const QFuture<void> &future, const std::shared_ptr<bool> &noted);
@@ -145,6 +155,7 @@ bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task
         return false;
     const auto ended = std::make_shared<QSemaphore>();
     const auto call = std::make_shared<tLocalCall>();
+    LocalDriveMakeCall(call.get());
     const QFuture<T> future = QtConcurrent::run(workers->pool(root), [task, ended, call]() {
         LocalDriveBeginCall(call.get());
         const T answer = task();
@@ -152,12 +163,21 @@ bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task
         ended->release();
         return answer;
     });
+    // The bound is one of silence: a slow device that answers is waited for.
+    const DriveWorkers::Silence silence = [call]() { return LocalDriveCallSilentMs(call.get()); };
     const bool heldBack = workers->holdsEventsBack();
-    const int grace = heldBack ? boundMs : qBound(0, how.graceMs, boundMs);
-    if (!ended->tryAcquire(1, grace)) {
+    bool endedNow = false;
+    if (heldBack) {
+        // Without serving events, for as long as the device keeps answering.
+        for (long long left = boundMs; !endedNow && left > 0; left = boundMs - silence())
+            endedNow = ended->tryAcquire(1, int(left));
+    } else {
+        endedNow = ended->tryAcquire(1, qBound(0, how.graceMs, boundMs));
+    }
+    if (!endedNow) {
         if (how.slow && !heldBack)
             how.slow(true);
-        const bool answered = workers->wait(root, future, boundMs - grace);
+        const bool answered = workers->wait(root, future, heldBack ? 0 : boundMs, silence);
         if (how.slow && !heldBack)
             how.slow(false);
         if (!answered) {
@@ -186,7 +206,14 @@ bool askOnDrive(const QString &root, int boundMs, const std::function<T()> &task
         return false;
     // The hold goes with the worker's copy of the task, once it ran.
     const std::shared_ptr<void> hold = workers->hold(root);
-    const QFuture<T> future = QtConcurrent::run(workers->pool(root), [task, hold]() { return task(); });
+    const auto call = std::make_shared<tLocalCall>();
+    LocalDriveMakeCall(call.get());
+    const QFuture<T> future = QtConcurrent::run(workers->pool(root), [task, hold, call]() {
+        LocalDriveBeginCall(call.get());
+        const T answer = task();
+        LocalDriveEndCall();
+        return answer;
+    });
     auto *watcher = new QFutureWatcher<T>(workers);
     const QPointer<QObject> alive(context);
     QObject::connect(watcher, &QFutureWatcher<T>::finished, workers, [watcher, alive, done]() {
@@ -195,7 +222,7 @@ bool askOnDrive(const QString &root, int boundMs, const std::function<T()> &task
             done(watcher->result());
     });
     watcher->setFuture(future);
-    workers->watch(root, future, boundMs);
+    workers->watch(root, future, boundMs, [call]() { return LocalDriveCallSilentMs(call.get()); });
     return true;
 }
 

@@ -44,6 +44,9 @@ public:
     QString rootPath() const { return m_rootPath; }
     StorageKind kind() const { return m_kind; }
     bool isConnected() const { return m_connected; }
+    // The last attach gave up on a device that did not answer: it is made again once it answers,
+    // and the volume is no blank one for that.
+    bool attachUnanswered() const { return m_attachUnanswered; }
     // A listing of one of its sections stops at the next file once this was asked for.
     bool cancelRequested() const { return m_cancelRequested; }
     void clearCancelRequest() { m_cancelRequested = false; }

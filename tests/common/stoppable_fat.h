@@ -231,6 +231,7 @@ public:
     {
         if (m_daemon <= 0)
             return;
+        fullSpeed();
         carryOn();
         endWatch();
         ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
@@ -282,6 +283,33 @@ public:
         m_wake.notify_all();
         ::kill(m_daemon, SIGCONT);
     }
+    // The daemon serves requests runningMs out of every stoppedMs + runningMs, until fullSpeed():
+    // a slow medium that keeps answering.
+    void slowDown(int stoppedMs, int runningMs)
+    {
+        fullSpeed();
+        m_slow = true;
+        m_slower = std::thread([this, stoppedMs, runningMs]() {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            while (m_slow) {
+                ::kill(m_daemon, SIGSTOP);
+                m_wake.wait_for(lock, std::chrono::milliseconds(stoppedMs), [this]() { return !m_slow; });
+                ::kill(m_daemon, SIGCONT);
+                m_wake.wait_for(lock, std::chrono::milliseconds(runningMs), [this]() { return !m_slow; });
+            }
+        });
+    }
+    void fullSpeed()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_slow = false;
+        }
+        m_wake.notify_all();
+        if (m_slower.joinable())
+            m_slower.join();
+        ::kill(m_daemon, SIGCONT);
+    }
     // The daemon dies as a crash would end it: every call into the mount fails from then on, and
     // what it had not written into the image is lost.
     void kill() { ::kill(m_daemon, SIGKILL); }
@@ -303,6 +331,8 @@ private:
     }
 
     std::thread m_watch;
+    std::thread m_slower;
+    bool m_slow = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_carriedOn = true;

@@ -1,5 +1,6 @@
 #include "panes/filelistview.h"
 
+#include "panes/fileopening.h"
 #include "widgets/messagebox.h"
 
 #include "tree/section.h"
@@ -203,6 +204,11 @@ void FileListView::onDoubleClicked(QModelIndex clicked)
     }
     if (item->isStorage()) {
         auto *storage = static_cast<Models::Storage *>(item);
+        if (!storage->isConnected() && storage->attachUnanswered()) {
+            // A volume that did not answer its attach is not taken for one to initialise.
+            tellDeviceDoesNotAnswer(this);
+            return;
+        }
         if (!storage->isConnected()) {
             if (MessageBox::question(this, tr("Uninitialized device"), tr("Try to initialize?"),
                                      QDialogButtonBox::Yes | QDialogButtonBox::No) != QMessageBox::Yes)

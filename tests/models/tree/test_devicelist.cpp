@@ -3,6 +3,7 @@
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "fat_image.h"
+#include "stoppable_fat.h"
 #include "test_support.h"
 
 #include "store/fileops.h"
@@ -16,6 +17,7 @@
 #include <QThread>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -60,6 +62,13 @@ VolumeInfo volumeAt(const QString &root, const QString &label = QString())
     v.removable = v.ready = v.valid = true;
     v.readOnly = false;
     return v;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
 }
 
 QString makeAnalyser(const QString &serial)
@@ -516,4 +525,55 @@ TEST(DeviceList, ASectionFetchedFromASlowDeviceServesNoEventsAndAnnouncesItsRows
     EXPECT_TRUE(QTest::qWaitFor([&]() { return !DriveWorkers::instance()->hasCallsInFlight(root); }, 10000));
     drive->findFirst = g_findFirst;
     drive->findFirstNames = g_findFirstNames;
+}
+
+// A full stick on a slow medium: the attach walks every folder for longer than a call's bound, but
+// the device answers all the while, so it is never called silent and its attach is not given up.
+TEST(DeviceList, AFullStickOnASlowMediumAttachesWithoutBeingCalledSilent)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    // The stick's files are put into its image before it is served, as mtools writes them.
+    const QString tree = TestSupport::makeTempDir(QStringLiteral("tree")) + QLatin1Char('/');
+    QDir().mkpath(tree + QStringLiteral("QX410MEM/SNAPSHOT"));
+    QDir().mkpath(tree + QStringLiteral("QX410MEM/TVLOG"));
+    writeFile(tree + QStringLiteral("______ID.INI"), "[hardware]\r\nsn=QX-SLOW\r\n");
+    for (int i = 1; i <= 150; ++i) {
+        writeFile(tree + QString::asprintf("QX410MEM/SNAPSHOT/SNAP%04d.PNG", i), "png");
+        writeFile(tree + QString::asprintf("QX410MEM/TVLOG/TVLOG%03d.CSV", i), "log\r\n");
+    }
+    const QString images = TestSupport::makeTempDir(QStringLiteral("img"));
+    const QString image = images + QStringLiteral("/stoppable.img");
+    QProcess make;
+    make.setProcessChannelMode(QProcess::MergedChannels);
+    make.start(QStringLiteral("sh"),
+               {QStringLiteral("-c"), QStringLiteral("mkfs.vfat -C -F 32 '%1' 40000 >/dev/null && "
+                                                     "MTOOLS_SKIP_CHECK=1 mcopy -i '%1' -s -Q '%2QX410MEM' "
+                                                     "'%2______ID.INI' ::/")
+                                          .arg(image, tree)});
+    if (!make.waitForFinished(60000) || make.exitCode() != 0)
+        GTEST_SKIP() << "mkfs.vfat or mcopy could not make the image: " << make.readAll().toStdString();
+    const QString mountPoint = QStringLiteral("/media/qx-slow");
+    StoppableFat stick(images, mountPoint, false);
+    if (!stick.mounted)
+        GTEST_SKIP() << stick.reason;
+    const QString root = mountPoint + QLatin1Char('/');
+    Fixture f;
+    QSignalSpy silent(DriveWorkers::instance(), &DriveWorkers::notAnswering);
+    stick.slowDown(95, 5);
+    QElapsedTimer clock;
+    clock.start();
+    f.volumes->list = {volumeAt(root)};
+    f.model.updateList();
+    Storage *storage = f.model.storageByName(QStringLiteral("QX-SLOW"));
+    ASSERT_NE(storage, nullptr);
+    const int resultFiles = storage->resultFileCount();
+    const qint64 took = clock.elapsed();
+    stick.fullSpeed();
+    // Slowed enough that the whole attach takes longer than a call may stay silent.
+    EXPECT_GT(took, probeBoundMs);
+    EXPECT_TRUE(silent.isEmpty()) << "called silent after " << took << " ms";
+    EXPECT_TRUE(storage->isConnected());
+    EXPECT_FALSE(storage->attachUnanswered());
+    EXPECT_TRUE(storage->isAnswering());
+    EXPECT_EQ(resultFiles, 300);
 }
