@@ -259,6 +259,12 @@ void Section::loadChildren()
     makeItems(listing, answered, isValidSection() && owner && !answered, true);
 }
 
+bool Section::itemsReadTheirFiles() const
+{
+    // Pictures and streams take their names from the listing; every other item reads its file.
+    return m_index != SnapshotType && m_index != TransportStreamType;
+}
+
 bool Section::listingWanted() const
 {
     if (listsTheRestNow() || m_listsAgain)
@@ -307,6 +313,10 @@ void Section::fetchChildren()
         return;
     }
     if (!ended->tryAcquire(1, answerGraceMs))
+        return;
+    // Items that each read their file take a while in numbers: they are made from the event loop,
+    // under the wait window and its progress, rather than with events held back.
+    if (itemsReadTheirFiles() && answer->second > inlineItemReads)
         return;
     *takenHere = true;
     owner->clearCancelRequest();

@@ -71,6 +71,11 @@ private:
     void makeItems(const Listing &listing, bool answered, bool cutShort, bool progress);
     // Whether a fetch on a device lists: files may be there that the section does not show.
     bool listingWanted() const;
+    // Whether making a file's item reads the file (a title, a head), beyond what the listing gave.
+    bool itemsReadTheirFiles() const;
+    // At most this many such items are made inside a fetch, with events held back; more are made
+    // from the event loop under the wait window.
+    static constexpr int inlineItemReads = 16;
     bool m_fetching = false; // a fetch's listing runs on the device's workers, or its items are made
 
     int m_index;

@@ -577,3 +577,43 @@ TEST(DeviceList, AFullStickOnASlowMediumAttachesWithoutBeingCalledSilent)
     EXPECT_TRUE(storage->isAnswering());
     EXPECT_EQ(resultFiles, 300);
 }
+
+// A device's section whose items read their files: a few are made within the fetch; many are made
+// from the event loop under an operation whose progress moves, so that the window answers.
+TEST(DeviceList, AFetchOfManyPagesMakesTheirItemsUnderAnOperationWithProgress)
+{
+    struct Case
+    {
+        int logs;
+        bool atOnce;
+    };
+    for (const Case c : {Case{5, true}, Case{40, false}}) {
+        SCOPED_TRACE(c.logs);
+        Fixture f;
+        const QString root = makeAnalyser(QStringLiteral("A"));
+        QDir().mkpath(root + QStringLiteral("QX410MEM/TVLOG"));
+        for (int i = 1; i <= c.logs; ++i)
+            writeFile(root + QString::asprintf("QX410MEM/TVLOG/TVLOG%03d.CSV", i), "log\r\n");
+        f.volumes->list = {volumeAt(root)};
+        f.model.updateList();
+        const QModelIndex device = f.model.index(0, 0);
+        f.model.fetchMore(device);
+        auto *storage = static_cast<Storage *>(f.model.itemFromIndex(device));
+        QSignalSpy started(storage, &TreeItem::operationStarted);
+        QSignalSpy ticks(storage, &TreeItem::tikPercent);
+        const QModelIndex logs = f.model.index(ChannelLogType, 0, device);
+        f.model.fetchMore(logs);
+        if (c.atOnce) {
+            EXPECT_EQ(f.model.rowCount(logs), c.logs);
+            EXPECT_TRUE(started.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(f.model.rowCount(logs), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return f.model.rowCount(logs) == c.logs; }, 10000));
+        ASSERT_EQ(started.size(), 1);
+        EXPECT_TRUE(started.first().first().toString().startsWith(QStringLiteral("Reading section")));
+        ASSERT_EQ(ticks.size(), c.logs);
+        EXPECT_EQ(ticks.first().first().toInt(), 100 / c.logs);
+        EXPECT_GE(ticks.last().first().toInt(), 99);
+    }
+}
