@@ -52,6 +52,18 @@ QString fromDeviceText(const QByteArray &bytes)
     return deviceTextCodec()->toUnicode(bytes);
 }
 
+QString fromVolumeFileName(const char *name, int cutAt)
+{
+    const int length = int(std::strlen(name));
+    // Looking a codec up by name is slow.
+    static QTextCodec *const utf8 = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader); // a leading U+FEFF stays in the name
+    const QString text = utf8->toUnicode(name, length, &state);
+    if (state.invalidChars == 0 && (state.remainingChars == 0 || length >= cutAt))
+        return text;
+    return fromDeviceText(name);
+}
+
 QByteArray toDeviceText(const QString &text)
 {
     return deviceTextCodec()->fromUnicode(text);

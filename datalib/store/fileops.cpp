@@ -982,6 +982,23 @@ int FmFilePath(tFmDrive *drive, uint32_t id, char *buffer, uint32_t size)
     return copyPathText(drive, id, buffer, size, false);
 }
 
+int FmFileReadDenied(tFmDrive *drive, uint32_t id)
+{
+    if (checkDriveAndId(drive, id) != FM_OK)
+        return 0;
+    int rc = FM_OK;
+    char *path = FmPathById(drive, id, &rc);
+    if (!path)
+        return 0;
+    void *handle = FmOpenPath(drive, path, "r");
+    std::free(path);
+    if (handle) {
+        drive->close(drive, handle);
+        return 0;
+    }
+    return FmDriveFailure(drive, FM_DRV_OPEN_FAILED) == FM_DRV_ACCESS_DENIED ? 1 : 0;
+}
+
 int FmSetFileReadOnly(tFmDrive *drive, uint32_t id, int flag)
 {
     int rc = checkDriveAndId(drive, id);

@@ -134,6 +134,10 @@ int32_t FmFileTime(tFmDrive *drive, uint32_t id);
 int FmFileName(tFmDrive *drive, uint32_t id, char *buffer, uint32_t size);
 int FmFilePath(tFmDrive *drive, uint32_t id, char *buffer, uint32_t size);
 
+// 1 when the file is there but its drive refuses to open it for reading for want of permission
+// (FM_DRV_ACCESS_DENIED), else 0; opens the file for reading and closes it again, takes no lock.
+int FmFileReadDenied(tFmDrive *drive, uint32_t id);
+
 // Sets (flag 1) or clears (flag 0) the read-only attribute of a closed file: the explicit user
 // action. FM_ERR_ARGUMENT for another flag, FM_ERR_FILE_OPEN for an open file.
 int FmSetFileReadOnly(tFmDrive *drive, uint32_t id, int flag);

@@ -46,6 +46,7 @@ constexpr int FM_DRV_NOT_EMPTY_2 = 14;
 constexpr int FM_DRV_IN_USE = 13; // a writer still holds the file
 constexpr int FM_DRV_READ_FAILED = 19;
 constexpr int FM_DRV_WRITE_FAILED = 20; // write, create, remove, set-time, folder or rename failure
+constexpr int FM_DRV_ACCESS_DENIED = 21; // open refused for want of permission (mapped as 8 is)
 constexpr int FM_DRV_NO_MEMORY = 28;
 constexpr int FM_DRV_SEEK_FAILED = 34;
 

@@ -126,11 +126,13 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
                        ? ::openat(folder, leaf.constData(), flags, 0666)
                        : -1;
     if (fd < 0) {
-        const bool taken = exclusive && errno == EEXIST;
+        const int error = errno;
+        const bool taken = exclusive && error == EEXIST;
+        const bool denied = error == EACCES || error == EPERM;
         // Another program made the name since it was looked at: the next look sees it.
         if (taken)
             noteChanged(resolved.path, true);
-        setError(drive, taken ? FM_DRV_EXISTS : FM_DRV_OPEN_FAILED);
+        setError(drive, taken ? FM_DRV_EXISTS : denied ? FM_DRV_ACCESS_DENIED : FM_DRV_OPEN_FAILED);
         return nullptr;
     }
     // A sweep that took the new file before its writer did removed it: the name is another's now.

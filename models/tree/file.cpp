@@ -102,7 +102,7 @@ QString File::fileNameOnDrive() const
         buffer = named.second;
         buffer.back() = '\0';
     }
-    return fromDeviceText(buffer.data());
+    return fromVolumeFileName(buffer.data(), int(buffer.size()) - 1);
 }
 
 QString File::readTitle()
@@ -137,6 +137,17 @@ QString File::fullPath()
             m_cachedPath = s->rootPath() + QString::fromUtf8(path);
     }
     return m_cachedPath;
+}
+
+bool File::isReadDenied() const
+{
+    tFmDrive *d = drive();
+    const quint32 id = m_fileIdx;
+    int denied = 0;
+    return !m_isNew &&
+           onOwnDrive<int>(
+               probeBoundMs, [d, id]() { return FmFileReadDenied(d, id); }, &denied) &&
+           denied == 1;
 }
 
 QDateTime File::modified() const

@@ -99,6 +99,9 @@ public:
 
     // Whether the last open or save could not be made because the device did not answer in time.
     bool notAnswered() const { return m_notAnswered; }
+    // Whether the drive refuses to read the file for want of permission, asked of it now; false
+    // when the device does not answer.
+    bool isReadDenied() const;
 
 signals:
     void modificationStateChanged();
@@ -130,7 +133,8 @@ protected:
     bool onOwnDrive(int boundMs, const std::function<T()> &task, T *result, const DriveWait &how) const;
     void setFileIdx(quint32 id);
     void setAllowsDuplicates(bool allows) { m_allowsDuplicates = allows; }
-    // The name on the drive, as the store reports it, decoded from CP1251.
+    // The name on the drive, as the store reports it, decoded as its volume holds it
+    // (fromVolumeFileName).
     QString fileNameOnDrive() const;
 
 private:

@@ -10,7 +10,9 @@
 #include "pages/ipstat.h"
 #include "pages/rfstat.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <climits>
 #include <memory>
@@ -50,6 +52,21 @@ int freeBytes(QByteArray *bytes)
 {
     delete bytes;
     return 0;
+}
+
+// The most pixels a snapshot may have, far above any screen of the analyser: a picture of this many
+// takes 16 MB decoded and 144 MB shown at the largest zoom, where a small file can claim a size
+// that would take gigabytes and minutes to decode.
+constexpr qint64 kMaxSnapshotPixels = 2048 * 2048;
+
+// Whether the picture's header gives a size within the bound; read before anything is decoded.
+bool fitsSnapshotBound(const QByteArray &picture)
+{
+    QBuffer buffer;
+    buffer.setData(picture);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&buffer).size();
+    return size.isValid() && qint64(size.width()) * size.height() <= kMaxSnapshotPixels;
 }
 
 } // namespace
@@ -272,7 +289,8 @@ void SnapFile::open()
         return; // closed, and readable once the device answers
     if (bytes) {
         m_data = *bytes;
-        if (m_pixmap.loadFromData(reinterpret_cast<const uchar *>(m_data.constData()), uint(m_data.size()))) {
+        if (fitsSnapshotBound(m_data) &&
+            m_pixmap.loadFromData(reinterpret_cast<const uchar *>(m_data.constData()), uint(m_data.size()))) {
             File::open();
             return;
         }

@@ -8,13 +8,16 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <functional>
 #include <string>
 
 class FatImageMount
 {
 public:
-    // The image is made in imageFolder and mounted at /media/<mountName>-<pid>.
-    FatImageMount(const QString &imageFolder, const QString &mountName)
+    // The image is made in imageFolder and mounted at /media/<mountName>-<pid>; fill, when given,
+    // writes into the image before it is mounted (false: it could not).
+    FatImageMount(const QString &imageFolder, const QString &mountName,
+                  const std::function<bool(const QString &image)> &fill = {})
     {
         if (QStandardPaths::findExecutable(QStringLiteral("fusefat")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat")).isEmpty()) {
@@ -31,6 +34,10 @@ public:
                                               QStringLiteral("-n"), QStringLiteral("QXTEST"), image,
                                               QStringLiteral("40000")}) != 0) {
             reason = "mkfs.vfat failed";
+            return;
+        }
+        if (fill && !fill(image)) {
+            reason = "the image could not be filled";
             return;
         }
         if (!QDir().mkpath(mountPoint)) {

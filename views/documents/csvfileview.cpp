@@ -42,7 +42,9 @@ void CsvFileView::setFile(Models::File *file)
 
 void CsvFileView::openFileWithApp()
 {
-    openWithDefaultApplication(this, file());
+    const QString notice = openWithDefaultApplication(this, file());
+    if (!notice.isEmpty())
+        emit notify(notice);
 }
 
 } // namespace Views

@@ -123,8 +123,10 @@ void MainWindow::openFile(Models::TreeItem *item)
         return;
     }
     if (file->isCorrupted()) {
-        MessageBox::critical(this, tr("Error", "dialog title"), tr("File corrupted", "dialog message"),
-                             QDialogButtonBox::Ok);
+        // A file kept from this user is not damaged, only out of reach.
+        const QString text = file->isReadDenied() ? tr("No permission to read the file", "dialog message")
+                                                  : tr("File corrupted", "dialog message");
+        MessageBox::critical(this, tr("Error", "dialog title"), text, QDialogButtonBox::Ok);
         file->close();
         return;
     }
@@ -165,7 +167,9 @@ void MainWindow::openFile(Models::TreeItem *item)
 
 void MainWindow::openFileWithDefaultApp(Models::File *file)
 {
-    openWithDefaultApplication(this, file);
+    const QString notice = openWithDefaultApplication(this, file);
+    if (!notice.isEmpty())
+        notifyMessage(notice);
 }
 
 bool MainWindow::createNewFile(QAbstractItemView *dataView)

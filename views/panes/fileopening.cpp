@@ -1,6 +1,7 @@
 #include "panes/fileopening.h"
 
 #include "widgets/messagebox.h"
+#include "widgets/richtext.h"
 
 #include "tree/file.h"
 #include "tree/storage.h"
@@ -40,11 +41,15 @@ bool answeredPathOf(QWidget *parent, Models::File *file, QString *path)
     return true;
 }
 
-void openWithDefaultApplication(QWidget *parent, Models::File *file)
+QString openWithDefaultApplication(QWidget *parent, Models::File *file)
 {
     QString path;
-    if (answeredPathOf(parent, file, &path) && !path.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!answeredPathOf(parent, file, &path) || path.isEmpty() ||
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return QString();
+    return QCoreApplication::translate("Ostrel::Views::FileOpening", "No application could open the file<br/>%1",
+                                       "notifyMessage")
+        .arg(escapeRichText(QDir::toNativeSeparators(path)));
 }
 
 } // namespace Views

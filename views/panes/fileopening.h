@@ -20,8 +20,9 @@ void tellDeviceDoesNotAnswer(QWidget *parent);
 // none); false, after telling the user, when the file's device does not answer.
 bool answeredPathOf(QWidget *parent, Models::File *file, QString *path);
 
-// Opens the file in the desktop's default application for its type.
-void openWithDefaultApplication(QWidget *parent, Models::File *file);
+// Opens the file in the desktop's default application for its type. When the desktop has nothing
+// to open it with, answers the notice that says so (rich text, naming the file); else an empty text.
+QString openWithDefaultApplication(QWidget *parent, Models::File *file);
 
 } // namespace Views
 } // namespace Ostrel

@@ -762,6 +762,27 @@ int asUnprivileged(int (*work)(tFmDrive *), tFmDrive *drive)
     return -1;
 }
 
+// Where the test runs as root: lets every user into and write in the plan folders and the folders
+// above them, and gives the files to "nobody", whom asUnprivileged runs as.
+void shareWithUnprivileged(const QString &root, const QStringList &files)
+{
+    if (::geteuid() != 0)
+        return;
+    const passwd *nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    for (const QString &folder : {root, root + QStringLiteral("QX410MEM"), root + QStringLiteral("QX410MEM/TVPLAN")}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    }
+    for (QDir above = QFileInfo(QDir::cleanPath(root)).dir(); !above.isRoot(); above.cdUp()) {
+        struct stat folder;
+        ASSERT_EQ(::stat(QFile::encodeName(above.path()).constData(), &folder), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(above.path()).constData(), (folder.st_mode & 07777) | 0111), 0);
+    }
+    for (const QString &file : files) {
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+}
+
 } // namespace
 
 TEST_F(FileOpsTest, AFileTheSystemKeepsFromItsUserIsNeitherSavedNorCopiedOver)
@@ -770,22 +791,7 @@ TEST_F(FileOpsTest, AFileTheSystemKeepsFromItsUserIsNeitherSavedNorCopiedOver)
     plan(2, "source");
     const QString kept = abs("QX410MEM/TVPLAN/TVPLAN01.INI");
     // The folders are the user's to write in; only the file is kept from them.
-    if (::geteuid() == 0) {
-        const passwd *nobody = ::getpwnam("nobody");
-        ASSERT_NE(nobody, nullptr);
-        for (const QString &folder : {root, abs("QX410MEM"), abs("QX410MEM/TVPLAN")}) {
-            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
-        }
-        for (QDir above = QFileInfo(QDir::cleanPath(root)).dir(); !above.isRoot(); above.cdUp()) {
-            struct stat folder;
-            ASSERT_EQ(::stat(QFile::encodeName(above.path()).constData(), &folder), 0);
-            ASSERT_EQ(::chmod(QFile::encodeName(above.path()).constData(), (folder.st_mode & 07777) | 0111),
-                      0);
-        }
-        for (const QString &file : {kept, abs("QX410MEM/TVPLAN/TVPLAN02.INI")}) {
-            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), nobody->pw_uid, nobody->pw_gid), 0);
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(shareWithUnprivileged(root, {kept, abs("QX410MEM/TVPLAN/TVPLAN02.INI")}));
     ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0444), 0);
     struct stat before;
     ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &before), 0);
@@ -815,4 +821,39 @@ TEST_F(FileOpsTest, AFileTheSystemKeepsFromItsUserIsNeitherSavedNorCopiedOver)
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(filesBelow(abs("QX410MEM/TVPLAN")), (QStringList{"TVPLAN01.INI", "TVPLAN02.INI"}));
     ::chmod(QFile::encodeName(kept).constData(), 0644);
+}
+
+TEST_F(FileOpsTest, AFileItsUserMayNotReadIsToldApartFromOneThatIsNotThere)
+{
+    plan(1, "shut");
+    plan(2, "open");
+    const QString shut = abs("QX410MEM/TVPLAN/TVPLAN01.INI");
+    ASSERT_NO_FATAL_FAILURE(shareWithUnprivileged(root, {shut, abs("QX410MEM/TVPLAN/TVPLAN02.INI")}));
+    ASSERT_EQ(::chmod(QFile::encodeName(shut).constData(), 0), 0);
+
+    // Bit 0: the shut plan was read; bit 1: its open failed with another error word than the
+    // permission's; bit 2: it was not told as denied; bit 3: the open plan, or one that is not
+    // there, was told as denied; bit 4: the open plan could not be read.
+    const int outcome = asUnprivileged(
+        [](tFmDrive *d) {
+            const uint32_t shutId = FmMakeFileId(FM_KIND_TVPLAN, kPlan1);
+            const uint32_t openId = FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/TVPLAN02.INI");
+            const uint32_t missingId = FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/TVPLAN09.INI");
+            char bytes[8] = {0};
+            uint32_t length = 0;
+            int result = FmReadWholeFile(d, shutId, bytes, sizeof bytes, &length) == FM_OK ? 1 : 0;
+            d->error = FM_DRV_OK;
+            if (d->open(d, kPlan1, "r") != nullptr || d->error != FM_DRV_ACCESS_DENIED)
+                result |= 2;
+            if (FmFileReadDenied(d, shutId) != 1)
+                result |= 4;
+            if (FmFileReadDenied(d, openId) != 0 || FmFileReadDenied(d, missingId) != 0)
+                result |= 8;
+            if (FmReadWholeFile(d, openId, bytes, sizeof bytes, &length) != FM_OK)
+                result |= 16;
+            return result;
+        },
+        &drive);
+    ::chmod(QFile::encodeName(shut).constData(), 0644);
+    EXPECT_EQ(outcome, 0);
 }

@@ -22,9 +22,15 @@
 #include <QIcon>
 #include <QImage>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
+
+#include <dirent.h>
+#include <unistd.h>
 
 using namespace Ostrel::Models;
 
@@ -437,6 +443,92 @@ TEST(SnapFile, ReadsAndDecodesThePictureOnlyWhileOpen)
     EXPECT_TRUE(cut->isCorrupted());
     EXPECT_EQ(cut->dataSize(), 0);
     EXPECT_TRUE(cut->pixmap().isNull());
+}
+
+TEST(ResultSections, NamesInOtherScriptsShowAsTheVolumeHoldsThemAndCopyByteForByte)
+{
+    ResultStore store;
+    // Two names as a PC writes them (UTF-8), one as the analyser does (CP1251).
+    const QByteArray names[] = {"\xD0\xA1\xD0\xBD\xD0\xB8\xD0\xBC\xD0\xBE\xD0\xBA.PNG",
+                                "\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA.PNG", "\xD1\xE0\xEC.PNG"};
+    const QByteArray folder = QFile::encodeName(store.root) + "QX410MEM/SNAPSHOT/";
+    ResultStore other;
+    const QByteArray copies = QFile::encodeName(other.root) + "QX410MEM/SNAPSHOT/";
+    // The temporary folders' removal spells names in the locale's encoding, which reaches no CP1251
+    // name: they are removed here by their bytes.
+    struct RemovedByBytes
+    {
+        const QByteArray *names;
+        QByteArrayList folders;
+        ~RemovedByBytes()
+        {
+            for (const QByteArray &folder : folders)
+                for (int i = 0; i < 3; ++i)
+                    ::unlink((folder + names[i]).constData());
+        }
+    } removed{names, {folder, copies}};
+    for (const QByteArray &name : names) {
+        const QByteArray picture = png(4, 3);
+        std::FILE *file = std::fopen((folder + name).constData(), "wb");
+        ASSERT_TRUE(file);
+        EXPECT_EQ(std::fwrite(picture.constData(), 1, size_t(picture.size()), file), size_t(picture.size()));
+        std::fclose(file);
+    }
+    Section *shots = store.listed(SnapshotType);
+    QStringList shown;
+    for (int i = 0; i < shots->childCount(); ++i)
+        shown << shots->file(i)->displayName();
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Ёжик.PNG"), QStringLiteral("Сам.PNG"),
+                                  QStringLiteral("Снимок.PNG")}));
+
+    auto *snap = qobject_cast<SnapFile *>(itemOf(shots, QStringLiteral("Снимок.PNG")));
+    ASSERT_TRUE(snap);
+    EXPECT_EQ(snap->fileIdx(), FmMakeFileId(FM_KIND_SNAPSHOT, "./QX410MEM/SNAPSHOT/" + names[0]));
+    EXPECT_EQ(snap->readTitle(), QStringLiteral("Снимок.PNG"));
+    snap->open();
+    EXPECT_TRUE(snap->isOpened());
+    snap->close();
+
+    // A copy keeps the bytes of every name.
+    for (int i = 0; i < shots->childCount(); ++i)
+        EXPECT_EQ(shots->file(i)->copyTo(other.storage.get()), 1) << i;
+    QList<QByteArray> copied;
+    DIR *listing = ::opendir(copies.constData());
+    ASSERT_TRUE(listing);
+    while (const dirent *entry = ::readdir(listing))
+        if (entry->d_name[0] != '.')
+            copied << QByteArray(entry->d_name);
+    ::closedir(listing);
+    std::sort(copied.begin(), copied.end());
+    QList<QByteArray> expected(std::begin(names), std::end(names));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(copied, expected);
+}
+
+TEST(SnapFile, APictureLargerThanAnySnapshotIsDamagedAndNeverDecoded)
+{
+    struct Case
+    {
+        quint32 width, height;
+        bool opens;
+    } const cases[] = {
+        {2048, 2048, true},    // at the bound, many times an analyser screen
+        {30000, 30000, false}, // 3.6 GB once decoded, from about 110 kB
+        {2049, 2048, false},
+        {1000000, 5, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        ResultStore store;
+        store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), TestSupport::blankPng(c.width, c.height));
+        auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
+        snap->open();
+        EXPECT_EQ(snap->isOpened(), c.opens);
+        EXPECT_EQ(snap->isCorrupted(), !c.opens);
+        EXPECT_EQ(snap->pixmap().size(), c.opens ? QSize(int(c.width), int(c.height)) : QSize(0, 0));
+        EXPECT_EQ(snap->dataSize() > 0, c.opens);
+    }
 }
 
 TEST(SnapFile, TheCaptionIsReadWhereverItsTextChunkLies)

@@ -1,4 +1,5 @@
 // A section's listing: the names its items take, and the signals of its items on their way up.
+#include "devicetext.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "tree/treemodel.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTextCodec>
 
 using namespace Ostrel::Models;
 
@@ -35,13 +35,13 @@ QString storeWith(const QStringList &snapshots)
 }
 
 // The name a file item of the id had before it was listed with names: the lookup's, cut to 20
-// bytes, read as CP1251.
+// bytes, read as its volume holds it.
 QString lookedUpName(tFmDrive *drive, quint32 id)
 {
     char buffer[21] = {0};
     if (FmFileName(drive, id, buffer, sizeof buffer) != FM_OK)
         return QString();
-    return QTextCodec::codecForName("CP1251")->toUnicode(buffer);
+    return Ostrel::Models::fromVolumeFileName(buffer, int(sizeof buffer) - 1);
 }
 
 Section *listedSnapshots(Storage &storage)
@@ -56,7 +56,7 @@ Section *listedSnapshots(Storage &storage)
 
 TEST(SectionListing, ItemsAreNamedAsTheirLookupsNameThem)
 {
-    // Every byte that UTF-8 names hold above ASCII, read back as CP1251 text: the continuation bytes
+    // Every byte that UTF-8 names hold above ASCII: the continuation bytes
     // (after D0), each two-byte lead, three- and four-byte leads; and names past twenty bytes, cut
     // inside a character too.
     QStringList names = {QStringLiteral("SNAP0001.PNG"), QStringLiteral("snap0002.png"),

@@ -1,6 +1,8 @@
 #include "desk_fixture.h"
+#include "fat_image.h"
 #include "modal_helper.h"
 #include "meta_types.h"
+#include "png_chunks.h"
 
 #include "../../models/document_fixtures.h"
 
@@ -18,6 +20,8 @@
 #include "documents/lmplanfile.h"
 #include "documents/lmplanmodel.h"
 #include "satellites/satellite.h"
+#include "store/filestore.h"
+#include "store/localdrive.h"
 #include "tree/treemodel.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +32,18 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QToolButton>
+
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Ostrel;
 using DocumentFixtures::TvSystemSetting;
@@ -297,6 +308,203 @@ TEST(OpenFiles, ACorruptedFileSaysSoAndOpensNoTab)
     EXPECT_EQ(desk.tabs()->count(), 0);
     EXPECT_EQ(file->displayName(), QStringLiteral("*corrupted file*"));
     EXPECT_EQ(firstFile(analyser, Models::ChannelPlanType), file);
+}
+
+namespace {
+
+// The resident memory of this process, in bytes; 0 when it cannot be read.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+// Writes the file under the name's own bytes, whatever the locale would make of them.
+void writeNamed(const QByteArray &path, const QByteArray &content)
+{
+    std::FILE *file = std::fopen(path.constData(), "wb");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::fwrite(content.constData(), 1, size_t(content.size()), file), size_t(content.size()));
+    std::fclose(file);
+}
+
+// Snapshot names as a PC writes them on a stick: UTF-8.
+const QByteArray kSnapshotNames[] = {"\xD0\xA1\xD0\xBD\xD0\xB8\xD0\xBC\xD0\xBE\xD0\xBA.PNG",
+                                     "\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA.PNG"};
+
+// Fills a FAT image with the analyser's identity file and the two snapshots, through mtools.
+bool fillWithNamedSnapshots(const QString &image, const QByteArray &picture)
+{
+    const QString sources = TestSupport::makeTempDir(QStringLiteral("src")) + QLatin1Char('/');
+    writeFile(sources + QStringLiteral("ID.INI"), "[hardware]\nsn=QX-FAT\n");
+    writeFile(sources + QStringLiteral("SHOT.PNG"), picture);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MTOOLS_SKIP_CHECK"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    const QList<QStringList> steps = {
+        {QStringLiteral("mmd"), QStringLiteral("-i"), image, QStringLiteral("::QX410MEM"),
+         QStringLiteral("::QX410MEM/SNAPSHOT")},
+        {QStringLiteral("mcopy"), QStringLiteral("-i"), image, sources + QStringLiteral("ID.INI"),
+         QStringLiteral("::______ID.INI")},
+        {QStringLiteral("mcopy"), QStringLiteral("-i"), image, sources + QStringLiteral("SHOT.PNG"),
+         QStringLiteral("::QX410MEM/SNAPSHOT/") + QString::fromUtf8(kSnapshotNames[0])},
+        {QStringLiteral("mcopy"), QStringLiteral("-i"), image, sources + QStringLiteral("SHOT.PNG"),
+         QStringLiteral("::QX410MEM/SNAPSHOT/") + QString::fromUtf8(kSnapshotNames[1])},
+    };
+    for (const QStringList &step : steps) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(step.first(), step.mid(1));
+        if (!tool.waitForFinished(20000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return false;
+    }
+    return true;
+}
+
+// The local store's drive refusing, for want of permission, to open its channel plans for reading.
+struct ShutPlans
+{
+    tFmDrive *drive;
+    void *(*open)(tFmDrive *, const char *, const char *);
+    explicit ShutPlans(tFmDrive *shut) : drive(shut), open(shut->open) { shut->open = refuse; }
+    ~ShutPlans() { drive->open = open; }
+    static void *refuse(tFmDrive *drive, const char *path, const char *mode)
+    {
+        if (mode[0] == 'r' && std::strstr(path, "/TVPLAN/")) {
+            drive->error = FM_DRV_ACCESS_DENIED;
+            return nullptr;
+        }
+        return LocalDriveOpen(drive, path, mode);
+    }
+};
+
+} // namespace
+
+TEST(OpenFiles, SnapshotNamesInOtherScriptsListAndOpenUnderTheNamesTheirVolumeHolds)
+{
+    TvSystemSetting tvSystem{0};
+    OpenDesk desk;
+    const QByteArray picture = png();
+    const QString folder = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"));
+    QDir().mkpath(folder + QStringLiteral("QX410MEM/SNAPSHOT"));
+    for (const QByteArray &name : kSnapshotNames)
+        writeNamed(QFile::encodeName(folder) + "QX410MEM/SNAPSHOT/" + name, picture);
+    QStringList roots = {folder};
+    FatImageMount stick(TestSupport::makeTempDir(QStringLiteral("img")), QStringLiteral("ostrel-names"),
+                        [&picture](const QString &image) { return fillWithNamedSnapshots(image, picture); });
+    if (stick.mounted)
+        roots << stick.mountPoint + QLatin1Char('/');
+    else
+        std::printf("no stick image here (%s): the folder volume alone\n", stick.reason.c_str());
+
+    for (const QString &root : roots) {
+        SCOPED_TRACE(root.toStdString());
+        Models::Storage *analyser = desk.attach(root);
+        ASSERT_TRUE(analyser);
+        QStringList shown;
+        for (int i = 0; i < listed(analyser, Models::SnapshotType)->childCount(); ++i)
+            shown << listed(analyser, Models::SnapshotType)->file(i)->displayName();
+        shown.sort();
+        EXPECT_EQ(shown, QStringList({QStringLiteral("Ёжик.PNG"), QStringLiteral("Снимок.PNG")}));
+        for (const QString &name : {QStringLiteral("Снимок.PNG"), QStringLiteral("Ёжик.PNG")}) {
+            Models::File *file = TestSupport::fileNamed(analyser, Models::SnapshotType, name);
+            ASSERT_TRUE(file) << name.toStdString();
+            BoxScript boxes;
+            desk.window.openFile(file);
+            EXPECT_EQ(boxes.count(), 0);
+            EXPECT_EQ(desk.currentTitle(), QLatin1Char(' ') + name);
+            EXPECT_EQ(desk.current()->file(), file);
+        }
+    }
+}
+
+TEST(OpenFiles, ASnapshotFarLargerThanAnyTheAnalyserMakesIsRefusedAtOnceAsCorrupted)
+{
+    TvSystemSetting tvSystem{0};
+    OpenDesk desk;
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"));
+    const QByteArray huge = TestSupport::blankPng(30000, 30000);
+    ASSERT_LT(huge.size(), 1024 * 1024);
+    writeFile(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"), huge);
+    Models::Storage *analyser = desk.attach(root);
+    Models::File *file = firstFile(analyser, Models::SnapshotType);
+    ASSERT_TRUE(file);
+
+    BoxScript boxes({QStringLiteral("OK")});
+    const qint64 before = residentBytes();
+    QElapsedTimer timer;
+    timer.start();
+    desk.window.openFile(file);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(residentBytes() - before, qint64(256) * 1024 * 1024);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.seen().first().title, QStringLiteral("Error"));
+    EXPECT_EQ(boxes.seen().first().text, QStringLiteral("File corrupted"));
+    EXPECT_EQ(desk.tabs()->count(), 0);
+}
+
+TEST(OpenFiles, APlanItsUserMayNotReadSaysSoRatherThanCorrupted)
+{
+    TvSystemSetting tvSystem{0};
+    OpenDesk desk;
+    Models::Storage *local = desk.local();
+    tChPlan *plan = ChPlanNew(CHPLAN_MAX_CHANNELS, nullptr);
+    ChPlanSetName(plan, "Town");
+    ChPlanAddNew(plan, 0, 175250000u, nullptr);
+    uint32_t id = 0;
+    ASSERT_EQ(ChPlanSave(plan, local->drive(), &id), CHPLAN_OK);
+    ChPlanFree(plan);
+
+    // Through a drive that answers the permission's error, and where this test is not run as
+    // root (who reads every file), through a plan of mode 000.
+    const QString path = local->rootPath() + QStringLiteral("QX410MEM/TVPLAN/TVPLAN01.INI");
+    for (const bool real : {false, true}) {
+        SCOPED_TRACE(real ? "mode 000" : "refusing drive");
+        if (real && ::geteuid() == 0) {
+            std::printf("run as root: no mode-000 plan is kept from this user\n");
+            continue;
+        }
+        Models::File *file = relisted(local, Models::ChannelPlanType);
+        ASSERT_TRUE(file);
+        ASSERT_FALSE(file->isCorrupted());
+        std::unique_ptr<ShutPlans> shut(real ? nullptr : new ShutPlans(local->drive()));
+        if (real)
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+        BoxScript boxes({QStringLiteral("OK")});
+        desk.window.openFile(file);
+        if (real)
+            ::chmod(QFile::encodeName(path).constData(), 0644);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.seen().first().title, QStringLiteral("Error"));
+        EXPECT_EQ(boxes.seen().first().text, QStringLiteral("No permission to read the file"));
+        EXPECT_EQ(desk.tabs()->count(), 0);
+    }
+}
+
+TEST(OpenFiles, APageWithNoApplicationToOpenItSaysSoAsShowInFolderDoes)
+{
+    TvSystemSetting tvSystem{0};
+    // No program to open files with: none on the path, and the offscreen platform has no other way.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(TestSupport::makeTempDir(QStringLiteral("bin"))));
+    OpenDesk desk;
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TVLOG/TVLOG001.CSV"});
+    Models::Storage *analyser = desk.attach(root);
+    Models::File *file = firstFile(analyser, Models::ChannelLogType);
+    ASSERT_TRUE(file);
+    BoxScript boxes;
+    desk.window.openFile(file);
+    qputenv("PATH", path);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(desk.popupText(),
+              QStringLiteral("No application could open the file<br/>%1")
+                  .arg(QDir::toNativeSeparators(QDir::cleanPath(root + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV")))));
+    EXPECT_EQ(desk.tabs()->count(), 0);
 }
 
 TEST(OpenFiles, NewFilesComeOnlyInSettingsSectionsEachInATabThatItsFirstSaveMakesFindable)
