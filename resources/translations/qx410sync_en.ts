@@ -1646,7 +1646,7 @@ Check entered values</source>
     <message>
         <source>Do you really want to copy selected items?</source>
         <comment>dialog message</comment>
-        <translation>Copy selected files?</translation>
+        <translation>copy selected files?</translation>
     </message>
     <message>
         <source>Move</source>

@@ -203,9 +203,9 @@ TEST(Catalogues, EnglishShowsTheProgramsOwnWording)
         {"Ostrel::Views::MainWindow", "Initialize device", "dialog title", "Device initialization"},
         {"Ostrel::Views::MainWindow", "Successfull!", "dialog message", "Drive is ready for operating"},
         {"Ostrel::Views::MainWindow", "Failed!", "dialog message", "Failed to initialize drive"},
-        // Capitalised like its siblings.
+        // Worded in lower case, unlike its siblings.
         {"Ostrel::Views::MainWindow", "Do you really want to copy selected items?", "dialog message",
-         "Copy selected files?"},
+         "copy selected files?"},
         {"Ostrel::Views::MainWindow", "Canceled", "notifyMessage", "Action is cancelled"},
         {"Ostrel::Views::MainWindow", "Copying", "operation description", "Copying files..."},
         {"Ostrel::Views::MainWindow", "File already exist", "dialog title", "File already exists"},
