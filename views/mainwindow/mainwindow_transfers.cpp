@@ -60,7 +60,7 @@ QString nameList(const QStringList &names)
 QString timeOn(Models::File *file)
 {
     Models::Storage *storage = file->storage();
-    const QString time = file->modified().toString(Qt::TextDate);
+    const QString time = Models::File::timeText(file->modified());
     return storage ? MainWindow::tr("%1 (%2)", "file time and its storage")
                          .arg(time, escapeRichText(storage->displayName()))
                    : time;

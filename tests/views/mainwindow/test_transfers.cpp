@@ -309,6 +309,36 @@ TEST(Transfers, ConflictAnswersDecideWhatLandsAndTheCount)
     }
 }
 
+// A file whose time cannot be read (its volume pulled under the questions) is asked about with its
+// time unknown, never with a date of 1969.
+TEST(Transfers, TheSameNameQuestionShowsATimeThatCannotBeReadAsUnknown)
+{
+    Desk desk;
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG001.CSV"), "old");
+    {
+        QFile f(desk.local()->rootPath() + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV"));
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)), QFileDevice::FileModificationTime);
+    }
+    const QString root = analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "new"}});
+    Models::Storage *device = desk.attach(root);
+    Models::File *log = fileNamed(device, Models::ChannelLogType, QStringLiteral("TVLOG001.CSV"));
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV")));
+    EXPECT_FALSE(log->modified().isValid());
+    const QString tip = log->data(0, Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.isEmpty() || tip.endsWith(QLatin1String("Modified: unknown"))) << tip.toStdString();
+
+    BoxScript boxes({yes, QStringLiteral("Replace")});
+    desk.window.onCopyItemsRequest({log}, desk.local());
+    ASSERT_EQ(boxes.count(), 2);
+    const QString text = boxes.seen().at(1).text;
+    EXPECT_TRUE(text.endsWith(QStringLiteral("<br/>with<br/>unknown (QX-1) ?"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("2020"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("1969")) || text.contains(QLatin1String("1970"))) << text.toStdString();
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList({"TVLOG/TVLOG001.CSV=old"}));
+}
+
 // Damaged pages all show "*corrupted file*": a copy asks about one only over a file of its own file
 // name, and the question names that file.
 TEST(Transfers, ADamagedPageReplacesOnlyAFileOfItsOwnFileName)
