@@ -249,16 +249,16 @@ struct tFmCopyItem
 // What FmCopyFiles tells and asks its caller; every slot may be null. FmCopyFiles calls them all on
 // the thread that called it (a batch's flush runs on a thread of its own, which calls none).
 //
-// The items go in batches of consecutive items, in their order. Each batch is written (goOn and
-// written for each of its files) and then flushed while the next batch is written. Once its flush
-// is over (found so before a file of the next batch is written, waited for once the next batch is
-// written or as the copy ends), the batch published before it settles, and then the batch is
-// published: mayPublish is asked, where at least one of its files is on the medium, and only after
-// a 1 do its files take their names. It settles in turn once the next batch's flush is over, or as
-// the copy ends. So a batch's settled comes after every written of its files and its own
-// mayPublish, and before the next batch's mayPublish; between the two, mayPublish is asked again
-// only after a stop. A stop (goOn, or mayPublish at a publication, answering 0) ends the copy: no
-// file is written after it, and every batch begun settles before FmCopyFiles returns.
+// The items go in batches of consecutive items, in their order. Each batch is written (goOn,
+// starting and written for each of its files) and then flushed while the next batch is written.
+// Once its flush is over (found so before a file of the next batch is written, waited for once the
+// next batch is written or as the copy ends), the batch published before it settles, and then the
+// batch is published: mayPublish is asked, where at least one of its files is on the medium, and
+// only after a 1 do its files take their names. It settles in turn once the next batch's flush is
+// over, or as the copy ends. So a batch's settled comes after every written of its files and its
+// own mayPublish, and before the next batch's mayPublish; between the two, mayPublish is asked
+// again only after a stop. A stop (goOn, or mayPublish at a publication, answering 0) ends the
+// copy: no file is written after it, and every batch begun settles before FmCopyFiles returns.
 struct tFmCopyFeedback
 {
     // Asked as each file is checked, before each file and each block of a file is written, and once
@@ -273,6 +273,10 @@ struct tFmCopyFeedback
     //    publication. A 0 at the publication that comes once the batch under way is written drops
     //    that batch at once, without this ask.
     int (*mayPublish)(void *context);
+    // items[index]'s copy begins: told once its checks passed, before its bytes are written, the
+    // files in their order (a file tried again in the next batch for want of a descriptor is told
+    // again). A file whose checks failed is not told of.
+    void (*starting)(int index, void *context);
     // The bytes written so far of items[index] (done of total), told from 0 on as its blocks go, the
     // files in their order.
     void (*written)(int index, uint64_t done, uint64_t total, void *context);

@@ -1,5 +1,6 @@
 #include "store/filestore.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 #include <string>
@@ -392,7 +393,13 @@ bool isFresh(tFmDrive *drive, uint32_t kind, tKindNames &names)
 
 // Walks the kind folder into the record, writing the ids in walk order into list (capacity ids)
 // when given. The walk's drive error: 0, or FM_WALK_STOPPED / FM_DRV_NOT_FOUND, which count as
-// complete, else the record is left invalid.
+// complete, else the record is left invalid (with named, holding the paths found before the
+// failure, which the names point into, and their count).
+bool walkedWhole(int rc)
+{
+    return rc == FM_DRV_OK || rc == FM_WALK_STOPPED || rc == FM_DRV_NOT_FOUND;
+}
+
 int walkKind(tFmDrive *drive, uint32_t kind, tKindNames &names, uint32_t *list, int capacity,
              const char **named = nullptr)
 {
@@ -411,8 +418,10 @@ int walkKind(tFmDrive *drive, uint32_t kind, tKindNames &names, uint32_t *list, 
         tFmOperation operation(drive);
         rc = walkFolder(drive, folder, 0, walkCallback, &state, true);
     }
-    if (rc != FM_DRV_OK && rc != FM_WALK_STOPPED && rc != FM_DRV_NOT_FOUND) {
-        names.paths.clear();
+    if (!walkedWhole(rc)) {
+        names.candidates = state.candidates;
+        if (!named)
+            names.paths.clear();
         return rc;
     }
     names.valid = true;
@@ -452,8 +461,7 @@ int countKind(tFmDrive *drive, uint32_t kind, uint32_t *list, int capacity)
         leaveErrorAs(drive, names.candidates >= FmKindTable[kind].maximum ? FM_DRV_OK : FM_DRV_NOT_FOUND);
         return names.candidates;
     }
-    const int rc = walkKind(drive, kind, names, list, capacity);
-    if (rc != FM_DRV_OK && rc != FM_WALK_STOPPED && rc != FM_DRV_NOT_FOUND)
+    if (!walkedWhole(walkKind(drive, kind, names, list, capacity)))
         return 0;
     return names.candidates;
 }
@@ -498,11 +506,13 @@ void noteChange(tFmDrive *drive, uint32_t kind, const char *path, bool created)
 
 } // namespace
 
-tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count)
+tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count, int *walkError)
 {
     if (!count)
         return nullptr;
     *count = 0;
+    if (walkError)
+        *walkError = FM_DRV_OK;
     if (!drive || kind >= FM_KIND_COUNT)
         return nullptr;
     tLookupCache *cache = lookupCacheOf(drive);
@@ -520,8 +530,11 @@ tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count)
         std::lock_guard<std::mutex> guard(cache->mutex);
         tKindNames &names = cache->kinds[kind];
         const int rc = walkKind(drive, kind, names, ids.data(), int(maximum), baseNames.data());
-        if (rc == FM_DRV_OK || rc == FM_WALK_STOPPED || rc == FM_DRV_NOT_FOUND)
-            found = names.candidates;
+        // A walk cut short answers what it found only to a caller that hears of the failure.
+        if (walkedWhole(rc) || walkError)
+            found = std::min(names.candidates, int(maximum));
+        if (!walkedWhole(rc) && walkError)
+            *walkError = rc;
         // One block: the records, then their names, small enough to stay off a mapping of its own.
         size_t namesSize = 0;
         for (int i = 0; i < found; ++i) {
@@ -542,8 +555,10 @@ tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count)
             text += length + 1;
         }
         // Each name as a lookup in the fresh record would have left the word.
-        if (files)
+        if (files && walkedWhole(rc))
             leaveErrorAs(drive, FM_DRV_OK);
+        if (!walkedWhole(rc))
+            names.paths.clear();
     }
     FmUnlockDrive(drive);
     if (files)

@@ -421,10 +421,13 @@ struct tFmListedFile
 };
 
 // FmListKindAlloc of all files that also names each id from the same walk: the name is the one
-// FmFileName gives while the folder stays as the walk saw it. Answers a new array of *count files in walk order, freed with FmFreeListedFiles; null with
-// *count 0 where FmListKindAlloc answers null. Leaves the drive's error word as naming each file
-// with FmFileName would. Under the drive lock.
-tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count);
+// FmFileName gives while the folder stays as the walk saw it. Answers a new array of *count files
+// in walk order, freed with FmFreeListedFiles; null with *count 0 where FmListKindAlloc answers
+// null. Leaves the drive's error word as naming each file with FmFileName would. Under the drive
+// lock. With walkError, a walk that fails part way answers the files it found before the failure,
+// and *walkError gets the drive's error (0 when the walk read the folder to its end or to the
+// kind's maximum).
+tFmListedFile *FmListKindNamesAlloc(tFmDrive *drive, uint32_t kind, int *count, int *walkError = nullptr);
 
 void FmFreeListedFiles(tFmListedFile *files);
 

@@ -547,6 +547,8 @@ void writeBatch(tCopyFiles &copy, tBatch &batch, const int counted[FM_KIND_COUNT
             dropFile(&file);
             continue;
         }
+        if (copy.feedback && copy.feedback->starting)
+            copy.feedback->starting(file.index, copy.feedback->context);
         tSteps steps;
         steps.feedback = copy.feedback;
         steps.index = file.index;

@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -70,6 +71,9 @@ struct tNameOrder
     std::string pool;
     std::vector<tName> heap;              // not yet given out
     std::unordered_set<std::string> seen; // id spellings (ASCII upper case) given out
+    // The folder could not be read to its end: the drive error that the search answers once the
+    // names read before the failure are given out.
+    int failure = FM_DRV_OK;
 
     void add(const char *name)
     {
@@ -154,7 +158,15 @@ tNameOrder listFolder(const tFmDrive *drive, const QString &folder, const QStrin
             ::close(listed);
         return order;
     }
-    while (const dirent *item = readdir(dir)) {
+    for (;;) {
+        // A read that fails part way (a volume's I/O error) is no end of the folder.
+        errno = 0;
+        const dirent *item = readdir(dir);
+        if (!item) {
+            if (errno != 0)
+                order.failure = FM_DRV_READ_FAILED;
+            break;
+        }
         if (isHiddenName(item->d_name))
             continue;
         bool regular = item->d_type == DT_REG;
@@ -213,19 +225,23 @@ quint64 addSearch(const QString &folder, tNameOrder names, bool namesOnly)
 
 // Takes the next name of the search. Unless the search reads names only, path, when given, gets the
 // system's spelling of the name with the folder, and else leaf the spelling of a name that is not
-// plain ASCII (plain ASCII is its own). False when the search is unknown or exhausted.
+// plain ASCII (plain ASCII is its own). False when the search is unknown or exhausted; *failure
+// then gets the drive error of a folder that could not be read to its end, else 0.
 bool takeName(quint64 token, bool *known, bool *namesOnly, tTakenName *taken, QByteArray *leaf,
-              QByteArray *path)
+              QByteArray *path, int *failure)
 {
     QMutexLocker locker(&g_searchMutex);
     *known = false;
+    *failure = FM_DRV_OK;
     for (tSearch &search : g_searches) {
         if (search.token != token)
             continue;
         *known = true;
         *namesOnly = search.namesOnly;
-        if (!search.names.next(taken))
+        if (!search.names.next(taken)) {
+            *failure = search.names.failure;
             return false;
+        }
         if (search.namesOnly)
             return true;
         if (path && taken->ascii)
@@ -246,7 +262,8 @@ void copyField(char *field, size_t size, const char *text, size_t length)
     std::memcpy(field, text, std::min(size, length));
 }
 
-// Fills the entry from the search's next file that still exists; 5 when there is none.
+// Fills the entry from the search's next file that still exists; 5 when there is none, or the
+// error of a folder that could not be read to its end.
 int fillNext(tFmDrive *drive, tFmDirEntry *entry, quint64 token)
 {
     bool known = false;
@@ -257,7 +274,8 @@ int fillNext(tFmDrive *drive, tFmDirEntry *entry, quint64 token)
     int folder = -1;
     for (const auto &held : t_operation.searchFolders)
         folder = held.first == token ? held.second : folder;
-    while (takeName(token, &known, &namesOnly, &taken, &leaf, folder >= 0 ? nullptr : &path)) {
+    int failure = FM_DRV_OK;
+    while (takeName(token, &known, &namesOnly, &taken, &leaf, folder >= 0 ? nullptr : &path, &failure)) {
         // A full search asks the status of each entry: the file must still be a regular file, not a
         // link. A search of names answers from the listing.
         struct statx st;
@@ -295,7 +313,7 @@ int fillNext(tFmDrive *drive, tFmDirEntry *entry, quint64 token)
     }
     if (known)
         dropSearch(token);
-    return setError(drive, FM_DRV_NOT_FOUND);
+    return setError(drive, failure != FM_DRV_OK ? failure : FM_DRV_NOT_FOUND);
 }
 
 QString filterOf(const QString &base, const QString &suffix, bool hasDot)
@@ -404,7 +422,7 @@ int LocalDriveFindNext(tFmDrive *drive, tFmDirEntry *entry)
     while (!found && names.next(&taken))
         found = taken.length == lastLength && std::memcmp(taken.utf8, entry->name, lastLength) == 0;
     if (!found)
-        return setError(drive, FM_DRV_NOT_FOUND);
+        return setError(drive, names.failure != FM_DRV_OK ? names.failure : FM_DRV_NOT_FOUND);
     // Goes on as a full search: its entries then tell more than a search of names needs.
     const quint64 fresh = addSearch(resolved.path, std::move(names), false);
     storeToken(entry, fresh);

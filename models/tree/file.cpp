@@ -154,12 +154,19 @@ QDateTime File::modified() const
 {
     tFmDrive *d = drive();
     const quint32 id = m_fileIdx;
-    int32_t seconds = 0;
-    // The time last known when the device does not answer.
+    int32_t seconds = kNoTime;
+    // The time last known when the device does not answer or the time cannot be read (the file
+    // gone, its volume pulled); none when it never was.
     if (!onOwnDrive<int32_t>(
-            probeBoundMs, [d, id]() { return FmFileTime(d, id); }, &seconds))
-        seconds = m_facts.time;
-    return QDateTime::fromSecsSinceEpoch(seconds);
+            probeBoundMs, [d, id]() { return FmFileTime(d, id); }, &seconds) ||
+        seconds == kNoTime)
+        seconds = m_facts.known ? m_facts.time : kNoTime;
+    return seconds == kNoTime ? QDateTime() : QDateTime::fromSecsSinceEpoch(seconds);
+}
+
+QString File::timeText(const QDateTime &time)
+{
+    return time.isValid() ? time.toString(Qt::TextDate) : tr("unknown", "file time that cannot be read");
 }
 
 QUuid File::uuid(const QUuid &ns) const
@@ -272,9 +279,13 @@ File::Facts File::knownFacts() const
                 self->m_askingFacts = false;
                 if (id != self->m_fileIdx)
                     return;
-                const bool changed = !self->m_facts.known || facts.size != self->m_facts.size ||
-                                     facts.time != self->m_facts.time;
-                self->m_facts = facts;
+                Facts read = facts;
+                // A time that cannot be read now leaves the one known.
+                if (read.time == kNoTime && self->m_facts.known)
+                    read.time = self->m_facts.time;
+                const bool changed = !self->m_facts.known || read.size != self->m_facts.size ||
+                                     read.time != self->m_facts.time;
+                self->m_facts = read;
                 if (changed)
                     emit self->itemChanged(self);
             });
@@ -290,8 +301,9 @@ QVariant File::toolTip(int column) const
     const Facts facts = knownFacts();
     if (!facts.known)
         return QVariant();
+    const QDateTime time = facts.time == kNoTime ? QDateTime() : QDateTime::fromSecsSinceEpoch(facts.time);
     return tr("File size: %1 bytes\nModified: %2", "file tooltip")
-        .arg(QString::number(facts.size), QDateTime::fromSecsSinceEpoch(facts.time).toString(Qt::TextDate));
+        .arg(QString::number(facts.size), timeText(time));
 }
 
 Qt::ItemFlags File::flags() const
@@ -303,7 +315,6 @@ QString File::displayName() const
 {
     return m_corrupted ? QString::fromLatin1(kCorruptedName) : m_name;
 }
-
 
 DriveWait File::waitWindowWhileSlow(const QString &description)
 {

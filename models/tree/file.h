@@ -50,7 +50,11 @@ public:
     QString nameKey() const;
     QString title();
     QString fullPath();
+    // The modification time; the last one known where it cannot be read now, invalid where it
+    // never could be.
     QDateTime modified() const;
+    // A modification time as the window writes it, "unknown" for an invalid one.
+    static QString timeText(const QDateTime &time);
     QUuid uuid(const QUuid &ns) const;
     bool copyOver(File *source);
     // Deletes the file from its drive; with read, only while it is the file a copy read.
@@ -138,6 +142,8 @@ protected:
     QString fileNameOnDrive() const;
 
 private:
+    // FmFileTime's answer for a time that cannot be read.
+    static constexpr int32_t kNoTime = -1;
     // The size and time the tooltip shows, as last read from the drive.
     struct Facts
     {

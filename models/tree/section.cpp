@@ -59,6 +59,14 @@ void Section::setCutShort(bool cutShort)
     emit itemChanged(this);
 }
 
+void Section::setNotWhole(bool notWhole)
+{
+    if (notWhole == m_notWhole)
+        return;
+    m_notWhole = notWhole;
+    emit itemChanged(this);
+}
+
 Storage *Section::storage() const
 {
     TreeItem *parent = parentItem();
@@ -241,8 +249,10 @@ std::function<Section::Listing()> Section::namesTask() const
     // comes back after its wait gave up is freed on the worker.
     return [target, kind]() {
         int found = 0;
-        tFmListedFile *files = FmListKindNamesAlloc(target, kind, &found);
-        return Listing{std::shared_ptr<tFmListedFile>(files, FmFreeListedFiles), files ? found : 0};
+        int walkError = FM_DRV_OK;
+        tFmListedFile *files = FmListKindNamesAlloc(target, kind, &found, &walkError);
+        return Listing{std::shared_ptr<tFmListedFile>(files, FmFreeListedFiles), files ? found : 0,
+                       walkError == FM_DRV_OK};
     };
 }
 
@@ -252,7 +262,7 @@ void Section::loadChildren()
     Storage *owner = storage();
     if (owner)
         owner->clearCancelRequest();
-    Listing listing{nullptr, 0};
+    Listing listing;
     bool answered = false;
     if (isValidSection() && owner)
         answered = runOnDrive<Listing>(owner->rootPath(), probeBoundMs, namesTask(), &listing);
@@ -316,7 +326,7 @@ void Section::fetchChildren()
         return;
     // Items that each read their file take a while in numbers: they are made from the event loop,
     // under the wait window and its progress, rather than with events held back.
-    if (itemsReadTheirFiles() && answer->second > inlineItemReads)
+    if (itemsReadTheirFiles() && answer->count > inlineItemReads)
         return;
     *takenHere = true;
     owner->clearCancelRequest();
@@ -329,17 +339,18 @@ void Section::makeItems(const Listing &listing, bool answered, bool cutShort, bo
 {
     Storage *owner = storage();
     if (answered)
-        m_knownCount = listing.second;
-    tFmListedFile *files = listing.first.get();
-    const int count = listing.second;
+        m_knownCount = listing.count;
+    tFmListedFile *files = listing.files.get();
+    const int count = listing.count;
     if (answered) {
         // The item of a file that went (removed, or renamed by another program) leaves the
-        // listing; it lives on for a tab that shows it.
+        // listing; it lives on for a tab that shows it. A listing cut short by a failed read says
+        // nothing of the files it did not reach.
         QSet<quint32> listed;
         listed.reserve(count);
         for (int i = 0; i < count; ++i)
             listed.insert(files[i].id);
-        for (int i = childCount() - 1; i >= 0; --i) {
+        for (int i = childCount() - 1; listing.whole && i >= 0; --i) {
             if (File *f = file(i); f && !f->isNew() && !listed.contains(f->fileIdx()))
                 removeChildAt(i);
         }
@@ -384,6 +395,8 @@ void Section::makeItems(const Listing &listing, bool answered, bool cutShort, bo
     appendChildren(added);
     m_loaded = true;
     setCutShort(cutShort);
+    if (answered)
+        setNotWhole(!listing.whole);
     if (progress)
         emit operationComplited();
 }

@@ -33,6 +33,9 @@ public:
     // The last listing was not answered, or ended at an item that the device did not answer: the
     // section lists again once the device answers.
     bool listingUnanswered() const { return m_cutShort; }
+    // The last listing's walk of the folder failed part way: it shows the files found before, and
+    // more may be there.
+    bool listingNotWhole() const { return m_notWhole; }
     bool isValidSection(int index = -1) const;
     // On a device, waited for within a bound (0 when it does not answer).
     int fileCountOnDrive();
@@ -61,8 +64,14 @@ public:
     const tFmListedFile *fileBeingListed() const { return m_listed; }
 
 private:
-    // The files of a listing with their names, and their count.
-    using Listing = std::pair<std::shared_ptr<tFmListedFile>, int>;
+    // The files of a listing with their names, their count, and whether the folder was read to
+    // its end.
+    struct Listing
+    {
+        std::shared_ptr<tFmListedFile> files;
+        int count = 0;
+        bool whole = true;
+    };
     // The listing of the section's files, as a call that owns what it uses.
     std::function<Listing()> namesTask() const;
     // Makes the items of the files that listing found; cutShort when the listing was not
@@ -84,6 +93,8 @@ private:
     // The last listing or its count was not answered, or it ended at an item that the device did
     // not answer; once it answers, the section lists again for the files not made.
     bool m_cutShort = false;
+    bool m_notWhole = false;
+    void setNotWhole(bool notWhole);
     bool listsTheRestNow() const;
     // The last count on the drive was not answered.
     bool m_countUnanswered = false;

@@ -10,6 +10,7 @@
 #include <QSemaphore>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -40,7 +41,7 @@ struct JobState
     std::atomic<bool> stop{false};
     std::atomic<int> gate{Open};
     std::atomic<int> settled{0}; // items[0 .. settled - 1] have their final results
-    std::atomic<int> copied{0};  // how many of them were copied
+    std::atomic<int> begun{0};   // items[0 .. begun - 1] were begun, or passed over for a failed check
     std::atomic<int> current{-1};
     std::atomic<uint64_t> done{0};
     std::atomic<uint64_t> total{0};
@@ -57,6 +58,11 @@ struct JobState
         int open = Open;
         return !state->stop.load() && state->gate.compare_exchange_strong(open, Publishing);
     }
+    static void starting(int index, void *context)
+    {
+        JobState *state = of(context);
+        state->begun.store(std::max(state->begun.load(), index + 1));
+    }
     static void written(int index, uint64_t done, uint64_t total, void *context)
     {
         JobState *state = of(context);
@@ -64,31 +70,41 @@ struct JobState
         state->done.store(done);
         state->current.store(index);
     }
-    // items[first .. last - 1] have their final results (tFmCopyFeedback::settled). A batch that
+    // The items up to last have their final results (tFmCopyFeedback::settled). A batch that
     // holds the gate settles before any other does and before the next batch's mayPublish: the
     // gate opens for the next.
-    static void settledUpTo(int first, int last, void *context)
+    static void settledUpTo(int, int last, void *context)
     {
         JobState *state = of(context);
-        int copiedNow = 0;
-        for (int i = first; i < last; ++i)
-            copiedNow += state->items[size_t(i)].result == FM_OK;
-        state->copied.fetch_add(copiedNow);
         state->settled.store(last);
         int publishing = Publishing;
         state->gate.compare_exchange_strong(publishing, Open);
     }
 
-    // The files copied, plus the share written of a file large enough to be a batch of its own,
-    // which never reaches a whole file: small files count once their batch is published.
-    double filesDone() const
+    // The files begun: a file counts as its copy begins, except one large enough to be a batch of
+    // its own, which counts by the share of its bytes written until it settles.
+    double filesBegun() const
     {
-        const int settledFiles = settled.load();
+        const int files = begun.load();
         const uint64_t bytes = total.load();
-        const bool alone = current.load() == settledFiles && bytes >= FM_BATCH_BYTES;
-        return copied.load() + (alone ? double(done.load()) / double(bytes + 1) : 0.0);
+        const bool alone = files > settled.load() && current.load() == files - 1 && bytes >= FM_BATCH_BYTES;
+        return alone ? files - 1 + double(done.load()) / double(bytes + 1) : double(files);
     }
 };
+
+// The bar after files of count begun: 100 / count added for each in single precision, as the
+// listings add it, the sum truncated; a part of a file adds its part of the step.
+int percentAfter(double files, int count)
+{
+    if (count <= 0)
+        return 0;
+    const float step = 100.0f / float(count);
+    float sum = 0;
+    const int whole = int(files);
+    for (int i = 0; i < whole; ++i)
+        sum += step;
+    return int(double(sum) + (files - whole) * double(step));
+}
 
 } // namespace
 
@@ -163,16 +179,15 @@ void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copi
     const std::shared_ptr<void> targetHold = workers->hold(m_target->rootPath());
     const QFuture<void> future =
         QtConcurrent::run(workers->pool(root), [state, from, to, sourceHold, targetHold]() {
-            const tFmCopyFeedback feedback{JobState::goOn, JobState::mayPublish, JobState::written,
-                                           JobState::settledUpTo, state.get()};
+            const tFmCopyFeedback feedback{JobState::goOn,    JobState::mayPublish,  JobState::starting,
+                                           JobState::written, JobState::settledUpTo, state.get()};
             FmCopyFiles(from, to, state->items.data(), int(state->items.size()), &feedback);
             state->ended.release();
         });
 
-    const double before = first;
-    const double count = m_entries.size();
-    auto tell = [this, state, before, count]() {
-        emit progress(int(100.0 * (before + state->filesDone()) / count));
+    const int count = m_entries.size();
+    auto tell = [this, state, first, count]() {
+        emit progress(percentAfter(first + state->filesBegun(), count));
     };
     // The wait serves events, whoever the caller: the files and the target are held through
     // QPointers and the drives by the holds the job keeps, so that nothing those events take away

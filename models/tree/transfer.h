@@ -1,10 +1,11 @@
 // Copies of many files into one storage, as jobs on the workers of the drive that carries them
 // (Storage::transferRoot, one job per source storage): the files go in batches that share their
-// flushes (FmCopyFiles), the progress moves as bytes arrive and as files take their names, and the
-// wait for a job serves events and ends at once when it is cancelled or the application quits. The
-// worker then stops at its next file or block, removing what it wrote of the file under way, and
-// publishes nothing more; a batch whose publication was under way when the wait ended counts as
-// not copied (it may still land, beside its source). A job holds the drives it uses until it ends.
+// flushes (FmCopyFiles), the progress moves as each file's copy begins (a large file's as its
+// bytes arrive), and the wait for a job serves events and ends at once when it is cancelled or the
+// application quits. The worker then stops at its next file or block, removing what it wrote of
+// the file under way, and publishes nothing more; a batch whose publication was under way when the
+// wait ended counts as not copied (it may still land, beside its source). A job holds the drives
+// it uses until it ends.
 #pragma once
 
 #include <QList>
@@ -49,7 +50,7 @@ public slots:
     void cancel();
 
 signals:
-    // The per cent of the files copied, the bytes of the one being written counted.
+    // The per cent of the files begun, the bytes of a large one being written counted.
     void progress(int percents);
 
 private:

@@ -60,7 +60,7 @@ QString nameList(const QStringList &names)
 QString timeOn(Models::File *file)
 {
     Models::Storage *storage = file->storage();
-    const QString time = file->modified().toString(Qt::TextDate);
+    const QString time = Models::File::timeText(file->modified());
     return storage ? MainWindow::tr("%1 (%2)", "file time and its storage")
                          .arg(time, escapeRichText(storage->displayName()))
                    : time;
@@ -190,8 +190,8 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
     }
 
     // The copies: beside the main window, which stays closable, with Cancel; the panes and menus
-    // wait, so that nothing the transfer holds goes meanwhile. The bar moves as bytes arrive and
-    // files take their names, so 100 means every file is whole.
+    // wait, so that nothing the transfer holds goes meanwhile. The bar moves as each file's copy
+    // begins (a large file's as its bytes arrive); the notice says which files arrived.
     waitWindow->hide();
     waitWindow->setCancelable(true);
     waitWindow->showBeside(description);

@@ -136,10 +136,16 @@ QString FileListView::note() const
 {
     Models::TreeModel *tree = treeModel();
     Models::TreeItem *shown = tree ? tree->itemFromIndex(rootIndex()) : nullptr;
-    if (!shown || !shown->isSection() || !static_cast<Models::Section *>(shown)->listingUnanswered())
+    if (!shown || !shown->isSection())
         return QString();
-    return tr("The device does not answer.",
-              "pane line below a section's files: its listing was not answered");
+    const auto *section = static_cast<Models::Section *>(shown);
+    if (section->listingUnanswered())
+        return tr("The device does not answer.",
+                  "pane line below a section's files: its listing was not answered");
+    if (section->listingNotWhole())
+        return tr("The section could not be read whole.",
+                  "pane line below a section's files: its folder could not be read to its end");
+    return QString();
 }
 
 void FileListView::paintEvent(QPaintEvent *event)

@@ -30,7 +30,8 @@ public:
     // Whether the dragged items may be dropped on the target (an invalid target is the shown top).
     bool canDrop(const Models::MimeItemList *data, const QModelIndex &target) const;
     // The line the pane shows below the rows of the level: that its device did not answer the
-    // section's listing. Empty when there is none.
+    // section's listing, or that the section's folder could not be read to its end. Empty when
+    // there is none.
     QString note() const;
 
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,6 +1,7 @@
 // The kind listing that names each id from its own walk, against the per-id lookups.
 #include "drive_fixture.h"
 #include "store/fileops.h"
+#include "store/localdrive.h"
 
 #include <QFile>
 
@@ -127,4 +128,61 @@ TEST_F(KindNamesTest, AnswersNullWhereThePlainListingDoes)
         EXPECT_EQ(count, 0);
     }
     EXPECT_EQ(FmListKindNamesAlloc(&drive, FM_KIND_SNAPSHOT, nullptr), nullptr);
+}
+
+namespace {
+
+// Folder reads that fail after a number of entries of each search.
+int g_entriesBeforeFailure = -1;
+int g_entriesGiven = 0;
+
+int countedFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry)
+{
+    g_entriesGiven = 1;
+    return LocalDriveFindFirstNames(drive, pattern, entry);
+}
+
+int failingNext(tFmDrive *drive, tFmDirEntry *entry)
+{
+    if (g_entriesBeforeFailure >= 0 && g_entriesGiven >= g_entriesBeforeFailure)
+        return drive->error = FM_DRV_READ_FAILED;
+    ++g_entriesGiven;
+    return LocalDriveFindNext(drive, entry);
+}
+
+} // namespace
+
+// A walk that fails part way answers what it found, and the failure, only to a caller that hears
+// of it; the plain listing and the count still answer nothing for a failed walk.
+TEST_F(KindNamesTest, AWalkThatFailsPartWayAnswersWhatItFoundToACallerThatHearsOfIt)
+{
+    for (int i = 1; i <= 25; ++i)
+        writeSnapshot(QStringLiteral("SNAP%1.PNG").arg(i, 4, 10, QLatin1Char('0')));
+    drive.findFirst = countedFirst;
+    drive.findFirstNames = countedFirst;
+    drive.findNext = failingNext;
+    g_entriesBeforeFailure = 7;
+
+    int count = -1;
+    int walkError = -1;
+    tFmListedFile *files = FmListKindNamesAlloc(&drive, FM_KIND_SNAPSHOT, &count, &walkError);
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(walkError, FM_DRV_READ_FAILED);
+    EXPECT_STREQ(files[0].name, "SNAP0001.PNG");
+    EXPECT_STREQ(files[6].name, "SNAP0007.PNG");
+    EXPECT_EQ(files[6].id, FmMakeFileId(FM_KIND_SNAPSHOT, "./QX410MEM/SNAPSHOT/SNAP0007.PNG"));
+    FmFreeListedFiles(files);
+
+    count = -1;
+    EXPECT_EQ(FmListKindNamesAlloc(&drive, FM_KIND_SNAPSHOT, &count), nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(FmCountKind(&drive, FM_KIND_SNAPSHOT, nullptr), 0);
+
+    g_entriesBeforeFailure = -1;
+    count = -1;
+    files = FmListKindNamesAlloc(&drive, FM_KIND_SNAPSHOT, &count, &walkError);
+    EXPECT_EQ(count, 25);
+    EXPECT_EQ(walkError, FM_DRV_OK);
+    FmFreeListedFiles(files);
 }

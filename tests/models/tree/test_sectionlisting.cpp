@@ -6,12 +6,15 @@
 #include "test_support.h"
 
 #include "store/fileops.h"
+#include "store/localdrive.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+
+#include <atomic>
 
 using namespace Ostrel::Models;
 
@@ -52,7 +55,73 @@ Section *listedSnapshots(Storage &storage)
     return section;
 }
 
+// A drive whose folder reads fail after a number of entries of each search, as a volume's
+// directory read that meets an I/O error part way.
+std::atomic<int> g_entriesBeforeFailure{-1}; // -1: reads never fail
+std::atomic<int> g_entriesGiven{0};
+
+int countedFirst(tFmDrive *drive, const char *pattern, tFmDirEntry *entry)
+{
+    g_entriesGiven = 1;
+    return LocalDriveFindFirstNames(drive, pattern, entry);
+}
+
+int failingNext(tFmDrive *drive, tFmDirEntry *entry)
+{
+    const int limit = g_entriesBeforeFailure.load();
+    if (limit >= 0 && g_entriesGiven.load() >= limit) {
+        drive->error = FM_DRV_READ_FAILED;
+        return FM_DRV_READ_FAILED;
+    }
+    ++g_entriesGiven;
+    return LocalDriveFindNext(drive, entry);
+}
+
+struct FolderReadsFail
+{
+    explicit FolderReadsFail(Storage &storage, int after)
+    {
+        g_entriesBeforeFailure = after;
+        storage.drive()->findFirst = countedFirst;
+        storage.drive()->findFirstNames = countedFirst;
+        storage.drive()->findNext = failingNext;
+    }
+    ~FolderReadsFail() { g_entriesBeforeFailure = -1; }
+};
+
 } // namespace
+
+// A folder read that fails part way: the section shows the files read before the failure and says
+// that it could not be read whole, and a listing that reads it whole again clears that.
+TEST(SectionListing, AFolderReadThatFailsPartWayShowsWhatWasReadAndSaysItIsNotWhole)
+{
+    QStringList names;
+    for (int i = 1; i <= 25; ++i)
+        names << QStringLiteral("SNAP%1.PNG").arg(i, 4, 10, QLatin1Char('0'));
+    const QString root = storeWith(names);
+    Storage storage(nullptr, root, AnalyserStorage);
+    FolderReadsFail failing(storage, 7);
+    storage.loadChildren();
+    Section *section = storage.section(SnapshotType);
+    QSignalSpy changed(&storage, &TreeItem::itemChanged);
+    section->loadChildren();
+    EXPECT_EQ(section->childCount(), 7);
+    EXPECT_TRUE(section->listingNotWhole());
+    EXPECT_FALSE(section->listingUnanswered());
+    EXPECT_GE(changed.count(), 1); // the pane hears of it
+
+    // The next listing reads the folder whole: the rest come, and the mark goes.
+    g_entriesBeforeFailure = -1;
+    section->reloadChildren();
+    EXPECT_EQ(section->childCount(), 25);
+    EXPECT_FALSE(section->listingNotWhole());
+
+    // A later failure keeps the files shown beyond the point the read reached.
+    g_entriesBeforeFailure = 3;
+    section->reloadChildren();
+    EXPECT_EQ(section->childCount(), 25);
+    EXPECT_TRUE(section->listingNotWhole());
+}
 
 TEST(SectionListing, ItemsAreNamedAsTheirLookupsNameThem)
 {

@@ -2,6 +2,7 @@
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "tree/transfer.h"
+#include "held_first_read.h"
 #include "listed_section.h"
 #include "test_support.h"
 
@@ -126,6 +127,45 @@ TEST(Transfer, TheBarMovesAsTheBytesOfALargeFileArriveAndIsFullOnlyOnceItIsWhole
     EXPECT_EQ(copy.readAll(), content);
 }
 
+// A batched copy of twelve small files, and a download of as many results, move the bar as the
+// first file's copy begins, long before the batch has its names: one file's 100 / 12 of it.
+TEST(Transfer, TheBarMovesAsTheFirstFileOfABatchBeginsInCopiesAndDownloads)
+{
+    constexpr int kFiles = 12;
+    for (const bool download : {false, true}) {
+        SCOPED_TRACE(download ? "download" : "section copy");
+        Folder source(QStringLiteral("src")), target(QStringLiteral("dst"));
+        for (int i = 1; i <= kFiles; ++i)
+            source.add(QStringLiteral("QX410MEM/TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
+        Storage from(nullptr, source.root, AnalyserStorage);
+        Storage to(nullptr, target.root, AnalyserStorage);
+        Section *logs = TestSupport::listedSection(from, ChannelLogType);
+        ASSERT_EQ(logs->childCount(), kFiles);
+        TestSupport::HeldFirstRead held(&from);
+        int firstValue = -1;
+        bool whileHeld = false;
+        QStringList arrived;
+        QList<int> values;
+        QObject::connect(&from, &TreeItem::tikPercent, [&](int percents) {
+            values.append(percents);
+            if (percents <= 0 || firstValue >= 0)
+                return;
+            firstValue = percents;
+            whileHeld = !held.opened;
+            arrived = target.names();
+            held.open();
+        });
+        const int transferred = download ? from.downloadResults(&to) : logs->copyTo(&to);
+        EXPECT_EQ(transferred, kFiles);
+        EXPECT_TRUE(whileHeld) << "the bar stayed empty while the first file was copied";
+        EXPECT_EQ(firstValue, 8);
+        EXPECT_EQ(arrived, QStringList()); // nothing reported as arrived early
+        ASSERT_FALSE(values.isEmpty());
+        EXPECT_EQ(values.last(), 100);
+        EXPECT_EQ(target.names().size(), kFiles);
+    }
+}
+
 // Cancel ends the wait at once; what was reported as copied is exactly what is there once the
 // worker ended, and it leaves no temporary behind.
 TEST(Transfer, CancelEndsTheWaitAtOnceAndLeavesOnlyWhatItReported)
@@ -140,7 +180,7 @@ TEST(Transfer, CancelEndsTheWaitAtOnceAndLeavesOnlyWhatItReported)
     };
     const Case cases[] = {
         {"in a large file", 1, int(FM_BATCH_BYTES + 8 * FM_COPY_BLOCK_SIZE), 150, 0},
-        {"in the second batch of small files", 2 * FM_BATCH_FILES + 38, 100, 2, 40},
+        {"in the second batch of small files", 2 * FM_BATCH_FILES + 38, 100, 2, 60},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,4 +1,5 @@
 #include "desk_fixture.h"
+#include "held_first_read.h"
 #include "meta_types.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,36 @@ TEST(Transfers, ConflictAnswersDecideWhatLandsAndTheCount)
     }
 }
 
+// A file whose time cannot be read (its volume pulled under the questions) is asked about with its
+// time unknown, never with a date of 1969.
+TEST(Transfers, TheSameNameQuestionShowsATimeThatCannotBeReadAsUnknown)
+{
+    Desk desk;
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG001.CSV"), "old");
+    {
+        QFile f(desk.local()->rootPath() + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV"));
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)), QFileDevice::FileModificationTime);
+    }
+    const QString root = analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "new"}});
+    Models::Storage *device = desk.attach(root);
+    Models::File *log = fileNamed(device, Models::ChannelLogType, QStringLiteral("TVLOG001.CSV"));
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV")));
+    EXPECT_FALSE(log->modified().isValid());
+    const QString tip = log->data(0, Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.isEmpty() || tip.endsWith(QLatin1String("Modified: unknown"))) << tip.toStdString();
+
+    BoxScript boxes({yes, QStringLiteral("Replace")});
+    desk.window.onCopyItemsRequest({log}, desk.local());
+    ASSERT_EQ(boxes.count(), 2);
+    const QString text = boxes.seen().at(1).text;
+    EXPECT_TRUE(text.endsWith(QStringLiteral("<br/>with<br/>unknown (QX-1) ?"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("2020"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("1969")) || text.contains(QLatin1String("1970"))) << text.toStdString();
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList({"TVLOG/TVLOG001.CSV=old"}));
+}
+
 // Damaged pages all show "*corrupted file*": a copy asks about one only over a file of its own file
 // name, and the question names that file.
 TEST(Transfers, ADamagedPageReplacesOnlyAFileOfItsOwnFileName)
@@ -403,37 +434,63 @@ TEST(Transfers, AReplaceWhoseCopyFailsLeavesTheExistingFileWhole)
     }
 }
 
-// Small files count once their batch has its names; the bar is never ahead of the files that
-// arrived, and full once all of them did.
-TEST(Transfers, TheBarNeverRunsAheadOfTheFilesThatArrived)
+// The bar moves as each file's copy begins, in batches of small files too: a copy or a download of
+// twelve files shows one file's 100 / 12 while the first is being copied, before any file arrived;
+// it only ever shows the running sums of 100 / count and ends with the last of them.
+TEST(Transfers, TheBarMovesAsEachFileBeginsInCopiesAndDownloads)
 {
-    for (const int count : {1, 2, 90}) {
-        SCOPED_TRACE(count);
+    constexpr int kFiles = 12;
+    for (const bool download : {false, true}) {
+        SCOPED_TRACE(download ? "download" : "copy");
         Desk desk;
         QMap<QString, QByteArray> files;
-        for (int i = 1; i <= count; ++i)
+        for (int i = 1; i <= kFiles; ++i)
             files.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
         Models::Storage *device = desk.attach(analyser(QStringLiteral("QX-1"), files));
         Models::Section *logs = listed(device, Models::ChannelLogType);
         listed(desk.local(), Models::ChannelLogType);
-        SlowReads slow(device, 4);
+        TestSupport::HeldFirstRead held(device);
         auto *bar = desk.window.findChild<QProgressBar *>();
         ASSERT_NE(bar, nullptr);
         bar->setValue(0);
         QList<int> values;
-        QList<int> arrived; // files on the local disk as each value came
+        int firstValue = -1;
+        bool whileHeld = false;
+        int arrivedThen = -1;
         const QString local = desk.local()->rootPath();
         QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
             values.append(v);
-            arrived.append(filesOnDisk(local).size());
+            if (v <= 0 || firstValue >= 0)
+                return;
+            firstValue = v;
+            whileHeld = !held.opened;
+            arrivedThen = filesOnDisk(local).size();
+            held.open();
         });
-        BoxScript boxes({yes});
-        desk.window.onCopyItemsRequest({logs}, desk.local());
-        const int full = int(values.indexOf(100));
-        ASSERT_GE(full, 0);
-        EXPECT_EQ(arrived.at(full), count);
-        for (int i = 0; i < values.size(); ++i)
-            EXPECT_GE(arrived.at(i) * 100, values.at(i) * count) << "value " << i;
+        if (download) {
+            desk.window.downloadAllResults(device);
+        } else {
+            BoxScript boxes({yes});
+            desk.window.onCopyItemsRequest({logs}, desk.local());
+        }
+        EXPECT_TRUE(whileHeld) << "the bar stayed empty while the first file was copied";
+        EXPECT_EQ(firstValue, 8);
+        EXPECT_EQ(arrivedThen, 0);
+        QList<int> sums;
+        float sum = 0;
+        for (int i = 0; i < kFiles; ++i)
+            sums.append(int(sum += 100.0f / kFiles));
+        for (int i = 0; i < values.size(); ++i) {
+            EXPECT_TRUE(sums.contains(values.at(i))) << "value " << values.at(i);
+            if (i > 0) {
+                EXPECT_GT(values.at(i), values.at(i - 1));
+            }
+        }
+        ASSERT_FALSE(values.isEmpty());
+        EXPECT_EQ(values.last(), sums.last());
+        EXPECT_EQ(filesOnDisk(local).size(), kFiles);
+        EXPECT_EQ(desk.popupText(), download ? QStringLiteral("12 files was downloaded")
+                                             : QStringLiteral("12 files was copied"));
     }
 }
 
@@ -492,14 +549,15 @@ TEST(Transfers, ACancelledMoveKeepsEverySourceWhoseCopyIsNotThere)
         Models::Storage *device = desk.attach(root);
         Models::Section *logs = listed(device, Models::ChannelLogType);
         listed(desk.local(), Models::ChannelLogType);
-        SlowReads slow(device, 2);
+        SlowReads slow(device, 5);
         auto *cancel = desk.window.findChild<QPushButton *>("cancelButton");
         auto *bar = desk.window.findChild<QProgressBar *>();
         ASSERT_TRUE(cancel && bar);
         bar->setValue(0);
         bool cancelShown = false, panesWaited = false, pressed = false;
         QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
-            if (pressed || v <= 0 || v >= 100)
+            // Pressed once a batch has its names, while more files are copied.
+            if (pressed || v <= 0 || v >= 100 || filesOnDisk(desk.local()->rootPath()).isEmpty())
                 return;
             pressed = true;
             cancelShown = cancel->isVisible();
