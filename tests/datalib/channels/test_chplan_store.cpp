@@ -143,6 +143,23 @@ TEST_F(ChannelPlanStore, AFileLargerThanAPlanCanBeIsUnreadableAtOnce)
     }
 }
 
+// A file of the bound's size made of sections (without the keys of a channel) is read through once:
+// its answer comes as soon as that of a plan its size.
+TEST_F(ChannelPlanStore, AFileOfManySectionsIsAnsweredAtOnce)
+{
+    QByteArray text = "\r\n[]\r\nname = Sections\r\n";
+    for (int n = 0; text.size() < int(CHPLAN_FILE_MOST_BYTES) - 16; ++n)
+        text += "[" + QByteArray::number(n) + "]\r\n";
+    const uint32_t id = planFile(1, text);
+    QElapsedTimer timer;
+    timer.start();
+    int code = -1;
+    Plan plan(ChPlanLoad(&drive, id, CHPLAN_SELECT_ALL, CHPLAN_MAX_CHANNELS, &code));
+    EXPECT_EQ(code, CHPLAN_ERR_FORMAT);
+    EXPECT_FALSE(plan);
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
 TEST_F(ChannelPlanStore, ReadNameReadsOnlyTheName)
 {
     const uint32_t named = planFile(1, "[]\nname = Headline plan\n[0]\nbroken line\n");
