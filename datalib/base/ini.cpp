@@ -36,15 +36,52 @@ void cutKey(const char *key, char *out)
     out[length] = '\0';
 }
 
+// Slots of the index of a dictionary with room for capacity entries: a power of two at least twice
+// the capacity, so that a probe meets an empty slot soon.
+size_t indexSlots(int32_t capacity)
+{
+    size_t slots = 1;
+    while (slots < size_t(capacity) * 2) {
+        slots *= 2;
+    }
+    return slots;
+}
+
+// Each slot holds the position of an entry plus one, 0 when empty; an entry sits in the first slot
+// free from its hash on (linear probing).
+void indexEntry(int32_t *index, size_t slots, const tIniEntry *entries, int32_t position)
+{
+    const size_t mask = slots - 1;
+    size_t slot = entries[position].hash & mask;
+    while (index[slot] != 0) {
+        slot = (slot + 1) & mask;
+    }
+    index[slot] = position + 1;
+}
+
+void rebuildIndex(int32_t *index, size_t slots, const tIniEntry *entries, int32_t count)
+{
+    std::memset(index, 0, sizeof(int32_t) * slots);
+    for (int32_t i = 0; i < count; ++i) {
+        indexEntry(index, slots, entries, i);
+    }
+}
+
+int32_t *newIndex(int32_t capacity)
+{
+    return static_cast<int32_t *>(std::calloc(indexSlots(capacity), sizeof(int32_t)));
+}
+
 int findEntry(const IniDict *dict, const char *key)
 {
     char stored[INI_KEY_SIZE];
     cutKey(key, stored);
     const uint32_t hash = IniHash(stored);
-    for (int i = 0; i < dict->count; ++i) {
-        const tIniEntry &entry = dict->entries[i];
+    const size_t mask = indexSlots(dict->capacity) - 1;
+    for (size_t slot = hash & mask; dict->index[slot] != 0; slot = (slot + 1) & mask) {
+        const tIniEntry &entry = dict->entries[dict->index[slot] - 1];
         if (entry.hash == hash && std::strcmp(entry.key, stored) == 0) {
-            return i;
+            return dict->index[slot] - 1;
         }
     }
     return -1;
@@ -62,19 +99,29 @@ void storeValue(tIniEntry &entry, const char *value)
     std::memset(entry.value + length, 0, INI_VALUE_SIZE - length);
 }
 
+// Doubles the room for entries and the index with it; false, with both as they were, when either
+// cannot be had.
 bool grow(IniDict *dict)
 {
     if (dict->capacity > INT32_MAX / 2) {
         return false;
     }
     const int32_t capacity = dict->capacity * 2;
+    int32_t *index = newIndex(capacity);
+    if (index == nullptr) {
+        return false;
+    }
     void *entries = std::realloc(dict->entries, sizeof(tIniEntry) * size_t(capacity));
     if (entries == nullptr) {
+        std::free(index);
         return false;
     }
     dict->entries = static_cast<tIniEntry *>(entries);
     std::memset(dict->entries + dict->capacity, 0, sizeof(tIniEntry) * size_t(capacity - dict->capacity));
     dict->capacity = capacity;
+    std::free(dict->index);
+    dict->index = index;
+    rebuildIndex(dict->index, indexSlots(capacity), dict->entries, dict->count);
     return true;
 }
 
@@ -249,7 +296,10 @@ IniDict *IniDictNew(int wanted)
         return nullptr;
     }
     dict->entries = static_cast<tIniEntry *>(std::calloc(size_t(capacity), sizeof(tIniEntry)));
-    if (dict->entries == nullptr) {
+    dict->index = newIndex(capacity);
+    if (dict->entries == nullptr || dict->index == nullptr) {
+        std::free(dict->entries);
+        std::free(dict->index);
         std::free(dict);
         return nullptr;
     }
@@ -263,6 +313,7 @@ void IniDictFree(IniDict *dict)
         return;
     }
     std::free(dict->entries);
+    std::free(dict->index);
     std::free(dict);
 }
 
@@ -297,6 +348,7 @@ int IniDictSet(IniDict *dict, const char *key, const char *value)
     cutKey(key, entry.key);
     entry.hash = IniHash(entry.key);
     storeValue(entry, value);
+    indexEntry(dict->index, indexSlots(dict->capacity), dict->entries, dict->count);
     ++dict->count;
     return 0;
 }
@@ -327,6 +379,8 @@ void IniDictUnset(IniDict *dict, const char *key)
                  sizeof(tIniEntry) * size_t(dict->count - found - 1));
     --dict->count;
     std::memset(dict->entries + dict->count, 0, sizeof(tIniEntry));
+    // The later entries moved down one place.
+    rebuildIndex(dict->index, indexSlots(dict->capacity), dict->entries, dict->count);
 }
 
 int IniDictEntry(const IniDict *dict, int index, const char **key, const char **value)

@@ -52,6 +52,9 @@ struct IniDict
     int32_t count;
     int32_t capacity;
     tIniEntry *entries;
+    // Positions of the entries by key hash, beside them (ini.cpp keeps it in step): a lookup never
+    // walks the entries.
+    int32_t *index;
 };
 
 // Fills buffer with one NUL-terminated line ending in '\n', writing at most room - 1 characters, and

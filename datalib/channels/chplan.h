@@ -11,6 +11,7 @@
 
 #include "store/filestore.h"
 #include "base/ini.h"
+#include "store/inistore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -99,6 +100,11 @@ enum
     CHPLAN_NEVER_READ = 480, // textFlags of a plan that was never read from a file
     CHPLAN_KEY_SIZE = 256    // key buffer of ChIniKey
 };
+
+// The largest TVPLAN file the loader reads (a larger one is unreadable), from the lines of the
+// fullest file: the empty first line, the plan name's section (header, name and empty line), a
+// section per channel (header, the 8 keys of an analog channel, empty line) and the empty last line.
+constexpr uint32_t CHPLAN_FILE_MOST_BYTES = IniStoreMostBytes(1 + 3 + CHPLAN_MAX_CHANNELS * (1 + 8 + 1) + 1);
 
 // Channel selections of loading.
 enum

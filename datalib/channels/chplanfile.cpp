@@ -283,15 +283,29 @@ int readChannel(const IniDict *dict, const char *section, uint32_t selection, tC
     return CHPLAN_OK;
 }
 
+// The name of the first section at entry position at or after it, at then past it; null after the
+// last. One walk of the entries visits every section, where asking each by its number would walk
+// them from the start every time.
+const char *nextSection(const IniDict *dict, int &at)
+{
+    const char *key = nullptr;
+    while (IniDictEntry(dict, at, &key, nullptr) == 0) {
+        ++at;
+        if (std::strchr(key, ':') == nullptr) {
+            return key;
+        }
+    }
+    return nullptr;
+}
+
 // Channel sections per kind, by their type word alone.
 void countSections(const IniDict *dict, uint32_t &tv, uint32_t &fm)
 {
     tv = 0;
     fm = 0;
-    const int sections = IniSectionCount(dict);
-    for (int n = 0; n < sections; ++n) {
-        const char *section = IniSectionName(dict, n);
-        if (section == nullptr || section[0] == '\0') {
+    int at = 0;
+    for (const char *section = nextSection(dict, at); section != nullptr; section = nextSection(dict, at)) {
+        if (section[0] == '\0') {
             continue;
         }
         const int t = getWord(tSectionReader{dict, section}, "type", kTypeWords);
@@ -394,10 +408,10 @@ tChPlan *ChPlanFromDict(const IniDict *dict, uint32_t selection, uint32_t capaci
             result = CHPLAN_ERR_FORMAT;
         }
     }
-    const int sections = IniSectionCount(dict);
-    for (int n = 0; n < sections && result == CHPLAN_OK; ++n) {
-        const char *section = IniSectionName(dict, n);
-        if (section == nullptr || section[0] == '\0') {
+    int at = 0;
+    for (const char *section = nextSection(dict, at); section != nullptr && result == CHPLAN_OK;
+         section = nextSection(dict, at)) {
+        if (section[0] == '\0') {
             continue;
         }
         tChannel record;

@@ -12,7 +12,8 @@ static_assert(int(CHPLAN_ERR_WRITE) == INISTORE_ERR_WRITE &&
 
 const tIniStoreKind kStore = {FM_KIND_TVPLAN,        CHPLAN_ERR_ARGUMENT,  CHPLAN_ERR_NOT_FOUND,
                               CHPLAN_ERR_UNREADABLE, CHPLAN_ERR_NO_MEMORY, CHPLAN_ERR_NO_FILE,
-                              CHPLAN_ERR_DRIVE,      CHPLAN_ERR_DELETE,    0};
+                              CHPLAN_ERR_DRIVE,      CHPLAN_ERR_DELETE,    0,
+                              CHPLAN_FILE_MOST_BYTES};
 
 void setCode(int *code, int value)
 {

@@ -11,9 +11,10 @@
 // the loader and the saver go through the file store.
 #pragma once
 
+#include "store/inistore.h"
+
 #include <cstdint>
 
-struct IniDict;
 struct tFmDrive;
 
 enum
@@ -25,6 +26,11 @@ enum
     LM_OFF_BYTE = 127,  // a slot holding this is switched off
     LM_BER_MAX_EXPONENT = 12
 };
+
+// The largest TVLIM file the loader reads (a larger one is unreadable), from its lines: the empty
+// first line, the section's header, the name and the limit keys, the empty line after the section
+// and the empty last line.
+constexpr uint32_t LMPLAN_FILE_MOST_BYTES = IniStoreMostBytes(1 + 1 + 1 + LM_KEY_COUNT + 1 + 1);
 
 // Result codes of the plan and file operations.
 enum

@@ -13,7 +13,8 @@ static_assert(int(LMPLAN_ERR_WRITE) == INISTORE_ERR_WRITE &&
 // A failed create leaves the caller's id as it was, so that it can be tried again.
 const tIniStoreKind kStore = {FM_KIND_TVLIM,         LMPLAN_ERR_ARGUMENT,  LMPLAN_ERR_NOT_FOUND,
                               LMPLAN_ERR_UNREADABLE, LMPLAN_ERR_NO_MEMORY, LMPLAN_ERR_NO_FILE,
-                              LMPLAN_ERR_DRIVE,      LMPLAN_ERR_DELETE,    1};
+                              LMPLAN_ERR_DRIVE,      LMPLAN_ERR_DELETE,    1,
+                              LMPLAN_FILE_MOST_BYTES};
 
 void setCode(int *code, int value)
 {

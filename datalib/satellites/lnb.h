@@ -39,6 +39,14 @@ enum
 };
 
 constexpr uint32_t LNB_MAX_INPUTS = 4;
+
+// The largest SATLNB file the loader reads (a larger one is unreadable), from the lines of the
+// fullest file: the empty first line, the section "lnbsat" (header, 4 keys, empty line), per input
+// an LNB section (header, keys "0" to "15", empty line) and a satellite section (header, 4 keys, a
+// line per transponder, empty line), and the empty last line.
+constexpr uint32_t LNB_FILE_MOST_BYTES = IniStoreMostBytes(
+    1 + (1 + 4 + 1) + LNB_MAX_INPUTS * ((1 + 16 + 1) + (1 + 4 + SAT_MAX_TRANSPONDERS + 1)) + 1);
+
 constexpr uint32_t LNB_MAX_LO = 4;
 constexpr uint32_t LNB_NAME_SIZE = 32;
 constexpr uint32_t LNB_SCR_SLOTS = 32;

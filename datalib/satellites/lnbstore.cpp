@@ -13,7 +13,8 @@ static_assert(int(CFG_ERR_FAILED_TO_WRITE) == INISTORE_ERR_WRITE &&
 
 const tIniStoreKind kStore = {FM_KIND_SATLNB,         CFG_ERR_BAD_INPUT_PARAMETERS,    CFG_ERR_NOT_EXISTS,
                               CFG_ERR_FAILED_TO_READ, CFG_ERR_MEMORY_ALLOCATION_ERROR, CFG_ERR_SAVE_NOT_FOUND,
-                              CFG_ERR_DRIVE,          CFG_ERR_FAILED_TO_DELETE,        0};
+                              CFG_ERR_DRIVE,          CFG_ERR_FAILED_TO_DELETE,        0,
+                              LNB_FILE_MOST_BYTES};
 
 using tLoading = tDictStoreLoading<tLnbProfile>;
 

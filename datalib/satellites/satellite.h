@@ -15,6 +15,7 @@
 #include "store/filestore.h"
 #include "base/ini.h"
 #include "base/ztime.h"
+#include "store/inistore.h"
 
 enum
 {
@@ -43,6 +44,14 @@ enum
 };
 
 constexpr uint32_t SAT_MAX_TRANSPONDERS = 300;
+
+// The largest SAT file the loader reads (a larger one is unreadable), from the lines of the fullest
+// file: the empty first line, the sections "sattype" (header, 2 keys, empty line), "update" (header,
+// 1 key, empty line) and "dvb" (header, the count, a line per transponder, empty line), and the
+// empty last line.
+constexpr uint32_t SAT_FILE_MOST_BYTES =
+    IniStoreMostBytes(1 + (1 + 2 + 1) + (1 + 1 + 1) + (1 + 1 + SAT_MAX_TRANSPONDERS + 1) + 1);
+
 constexpr uint32_t SAT_NAME_SIZE = 32;
 constexpr uint32_t SAT_FREQ_MIN = 950; // MHz
 constexpr uint32_t SAT_FREQ_MAX = 40000;

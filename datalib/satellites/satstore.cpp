@@ -19,12 +19,13 @@ const tIniStoreKind kStore = {FM_KIND_SAT,
                               SAT_ERR_SAVE_NOT_FOUND,
                               SAT_ERR_DRIVE,
                               SAT_ERR_FAILED_TO_DELETE,
-                              0};
+                              0,
+                              SAT_FILE_MOST_BYTES};
 
 // The open file and whether the next line must come from its start again.
 struct tSatReadContext
 {
-    tChIniReadContext file;
+    tChIniReadContext *file;
     int rewind;
 };
 
@@ -36,11 +37,11 @@ char *SatIniReadLine(char *buffer, int size, void *context)
     }
     if (reader->rewind) {
         reader->rewind = 0;
-        if (FmBlockIo(reader->file.drive, reader->file.id, 0, 0, nullptr) != FM_OK) {
+        if (!IniRewindReading(reader->file)) {
             return nullptr;
         }
     }
-    return IniReadLine(buffer, size, &reader->file);
+    return IniReadLine(buffer, size, reader->file);
 }
 
 void restartReading(void *context)
@@ -52,7 +53,7 @@ using tLoading = tDictStoreLoading<tSatellite>;
 
 IniDict *loadDict(tChIniReadContext *file, void *context)
 {
-    tSatReadContext reader = {*file, 0};
+    tSatReadContext reader = {file, 0};
     return SatLoadDict(SatIniReadLine, &reader, restartReading, static_cast<tLoading *>(context)->headerOnly);
 }
 

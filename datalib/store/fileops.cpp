@@ -877,6 +877,22 @@ void *FmFileHandle(tFmDrive *drive, uint32_t id)
     return handle;
 }
 
+int64_t FmOpenFileSize(tFmDrive *drive, uint32_t id)
+{
+    if (checkDriveAndId(drive, id) != FM_OK)
+        return -1;
+    FmLockDrive(drive);
+    const tFmOpenFile *slot = findSlot(drive, id);
+    void *handle = slot ? slot->handle : nullptr;
+    const char *path = slot ? slot->path : nullptr;
+    FmUnlockDrive(drive);
+    if (!handle)
+        return -1;
+    if (drive->openFileSize)
+        return drive->openFileSize(drive, handle);
+    return drive->fileSize && path ? drive->fileSize(drive, path) : -1;
+}
+
 namespace {
 
 // Whether the file at path is still the one read: identity, size and time as the stamp has them.

@@ -107,6 +107,10 @@ uint32_t FmTextFlags(tFmDrive *drive, uint32_t id);
 // The drive handle of the open file, or null.
 void *FmFileHandle(tFmDrive *drive, uint32_t id);
 
+// The size of the open file in bytes, asked once of its handle (or, on a drive that cannot say it
+// of a handle, of its path); -1 when it is not open or the drive cannot say.
+int64_t FmOpenFileSize(tFmDrive *drive, uint32_t id);
+
 // --- Files by id -----------------------------------------------------------------------------
 // Removes a closed file. FM_OK; FM_ERR_FILE_OPEN; FM_ERR_NOT_FOUND; FM_ERR_BAD_ID; FM_ERR_ARGUMENT
 // (also for a write-protected file).

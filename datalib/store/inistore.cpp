@@ -22,11 +22,26 @@ int writeFailure(int store)
 
 char *IniReadLine(char *buffer, int size, void *context)
 {
-    const auto *file = static_cast<const tChIniReadContext *>(context);
-    if (buffer == nullptr || size < 1 || file == nullptr) {
+    auto *file = static_cast<tChIniReadContext *>(context);
+    if (buffer == nullptr || size < 1 || file == nullptr || file->overrun) {
         return nullptr;
     }
-    return FmReadLine(file->drive, file->id, buffer, uint32_t(size)) == FM_OK ? buffer : nullptr;
+    if (FmReadLine(file->drive, file->id, buffer, uint32_t(size)) != FM_OK) {
+        return nullptr;
+    }
+    const size_t length = strnlen(buffer, size_t(size));
+    if (length > file->mostBytes - file->given) {
+        file->overrun = 1;
+        return nullptr;
+    }
+    file->given += uint32_t(length);
+    return buffer;
+}
+
+int IniRewindReading(tChIniReadContext *file)
+{
+    file->given = 0;
+    return FmBlockIo(file->drive, file->id, 0, 0, nullptr) == FM_OK ? 1 : 0;
 }
 
 int IniWriteLine(void *context, const char *format, ...)
@@ -61,14 +76,23 @@ int IniStoreRead(tFmDrive *drive, uint32_t id, const tIniStoreKind *kind, const 
         }
         return store == FM_ERR_VOLUME || store == FM_ERR_UNSUPPORTED ? kind->drive : kind->unreadable;
     }
-    tChIniReadContext file = {drive, id};
+    // A file larger than its format can hold is refused before a line of it is read: parsing it
+    // would keep the drive busy for nothing.
+    const int64_t size = FmOpenFileSize(drive, id);
+    if (size > int64_t(kind->mostBytes)) {
+        FmCloseFile(drive, id);
+        return kind->unreadable;
+    }
+    tChIniReadContext file = {drive, id, kind->mostBytes, 0, 0};
     IniDict *dict =
         load != nullptr ? load(&file, context) : IniLoad(IniReadLine, &file, keys, INI_COMMENTS_BOTH);
     int result = kind->unreadable;
-    if (dict != nullptr) {
+    // The reader ends a file that grew past the bound as if it ended there: what it gave is not
+    // the file.
+    if (dict != nullptr && !file.overrun) {
         result = make(dict, &file, context);
-        IniDictFree(dict);
     }
+    IniDictFree(dict);
     FmCloseFile(drive, id);
     return result;
 }

@@ -20,11 +20,27 @@ enum
     INISTORE_ERR_WRITE_STORE = 7, // a failure the store answered with 5
 };
 
-// Context of IniReadLine: the open file.
+// The longest line the INI reader takes from a file: 256 characters and a CR LF separator.
+constexpr uint32_t INISTORE_LINE_BYTES = INI_TEXT_SIZE - 1 + 2;
+
+// The size bound of a kind whose fullest file, as its module writes it, has the given number of
+// lines: every line at the longest the reader takes, and as many lines again for the comments,
+// blank lines and keys that the reader passes over. Real files keep far below it (their lines are
+// a few dozen characters long).
+constexpr uint32_t IniStoreMostBytes(uint32_t lines)
+{
+    return 2 * lines * INISTORE_LINE_BYTES;
+}
+
+// Context of IniReadLine: the open file, and the characters it may still give: lines stop at the
+// kind's size bound (a file that grows while it is read), which is then noted in overrun.
 struct tChIniReadContext
 {
     tFmDrive *drive;
     uint32_t id;
+    uint32_t mostBytes; // characters the reader gives at most, each separator counted as one
+    uint32_t given;     // characters given since the open or the last rewind
+    int overrun;        // 1 once a line would have passed mostBytes
 };
 
 // Context of IniWriteLine: the open file, the first write failure (INISTORE_ERR_WRITE or
@@ -37,8 +53,13 @@ struct tChIniWriteContext
     char text[256];
 };
 
-// INI line reader over the store: the next line of the open file, null at its end or on failure.
+// INI line reader over the store: the next line of the open file, null at its end, on failure or
+// once the line would pass the context's bound.
 char *IniReadLine(char *buffer, int size, void *context);
+
+// Back to the start of the open file, the bound's count with it: 1, or 0 when the file could not
+// be positioned.
+int IniRewindReading(tChIniReadContext *file);
 // INI writer over the store: formats one line (at most 255 characters) and writes it; answers its
 // length, or 0 on failure after noting the first failure in the context. Later lines are still
 // written.
@@ -56,6 +77,9 @@ struct tIniStoreKind
     int drive;        // the store answered a drive failure (8 or 12; 6 or 12 for a delete)
     int deleteFailed; // delete: any other failure
     int keepsId;      // saving: the caller's id changes only when the file was opened
+    // reading: the largest file the kind's format can hold (IniStoreMostBytes); a larger one is
+    // unreadable, refused before it is parsed
+    uint32_t mostBytes;
 };
 
 // Loads the dictionary of the open file; null when its text does not parse.
@@ -66,7 +90,8 @@ typedef int (*tIniStoreMake)(const IniDict *dict, const tChIniReadContext *file,
 
 // Opens the file of the id for reading, loads its dictionary (through load, or without it every
 // key, or those named in keys, with both comment marks), hands it to make and closes the file.
-// The module's code of an open failure, unreadable when no dictionary could be read, else make's.
+// The module's code of an open failure, unreadable when the file is larger than the kind's bound
+// (at the open or while it is read) or no dictionary could be read, else make's.
 int IniStoreRead(tFmDrive *drive, uint32_t id, const tIniStoreKind *kind, const char *const *keys,
                  tIniStoreLoad load, tIniStoreMake make, void *context);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +41,52 @@ IniDict *load(const std::string &text, int mode = INI_COMMENTS_BOTH, const char 
     TextInput input;
     input.text = text;
     return IniLoad(readTextLine, &input, filter, mode);
+}
+
+// A text of keys distinct keys spread over sections of 4000, "[part P]" and "keyN = N"; then every
+// seventh key again with the value "again N" (in its own section, opened once more), and the first
+// key of each section spelt in capitals with the value "upper".
+std::string manyKeys(int keys)
+{
+    std::string text;
+    for (int n = 0; n < keys; ++n) {
+        if (n % 4000 == 0) {
+            text += "[part " + std::to_string(n / 4000) + "]\n";
+        }
+        text += "key" + std::to_string(n) + " = " + std::to_string(n) + "\n";
+    }
+    for (int n = 0; n < keys; n += 7) {
+        text += "[PART " + std::to_string(n / 4000) + "]\nkey" + std::to_string(n) + " = again " +
+                std::to_string(n) + "\n";
+    }
+    for (int n = 0; n < keys; n += 4000) {
+        text += "[part " + std::to_string(n / 4000) + "]\nKEY" + std::to_string(n) + " = upper\n";
+    }
+    return text;
+}
+
+// The value that manyKeys gives key n.
+std::string manyKeysValue(int n)
+{
+    if (n % 4000 == 0) {
+        return "upper";
+    }
+    return n % 7 == 0 ? "again " + std::to_string(n) : std::to_string(n);
+}
+
+// The microseconds per line of the fastest of three loads of the text.
+double bestMicrosecondsPerLine(const std::string &text)
+{
+    const double lines = double(std::count(text.begin(), text.end(), '\n'));
+    double best = 0;
+    for (int round = 0; round < 3; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        Dict dict(load(text));
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        EXPECT_NE(dict, nullptr);
+        best = round == 0 ? took.count() : std::min(best, took.count());
+    }
+    return best / lines;
 }
 
 } // namespace
@@ -424,6 +472,102 @@ TEST(IniDict, UnsetClosesTheGap)
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(value, nullptr);
     EXPECT_EQ(IniDictEntry(dict.get(), -1, &key, &value), -1);
+}
+
+// Many keys keep their first places and their last values: lookups by key, entries by position, the
+// dump, and the index after a removal and after a growth.
+TEST(IniLoad, ManyKeysKeepTheirOrderAndAnswers)
+{
+    const int kKeys = 64000;
+    Dict dict(load(manyKeys(kKeys)));
+    ASSERT_NE(dict, nullptr);
+    const int kSections = kKeys / 4000;
+    ASSERT_EQ(dict->count, kKeys + kSections);
+    EXPECT_EQ(IniSectionCount(dict.get()), kSections);
+
+    struct Lookup
+    {
+        const char *key;
+        const char *value; // null: a section; "-": absent
+    };
+    const Lookup lookups[] = {
+        {"part 0:key1", "1"},
+        {"part 0:key0", "upper"},
+        {"PART 0:Key7", "again 7"},
+        {"part 15:key63999", "63999"},
+        {"part 15:key63994", "again 63994"},
+        {"part 9:key39999", "39999"},
+        {"part 9:key40000", "-"},
+        {"part 3", nullptr},
+        {"part 16", "-"},
+        {"part 3:key3999", "-"},
+        {":key1", "-"},
+        {"key1", "-"},
+    };
+    for (const Lookup &lookup : lookups) {
+        SCOPED_TRACE(lookup.key);
+        const bool absent = lookup.value != nullptr && std::strcmp(lookup.value, "-") == 0;
+        EXPECT_EQ(IniHasKey(dict.get(), lookup.key), absent ? 0 : 1);
+        const char *value = IniGetString(dict.get(), lookup.key, "-");
+        if (lookup.value == nullptr) {
+            EXPECT_EQ(value, nullptr);
+        } else {
+            EXPECT_STREQ(value, lookup.value);
+        }
+    }
+
+    // Entries stand where they first came, each section before its keys.
+    std::string expected;
+    int position = 0;
+    for (int n = 0; n < kKeys; ++n) {
+        const char *key = nullptr;
+        const char *value = nullptr;
+        if (n % 4000 == 0) {
+            const std::string section = "part " + std::to_string(n / 4000);
+            ASSERT_EQ(IniDictEntry(dict.get(), position++, &key, &value), 0);
+            ASSERT_EQ(key, section) << n;
+            ASSERT_EQ(value, nullptr);
+            expected += (n > 0 ? "\n\n[" : "\n[") + section + "]\n";
+        }
+        ASSERT_EQ(IniDictEntry(dict.get(), position++, &key, &value), 0);
+        ASSERT_EQ(key, "part " + std::to_string(n / 4000) + ":key" + std::to_string(n));
+        ASSERT_EQ(value, manyKeysValue(n)) << key;
+        expected += "key" + std::to_string(n) + " = " + manyKeysValue(n) + "\n";
+    }
+    expected += "\n\n";
+    EXPECT_EQ(dump(dict.get()), expected);
+
+    // A removal moves the later entries down; each is still found at its new place.
+    IniUnset(dict.get(), "part 0:key5");
+    EXPECT_EQ(IniHasKey(dict.get(), "part 0:key5"), 0);
+    const char *key = nullptr;
+    IniDictEntry(dict.get(), 6, &key, nullptr);
+    EXPECT_STREQ(key, "part 0:key6");
+    for (int n : {6, 4001, 63999}) {
+        const std::string moved = "part " + std::to_string(n / 4000) + ":key" + std::to_string(n);
+        EXPECT_EQ(IniGetString(dict.get(), moved.c_str(), nullptr), manyKeysValue(n)) << moved;
+    }
+    // Replacing keeps the place; new keys go last, past a growth of the room.
+    const int32_t capacity = dict->capacity;
+    EXPECT_EQ(IniSet(dict.get(), "part 0:key6", "six"), 0);
+    IniDictEntry(dict.get(), 6, &key, nullptr);
+    EXPECT_STREQ(key, "part 0:key6");
+    for (int n = 0; dict->capacity == capacity; ++n) {
+        ASSERT_EQ(IniSet(dict.get(), ("extra:" + std::to_string(n)).c_str(), "x"), 0);
+    }
+    EXPECT_STREQ(IniGetString(dict.get(), "part 0:key6", nullptr), "six");
+    EXPECT_STREQ(IniGetString(dict.get(), "part 15:key63999", nullptr), "63999");
+    EXPECT_STREQ(IniGetString(dict.get(), "extra:0", nullptr), "x");
+    EXPECT_EQ(IniGetString(dict.get(), "part 0:key5", nullptr), nullptr);
+}
+
+// A line costs the same whatever the number of keys before it: a loose guard, the best of three
+// loads each.
+TEST(IniLoad, ALineCostsTheSameInALargeFile)
+{
+    const double small = bestMicrosecondsPerLine(manyKeys(1000));
+    const double large = bestMicrosecondsPerLine(manyKeys(64000));
+    EXPECT_LT(large, 4 * small) << small << " us a line at 1000 keys, " << large << " at 64000";
 }
 
 TEST(IniDict, EqualComparesEntriesInOrder)

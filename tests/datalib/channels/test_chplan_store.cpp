@@ -1,7 +1,10 @@
 #include "drive_fixture.h"
 #include "fault_drive.h"
+#include "oversized_text.h"
 #include "store/fileops.h"
 #include "test_chplan_fixtures.h"
+
+#include <QElapsedTimer>
 
 #include <string>
 
@@ -105,6 +108,56 @@ TEST_F(ChannelPlanStore, LoadAnswersTheCodeOfEachFailure)
     EXPECT_EQ(ChPlanDeleteFile(&drive, bad), CHPLAN_OK);
     EXPECT_EQ(ChPlanDeleteFile(&drive, bad), CHPLAN_ERR_NOT_FOUND);
     EXPECT_FALSE(exists(kPlan1));
+}
+
+// A file larger than a TVPLAN file can be is unreadable at once, for its name too, and 50 MiB of it
+// as soon; one of the bound's size loads, and so does the plan beside it.
+TEST_F(ChannelPlanStore, AFileLargerThanAPlanCanBeIsUnreadableAtOnce)
+{
+    Plan plan = twoChannelPlan();
+    uint32_t id = 0;
+    ASSERT_EQ(ChPlanSave(plan.get(), &drive, &id), CHPLAN_OK);
+    const QByteArray text = readFile(kPlan1);
+    std::vector<OversizedText::Case> cases = OversizedText::aroundTheBound(text, CHPLAN_FILE_MOST_BYTES);
+    cases.push_back({"50 MiB of keys", text + OversizedText::withKeysPast({}, 1 << 20).repeated(50), true});
+    for (const OversizedText::Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t big = planFile(2, c.content);
+        QElapsedTimer timer;
+        timer.start();
+        int code = -1;
+        Plan loaded(ChPlanLoad(&drive, big, CHPLAN_SELECT_ALL, CHPLAN_MAX_CHANNELS, &code));
+        char name[32] = "old";
+        const int named = ChPlanReadName(&drive, big, name, sizeof name);
+        if (c.refused) {
+            EXPECT_LT(timer.elapsed(), 1000);
+        }
+        EXPECT_EQ(code, c.refused ? CHPLAN_ERR_UNREADABLE : CHPLAN_OK);
+        EXPECT_EQ(loaded != nullptr, !c.refused);
+        EXPECT_EQ(named, c.refused ? CHPLAN_ERR_UNREADABLE : CHPLAN_OK);
+        EXPECT_STREQ(name, c.refused ? "" : "Stored");
+
+        Plan beside(ChPlanLoad(&drive, id, CHPLAN_SELECT_ALL, CHPLAN_MAX_CHANNELS, &code));
+        ASSERT_TRUE(beside) << code;
+        EXPECT_EQ(ChPlanCrc(beside.get()), ChPlanCrc(plan.get()));
+    }
+}
+
+// A file of the bound's size made of sections (without the keys of a channel) is read through once:
+// its answer comes as soon as that of a plan its size.
+TEST_F(ChannelPlanStore, AFileOfManySectionsIsAnsweredAtOnce)
+{
+    QByteArray text = "\r\n[]\r\nname = Sections\r\n";
+    for (int n = 0; text.size() < int(CHPLAN_FILE_MOST_BYTES) - 16; ++n)
+        text += "[" + QByteArray::number(n) + "]\r\n";
+    const uint32_t id = planFile(1, text);
+    QElapsedTimer timer;
+    timer.start();
+    int code = -1;
+    Plan plan(ChPlanLoad(&drive, id, CHPLAN_SELECT_ALL, CHPLAN_MAX_CHANNELS, &code));
+    EXPECT_EQ(code, CHPLAN_ERR_FORMAT);
+    EXPECT_FALSE(plan);
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST_F(ChannelPlanStore, ReadNameReadsOnlyTheName)

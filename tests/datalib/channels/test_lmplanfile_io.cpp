@@ -1,7 +1,10 @@
 #include "channels/lmplan.h"
 
 #include "drive_fixture.h"
+#include "oversized_text.h"
 #include "store/fileops.h"
+
+#include <QElapsedTimer>
 
 #include <cstddef>
 #include <cstring>
@@ -55,6 +58,40 @@ TEST_F(LmPlanFileIo, NewPlanSavedAsANewFileReadsBackTheSame)
     char name[32] = "zz";
     EXPECT_EQ(LmPlanReadName(&drive, id, name, sizeof name), LMPLAN_OK);
     EXPECT_STREQ(name, "Head end");
+}
+
+// A file larger than a TVLIM file can be is unreadable at once, for its name too; one of the
+// bound's size loads, and so does the plan beside it.
+TEST_F(LmPlanFileIo, AFileLargerThanALimitPlanCanBeIsUnreadableAtOnce)
+{
+    Plan plan(LmPlanNew(LMPLAN_NEW_DEFAULTS, nullptr));
+    ASSERT_TRUE(plan);
+    LmPlanSetName(plan.get(), "Limits");
+    uint32_t id = 0;
+    ASSERT_EQ(LmPlanSave(plan.get(), &drive, &id), LMPLAN_OK);
+    const QByteArray text = readFile(QString::fromLatin1(kTvlim01));
+    for (const OversizedText::Case &c : OversizedText::aroundTheBound(text, LMPLAN_FILE_MOST_BYTES)) {
+        SCOPED_TRACE(c.what);
+        writeFile(QStringLiteral("QX410MEM/TVLIM/TVLIM02.INI"), c.content);
+        const uint32_t big = FmMakeFileId(FM_KIND_TVLIM, "./QX410MEM/TVLIM/TVLIM02.INI");
+        QElapsedTimer timer;
+        timer.start();
+        int code = -1;
+        Plan loaded(LmPlanLoad(&drive, big, &code));
+        char name[32] = "old";
+        const int named = LmPlanReadName(&drive, big, name, sizeof name);
+        if (c.refused) {
+            EXPECT_LT(timer.elapsed(), 1000);
+        }
+        EXPECT_EQ(code, c.refused ? LMPLAN_ERR_UNREADABLE : LMPLAN_OK);
+        EXPECT_EQ(loaded != nullptr, !c.refused);
+        EXPECT_EQ(named, c.refused ? LMPLAN_ERR_UNREADABLE : LMPLAN_OK);
+        EXPECT_STREQ(name, c.refused ? "" : "Limits");
+
+        Plan beside(LmPlanLoad(&drive, id, &code));
+        ASSERT_TRUE(beside) << code;
+        EXPECT_EQ(LmPlanCrc(beside.get()), LmPlanCrc(plan.get()));
+    }
 }
 
 TEST_F(LmPlanFileIo, SavingOverAFileKeepsItsLineSeparator)

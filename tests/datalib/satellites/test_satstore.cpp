@@ -1,8 +1,11 @@
 #include "drive_fixture.h"
 #include "fault_drive.h"
+#include "oversized_text.h"
 #include "store/fileops.h"
 #include "satellites/lnb.h"
 #include "satellites/satellite.h"
+
+#include <QElapsedTimer>
 
 #include <memory>
 
@@ -152,6 +155,102 @@ TEST_F(SatelliteStore, SatelliteLoadAnswersTheCodeOfEachFailure)
     uint32_t id = 0;
     EXPECT_EQ(SatSave(nullptr, &drive, &id), SAT_ERR_BAD_INPUT_PARAMETERS);
     EXPECT_EQ(SatSave(storedSatellite().get(), &drive, nullptr), SAT_ERR_BAD_INPUT_PARAMETERS);
+}
+
+// A file larger than a SAT file can be is unreadable at once, for its header too; one of the bound's
+// size loads, and so does the table beside it.
+TEST_F(SatelliteStore, AFileLargerThanASatelliteTableCanBeIsUnreadableAtOnce)
+{
+    SatPtr sat = storedSatellite();
+    uint32_t id = 0;
+    ASSERT_EQ(SatSave(sat.get(), &drive, &id), SAT_ERR_OK);
+    const QByteArray text = readFile(kSat1);
+    for (const OversizedText::Case &c : OversizedText::aroundTheBound(text, SAT_FILE_MOST_BYTES)) {
+        SCOPED_TRACE(c.what);
+        const uint32_t big = satFile(2, c.content);
+        QElapsedTimer timer;
+        timer.start();
+        int code = -1;
+        SatPtr loaded(SatLoad(&drive, big, &code));
+        int headerCode = -1;
+        SatPtr header(SatLoadHeader(&drive, big, &headerCode));
+        if (c.refused) {
+            EXPECT_LT(timer.elapsed(), 1000);
+        }
+        EXPECT_EQ(code, c.refused ? SAT_ERR_FAILED_TO_READ : SAT_ERR_OK);
+        EXPECT_EQ(loaded != nullptr, !c.refused);
+        EXPECT_EQ(headerCode, c.refused ? SAT_ERR_FAILED_TO_READ : SAT_ERR_OK);
+        EXPECT_EQ(header != nullptr, !c.refused);
+
+        SatPtr beside(SatLoad(&drive, id, &code));
+        ASSERT_TRUE(beside) << code;
+        EXPECT_EQ(SatCompare(beside.get(), sat.get(), 3), SAT_ERR_EQUAL);
+    }
+}
+
+// Where the drive cannot tell a file's size, the reader stops at the bound: a file past it is
+// unreadable, while one within it loads also when its second pass (';' comments) reads it again.
+TEST_F(SatelliteStore, WithoutItsSizeAFileIsReadUpToTheBoundOnEachPass)
+{
+    drive.openFileSize = nullptr;
+    drive.fileSize = nullptr;
+    SatPtr sat = storedSatellite();
+    uint32_t id = 0;
+    ASSERT_EQ(SatSave(sat.get(), &drive, &id), SAT_ERR_OK);
+    const QByteArray text = readFile(kSat1);
+    const QByteArray note = "; note\r\n";
+    const struct
+    {
+        const char *what;
+        QByteArray content;
+        int code;
+    } cases[] = {
+        {"keys and a ';' comment within the bound",
+         OversizedText::withKeysPast(text, SAT_FILE_MOST_BYTES - 100) + note, SAT_ERR_OK},
+        {"keys past the bound", OversizedText::withKeysPast(text, 2 * SAT_FILE_MOST_BYTES),
+         SAT_ERR_FAILED_TO_READ},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t big = satFile(2, c.content);
+        int code = -1;
+        SatPtr loaded(SatLoad(&drive, big, &code));
+        EXPECT_EQ(code, c.code);
+        if (loaded) {
+            EXPECT_EQ(SatCompare(loaded.get(), sat.get(), 3), SAT_ERR_EQUAL);
+        }
+    }
+}
+
+// A file larger than a SATLNB file can be is unreadable at once, for its header too; one of the
+// bound's size loads, and so does the profile beside it.
+TEST_F(SatelliteStore, AFileLargerThanAnLnbProfileCanBeIsUnreadableAtOnce)
+{
+    ProfilePtr profile = storedProfile();
+    uint32_t id = 0;
+    ASSERT_EQ(LnbProfileSave(profile.get(), &drive, &id), CFG_ERR_OK);
+    const QByteArray text = readFile(kLnb1);
+    for (const OversizedText::Case &c : OversizedText::aroundTheBound(text, LNB_FILE_MOST_BYTES)) {
+        SCOPED_TRACE(c.what);
+        const uint32_t big = lnbFile(2, c.content);
+        QElapsedTimer timer;
+        timer.start();
+        int code = -1;
+        ProfilePtr loaded(LnbProfileLoad(&drive, big, &code));
+        int headerCode = -1;
+        ProfilePtr header(LnbProfileLoadHeader(&drive, big, &headerCode));
+        if (c.refused) {
+            EXPECT_LT(timer.elapsed(), 1000);
+        }
+        EXPECT_EQ(code, c.refused ? CFG_ERR_FAILED_TO_READ : CFG_ERR_OK);
+        EXPECT_EQ(loaded != nullptr, !c.refused);
+        EXPECT_EQ(headerCode, c.refused ? CFG_ERR_FAILED_TO_READ : CFG_ERR_OK);
+        EXPECT_EQ(header != nullptr, !c.refused);
+
+        ProfilePtr beside(LnbProfileLoad(&drive, id, &code));
+        ASSERT_TRUE(beside) << code;
+        EXPECT_EQ(LnbProfileEqual(beside.get(), profile.get()), CFG_ERR_EQUAL);
+    }
 }
 
 TEST_F(SatelliteStore, ListsGiveTheIdsOfTheirOwnFolders)

@@ -1,5 +1,6 @@
 #include "drive_fixture.h"
 #include "fault_drive.h"
+#include "oversized_text.h"
 #include "store/fileops.h"
 #include "store/inistore.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-const tIniStoreKind kPlanKind = {FM_KIND_TVPLAN, 1, 2, 3, 4, 5, 6, 7, 0};
+const tIniStoreKind kPlanKind = {FM_KIND_TVPLAN, 1, 2, 3, 4, 5, 6, 7, 0, 64 * 1024};
 
 // The bytes that a save of the dictionary writes: the dump with CR LF line ends.
 int dumpInto(void *context, const char *format, ...)
@@ -122,6 +123,60 @@ TEST_F(IniStoreTest, TwoProgramsSavingIntoOneFolderEachKeepOnlyTheirOwnBytes)
     // Every temporary went with its save.
     EXPECT_EQ(QDir(abs("QX410MEM/TVPLAN")).entryList(QDir::Files),
               (QStringList{"TVPLAN01.INI", "TVPLAN02.INI"}));
+}
+
+// A file of the kind's bound is read and one a byte larger is not, whether the drive tells the size
+// of the open file or the reader has to stop at the bound itself (as when the file grows while it
+// is read); nothing of a refused file reaches the maker.
+TEST_F(IniStoreTest, AFileLargerThanTheKindsBoundIsUnreadable)
+{
+    const QByteArray text = "[plan]\nwriter = north\n";
+    const tIniStoreMake make = [](const IniDict *dict, const tChIniReadContext *, void *context) {
+        *static_cast<int *>(context) += 1;
+        return IniGetString(dict, "plan:writer", nullptr) != nullptr ? 0 : 9;
+    };
+    for (const bool sized : {true, false}) {
+        SCOPED_TRACE(sized ? "the drive tells the size" : "the drive cannot tell the size");
+        drive.openFileSize = sized ? LocalDriveOpenFileSize : nullptr;
+        drive.fileSize = sized ? LocalDriveFileSize : nullptr;
+        for (const qint64 size : {qint64(kPlanKind.mostBytes), qint64(kPlanKind.mostBytes) + 1}) {
+            writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", OversizedText::withCommentsTo(text, size, "\n"));
+            const uint32_t id = FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/TVPLAN01.INI");
+            int made = 0;
+            const bool fits = size <= qint64(kPlanKind.mostBytes);
+            EXPECT_EQ(IniStoreRead(&drive, id, &kPlanKind, nullptr, nullptr, make, &made), fits ? 0 : 3)
+                << size;
+            EXPECT_EQ(made, fits ? 1 : 0);
+        }
+    }
+    // Every file was closed again.
+    EXPECT_EQ(
+        IniStoreDelete(&drive, FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/TVPLAN01.INI"), &kPlanKind),
+        INISTORE_OK);
+}
+
+// A line longer than any the reader takes, and bytes of no text (NULs among them), are unreadable
+// within the bound as well, and the reader stays inside its buffers.
+TEST_F(IniStoreTest, ALineTooLongOrBinaryBytesAreUnreadable)
+{
+    QByteArray binary(4096, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 37 + 11) % 256);
+    const QByteArray cases[] = {"[plan]\nwriter = " + QByteArray(40000, 'w') + "\n", binary,
+                                QByteArray("[plan]\nwriter = a\0b\n", 20)};
+    const tIniStoreMake make = [](const IniDict *, const tChIniReadContext *, void *context) {
+        *static_cast<int *>(context) += 1;
+        return 0;
+    };
+    for (const QByteArray &content : cases) {
+        writeFile("QX410MEM/TVPLAN/TVPLAN01.INI", content);
+        int made = 0;
+        EXPECT_EQ(IniStoreRead(&drive, FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/TVPLAN01.INI"),
+                               &kPlanKind, nullptr, nullptr, make, &made),
+                  3)
+            << content.left(40).toHex().constData();
+        EXPECT_EQ(made, 0);
+    }
 }
 
 TEST(IniStoreWriter, SavesItsOwnPlanAgainAndAgain)

@@ -3,12 +3,15 @@
 #include "document_fixtures.h"
 #include "documents/tvsystem.h"
 
+#include "tree/transfer.h"
+
 #include "channels/chplan.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -420,4 +423,45 @@ TEST(DocumentListing, RandomBytesListAsCorruptedInEveryKind)
             EXPECT_EQ(section->file(0)->displayName(), QStringLiteral("*corrupted file*"));
         }
     }
+}
+
+// A plan of 50 MiB (a plan followed by keys its reader would pass over) is more than a plan can
+// hold: it lists as "*corrupted file*" at once, and the plan beside it opens and copies.
+TEST(DocumentListing, APlanTooLargeForItsFormatListsAsCorruptedAtOnce)
+{
+    TvSystemSetting setting(0);
+    TempStore store;
+    QByteArray keys;
+    for (int n = 0; keys.size() < 1024 * 1024; ++n)
+        keys += "key" + QByteArray::number(n) + " = " + QByteArray::number(n) + "\r\n";
+    store.write(QStringLiteral("TVPLAN"), QStringLiteral("TVPLAN01.INI"), kPlanText + keys.repeated(50));
+    store.write(QStringLiteral("TVPLAN"), QStringLiteral("TVPLAN02.INI"), kPlanText);
+    QElapsedTimer timer;
+    timer.start();
+    Section *plans = store.section(ChannelPlanType);
+    EXPECT_LT(timer.elapsed(), 1000);
+    ASSERT_EQ(plans->childCount(), 2);
+    ChPlanFile *big = nullptr;
+    ChPlanFile *valid = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        auto *file = qobject_cast<ChPlanFile *>(plans->file(i));
+        ASSERT_TRUE(file);
+        (file->isCorrupted() ? big : valid) = file;
+    }
+    ASSERT_TRUE(big && valid);
+    EXPECT_EQ(big->displayName(), QStringLiteral("*corrupted file*"));
+    EXPECT_EQ(big->fileIdx(), FmMakeFileId(FM_KIND_TVPLAN, "./QX410MEM/TVPLAN/TVPLAN01.INI"));
+    EXPECT_EQ(valid->displayName(), QStringLiteral("Town net"));
+
+    valid->open();
+    ASSERT_TRUE(valid->isOpened());
+    ASSERT_TRUE(valid->plan());
+    EXPECT_EQ(ChPlanCount(valid->plan()), 2);
+    valid->close();
+
+    TempStore other;
+    Transfer transfer(other.storage());
+    transfer.add(valid);
+    EXPECT_EQ(transfer.run(), QVector<bool>{true});
+    EXPECT_EQ(other.read(QStringLiteral("TVPLAN"), QStringLiteral("TVPLAN02.INI")), kPlanText);
 }
