@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QImage>
 #include <QTextBrowser>
 #include <QWindow>
@@ -116,4 +117,31 @@ TEST(KeyFocus, KeysReachThePaneWhileANoticeIsShownAndAfterItWent)
     EXPECT_EQ(QApplication::activeWindow(), &desk.window);
     type(Qt::Key_Up);
     EXPECT_EQ(desk.currentRow(), 0);
+}
+
+// A new plan made with the add button in a section just entered, and saved at once with Ctrl+S
+// as the keys come: the question comes and the plan is on the drive.
+TEST(KeyFocus, ANewPlanSavedAtOnceIsSaved)
+{
+    TvSystemSetting tvSystem{0};
+    Desk desk(true);
+    desk.window.show();
+    desk.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&desk.window));
+    const QString plans = desk.local()->rootPath() + QStringLiteral("QX410MEM/TVPLAN/");
+    writeFile(plans + QStringLiteral("TVPLAN01.INI"), "[]\r\nname = Town\r\n");
+    desk.local()->loadChildren();
+    // Entering the section lists it, under the wait window.
+    desk.localPane()->setFocus(Qt::OtherFocusReason);
+    desk.localPane()->onDoubleClicked(desk.localModel()->index(Models::ChannelPlanType, 0, QModelIndex()));
+    auto *add = desk.child<QAbstractButton>("butAddLocal");
+    ASSERT_TRUE(add->isEnabled());
+
+    TestSupport::BoxScript boxes({QStringLiteral("Yes")});
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(desk.child<Views::TabDropWidget>("mdiArea")->count(), 1);
+    type(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.titles(), QStringList({"File was modified"}));
+    EXPECT_EQ(desk.popupText(), QStringLiteral("File \"Channel Plan 1\" was successfully saved."));
+    EXPECT_TRUE(QFileInfo::exists(plans + QStringLiteral("TVPLAN02.INI")));
 }
