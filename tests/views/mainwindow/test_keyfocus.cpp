@@ -11,10 +11,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QImage>
 #include <QTextBrowser>
 #include <QWindow>
 
@@ -24,17 +22,6 @@ using TestSupport::Desk;
 using TestSupport::writeFile;
 
 namespace {
-
-QByteArray png()
-{
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The folders handed to the desktop services; no program is started.
 struct OpenedFolders
@@ -58,7 +45,7 @@ struct StreamsDesk : Desk
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         const QString folder = local()->rootPath() + QStringLiteral("QX410MEM/");
-        writeFile(folder + QStringLiteral("SNAPSHOT/SNAP0001.PNG"), png());
+        writeFile(folder + QStringLiteral("SNAPSHOT/SNAP0001.PNG"), TestSupport::snapshotPng());
         writeFile(folder + QStringLiteral("TS/TS01.TS"), QByteArray(188, 0x47));
         writeFile(folder + QStringLiteral("TS/TS02.TS"), QByteArray(188, 0x47));
         local()->reloadSections(-1);
