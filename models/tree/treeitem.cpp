@@ -101,7 +101,9 @@ QString TreeItem::path() const
 {
     if (!m_parentItem)
         return QStringLiteral("/");
-    return m_parentItem->path() + displayName() + QLatin1Char('/');
+    // A drive without a label is named by its root path, which ends in '/' already.
+    const QString name = displayName();
+    return m_parentItem->path() + name + (name.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"));
 }
 
 namespace {

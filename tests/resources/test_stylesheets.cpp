@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTabBar>
@@ -622,6 +624,7 @@ TEST_F(StyleSheets, EveryTextKeepsAContrastOfFourAndAHalfToItsBackground)
         {"QDialog QLabel", "QDialog"},
         {"QPushButton#website, QPushButton#email", "QDialog"},
         {"QDialog QGroupBox", "QDialog QGroupBox::title"}, // a group box's text is its title
+        {"QDockWidget", "QDockWidget::title"},             // so is a pane's, in the dock's colour
     };
     // Rules that give only a background, and the rule whose text colour the widgets there take.
     const std::pair<const char *, const char *> textFrom[] = {
@@ -685,6 +688,34 @@ TEST_F(StyleSheets, EveryTextKeepsAContrastOfFourAndAHalfToItsBackground)
         }
         EXPECT_GE(pairs, 30);
     }
+}
+
+// The panes' titles as drawn: the text in the title strip keeps 4.5:1 to the strip.
+TEST_F(StyleSheets, PaneTitlesStandOutFromTheirStrip)
+{
+    inEverySheetAndSize([](const std::string &where) {
+        QMainWindow window;
+        window.setCentralWidget(new QWidget(&window));
+        QDockWidget *docks[2];
+        int i = 0;
+        for (const char *title : {"External devices", "My Computer"}) {
+            QDockWidget *dock = docks[i++] = new QDockWidget(QString::fromLatin1(title), &window);
+            dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+            dock->setWidget(new QTableView(dock));
+            window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        }
+        window.resize(600, 500);
+        window.show();
+        for (QDockWidget *dock : docks) {
+            const QImage image = grabbed(*dock);
+            // The strip above the dock's contents, without its rounded ends.
+            const QRect strip = QRect(0, 0, dock->width(), dock->widget()->geometry().top()).adjusted(6, 2, -6, -2);
+            ASSERT_FALSE(strip.isEmpty()) << where;
+            // The letters, at full strength.
+            EXPECT_GE(TestSupport::pixelsStandingOut(image, strip, 4.5), 40)
+                << where << " " << dock->windowTitle().toStdString();
+        }
+    });
 }
 
 TEST_F(StyleSheets, EveryWidgetThatTakesTheFocusShowsIt)

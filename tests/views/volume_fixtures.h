@@ -4,8 +4,10 @@
 #include "tree/removable_volumes.h"
 #include "test_support.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 namespace TestSupport {
 
@@ -53,6 +55,18 @@ inline QString makeAnalyserVolume(const QString &serial, const QStringList &file
     for (const QString &file : files)
         writeFile(root + QStringLiteral("QX410MEM/") + file);
     return root;
+}
+
+// A small snapshot picture, as PNG bytes.
+inline QByteArray snapshotPng()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // A removable drive that holds no analyser folder.

@@ -120,10 +120,21 @@ void FileListView::setRootIndex(const QModelIndex &index)
 void FileListView::fitStorageRows()
 {
     Models::TreeModel *tree = treeModel();
-    if (!tree || !tree->itemFromIndex(rootIndex())->isDeviceList())
+    if (!tree)
         return;
-    for (int row = 0; row < tree->rowCount(rootIndex()); ++row)
+    const int rows = tree->rowCount(rootIndex());
+    if (!tree->itemFromIndex(rootIndex())->isDeviceList()) {
+        // The header keeps a height per row number: the rows of another level would take those
+        // the storages' rows were given.
+        const int height = verticalHeader()->defaultSectionSize();
+        for (int row = 0; row < qMin(rows, m_fittedRows); ++row)
+            setRowHeight(row, height);
+        m_fittedRows = 0;
+        return;
+    }
+    for (int row = 0; row < rows; ++row)
         resizeRowToContents(row);
+    m_fittedRows = rows;
 }
 
 void FileListView::resizeEvent(QResizeEvent *event)

@@ -67,12 +67,14 @@ private:
     void fetchShown();
     // Makes the row of index current and the only one selected, whatever keys are held.
     void selectOnly(const QModelIndex &index);
-    // The storages' rows are as high as their wrapped names need ("... (does not answer)").
+    // The storages' rows are as high as their wrapped names need ("... (does not answer)"); the
+    // rows of the other levels are all of the header's height.
     void fitStorageRows();
 
     Models::Storage *m_currentStorage = nullptr;
     // The level was entered with no rows yet: its first row is selected once rows come.
     bool m_firstRowPending = false;
+    int m_fittedRows = 0; // rows fitted to the storages' names
     QList<QMetaObject::Connection> m_modelConnections;
 };
 

@@ -1,8 +1,10 @@
 #include "widgets/popupwidget.h"
 
+#include "widgets/activation.h"
 #include "widgets/richtext.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -79,10 +81,11 @@ QString withLongPartsElided(const QString &text, const QFont &font, int width)
 PopupWidget::PopupWidget(QWidget *parent)
     : QWidget(parent), label(new QLabel(this)), animation(this, "opacity"), hideTimer(new QTimer)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // The popup never takes the focus (a window system that gives it all the same is answered in
+    // event()); the tooltip of a shortened notice shows all the same.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    // The popup never takes the focus; the tooltip of a shortened notice shows all the same.
     setAttribute(Qt::WA_AlwaysShowToolTips);
 
     connect(&animation, &QAbstractAnimation::finished, this, &PopupWidget::hide);
@@ -176,6 +179,13 @@ void PopupWidget::hide()
     // The fade-in ends at 1.0 and leaves the popup up; only the fade-out ends at 0.0.
     if (m_opacity == 0.0f)
         QWidget::hide();
+}
+
+bool PopupWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        activateOwner(this);
+    return QWidget::event(event);
 }
 
 void PopupWidget::paintEvent(QPaintEvent *)

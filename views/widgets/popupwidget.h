@@ -43,6 +43,7 @@ public slots:
     void hide();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

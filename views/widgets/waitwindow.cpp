@@ -2,7 +2,10 @@
 
 #include "ui_waitwindow.h"
 
+#include "widgets/activation.h"
+
 #include <QCoreApplication>
+#include <QEvent>
 #include <QShortcut>
 
 namespace Ostrel {
@@ -100,7 +103,18 @@ void WaitWindow::complete()
 void WaitWindow::hide()
 {
     m_timer->stop();
+    // Shown and hidden in a moment, the window may still hold the keyboard, or get it later.
+    const bool held = isVisible() && holdsActivation(this);
     QDialog::hide();
+    if (held)
+        activateOwner(this);
+}
+
+bool WaitWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && !isVisible())
+        activateOwner(this);
+    return QDialog::event(event);
 }
 
 void WaitWindow::reject()

@@ -10,6 +10,7 @@
 #include "panes/fileview.h"
 #include "tree/documentfactory.h"
 #include "mainwindow/mainwindow.h"
+#include "widgets/elidedpath.h"
 #include "widgets/messagebox.h"
 #include "widgets/popupwidget.h"
 #include "widgets/tabdropwidget.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -308,6 +310,41 @@ TEST(MainWindow, PanesWalkWithKeysAndShowTheirPath)
     w.child<QToolButton>("butDevicesGoUp")->click();
     EXPECT_EQ(devicesCwd->text(), QStringLiteral("/QX-1/"));
     EXPECT_TRUE(devices->hasFocus());
+}
+
+// A blank drive is named by its root path, which ends in '/': entered once initialised, its path
+// reads with one '/' after it, and its sections' rows are all as high as one another, whatever
+// height the storages' rows above took for their wrapped names.
+TEST(MainWindow, AnInitialisedBlankDriveShowsItsPathOnceAndItsSectionsAtOneHeight)
+{
+    Window w;
+    w.volumes->plug(TestSupport::makeAnalyserVolume(QStringLiteral("QX-1")));
+    const QString blankRoot = TestSupport::makePlainVolume();
+    w.volumes->plug(blankRoot);
+    w.poll();
+    w.window.resize(500, 600);
+    w.show();
+    FileListView *devices = w.devicePane();
+    ASSERT_EQ(devices->model()->rowCount(), 2);
+    const int blankRow = devices->model()->index(0, 0).data().toString() == QLatin1String("QX-1") ? 1 : 0;
+    const QString blankName = devices->model()->index(blankRow, 0).data().toString();
+    ASSERT_TRUE(blankName.endsWith(QLatin1Char('/'))) << blankName.toStdString();
+    const int defaultHeight = devices->verticalHeader()->defaultSectionSize();
+    ASSERT_GT(devices->rowHeight(blankRow), defaultHeight) << "the drive's name takes one line only";
+
+    BoxAnswers answers({QDialogButtonBox::Yes}); // "Try to initialize?"
+    devices->onDoubleClicked(devices->model()->index(blankRow, 0));
+    ASSERT_EQ(answers.count(), 1);
+    auto path = [&w] { return Views::shownPath(w.child<QLineEdit>("devicesCwd")).toStdString(); };
+    EXPECT_EQ(path(), ('/' + blankName).toStdString());
+    const int sections = devices->model()->rowCount(devices->rootIndex());
+    ASSERT_EQ(sections, Constants::sectionNames.size());
+    for (int row = 0; row < sections; ++row)
+        EXPECT_EQ(devices->rowHeight(row), defaultHeight) << "row " << row;
+
+    devices->setCurrentIndex(devices->model()->index(Models::ChannelPlanType, 0, devices->rootIndex()));
+    QTest::keyClick(devices, Qt::Key_Return);
+    EXPECT_EQ(path(), ('/' + blankName + QStringLiteral("Channel plans/")).toStdString());
 }
 
 TEST(MainWindow, VanishedStorageDisconnectsItsViewsAndTheSameAnalyserTakesThemBack)

@@ -28,13 +28,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QImage>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -66,17 +64,6 @@ struct OpenedUrls
     ~OpenedUrls() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
     QUrl last() const { return browser.source(); }
 };
-
-QByteArray png()
-{
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // An analyser volume with one document of each settings type written by the format library and one
 // file of each result type.
@@ -114,7 +101,7 @@ QString analyserWithEveryType(const QString &serial)
     }
     const QString folder = root + QStringLiteral("QX410MEM/");
     writeFile(folder + QStringLiteral("TVLOG/TVLOG001.CSV"), "log");
-    writeFile(folder + QStringLiteral("SNAPSHOT/SNAP0001.PNG"), png());
+    writeFile(folder + QStringLiteral("SNAPSHOT/SNAP0001.PNG"), TestSupport::snapshotPng());
     writeFile(folder + QStringLiteral("RFSTAT/RFSTAT01.CSV"), "rf");
     writeFile(folder + QStringLiteral("IPSTAT/IPSTAT01.CSV"), "ip");
     writeFile(folder + QStringLiteral("TS/TS01.TS"), QByteArray(188, 0x47));
