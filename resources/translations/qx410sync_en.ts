@@ -787,6 +787,11 @@ Modified: %2</translation>
         <comment>operation description</comment>
         <translation>Opening file: %1</translation>
     </message>
+    <message>
+        <source>unknown</source>
+        <comment>file time that cannot be read</comment>
+        <translation>unknown</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Models::LmPlanFile</name>
@@ -1317,6 +1322,11 @@ Modified: %2</translation>
         <comment>pane line below a section&apos;s files: its listing was not answered</comment>
         <translation>The device does not answer.</translation>
     </message>
+    <message>
+        <source>The section could not be read whole.</source>
+        <comment>pane line below a section&apos;s files: its folder could not be read to its end</comment>
+        <translation>The section could not be read whole.</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::FileOpening</name>
@@ -1329,6 +1339,11 @@ Modified: %2</translation>
         <source>The device does not answer.</source>
         <comment>dialog message</comment>
         <translation>The device does not answer.</translation>
+    </message>
+    <message>
+        <source>No application could open the file&lt;br/&gt;%1</source>
+        <comment>notifyMessage</comment>
+        <translation>No application could open the file&lt;br/&gt;%1</translation>
     </message>
 </context>
 <context>
@@ -1904,6 +1919,11 @@ Check entered values</source>
         <source>No file manager could show the folder&lt;br/&gt;%1</source>
         <comment>notifyMessage</comment>
         <translation>No file manager could open the folder&lt;br/&gt;%1</translation>
+    </message>
+    <message>
+        <source>No permission to read the file</source>
+        <comment>dialog message</comment>
+        <translation>No permission to read the file</translation>
     </message>
 </context>
 <context>

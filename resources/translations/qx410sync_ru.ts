@@ -787,6 +787,11 @@ Modified: %2</source>
         <comment>operation description</comment>
         <translation>Открытие файла: %1</translation>
     </message>
+    <message>
+        <source>unknown</source>
+        <comment>file time that cannot be read</comment>
+        <translation>неизвестно</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Models::LmPlanFile</name>
@@ -1317,6 +1322,11 @@ Modified: %2</source>
         <comment>pane line below a section&apos;s files: its listing was not answered</comment>
         <translation>Устройство не отвечает.</translation>
     </message>
+    <message>
+        <source>The section could not be read whole.</source>
+        <comment>pane line below a section&apos;s files: its folder could not be read to its end</comment>
+        <translation>Раздел не удалось прочитать целиком.</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::FileOpening</name>
@@ -1329,6 +1339,11 @@ Modified: %2</source>
         <source>The device does not answer.</source>
         <comment>dialog message</comment>
         <translation>Устройство не отвечает.</translation>
+    </message>
+    <message>
+        <source>No application could open the file&lt;br/&gt;%1</source>
+        <comment>notifyMessage</comment>
+        <translation>Нет приложения, чтобы открыть файл&lt;br/&gt;%1</translation>
     </message>
 </context>
 <context>
@@ -1905,6 +1920,11 @@ Check entered values</source>
         <source>No file manager could show the folder&lt;br/&gt;%1</source>
         <comment>notifyMessage</comment>
         <translation>Нет файлового менеджера, чтобы открыть папку&lt;br/&gt;%1</translation>
+    </message>
+    <message>
+        <source>No permission to read the file</source>
+        <comment>dialog message</comment>
+        <translation>Нет прав на чтение файла</translation>
     </message>
 </context>
 <context>
