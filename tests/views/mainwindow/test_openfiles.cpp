@@ -376,7 +376,7 @@ TEST(OpenFiles, SnapshotNamesInOtherScriptsListAndOpenUnderTheNamesTheirVolumeHo
 {
     TvSystemSetting tvSystem{0};
     OpenDesk desk;
-    const QByteArray picture = png();
+    const QByteArray picture = TestSupport::snapshotPng();
     const QString folder = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"));
     QDir().mkpath(folder + QStringLiteral("QX410MEM/SNAPSHOT"));
     for (const QByteArray &name : kSnapshotNames)
