@@ -140,6 +140,21 @@ private:
     int m_eventsHeldBack = 0;
 };
 
+// Starts task on pool as the call, whose silence its waiter reads; ended runs once it returned.
+template <typename T>
+QFuture<T> startCall(QThreadPool *pool, const std::function<T()> &task, const std::shared_ptr<tLocalCall> &call,
+                     const std::function<void()> &ended)
+{
+    LocalDriveMakeCall(call.get());
+    return QtConcurrent::run(pool, [task, call, ended]() {
+        LocalDriveBeginCall(call.get());
+        const T answer = task();
+        LocalDriveEndCall();
+        ended();
+        return answer;
+    });
+}
+
 // Runs task on the workers of the drive at root and waits for it within boundMs, as how tells;
 // answers false, with *result untouched, when the drive does not answer (the task is not run while
 // an earlier call is stuck). The task may run on after the wait gave up, so it owns what it uses:
@@ -155,14 +170,7 @@ bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task
         return false;
     const auto ended = std::make_shared<QSemaphore>();
     const auto call = std::make_shared<tLocalCall>();
-    LocalDriveMakeCall(call.get());
-    const QFuture<T> future = QtConcurrent::run(workers->pool(root), [task, ended, call]() {
-        LocalDriveBeginCall(call.get());
-        const T answer = task();
-        LocalDriveEndCall();
-        ended->release();
-        return answer;
-    });
+    const QFuture<T> future = startCall<T>(workers->pool(root), task, call, [ended]() { ended->release(); });
     // The bound is one of silence: a slow device that answers is waited for.
     const DriveWorkers::Silence silence = [call]() { return LocalDriveCallSilentMs(call.get()); };
     const bool heldBack = workers->holdsEventsBack();
@@ -207,13 +215,7 @@ bool askOnDrive(const QString &root, int boundMs, const std::function<T()> &task
     // The hold goes with the worker's copy of the task, once it ran.
     const std::shared_ptr<void> hold = workers->hold(root);
     const auto call = std::make_shared<tLocalCall>();
-    LocalDriveMakeCall(call.get());
-    const QFuture<T> future = QtConcurrent::run(workers->pool(root), [task, hold, call]() {
-        LocalDriveBeginCall(call.get());
-        const T answer = task();
-        LocalDriveEndCall();
-        return answer;
-    });
+    const QFuture<T> future = startCall<T>(workers->pool(root), task, call, [hold]() {});
     auto *watcher = new QFutureWatcher<T>(workers);
     const QPointer<QObject> alive(context);
     QObject::connect(watcher, &QFutureWatcher<T>::finished, workers, [watcher, alive, done]() {

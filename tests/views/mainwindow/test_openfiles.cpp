@@ -460,8 +460,9 @@ TEST(OpenFiles, APlanItsUserMayNotReadSaysSoRatherThanCorrupted)
         ASSERT_TRUE(file);
         ASSERT_FALSE(file->isCorrupted());
         std::unique_ptr<ShutPlans> shut(real ? nullptr : new ShutPlans(local->drive()));
-        if (real)
+        if (real) {
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+        }
         BoxScript boxes({QStringLiteral("OK")});
         desk.window.openFile(file);
         if (real)
