@@ -6,7 +6,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=common.sh
 . "$here/scripts/common.sh"
 
-BENCH_PACKAGES=(libbenchmark-dev libdvbpsi-dev ffmpeg rsync)
+# fusefat, fuse3, dosfstools and mtools serve and fill the FAT32 sticks of the stick rows.
+BENCH_PACKAGES=(libbenchmark-dev libdvbpsi-dev ffmpeg rsync fusefat fuse3 dosfstools mtools)
 install_packages "${RUN_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
 build="$here/build-bench"
