@@ -113,21 +113,65 @@ void CsvFile::nameFromPage()
     close();
 }
 
+namespace {
+
+// A page and the bytes of its file, read in one call on the drive.
+template <class Page>
+struct PageRead
+{
+    Page *page = nullptr;
+    int (*freePage)(Page *) = nullptr;
+    QByteArray *bytes = nullptr; // null when the page was not read, or its bytes could not be
+};
+
+template <class Page>
+int freePageRead(PageRead<Page> *read)
+{
+    if (read->page)
+        read->freePage(read->page);
+    delete read->bytes;
+    delete read;
+    return 0;
+}
+
+} // namespace
+
 template <class Page>
 void CsvFile::loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int *), int (*freePage)(Page *),
                        uint32_t (*rowCount)(const Page *))
 {
     if (page)
         freePage(page);
+    page = nullptr;
+    // One operation reads the page and then its bytes: the drive finds the file once for both, where
+    // a listing of many pages would look at the drive's root and folders again for each read.
+    const auto readBoth = [loadFile, freePage](tFmDrive *drive, uint32_t id, int *pageCode) {
+        auto *read = new PageRead<Page>();
+        read->freePage = freePage;
+        const tFmOperation operation(drive);
+        read->page = loadFile(drive, id, pageCode);
+        int bytesCode = 0;
+        if (read->page && *pageCode == 0)
+            read->bytes = readWholeFile(drive, id, &bytesCode);
+        return read;
+    };
     int code = 0;
-    page = loadOnDrive<Page>(loadFile, freePage, &code);
+    PageRead<Page> *read = loadOnDrive<PageRead<Page>>(readBoth, freePageRead<Page>, &code);
     if (notAnswered())
         return; // closed, and readable once the device answers
     setResult(code);
-    if (page && code == 0)
-        CsvFile::open();
-    else
+    if (read) {
+        page = read->page;
+        read->page = nullptr;
+    }
+    if (page && code == 0 && read->bytes) {
+        m_content = *read->bytes;
+        File::open();
+    } else {
         setCorrupted(true);
+    }
+    if (read)
+        freePageRead(read);
     // The store reads a last line without its line break as a whole one: the bytes tell a cut row.
     if (isOpened() && (!m_content.endsWith('\n') || (rowCount && rowCount(page) == 0))) {
         CsvFile::close();
