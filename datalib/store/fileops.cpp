@@ -117,21 +117,17 @@ bool contains(const char *data, uint32_t length, const char *text)
 }
 
 // The separator of an existing file, from its first bytes; store result.
-int detectSeparator(tFmDrive *drive, const char *path, const tFmTextMode **mode)
+// The separator of the file open at handle, from a sample of its first bytes read from where the
+// handle stands.
+int sampleSeparator(tFmDrive *drive, void *handle, const tFmTextMode **mode)
 {
     char sample[kSampleSize + 1];
-    void *handle = FmOpenPath(drive, path, "r");
-    if (!handle)
-        return failure(drive, FM_DRV_OPEN_FAILED);
     const uint32_t got = std::min(drive->read(drive, sample, 1, kSampleSize, handle), kSampleSize);
     if (got == 0) {
         const int error = shortReadError(drive, handle);
-        if (error != FM_DRV_EOF) {
-            drive->close(drive, handle);
+        if (error != FM_DRV_EOF)
             return FmMapError(error);
-        }
     }
-    drive->close(drive, handle);
     if (contains(sample, got, "\r\n"))
         *mode = textModeOf(FM_SEP_CRLF);
     else if (contains(sample, got, "\n"))
@@ -141,6 +137,16 @@ int detectSeparator(tFmDrive *drive, const char *path, const tFmTextMode **mode)
     else
         *mode = textModeOf(uint32_t(drive->sepOption));
     return FM_OK;
+}
+
+int detectSeparator(tFmDrive *drive, const char *path, const tFmTextMode **mode)
+{
+    void *handle = FmOpenPath(drive, path, "r");
+    if (!handle)
+        return failure(drive, FM_DRV_OPEN_FAILED);
+    const int rc = sampleSeparator(drive, handle, mode);
+    drive->close(drive, handle);
+    return rc;
 }
 
 bool validFlags(uint32_t flags)
@@ -211,13 +217,17 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
     char *lineBuffer = nullptr;
     char *tempPath = nullptr;
     void *handle = nullptr;
+    // A file opened for reading alone is sampled through its own handle, which then goes back to
+    // its start: one open of the file, where a listing of many pages would open each twice.
+    const bool sampledOpen = (flags & FM_OPEN_TEXT) && (flags & FM_SEP_MASK) == FM_SEP_AUTO && !creating &&
+                             mode == kModeRead && drive->seek;
     if (flags & FM_OPEN_TEXT) {
         const uint32_t choice = flags & FM_SEP_MASK;
         if (choice != FM_SEP_AUTO)
             textMode = textModeOf(choice);
         else if (creating)
             textMode = textModeOf(uint32_t(drive->sepOption));
-        else
+        else if (!sampledOpen)
             rc = detectSeparator(drive, path, &textMode);
         if (rc == FM_OK) {
             lineBuffer = static_cast<char *>(std::malloc(FM_LINE_BUFFER_SIZE));
@@ -239,6 +249,15 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
                                   : FmOpenPath(drive, path, FmOpenModes[mode]);
         if (!handle)
             rc = failure(drive, FM_DRV_OPEN_FAILED);
+    }
+    if (rc == FM_OK && sampledOpen) {
+        rc = sampleSeparator(drive, handle, &textMode);
+        if (rc == FM_OK && drive->seek(drive, handle, 0, 0) != FM_DRV_OK)
+            rc = failure(drive, FM_DRV_SEEK_FAILED);
+        if (rc != FM_OK) {
+            drive->close(drive, handle);
+            handle = nullptr;
+        }
     }
     if (rc != FM_OK) {
         if (creating && drive->rename)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDirIterator>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -140,8 +141,25 @@ TEST_F(FileOpsTest, CreatingInAFullKindAnswersNotFound)
 
 // --- Text lines ----------------------------------------------------------------------------------
 
+namespace {
+
+std::atomic<int> g_opens{0};
+void *(*g_open)(tFmDrive *, const char *, const char *) = nullptr;
+
+void *countedOpen(tFmDrive *drive, const char *path, const char *mode)
+{
+    ++g_opens;
+    return g_open(drive, path, mode);
+}
+
+} // namespace
+
+// The separator is found from the file's first bytes through the handle that reads it: the file is
+// opened once.
 TEST_F(FileOpsTest, ReadsLinesWithTheFilesOwnSeparator)
 {
+    g_open = drive.open;
+    drive.open = countedOpen;
     struct Case
     {
         const char *what;
@@ -159,7 +177,9 @@ TEST_F(FileOpsTest, ReadsLinesWithTheFilesOwnSeparator)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         uint32_t id = plan(1, c.content);
+        g_opens = 0;
         ASSERT_EQ(FmOpenFile(&drive, &id, 0, kTextReadAuto), FM_OK);
+        EXPECT_EQ(g_opens, 1);
         EXPECT_EQ(FmTextFlags(&drive, id), c.option);
         std::vector<std::string> lines = readLines(&drive, id);
         if (c.content.size() == 300) {
