@@ -35,21 +35,30 @@ QTextCodec *deviceTextCodec()
     return codec;
 }
 
-QString fromDeviceText(const char *text)
+namespace {
+
+QString decodedDeviceText(const char *text, int length)
 {
     static const tByteTable table;
     if (!table.exact)
-        return deviceTextCodec()->toUnicode(text);
-    QString decoded(int(std::strlen(text)), Qt::Uninitialized);
+        return deviceTextCodec()->toUnicode(text, length);
+    QString decoded(length, Qt::Uninitialized);
     QChar *out = decoded.data();
-    for (const char *at = text; *at; ++at)
-        *out++ = table.chars[uchar(*at)];
+    for (int i = 0; i < length; ++i)
+        *out++ = table.chars[uchar(text[i])];
     return decoded;
+}
+
+} // namespace
+
+QString fromDeviceText(const char *text)
+{
+    return decodedDeviceText(text, int(std::strlen(text)));
 }
 
 QString fromDeviceText(const QByteArray &bytes)
 {
-    return deviceTextCodec()->toUnicode(bytes);
+    return decodedDeviceText(bytes.constData(), bytes.size());
 }
 
 QString fromVolumeFileName(const char *name, int cutAt)

@@ -83,6 +83,12 @@ int readFileLine(void *context, char *buffer, uint32_t size)
     return file ? FmReadLine(file->drive, file->id, buffer, size) : FM_ERR_ARGUMENT;
 }
 
+int readBytesLine(void *context, char *buffer, uint32_t size)
+{
+    auto *reader = static_cast<tPageBytesReader *>(context);
+    return reader ? FmTakeLine(&reader->feed, reader->separator, buffer, size) : FM_ERR_ARGUMENT;
+}
+
 int writeFileText(void *context, const char *text)
 {
     auto *file = static_cast<tPageFile *>(context);
@@ -262,6 +268,15 @@ tPageSource PageTextSource(tPageTextReader *reader, const char *text, size_t len
         reader->position = 0;
     }
     return tPageSource{readTextLine, reader};
+}
+
+tPageSource PageBytesSource(tPageBytesReader *reader, const char *bytes, uint32_t length, const char *separator)
+{
+    if (reader) {
+        reader->feed = tFmLineFeed{bytes, 0, bytes ? length : 0, nullptr, nullptr};
+        reader->separator = separator;
+    }
+    return tPageSource{readBytesLine, reader};
 }
 
 tPageSink PageStringSink(std::string *text)

@@ -12,6 +12,7 @@
 #include "base/csvsetup.h"
 #include "base/texttable.h"
 #include "base/textutil.h"
+#include "store/fileops.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +93,17 @@ struct tPageTextReader
 
 // A source over length bytes of text, which must outlive the source.
 tPageSource PageTextSource(tPageTextReader *reader, const char *text, size_t length);
+
+// The bytes of a page file already read whole, read line by line exactly as FmReadLine reads the
+// file open in text mode with the separator (as FmTextModeOfSample chose it).
+struct tPageBytesReader
+{
+    tFmLineFeed feed;
+    const char *separator;
+};
+
+// A source over length bytes, which must outlive the source.
+tPageSource PageBytesSource(tPageBytesReader *reader, const char *bytes, uint32_t length, const char *separator);
 
 // A sink that appends to a string.
 tPageSink PageStringSink(std::string *text);

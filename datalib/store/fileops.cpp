@@ -116,9 +116,8 @@ bool contains(const char *data, uint32_t length, const char *text)
     return std::search(data, data + length, text, text + textLength) != data + length;
 }
 
-// The separator of an existing file, from its first bytes; store result.
 // The separator of the file open at handle, from a sample of its first bytes read from where the
-// handle stands.
+// handle stands; store result.
 int sampleSeparator(tFmDrive *drive, void *handle, const tFmTextMode **mode)
 {
     char sample[kSampleSize + 1];
@@ -128,14 +127,7 @@ int sampleSeparator(tFmDrive *drive, void *handle, const tFmTextMode **mode)
         if (error != FM_DRV_EOF)
             return FmMapError(error);
     }
-    if (contains(sample, got, "\r\n"))
-        *mode = textModeOf(FM_SEP_CRLF);
-    else if (contains(sample, got, "\n"))
-        *mode = textModeOf(FM_SEP_LF);
-    else if (contains(sample, got, "\r"))
-        *mode = textModeOf(FM_SEP_CR);
-    else
-        *mode = textModeOf(uint32_t(drive->sepOption));
+    *mode = FmTextModeOfSample(drive, sample, got);
     return FM_OK;
 }
 
@@ -725,6 +717,51 @@ int FmWriteBytes(tFmDrive *drive, uint32_t id, uint32_t position, uint32_t size,
     return rc;
 }
 
+int FmReadOpenFile(tFmDrive *drive, uint32_t id, void *buffer, uint32_t capacity, uint32_t *length)
+{
+    if (length)
+        *length = 0;
+    int rc = checkDriveAndId(drive, id);
+    if (rc != FM_OK)
+        return rc;
+    if (!buffer && capacity != 0)
+        return FM_ERR_ARGUMENT;
+    tFmOpenFile *slot = lookUp(drive, id);
+    if (!slot)
+        return FM_ERR_NOT_OPEN;
+    void *handle = slot->handle;
+    auto *bytes = static_cast<char *>(buffer);
+    uint32_t done = 0;
+    // Read until the end or the capacity, whatever the size was said to be. After a read that gave
+    // less than asked, the drive says whether it met the end.
+    while (rc == FM_OK && done < capacity) {
+        const uint32_t asked = capacity - done;
+        const uint32_t got = std::min(drive->read(drive, bytes + done, 1, asked, handle), asked);
+        if (got == 0) {
+            const int error = shortReadError(drive, handle);
+            if (error != FM_DRV_EOF)
+                rc = FmMapError(error);
+            break;
+        }
+        done += got;
+        if (got < asked && drive->eof && drive->eof(drive, handle) == FM_DRV_EOF)
+            break;
+    }
+    if (rc == FM_OK && done == capacity) {
+        char extra = 0;
+        if (drive->read(drive, &extra, 1, 1, handle) != 0) {
+            rc = FM_ERR_ARGUMENT; // more than the buffer holds
+        } else {
+            const int error = shortReadError(drive, handle);
+            if (error != FM_DRV_EOF)
+                rc = FmMapError(error);
+        }
+    }
+    if (length)
+        *length = done;
+    return rc;
+}
+
 int FmReadWholeFile(tFmDrive *drive, uint32_t id, void *buffer, uint32_t capacity, uint32_t *length)
 {
     if (length)
@@ -738,35 +775,8 @@ int FmReadWholeFile(tFmDrive *drive, uint32_t id, void *buffer, uint32_t capacit
     rc = FmOpenFile(drive, &fileId, 0, kModeRead);
     if (rc != FM_OK)
         return rc;
-    tFmOpenFile *slot = lookUp(drive, id);
-    void *handle = slot ? slot->handle : nullptr;
-    auto *bytes = static_cast<char *>(buffer);
-    uint32_t done = 0;
-    // Read until the end or the capacity, whatever the size was said to be.
-    while (rc == FM_OK && done < capacity) {
-        const uint32_t got =
-            std::min(drive->read(drive, bytes + done, 1, capacity - done, handle), capacity - done);
-        if (got == 0) {
-            const int error = shortReadError(drive, handle);
-            if (error != FM_DRV_EOF)
-                rc = FmMapError(error);
-            break;
-        }
-        done += got;
-    }
-    if (rc == FM_OK && done == capacity) {
-        char extra = 0;
-        if (drive->read(drive, &extra, 1, 1, handle) != 0) {
-            rc = FM_ERR_ARGUMENT; // more than the buffer holds
-        } else {
-            const int error = shortReadError(drive, handle);
-            if (error != FM_DRV_EOF)
-                rc = FmMapError(error);
-        }
-    }
+    rc = FmReadOpenFile(drive, id, buffer, capacity, length);
     const int closed = FmCloseFile(drive, id);
-    if (length)
-        *length = done;
     return rc != FM_OK ? rc : closed;
 }
 
@@ -787,6 +797,72 @@ int FmWriteWholeFile(tFmDrive *drive, uint32_t *id, uint32_t kind, uint32_t size
     return rc;
 }
 
+const tFmTextMode *FmTextModeOfSample(const tFmDrive *drive, const char *sample, uint32_t length)
+{
+    length = sample ? std::min(length, kSampleSize) : 0;
+    if (contains(sample, length, "\r\n"))
+        return textModeOf(FM_SEP_CRLF);
+    if (contains(sample, length, "\n"))
+        return textModeOf(FM_SEP_LF);
+    if (contains(sample, length, "\r"))
+        return textModeOf(FM_SEP_CR);
+    return textModeOf(drive ? uint32_t(drive->sepOption) : FM_SEP_CRLF);
+}
+
+int FmTakeLine(tFmLineFeed *feed, const char *separator, char *buffer, uint32_t size)
+{
+    if (!feed || !separator || !buffer || size < 2)
+        return FM_ERR_ARGUMENT;
+    const size_t separatorLength = std::strlen(separator);
+    if (separatorLength < 1 || separatorLength > 2)
+        return FM_ERR_ARGUMENT;
+    const char last = separator[separatorLength - 1];
+    const auto refilled = [feed] {
+        return feed->left > 0 ? FM_OK : feed->refill ? feed->refill(feed->context, feed) : FM_EOF;
+    };
+    buffer[0] = '\0';
+    uint32_t held = 0;
+    for (;;) {
+        if (held + 1 >= size) {
+            // Full. A separator begun at the end that the next byte completes still fits as '\n'.
+            const bool begun = separatorLength == 2 && buffer[held - 1] == separator[0];
+            if (begun && refilled() == FM_OK && feed->data[feed->position] == separator[1]) {
+                ++feed->position;
+                --feed->left;
+                buffer[held - 1] = '\n';
+            }
+            return FM_OK; // else the rest of the line comes with the next call
+        }
+        const int rc = refilled();
+        if (rc == FM_EOF) {
+            if (held == 0)
+                return FM_EOF;
+            buffer[held++] = '\n';
+            buffer[held] = '\0';
+            return FM_OK;
+        }
+        if (rc != FM_OK)
+            return rc;
+        // Up to the separator's last character, as much as the buffer has room for.
+        const char *from = feed->data + feed->position;
+        const uint32_t room = std::min(feed->left, size - 1 - held);
+        const void *found = std::memchr(from, last, room);
+        const uint32_t taken = found ? uint32_t(static_cast<const char *>(found) - from) + 1 : room;
+        std::memcpy(buffer + held, from, taken);
+        feed->position += taken;
+        feed->left -= taken;
+        held += taken;
+        buffer[held] = '\0';
+        if (found && held >= separatorLength &&
+            std::memcmp(buffer + held - separatorLength, separator, separatorLength) == 0) {
+            held -= uint32_t(separatorLength);
+            buffer[held++] = '\n';
+            buffer[held] = '\0';
+            return FM_OK;
+        }
+    }
+}
+
 int FmReadLine(tFmDrive *drive, uint32_t id, char *buffer, uint32_t size)
 {
     int rc = checkDriveAndId(drive, id);
@@ -801,42 +877,24 @@ int FmReadLine(tFmDrive *drive, uint32_t id, char *buffer, uint32_t size)
         return FM_ERR_NOT_OPEN;
     if (!slot->textMode || !slot->lineBuffer || !drive->read)
         return FM_ERR_ARGUMENT;
-    const char *separator = slot->textMode->separator;
-    const size_t separatorLength = std::strlen(separator);
-    uint32_t held = 0;
-    for (;;) {
-        if (held + 1 >= size) {
-            // Full. A separator begun at the end that the next byte completes still fits as '\n'.
-            const bool begun = separatorLength == 2 && buffer[held - 1] == separator[0];
-            if (begun && fillLineBuffer(drive, slot) == FM_OK &&
-                slot->lineBuffer[slot->readPos] == separator[1]) {
-                ++slot->readPos;
-                --slot->bytesLeft;
-                buffer[held - 1] = '\n';
-            }
-            return FM_OK; // else the rest of the line comes with the next call
-        }
-        rc = fillLineBuffer(drive, slot);
-        if (rc == FM_EOF) {
-            if (held == 0)
-                return FM_EOF;
-            buffer[held++] = '\n';
-            buffer[held] = '\0';
-            return FM_OK;
-        }
-        if (rc != FM_OK)
-            return rc;
-        buffer[held++] = slot->lineBuffer[slot->readPos++];
-        --slot->bytesLeft;
-        buffer[held] = '\0';
-        if (held >= separatorLength &&
-            std::memcmp(buffer + held - separatorLength, separator, separatorLength) == 0) {
-            held -= uint32_t(separatorLength);
-            buffer[held++] = '\n';
-            buffer[held] = '\0';
-            return FM_OK;
-        }
-    }
+    struct tSlotFeed
+    {
+        tFmDrive *drive;
+        tFmOpenFile *slot;
+    } context{drive, slot};
+    const auto refill = [](void *from, tFmLineFeed *feed) {
+        auto *file = static_cast<tSlotFeed *>(from);
+        file->slot->bytesLeft = 0;
+        const int filled = fillLineBuffer(file->drive, file->slot);
+        feed->position = file->slot->readPos;
+        feed->left = file->slot->bytesLeft;
+        return filled;
+    };
+    tFmLineFeed feed{slot->lineBuffer, slot->readPos, slot->bytesLeft, refill, &context};
+    rc = FmTakeLine(&feed, slot->textMode->separator, buffer, size);
+    slot->readPos = feed.position;
+    slot->bytesLeft = feed.left;
+    return rc;
 }
 
 int FmWriteText(tFmDrive *drive, uint32_t id, const char *text)

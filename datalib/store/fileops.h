@@ -87,6 +87,10 @@ int FmWriteBytes(tFmDrive *drive, uint32_t id, uint32_t position, uint32_t size,
 // open's failure.
 int FmReadWholeFile(tFmDrive *drive, uint32_t id, void *buffer, uint32_t capacity, uint32_t *length);
 
+// The reading of FmReadWholeFile from where the open file stands, the file left open: for a reader
+// that sizes its buffer from the open file (FmOpenFileSize). FM_ERR_NOT_OPEN when it is not open.
+int FmReadOpenFile(tFmDrive *drive, uint32_t id, void *buffer, uint32_t capacity, uint32_t *length);
+
 // Opens (or with *id 0 creates) the file with mode "w", writes size bytes and closes it; the old
 // content stays unless all of it was written.
 int FmWriteWholeFile(tFmDrive *drive, uint32_t *id, uint32_t kind, uint32_t size, const void *buffer);
@@ -95,6 +99,27 @@ int FmWriteWholeFile(tFmDrive *drive, uint32_t *id, uint32_t kind, uint32_t size
 // than size - 1 comes in pieces, the last one ending in '\n'. FM_OK; FM_EOF with nothing read;
 // FM_ERR_ARGUMENT for a binary file, a null buffer or a size of 0; FM_ERR_NOT_OPEN.
 int FmReadLine(tFmDrive *drive, uint32_t id, char *buffer, uint32_t size);
+
+// Bytes a text line is taken from: left bytes of data from position, and refill, which on an empty
+// feed answers FM_OK with bytes again, FM_EOF at the end or a store failure.
+struct tFmLineFeed
+{
+    const char *data;
+    uint32_t position;
+    uint32_t left;
+    int (*refill)(void *context, tFmLineFeed *feed);
+    void *context;
+};
+
+// The next line of the feed into buffer as FmReadLine gives it, for a file whose separator is
+// separator (one or two characters). FmReadLine takes its lines here, and so can a reader of bytes
+// already in memory.
+int FmTakeLine(tFmLineFeed *feed, const char *separator, char *buffer, uint32_t size);
+
+// The text mode an existing file opened with the automatic separator gets, from its first bytes
+// (at most 255 of them are looked at): CR LF where they hold one, else LF, else CR, else the
+// drive's own choice.
+const tFmTextMode *FmTextModeOfSample(const tFmDrive *drive, const char *sample, uint32_t length);
 
 // Writes the text with each '\n' written as the file's separator. FM_OK; FM_ERR_ARGUMENT for a
 // binary file or a null text; FM_ERR_NOT_OPEN; or the write failure.

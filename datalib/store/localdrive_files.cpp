@@ -201,6 +201,8 @@ uint32_t LocalDriveRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t c
             setError(drive, FM_DRV_READ_FAILED);
             return 0;
         }
+        if (read == 0)
+            file->endReadAt = file->position + got;
         if (read <= 0)
             break;
         got += read;
@@ -219,6 +221,7 @@ uint32_t LocalDriveWrite(tFmDrive *drive, const void *buffer, uint32_t size, uin
     const qint64 wanted = byteCount(size, count);
     const auto *bytes = static_cast<const char *>(buffer);
     file->linkedAsSeen = false;
+    file->endReadAt = -1;
     // Blocks of a page or more gain nothing from gathering.
     bool direct = wanted >= qint64(kDirectWriteSize);
     // What was gathered goes first unless these bytes join it.
@@ -275,6 +278,9 @@ int64_t LocalDriveTell(tFmDrive *, void *handle)
 int LocalDriveEof(tFmDrive *drive, void *handle)
 {
     tLocalHandle *file = handleOf(handle);
+    // A read that has just met the end answers without asking the file system again.
+    if (file && file->endReadAt >= 0 && file->position == file->endReadAt)
+        return setError(drive, FM_DRV_EOF);
     bool flushed = true;
     const int64_t size = file ? openFileSize(file, &flushed) : -1;
     return setError(drive, size < 0 || file->position >= size ? FM_DRV_EOF : FM_DRV_OK);
@@ -315,6 +321,7 @@ int LocalDriveCopyRange(tFmDrive *destination, void *output, tFmDrive *, void *i
     if (!to || !from || !to->writable || !from->readable || !flushPending(to) || !flushPending(from))
         return setError(destination, FM_DRV_WRITE_FAILED);
     to->linkedAsSeen = false;
+    to->endReadAt = -1;
     loff_t fromAt = loff_t(from->position), toAt = loff_t(to->position);
     // Read-ahead for a whole file, as for any sequential read of it.
     if (fromAt == 0)

@@ -51,6 +51,7 @@ struct tLocalHandle
     bool unnamed = false;         // opened without a name (LocalDriveOpenUnnamed), none given yet
     struct stat unnamedInfo = {}; // of the unnamed file, as its size was last asked
     bool linkedAsSeen = false;    // named by LocalDriveLinkNew, unwritten since: the close changes nothing
+    int64_t endReadAt = -1;       // where a read last met the end of the file, unwritten since; -1 none
 };
 
 inline tLocalHandle *handleOf(void *handle)

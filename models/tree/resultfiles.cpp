@@ -8,6 +8,7 @@
 #include "store/fileops.h"
 #include "store/filestore.h"
 #include "pages/ipstat.h"
+#include "pages/page.h"
 #include "pages/rfstat.h"
 
 #include <QBuffer>
@@ -30,22 +31,40 @@ QString deviceText(const char *text, size_t size)
     return plainDeviceText(fromDeviceText(bytes));
 }
 
-// Reads the whole file, sized by the file itself (never by a walk of its folder, which a listing
-// would make once per file); the capacity keeps a file that grew since from writing past the
-// buffer. Null when it cannot be read whole; the code is the store's.
+// What a file is read in first: a page fits it, and needs no question about its size.
+constexpr uint32_t kFirstRead = 64 * 1024;
+
+// Reads the whole file through one open: at first kFirstRead bytes, and a file larger than that
+// again whole, sized by the open file itself (never by a walk of its folder, which a listing would
+// make once per file, nor by a second look-up of its name). The capacity keeps a file that grew
+// since from writing past the buffer. Null when it cannot be read whole; the code is the store's.
 QByteArray *readWholeFile(tFmDrive *drive, uint32_t fileIdx, int *code)
 {
-    const uint32_t size = FmFileSizeDirect(drive, fileIdx);
-    *code = FM_ERR_ARGUMENT;
-    if (size > uint32_t(INT_MAX))
-        return nullptr;
-    auto bytes = std::make_unique<QByteArray>(int(size), Qt::Uninitialized);
-    uint32_t length = 0;
-    *code = FmReadWholeFile(drive, fileIdx, bytes->data(), size, &length);
+    uint32_t id = fileIdx;
+    const uint32_t readBinary = 0; // mode "r", no text mode
+    *code = FmOpenFile(drive, &id, 0, readBinary);
     if (*code != FM_OK)
         return nullptr;
-    bytes->resize(int(length));
-    return bytes.release();
+    // The first read goes to a buffer of the thread's, so that a page costs no large allocation.
+    thread_local const std::unique_ptr<char[]> first(new char[kFirstRead]);
+    uint32_t length = 0;
+    *code = FmReadOpenFile(drive, fileIdx, first.get(), kFirstRead, &length);
+    std::unique_ptr<QByteArray> bytes;
+    if (*code == FM_OK) {
+        bytes = std::make_unique<QByteArray>(first.get(), int(length));
+    } else if (*code == FM_ERR_ARGUMENT) {
+        const int64_t size = FmOpenFileSize(drive, fileIdx);
+        char start = 0;
+        if (size >= 0 && size <= INT_MAX && FmBlockIo(drive, fileIdx, 0, 0, &start) == FM_OK) {
+            bytes = std::make_unique<QByteArray>(int(size), Qt::Uninitialized);
+            *code = FmReadOpenFile(drive, fileIdx, bytes->data(), uint32_t(size), &length);
+            bytes->resize(int(length));
+        }
+    }
+    const int closed = FmCloseFile(drive, fileIdx);
+    if (*code == FM_OK)
+        *code = closed;
+    return *code == FM_OK ? bytes.release() : nullptr;
 }
 
 int freeBytes(QByteArray *bytes)
@@ -137,22 +156,31 @@ int freePageRead(PageRead<Page> *read)
 } // namespace
 
 template <class Page>
-void CsvFile::loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int *), int (*freePage)(Page *),
+void CsvFile::loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int *),
+                       Page *(*readPage)(const tPageSource *, int *), int (*freePage)(Page *),
                        uint32_t (*rowCount)(const Page *))
 {
     if (page)
         freePage(page);
     page = nullptr;
-    // One operation reads the page and then its bytes: the drive finds the file once for both, where
-    // a listing of many pages would look at the drive's root and folders again for each read.
-    const auto readBoth = [loadFile, freePage](tFmDrive *drive, uint32_t id, int *pageCode) {
+    // The file is read once, whole, and the page parsed from its bytes as its text would be read
+    // from the file: a listing of many pages opens each once. A file that cannot be read whole is
+    // read by the library, whose answer then says what failed.
+    const auto readBoth = [loadFile, readPage, freePage](tFmDrive *drive, uint32_t id, int *pageCode) {
         auto *read = new PageRead<Page>();
         read->freePage = freePage;
         const tFmOperation operation(drive);
-        read->page = loadFile(drive, id, pageCode);
         int bytesCode = 0;
-        if (read->page && *pageCode == 0)
-            read->bytes = readWholeFile(drive, id, &bytesCode);
+        read->bytes = readWholeFile(drive, id, &bytesCode);
+        if (!read->bytes) {
+            read->page = loadFile(drive, id, pageCode);
+            return read;
+        }
+        const uint32_t length = uint32_t(read->bytes->size());
+        const tFmTextMode *mode = FmTextModeOfSample(drive, read->bytes->constData(), length);
+        tPageBytesReader reader{};
+        const tPageSource source = PageBytesSource(&reader, read->bytes->constData(), length, mode->separator);
+        read->page = readPage(&source, pageCode);
         return read;
     };
     int code = 0;
@@ -195,6 +223,7 @@ template <>
 struct PageCalls<tChLogPage>
 {
     static constexpr auto load = ChLogLoad;
+    static constexpr auto read = ChLogRead;
     static constexpr auto release = ChLogFree;
     static constexpr auto rowCount = ChLogRowCount;
 };
@@ -203,6 +232,7 @@ template <>
 struct PageCalls<tRfStatPage>
 {
     static constexpr auto load = RfStatLoad;
+    static constexpr auto read = RfStatRead;
     static constexpr auto release = RfStatFree;
     static constexpr uint32_t (*rowCount)(const tRfStatPage *) = nullptr;
 };
@@ -211,6 +241,7 @@ template <>
 struct PageCalls<tIpStatPage>
 {
     static constexpr auto load = IpStatLoad;
+    static constexpr auto read = IpStatRead;
     static constexpr auto release = IpStatFree;
     static constexpr uint32_t (*rowCount)(const tIpStatPage *) = nullptr;
 };
@@ -241,7 +272,7 @@ CsvPageFile<Page>::~CsvPageFile()
 template <class Page>
 void CsvPageFile<Page>::load()
 {
-    loadPage(m_page, PageCalls<Page>::load, PageCalls<Page>::release, PageCalls<Page>::rowCount);
+    loadPage(m_page, PageCalls<Page>::load, PageCalls<Page>::read, PageCalls<Page>::release, PageCalls<Page>::rowCount);
 }
 
 template <class Page>

@@ -17,6 +17,7 @@
 struct tChLogPage;
 struct tRfStatPage;
 struct tIpStatPage;
+struct tPageSource;
 
 namespace Ostrel {
 namespace Models {
@@ -37,18 +38,20 @@ public:
     void open() override;
     void close() override;
 
-    // Parses the page through the library (then reads the bytes); corrupted when either fails.
+    // Reads the bytes and parses the page from them through the library; corrupted when either fails.
     virtual void load() = 0;
 
 protected:
     CsvFile(TreeItem *parent, quint32 fileIdx, int type);
     // At listing: load once to check the page and take its title, then keep nothing.
     void nameFromPage();
-    // Loads the page through the library (any code but 0 is a damaged file), then the bytes; a page
-    // is held only while the bytes are. The page is damaged too when its file does not end in a line
+    // Reads the file's bytes and parses the page from them through readPage (any code but 0 is a
+    // damaged file); a file that cannot be read whole is loaded through loadFile for its code. A
+    // page is held only while the bytes are. The page is damaged too when its file does not end in a line
     // break (its last row was cut), and, given rowCount, when it holds no row.
     template <class Page>
-    void loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int *), int (*freePage)(Page *),
+    void loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int *),
+                  Page *(*readPage)(const tPageSource *, int *), int (*freePage)(Page *),
                   uint32_t (*rowCount)(const Page *) = nullptr);
 
 private:

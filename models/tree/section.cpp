@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <memory>
 
 namespace Ostrel {
@@ -367,28 +368,52 @@ void Section::makeItems(const Listing &listing, bool answered, bool cutShort, bo
             held.insert(f->fileIdx());
     }
     float percent = 0;
-    for (int i = 0; i < count; ++i) {
-        percent += 100.0f / float(count);
-        if (held.contains(files[i].id))
-            continue;
-        m_listed = &files[i];
-        File *item = createDocumentItem(this, m_index, files[i].id);
-        m_listed = nullptr;
-        // An item whose reads the device did not answer would show a sound file as damaged or
-        // nameless: it is not kept, and the listing ends there, so that it waits for one item's
-        // bound at most after its walk. The items not made come with a later listing.
-        if (owner && !owner->isAnswering()) {
-            delete item;
-            cutShort = true;
-            break;
+    // A device's items are each a call on its workers; those of the local store come in runs under
+    // one drive operation. A run's ticks come after its operation ended, since a tick may serve
+    // events: a cancel there keeps the items up to its tick, as when each item ticks at once.
+    const int run = owner && !owner->isDevice() ? itemsPerOperation : 1;
+    QVector<int> ticks;
+    ticks.reserve(run);
+    bool ended = false;
+    for (int i = 0; i < count && !ended;) {
+        const int runEnd = std::min(count, i + run);
+        const int firstOfRun = added.size();
+        ticks.clear();
+        {
+            const tFmOperation operation(run > 1 ? drive() : nullptr);
+            for (; i < runEnd; ++i) {
+                percent += 100.0f / float(count);
+                if (held.contains(files[i].id))
+                    continue;
+                m_listed = &files[i];
+                File *item = createDocumentItem(this, m_index, files[i].id);
+                m_listed = nullptr;
+                // An item whose reads the device did not answer would show a sound file as
+                // damaged or nameless: it is not kept, and the listing ends there, so that it waits
+                // for one item's bound at most after its walk. The items not made come with a
+                // later listing.
+                if (owner && !owner->isAnswering()) {
+                    delete item;
+                    cutShort = true;
+                    ended = true;
+                    break;
+                }
+                added.append(item);
+                held.insert(item->fileIdx());
+                ticks.append(int(percent));
+            }
         }
-        if (progress)
-            emit tikPercent(int(percent));
-        added.append(item);
-        held.insert(item->fileIdx());
-        // Cancelled while the tick processed events: the section keeps what was read.
-        if (owner && owner->cancelRequested())
-            break;
+        for (int t = 0; t < ticks.size(); ++t) {
+            if (progress)
+                emit tikPercent(ticks.at(t));
+            // Cancelled while the tick processed events: the section keeps what was read.
+            if (owner && owner->cancelRequested()) {
+                while (added.size() > firstOfRun + t + 1)
+                    delete added.takeLast();
+                ended = true;
+                break;
+            }
+        }
     }
     // The rows are announced once, for exactly the items that were made.
     reserveChildren(childCount() + added.size());

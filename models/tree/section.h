@@ -85,6 +85,9 @@ private:
     // At most this many such items are made inside a fetch, with events held back; more are made
     // from the event loop under the wait window.
     static constexpr int inlineItemReads = 16;
+    // Items of the local store made under one drive operation, which finds the root and the
+    // folder once for all of them; the progress moves between runs.
+    static constexpr int itemsPerOperation = 32;
     bool m_fetching = false; // a fetch's listing runs on the device's workers, or its items are made
 
     int m_index;

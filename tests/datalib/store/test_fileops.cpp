@@ -237,6 +237,42 @@ TEST_F(FileOpsTest, SeparatorSplitAcrossTheLineBufferIsStillOneSeparator)
     FmCloseFile(&drive, id);
 }
 
+// A reader of bytes already in memory takes the lines the file gives when it is opened in text mode:
+// the same separator from the same first bytes, the same pieces of long lines, the same last line.
+TEST_F(FileOpsTest, BytesInMemoryGiveTheLinesOfTheFileOpenInTextMode)
+{
+    QByteArray longFirst(300, 'q');
+    longFirst += "\nnext\n"; // the first 255 bytes hold no separator: the drive's choice
+    QByteArray splitAtFull("abc\r\ndef\r\n");
+    const QByteArray contents[] = {
+        "one\r\ntwo",       "a\nb\r\nc\rd\r\n", "a\nb\n\n",  "a\rb\r",   "\r\n\r\n", "x\r",
+        QByteArray("a\0b\r\nc", 7), "", "\n",   longFirst, splitAtFull, "ab\r\rc\r\n",
+    };
+    for (const QByteArray &content : contents) {
+        for (const uint32_t size : {2u, 3u, 4u, 5u, 256u}) {
+            SCOPED_TRACE(std::string(content.toHex().constData()) + " in " + std::to_string(size));
+            uint32_t id = plan(1, content);
+            ASSERT_EQ(FmOpenFile(&drive, &id, 0, kTextReadAuto), FM_OK);
+            std::vector<char> buffer(size);
+            std::vector<std::pair<int, std::string>> fromFile, fromBytes;
+            int rc = FM_OK;
+            do {
+                rc = FmReadLine(&drive, id, buffer.data(), size);
+                fromFile.emplace_back(rc, std::string(buffer.data()));
+            } while (rc == FM_OK);
+            EXPECT_EQ(FmCloseFile(&drive, id), FM_OK);
+
+            const tFmTextMode *mode = FmTextModeOfSample(&drive, content.constData(), uint32_t(content.size()));
+            tFmLineFeed feed{content.constData(), 0, uint32_t(content.size()), nullptr, nullptr};
+            do {
+                rc = FmTakeLine(&feed, mode->separator, buffer.data(), size);
+                fromBytes.emplace_back(rc, std::string(buffer.data()));
+            } while (rc == FM_OK);
+            EXPECT_EQ(fromBytes, fromFile);
+        }
+    }
+}
+
 TEST_F(FileOpsTest, WriteTextTurnsEachNewlineIntoTheSeparator)
 {
     struct Case

@@ -388,6 +388,52 @@ TEST(CsvFile, OpenHoldsPageAndBytesWhichCloseDropsAndTheNextOpenReadsAgain)
     // These stay open here: destroying the storage closes them (the sanitizer sees no leak).
 }
 
+// A page is read whole once and parsed from its bytes: with either line end the analyser's files
+// have, it lists by its name and opens with every byte of its file. A file larger than what is read
+// at first (a snapshot) is read whole too.
+TEST(CsvFile, APageListsAndOpensWholeWhateverItsLineEndsAndAPictureWhateverItsSize)
+{
+    ResultStore store;
+    const QString logName = store.fileName(store.saveChannelLog("Block 7"));
+    const QByteArray log = store.read(QStringLiteral("TVLOG"), logName);
+    ASSERT_TRUE(log.contains("\r\n"));
+    for (const char *lineEnd : {"\r\n", "\n"}) {
+        SCOPED_TRACE(QByteArray(lineEnd).toHex().constData());
+        QByteArray bytes = log;
+        bytes.replace("\r\n", lineEnd);
+        store.write(QStringLiteral("TVLOG"), logName, bytes);
+        auto *page = qobject_cast<ChLogFile *>(store.listed(ChannelLogType)->file(0));
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(page->isCorrupted());
+        EXPECT_EQ(page->displayName(), QStringLiteral("Block 7"));
+        page->open();
+        ASSERT_TRUE(page->page());
+        EXPECT_EQ(ChLogRowCount(page->page()), 2u);
+        EXPECT_EQ(page->content(), bytes);
+        page->close();
+        store.listed(ChannelLogType)->removeChildAt(0);
+    }
+
+    // Noise does not compress: far more than the first read's 64 KiB.
+    QImage noise(300, 300, QImage::Format_RGB32);
+    uint32_t seed = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1103515245u + 12345u) >> 8);
+    QByteArray picture;
+    QBuffer buffer(&picture);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "PNG");
+    ASSERT_GT(picture.size(), 64 * 1024);
+    store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), picture);
+    auto *snap = qobject_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
+    ASSERT_TRUE(snap);
+    snap->open();
+    ASSERT_TRUE(snap->isOpened());
+    EXPECT_EQ(snap->pixmap().size(), QSize(300, 300));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(snap->data()), snap->dataSize()), picture);
+}
+
 TEST(CsvFile, APageSpoiledAfterListingIsCorruptedWhenOpenedAndHoldsNothing)
 {
     ResultStore store;
