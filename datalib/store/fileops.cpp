@@ -717,15 +717,24 @@ int FmWriteBytes(tFmDrive *drive, uint32_t id, uint32_t position, uint32_t size,
     return rc;
 }
 
-int FmReadOpenFile(tFmDrive *drive, uint32_t id, void *buffer, uint32_t capacity, uint32_t *length)
+namespace {
+
+// The arguments of a whole read, *length (may be null) emptied first; store result.
+int checkWholeRead(tFmDrive *drive, uint32_t id, const void *buffer, uint32_t capacity, uint32_t *length)
 {
     if (length)
         *length = 0;
-    int rc = checkDriveAndId(drive, id);
+    const int rc = checkDriveAndId(drive, id);
+    return rc != FM_OK ? rc : !buffer && capacity != 0 ? FM_ERR_ARGUMENT : FM_OK;
+}
+
+} // namespace
+
+int FmReadOpenFile(tFmDrive *drive, uint32_t id, void *buffer, uint32_t capacity, uint32_t *length)
+{
+    int rc = checkWholeRead(drive, id, buffer, capacity, length);
     if (rc != FM_OK)
         return rc;
-    if (!buffer && capacity != 0)
-        return FM_ERR_ARGUMENT;
     tFmOpenFile *slot = lookUp(drive, id);
     if (!slot)
         return FM_ERR_NOT_OPEN;
@@ -764,13 +773,9 @@ int FmReadOpenFile(tFmDrive *drive, uint32_t id, void *buffer, uint32_t capacity
 
 int FmReadWholeFile(tFmDrive *drive, uint32_t id, void *buffer, uint32_t capacity, uint32_t *length)
 {
-    if (length)
-        *length = 0;
-    int rc = checkDriveAndId(drive, id);
+    int rc = checkWholeRead(drive, id, buffer, capacity, length);
     if (rc != FM_OK)
         return rc;
-    if (!buffer && capacity != 0)
-        return FM_ERR_ARGUMENT;
     uint32_t fileId = id;
     rc = FmOpenFile(drive, &fileId, 0, kModeRead);
     if (rc != FM_OK)
