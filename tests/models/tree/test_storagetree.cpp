@@ -130,30 +130,34 @@ TEST(Section, ListingTicksAndAnnouncesExactlyTheNewRows)
 
 TEST(Section, ACancelledListingKeepsWhatWasReadAndTheNextListingStartsAfresh)
 {
-    StoreFolder folder;
-    for (int i = 1; i <= 6; ++i)
-        folder.addFile(QStringLiteral("TVLOG"),
-                       QStringLiteral("TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')));
-    TreeModel model(new Storage(nullptr, folder.root, AnalyserStorage));
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    auto *storage = static_cast<Storage *>(model.root());
-    model.fetchMore(QModelIndex());
-    const QModelIndex logs = model.index(ChannelLogType, 0);
-    // The cancel comes while the second file's tick processes events.
-    int ticks = 0;
-    QObject::connect(storage, &TreeItem::tikPercent, storage, [&ticks, storage] {
-        if (++ticks == 2)
-            storage->requestCancel();
-    });
-    QSignalSpy finished(storage, &TreeItem::operationComplited);
-    model.fetchMore(logs);
-    EXPECT_EQ(model.rowCount(logs), 2);
-    EXPECT_EQ(finished.count(), 1);
-    EXPECT_FALSE(model.canFetchMore(logs));
+    // The cancel comes while a file's tick processes events: in the first run of items the local
+    // store makes under one drive operation, and in a later one.
+    for (const auto &[files, cancelAt] : {std::pair<int, int>{6, 2}, {70, 40}}) {
+        SCOPED_TRACE(files);
+        StoreFolder folder;
+        for (int i = 1; i <= files; ++i)
+            folder.addFile(QStringLiteral("TVLOG"), QStringLiteral("TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')));
+        TreeModel model(new Storage(nullptr, folder.root, AnalyserStorage));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        auto *storage = static_cast<Storage *>(model.root());
+        model.fetchMore(QModelIndex());
+        const QModelIndex logs = model.index(ChannelLogType, 0);
+        int ticks = 0;
+        QObject::connect(storage, &TreeItem::tikPercent, storage, [&ticks, storage, cancelAt = cancelAt] {
+            if (++ticks == cancelAt)
+                storage->requestCancel();
+        });
+        QSignalSpy finished(storage, &TreeItem::operationComplited);
+        model.fetchMore(logs);
+        EXPECT_EQ(model.rowCount(logs), cancelAt);
+        EXPECT_EQ(ticks, cancelAt);
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_FALSE(model.canFetchMore(logs));
 
-    // A later listing is not stopped by the old request and adds the rest.
-    static_cast<Section *>(model.itemFromIndex(logs))->reloadChildren();
-    EXPECT_EQ(model.rowCount(logs), 6);
+        // A later listing is not stopped by the old request and adds the rest.
+        static_cast<Section *>(model.itemFromIndex(logs))->reloadChildren();
+        EXPECT_EQ(model.rowCount(logs), files);
+    }
 }
 
 TEST(Section, EmptySectionListsNothingAndAnnouncesNoRows)
