@@ -278,18 +278,27 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
     return FM_OK;
 }
 
-// Refills an empty line buffer; FM_OK with bytes to take, FM_EOF, or the read failure.
-int fillLineBuffer(tFmDrive *drive, tFmOpenFile *slot)
+// A text line feed over the line buffer of the open file at slot.
+struct tSlotFeed
 {
-    if (slot->bytesLeft > 0)
-        return FM_OK;
+    tFmDrive *drive;
+    tFmOpenFile *slot;
+};
+
+// Refills the emptied line buffer from the file; FM_OK with bytes to take, FM_EOF, or the read
+// failure.
+int fillLineBuffer(void *context, tFmLineFeed *feed)
+{
+    const auto *file = static_cast<const tSlotFeed *>(context);
+    tFmDrive *drive = file->drive;
+    const tFmOpenFile *slot = file->slot;
     const uint32_t got = drive->read(drive, slot->lineBuffer, 1, FM_LINE_BUFFER_SIZE, slot->handle);
     if (got == 0) {
         const int error = shortReadError(drive, slot->handle);
         return error == FM_DRV_EOF ? FM_EOF : FmMapError(error);
     }
-    slot->readPos = 0;
-    slot->bytesLeft = std::min(got, FM_LINE_BUFFER_SIZE);
+    feed->position = 0;
+    feed->left = std::min(got, FM_LINE_BUFFER_SIZE);
     return FM_OK;
 }
 
@@ -882,20 +891,8 @@ int FmReadLine(tFmDrive *drive, uint32_t id, char *buffer, uint32_t size)
         return FM_ERR_NOT_OPEN;
     if (!slot->textMode || !slot->lineBuffer || !drive->read)
         return FM_ERR_ARGUMENT;
-    struct tSlotFeed
-    {
-        tFmDrive *drive;
-        tFmOpenFile *slot;
-    } context{drive, slot};
-    const auto refill = [](void *from, tFmLineFeed *feed) {
-        auto *file = static_cast<tSlotFeed *>(from);
-        file->slot->bytesLeft = 0;
-        const int filled = fillLineBuffer(file->drive, file->slot);
-        feed->position = file->slot->readPos;
-        feed->left = file->slot->bytesLeft;
-        return filled;
-    };
-    tFmLineFeed feed{slot->lineBuffer, slot->readPos, slot->bytesLeft, refill, &context};
+    tSlotFeed context{drive, slot};
+    tFmLineFeed feed{slot->lineBuffer, slot->readPos, slot->bytesLeft, fillLineBuffer, &context};
     rc = FmTakeLine(&feed, slot->textMode->separator, buffer, size);
     slot->readPos = feed.position;
     slot->bytesLeft = feed.left;
