@@ -139,18 +139,10 @@ T *File::loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load
         std::shared_ptr<T> record;
         int code = 0;
     };
-    tFmDrive *target = drive();
-    const uint32_t id = fileIdx();
-    // On the local store the load runs in place: nothing outlives this call.
-    if (Storage *s = storage(); !s || !s->isDevice()) {
-        m_notAnswered = false;
-        int loadedCode = 0;
-        T *record = load(target, id, &loadedCode);
-        *code = loadedCode;
-        return record;
-    }
     // The record is freed with the worker's answer unless this thread took it.
     const auto taken = std::make_shared<std::atomic<bool>>(false);
+    tFmDrive *target = drive();
+    const uint32_t id = fileIdx();
     const std::function<Loaded()> task = [load, release, taken, target, id]() {
         Loaded loaded;
         T *record = load(target, id, &loaded.code);
