@@ -545,11 +545,13 @@ TEST(DeviceList, AFullStickOnASlowMediumAttachesWithoutBeingCalledSilent)
     const QString image = images + QStringLiteral("/stoppable.img");
     QProcess make;
     make.setProcessChannelMode(QProcess::MergedChannels);
+    // The paths go to the shell as its arguments, never inside its script. A blocking wait: the
+    // test holds nothing that events could take away.
     make.start(QStringLiteral("sh"),
-               {QStringLiteral("-c"), QStringLiteral("mkfs.vfat -C -F 32 '%1' 40000 >/dev/null && "
-                                                     "MTOOLS_SKIP_CHECK=1 mcopy -i '%1' -s -Q '%2QX410MEM' "
-                                                     "'%2______ID.INI' ::/")
-                                          .arg(image, tree)});
+               {QStringLiteral("-c"),
+                QStringLiteral("mkfs.vfat -C -F 32 \"$1\" 40000 >/dev/null && "
+                               "MTOOLS_SKIP_CHECK=1 mcopy -i \"$1\" -s -Q \"$2QX410MEM\" \"$2______ID.INI\" ::/"),
+                QStringLiteral("sh"), image, tree});
     if (!make.waitForFinished(60000) || make.exitCode() != 0)
         GTEST_SKIP() << "mkfs.vfat or mcopy could not make the image: " << make.readAll().toStdString();
     const QString mountPoint = QStringLiteral("/media/qx-slow");
