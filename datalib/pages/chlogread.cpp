@@ -503,7 +503,8 @@ int readRowEnd(void *context)
         tChPlan *plan = ChPlanNew(CHLOG_LOAD_CHANNELS, &created);
         if (!plan)
             return created == CHPLAN_ERR_NO_MEMORY ? CHLOG_ERR_MEMORY : CHLOG_ERR_CHPLAN;
-        auto *entries = static_cast<tChLogEntry *>(std::calloc(CHLOG_LOAD_CHANNELS, sizeof(tChLogEntry)));
+        // Each entry is cleared as its channel is added; the room past the count is never read.
+        auto *entries = static_cast<tChLogEntry *>(std::malloc(CHLOG_LOAD_CHANNELS * sizeof(tChLogEntry)));
         if (!entries) {
             ChPlanFree(plan);
             return CHLOG_ERR_MEMORY;

@@ -1,5 +1,6 @@
 #include "store/localdrive.h"
 
+#include "store/file_names.h"
 #include "store/fileops.h"
 #include "store/localdrive_internal.h"
 
@@ -81,6 +82,44 @@ bool flushPending(tLocalHandle *file)
 
 } // namespace LocalDriveInternal
 
+namespace {
+
+// A file to be read, named as its folder spells it: opened at once and checked through its
+// descriptor, which spares a look at its status by name first. Null where that open fails or finds
+// no regular file (another spelling, a link, a FIFO, which O_NONBLOCK keeps from waiting): the full
+// resolution then answers.
+tLocalHandle *openSpelledToRead(tFmDrive *drive, const char *path)
+{
+    const char *slash = std::strrchr(path, '/');
+    if (!slash || slash[1] == '\0' || knownPath(drive, path, false))
+        return nullptr;
+    const tResolved folder = resolve(drive, std::string(path, size_t(slash - path)).c_str(), true);
+    if (folder.state != kFound)
+        return nullptr;
+    const int dir = folderFd(drive, folder.path);
+    const QString name = FileNameFromUtf8(slash + 1);
+    const int fd = dir >= 0 ? ::openat(dir, FileNameToSystem(name).constData(),
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                            : -1;
+    if (fd < 0)
+        return nullptr;
+    tResolved resolved{kFound, folder.path + QLatin1Char('/') + name, false, {}, folder.cached};
+    if (::fstat(fd, &resolved.info) != 0 || !S_ISREG(resolved.info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    // What the rest of the operation asks of the file is answered from this status.
+    rememberPath(drive, path, false, resolved);
+    auto *file = new tLocalHandle{};
+    file->fd = fd;
+    file->readable = true;
+    file->path = resolved.path;
+    file->context = drive->context;
+    return file;
+}
+
+} // namespace
+
 void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
 {
     if (!mode || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) {
@@ -95,6 +134,10 @@ void *LocalDriveOpen(tFmDrive *drive, const char *path, const char *mode)
     tSlotCall call;
     const bool update = std::strchr(mode + 1, '+') != nullptr;
     const bool exclusive = mode[0] != 'r' && std::strchr(mode + 1, 'x') != nullptr;
+    if (mode[0] == 'r' && !update && path) {
+        if (tLocalHandle *file = openSpelledToRead(drive, path))
+            return file;
+    }
     int flags = O_CLOEXEC | O_NOFOLLOW;
     if (mode[0] == 'r')
         flags |= update ? O_RDWR : O_RDONLY;
@@ -201,11 +244,17 @@ uint32_t LocalDriveRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t c
             setError(drive, FM_DRV_READ_FAILED);
             return 0;
         }
-        if (read == 0)
-            file->endReadAt = file->position + got;
-        if (read <= 0)
+        if (read <= 0) {
+            if (read == 0)
+                file->endReadAt = file->position + got;
             break;
+        }
         got += read;
+        // Every file the drive opens is a regular file, which reads short only at its end.
+        if (size_t(read) < piece) {
+            file->endReadAt = file->position + got;
+            break;
+        }
     }
     file->position += got;
     return uint32_t(got / size);
