@@ -76,6 +76,8 @@ struct tCopyJob
     // The temporary lies beside the folder of destinationPath, not in it (besideFolder).
     bool besideFolder = false;
     tFmFileStamp read{};
+    // The source's bytes, read before (total of them): written as they are, the source unread.
+    const char *given = nullptr;
 
     const char *writePath() const { return tempPath ? tempPath : destinationPath; }
 };
@@ -93,9 +95,14 @@ void *openUnnamed(tFmDrive *destination, tCopyJob *job);
 // bytes): the store's top folder for a kind folder; false where the job's goes in its own folder.
 bool besideFolder(const tCopyJob *job, char *folder);
 
-// Opens the source and the destination, copies the bytes and closes the source, leaving the
-// destination open for its flush. Drive error, never 0 on a failure (kStopped when the steps
-// stopped it); on a failure nothing of the job stays open or on the destination.
+// The source as it stands before the copy opens it: what a move checks before it removes it.
+// Unknown (known 0) where the drive gives no time.
+tFmFileStamp stampOf(tFmDrive *source, const char *path);
+
+// Opens the source and the destination, copies the bytes and closes the source (or writes the bytes
+// given, job->given), leaving the destination open for its flush. Drive error, never 0 on a failure
+// (kStopped when the steps stopped it); on a failure nothing of the job stays open or on the
+// destination.
 int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSteps &steps);
 
 // Puts the written temporaries of the jobs on the medium: one at a time through the flush slot,

@@ -146,6 +146,12 @@ int FmDeleteFile(tFmDrive *drive, uint32_t id);
 // wrote there since. FM_ERR_NOT_FOUND when it is another file or changed (it stays).
 int FmDeleteFileIfRead(tFmDrive *drive, uint32_t id, const tFmFileStamp *read);
 
+// The file of id as it stands now, as a copy takes it before it reads the file (its size too), and
+// its attribute byte (attr may be null): taken before the file is read whole, for a copy of those
+// bytes (tFmCopyItem::sourceBytes). known 0 where the drive gives no time. FM_OK; FM_ERR_BAD_ID,
+// FM_ERR_ARGUMENT, FM_ERR_NOT_FOUND, or the drive's failure.
+int FmFileStampOf(tFmDrive *drive, uint32_t id, tFmFileStamp *stamp, uint8_t *attr);
+
 // Size from the file's directory entry; 0 for a null drive, a bad id or a file not found.
 uint32_t FmFileSize(tFmDrive *drive, uint32_t id);
 
@@ -273,6 +279,14 @@ struct tFmCopyItem
     uint32_t newId;
     int result;
     tFmFileStamp read{};
+    // The source's bytes as read whole a moment before (sourceLength of them), its attribute byte
+    // and the source as it stood when they were read (FmFileStampOf): the copy writes these bytes,
+    // reads no source and answers sourceRead as read. Null: the copy reads the source. They stay
+    // the caller's until FmCopyFiles returns.
+    const void *sourceBytes = nullptr;
+    uint32_t sourceLength = 0;
+    uint8_t sourceAttr = 0;
+    tFmFileStamp sourceRead{};
 };
 
 // What FmCopyFiles tells and asks its caller; every slot may be null. FmCopyFiles calls them all on

@@ -46,17 +46,6 @@ void copyTime(tFmDrive *destination, const char *destinationPath, void *open, co
         destination->setTime(destination, destinationPath, read.time, read.date);
 }
 
-// The source as it stands before the copy opens it: what a move checks before it removes it.
-// Unknown (known 0) where the drive gives no time.
-tFmFileStamp stampOf(tFmDrive *source, const char *path)
-{
-    tFmFileStamp read{};
-    read.identified =
-        source->fileIdentity && source->fileIdentity(source, path, &read.device, &read.node) == FM_DRV_OK;
-    read.known = source->getTime && source->getTime(source, path, &read.time, &read.date) == FM_DRV_OK;
-    return read;
-}
-
 // Moves bytes from input to output in blocks, in the system where both drives can, else by read
 // and write; drive error, never 0 on a failure, kStopped when the steps stopped it.
 int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input, uint64_t bytes,
@@ -109,6 +98,23 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
         steps.step(bytes, bytes);
     std::free(buffer);
     return rc;
+}
+
+// Writes the bytes given to output in blocks, as copyBytes moves them; drive error, kStopped when
+// the steps stopped it.
+int writeGiven(tFmDrive *destination, void *output, const char *bytes, uint64_t length, const tSteps &steps)
+{
+    uint64_t done = 0;
+    while (done < length) {
+        if (!steps.step(done, length))
+            return kStopped;
+        const uint32_t block = uint32_t(std::min<uint64_t>(length - done, FM_COPY_BLOCK_SIZE));
+        if (destination->write(destination, bytes + done, block, 1, output) != 1)
+            return FmDriveFailure(destination, FM_DRV_WRITE_FAILED);
+        done += block;
+    }
+    steps.step(length, length);
+    return FM_DRV_OK;
 }
 
 // Whether the flush of the job's batch puts its open file on the medium: a file written in place,
@@ -177,6 +183,15 @@ int copyContents(tFmDrive *destination, const char *destinationPath, tFmDrive *s
 
 namespace FmCopyJob {
 
+tFmFileStamp stampOf(tFmDrive *source, const char *path)
+{
+    tFmFileStamp read{};
+    read.identified =
+        source->fileIdentity && source->fileIdentity(source, path, &read.device, &read.node) == FM_DRV_OK;
+    read.known = source->getTime && source->getTime(source, path, &read.time, &read.date) == FM_DRV_OK;
+    return read;
+}
+
 bool slotHolds(const tFmDrive *drive, uint32_t id)
 {
     if (!drive->openFiles)
@@ -241,17 +256,26 @@ int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSte
         return FM_DRV_OPEN_FAILED;
     if (!job->freeName && sameFile(destination, job->destinationPath, source, job->sourcePath))
         return FM_DRV_EXISTS;
-    job->read = stampOf(source, job->sourcePath);
-    void *input = FmOpenPath(source, job->sourcePath, "r");
-    if (!input)
-        return FmDriveFailure(source, FM_DRV_OPEN_FAILED);
-    job->total = source->fileSize(source, job->sourcePath);
-    job->read.size = job->total;
-    if (job->total < 0) {
-        const int rc = FmDriveFailure(source, FM_DRV_NOT_FOUND);
-        source->close(source, input);
-        return rc;
+    // Bytes read before are written as they are; the source was taken as it stood then.
+    void *input = nullptr;
+    if (!job->given) {
+        job->read = stampOf(source, job->sourcePath);
+        input = FmOpenPath(source, job->sourcePath, "r");
+        if (!input)
+            return FmDriveFailure(source, FM_DRV_OPEN_FAILED);
+        job->total = source->fileSize(source, job->sourcePath);
+        job->read.size = job->total;
+        if (job->total < 0) {
+            const int rc = FmDriveFailure(source, FM_DRV_NOT_FOUND);
+            source->close(source, input);
+            return rc;
+        }
     }
+    const auto closeInput = [source, &input]() {
+        if (input)
+            source->close(source, input);
+        input = nullptr;
+    };
 
     // A file the copy replaces must be one the system lets this program write.
     uint8_t attr = 0;
@@ -277,11 +301,12 @@ int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSte
     }
     if (!job->output) {
         const int rc = FmDriveFailure(destination, FM_DRV_OPEN_FAILED);
-        source->close(source, input);
+        closeInput();
         return rc;
     }
-    int rc = copyBytes(destination, job->output, source, input, uint64_t(job->total), steps);
-    source->close(source, input);
+    int rc = job->given ? writeGiven(destination, job->output, job->given, uint64_t(job->total), steps)
+                        : copyBytes(destination, job->output, source, input, uint64_t(job->total), steps);
+    closeInput();
     // A file without a name hands its bytes to the system now, as a copy of one file at a time
     // does: a volume that fills fails this file, which goes at once and leaves its room to the
     // next. Only a file of the source's size is a copy: a drive may answer every write in full
@@ -488,4 +513,31 @@ int FmCopyOver(tFmDrive *destination, uint32_t destinationId, tFmDrive *source, 
     tFmCopyItem item{sourceId, destinationId, kNoId, 0};
     FmCopyFiles(source, destination, &item, 1, nullptr);
     return item.result;
+}
+
+int FmFileStampOf(tFmDrive *drive, uint32_t id, tFmFileStamp *stamp, uint8_t *attr)
+{
+    if (!stamp || !drive || !drive->fileSize)
+        return FM_ERR_ARGUMENT;
+    *stamp = tFmFileStamp{};
+    // One operation: a drive that resolved the path for the open of the file answers from that.
+    tFmOperation operation(drive);
+    int rc = FM_OK;
+    char *path = FmPathById(drive, id, &rc);
+    if (!path)
+        return rc;
+    uint8_t bits = 0;
+    rc = sourceAttributes(drive, path, &bits);
+    if (rc == FM_OK) {
+        *stamp = stampOf(drive, path);
+        stamp->size = drive->fileSize(drive, path);
+        if (stamp->size < 0) {
+            *stamp = tFmFileStamp{};
+            rc = FmMapError(FmDriveFailure(drive, FM_DRV_NOT_FOUND));
+        }
+    }
+    if (attr)
+        *attr = bits;
+    std::free(path);
+    return rc;
 }

@@ -67,6 +67,11 @@ struct tBatchFile
     int index = 0;
     char *sourcePath = nullptr;
     uint8_t attr = 0;
+    // The source's attributes and size are asked just before it is written (sourceChecked false
+    // until then): a file system that forgets a name it was asked about within a second or so (FAT
+    // served from user space) then looks the name up once for both.
+    bool sourceChecked = false;
+    int64_t size = 0;
     uint32_t kind = 0;
     tFileStage stage = tFileStage::Checking;
     tCopyJob job;
@@ -125,6 +130,19 @@ bool fewFilesIn(const int counted[FM_KIND_COUNT], uint32_t kind)
     return kind >= FM_KIND_COUNT || counted[kind] < FM_FEW_FOLDER_FILES;
 }
 
+// The source's attributes and size, asked once; store result.
+int checkSource(tFmDrive *source, tBatchFile *file)
+{
+    if (file->sourceChecked)
+        return FM_OK;
+    const int rc = sourceAttributes(source, file->sourcePath, &file->attr);
+    if (rc != FM_OK)
+        return rc;
+    file->size = source->fileSize ? std::max<int64_t>(source->fileSize(source, file->sourcePath), 0) : 0;
+    file->sourceChecked = true;
+    return FM_OK;
+}
+
 // The checks of a copy before any byte moves and its destination's name: a new file of the source's
 // kind (its own name where free, else the first free number; pending more files of that kind
 // already written in the batch), or the file of overId it replaces. Store result.
@@ -151,6 +169,15 @@ int prepareFile(tFmDrive *source, tFmDrive *destination, tBatchFile *file, int p
         return rc;
     file->job.sourcePath = file->sourcePath;
     file->kind = FmIdKind(item->sourceId);
+    // Bytes read a moment before are copied as they are: the source is not looked at again.
+    if (item->sourceBytes) {
+        file->job.given = static_cast<const char *>(item->sourceBytes);
+        file->job.total = item->sourceLength;
+        file->job.read = item->sourceRead;
+        file->attr = item->sourceAttr;
+        file->size = item->sourceLength;
+        file->sourceChecked = true;
+    }
     if (over) {
         char *destinationPath = FmPathById(destination, item->overId, &rc);
         if (!destinationPath)
@@ -167,27 +194,28 @@ int prepareFile(tFmDrive *source, tFmDrive *destination, tBatchFile *file, int p
             return FmMapError(got);
         if (destinationAttr & FM_ATTR_READONLY)
             return FmMapError(FM_DRV_WRITE_FAILED); // never unprotected to be written over
-        return sourceAttributes(source, file->sourcePath, &file->attr);
+        return checkSource(source, file);
     }
     // Counted once a batch: its own temporaries change the folder, not the count.
     if (counted[file->kind] < 0)
         counted[file->kind] = FmCountKind(destination, file->kind, nullptr);
     if (counted[file->kind] + pendingOfKind >= FmKindTable[file->kind].maximum)
         return FM_ERR_NOT_FOUND;
-    // The attributes are read first, so that this failure costs no copy.
-    rc = sourceAttributes(source, file->sourcePath, &file->attr);
-    if (rc != FM_OK)
-        return rc;
     file->job.freeName = true;
     // A copy that takes its name once written (a drive with rename) chooses it then, under the kind
     // folder's hold: until then its path is the source's name in the kind folder, which it is
-    // written beside.
+    // written beside. Its source is looked at just before it is written (checkSource).
     char folder[FM_PATH_SIZE];
     FmKindFolder(file->kind, folder);
     const int length = std::snprintf(file->job.destinationPath, FM_PATH_SIZE, "%s/%s", folder,
                                      FmPathBaseName(file->sourcePath));
     if (destination->rename && length > 0 && length < FM_PATH_SIZE)
         return FM_OK;
+    // Elsewhere the name is chosen now: the attributes are read first, so that this failure costs no
+    // name.
+    rc = checkSource(source, file);
+    if (rc != FM_OK)
+        return rc;
     char *destinationPath = FmNewFileName(destination, file->kind, FmPathBaseName(file->sourcePath), &rc);
     if (!destinationPath)
         return rc;
@@ -475,8 +503,9 @@ int batchFilesWithin()
 
 // Takes the next items into the batch with their checks and names, while no temporary of the
 // batch changes the folders: they are answered from one walk of each. The batch holds at most
-// copy.batchFiles files and ends once they hold FM_BATCH_BYTES; a file of that size is a batch of
-// its own; where new files take their names by a looked-up rename (fewNamed), a batch holds at most
+// copy.batchFiles files and ends once they hold FM_BATCH_BYTES, as far as their sizes are known
+// here (the rest is cut as the batch is written); a file of that size is a batch of its own; where
+// new files take their names by a looked-up rename (fewNamed), a batch holds at most
 // FM_BATCH_NAMED_MOST, and into a folder of few files FM_BATCH_NAMED_FILES. counted: the files of
 // each kind, counted once a batch.
 void prepareBatch(tCopyFiles &copy, tBatch &batch, int counted[FM_KIND_COUNT], bool fewNamed)
@@ -506,10 +535,9 @@ void prepareBatch(tCopyFiles &copy, tBatch &batch, int counted[FM_KIND_COUNT], b
             pendingOfKind += other.stage == tFileStage::Written && !other.item->overId && other.kind == kind;
         const int rc =
             prepareFile(copy.source, copy.destination, &file, file.item->overId ? 0 : pendingOfKind, counted);
-        const int64_t size =
-            rc == FM_OK && copy.source->fileSize ? copy.source->fileSize(copy.source, file.sourcePath) : 0;
-        // A large file is a batch of its own.
-        if (prepared > 0 && uint64_t(std::max<int64_t>(size, 0)) >= FM_BATCH_BYTES) {
+        // A large file is a batch of its own (one whose size is not asked yet is found so as the
+        // batch is written).
+        if (prepared > 0 && rc == FM_OK && uint64_t(file.size) >= FM_BATCH_BYTES) {
             freeBatchFile(&file);
             break;
         }
@@ -518,21 +546,23 @@ void prepareBatch(tCopyFiles &copy, tBatch &batch, int counted[FM_KIND_COUNT], b
         file.item->result = rc == FM_OK ? kNotDoneYet : rc;
         if (file.stage == tFileStage::Prepared) {
             ++prepared;
-            bytes += uint64_t(std::max<int64_t>(size, 0));
+            bytes += uint64_t(file.size);
         }
         batch.files.push_back(file);
     }
 }
 
-// Writes the prepared files of the batch one after the other; before each, the batch before takes
-// its names where its flush is over. The batch ends early at a file whose open found no descriptor
-// while files of the copy held some, and where the volume turns out, as the batch is written, to
-// name new files by a looked-up rename, once FM_BATCH_NAMED_FILES files went under temporaries and
-// the last into a folder of few files, or FM_BATCH_NAMED_MOST went: the files from there on go to
-// the next batch.
+// Writes the prepared files of the batch one after the other, each source looked at just before it
+// is opened; before each, the batch before takes its names where its flush is over. The batch ends
+// early at a file of FM_BATCH_BYTES or more, or once its files hold that many, at a file whose open
+// found no descriptor while files of the copy held some, and where the volume turns out, as the
+// batch is written, to name new files by a looked-up rename, once FM_BATCH_NAMED_FILES files went
+// under temporaries and the last into a folder of few files, or FM_BATCH_NAMED_MOST went: the files
+// from there on go to the next batch.
 void writeBatch(tCopyFiles &copy, tBatch &batch, const int counted[FM_KIND_COUNT], bool fewNamed)
 {
     int writtenHere = 0;
+    uint64_t bytes = 0;                // of the files written here
     int temporaries = 0;               // files of the batch written under a temporary name
     size_t again = batch.files.size(); // the first file to be tried again in the next batch
     for (size_t i = 0; i < batch.files.size(); ++i) {
@@ -546,6 +576,17 @@ void writeBatch(tCopyFiles &copy, tBatch &batch, const int counted[FM_KIND_COUNT
             copy.stopped = true;
             dropFile(&file);
             continue;
+        }
+        const int checked = checkSource(copy.source, &file);
+        if (checked != FM_OK) {
+            file.item->result = checked;
+            file.stage = tFileStage::Failed;
+            continue;
+        }
+        // A large file is a batch of its own, and a batch ends once its files hold FM_BATCH_BYTES.
+        if (writtenHere > 0 && (uint64_t(file.size) >= FM_BATCH_BYTES || bytes >= FM_BATCH_BYTES)) {
+            again = i;
+            break;
         }
         if (copy.feedback && copy.feedback->starting)
             copy.feedback->starting(file.index, copy.feedback->context);
@@ -567,6 +608,7 @@ void writeBatch(tCopyFiles &copy, tBatch &batch, const int counted[FM_KIND_COUNT
         if (copied == FM_DRV_OK) {
             file.stage = tFileStage::Written;
             ++writtenHere;
+            bytes += uint64_t(file.size);
         } else if (copied == kStopped) {
             copy.stopped = true;
             dropFile(&file);

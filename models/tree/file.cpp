@@ -105,6 +105,27 @@ QString File::fileNameOnDrive() const
     return fromVolumeFileName(buffer.data(), int(buffer.size()) - 1);
 }
 
+bool File::keepsReadBytes() const
+{
+    const Section *s = section();
+    return s && s->listsForMove() && s->fileBeingListed() && s->fileBeingListed()->id == m_fileIdx;
+}
+
+void File::offerReadBytes(const QByteArray &bytes, uint8_t attr, const tFmFileStamp &read)
+{
+    Section *s = section();
+    if (!read.known || read.size != bytes.size() || !keepsReadBytes() || !s->keepsReadBytes(bytes.size()))
+        return;
+    m_readBytes = ReadBytes{bytes, attr, read, true};
+}
+
+File::ReadBytes File::takeReadBytes()
+{
+    ReadBytes taken = m_readBytes;
+    m_readBytes = ReadBytes();
+    return taken;
+}
+
 QString File::readTitle()
 {
     return fileNameOnDrive();

@@ -5,6 +5,8 @@
 
 #include "tree/treeitem.h"
 
+#include "store/fileops.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QPointer>
@@ -14,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 
-struct tFmFileStamp;
 struct tFmDrive;
 
 namespace Ostrel {
@@ -101,6 +102,19 @@ public:
     virtual void close();
     virtual bool save() = 0;
 
+    // The bytes that a listing for a move read of the file (Section::loadChildrenForMove), with its
+    // attribute byte and the file as it stood when they were read: the move's copy is made of them
+    // and reads the file no more. Taking them leaves none; kept is false where none were kept.
+    struct ReadBytes
+    {
+        QByteArray bytes;
+        uint8_t attr = 0;
+        tFmFileStamp read{};
+        bool kept = false;
+    };
+    ReadBytes takeReadBytes();
+    void dropReadBytes() { m_readBytes = ReadBytes(); }
+
     // Whether the last open or save could not be made because the device did not answer in time.
     bool notAnswered() const { return m_notAnswered; }
     // Whether the drive refuses to read the file for want of permission, asked of it now; false
@@ -140,6 +154,11 @@ protected:
     // The name on the drive, as the store reports it, decoded as its volume holds it
     // (fromVolumeFileName).
     QString fileNameOnDrive() const;
+    // Whether the file's section lists for a move that keeps the bytes its items read.
+    bool keepsReadBytes() const;
+    // Keeps the bytes read whole of the file, with the file as it stood before they were read, where
+    // its section lists for a move and has room for them.
+    void offerReadBytes(const QByteArray &bytes, uint8_t attr, const tFmFileStamp &read);
 
 private:
     // FmFileTime's answer for a time that cannot be read.
@@ -180,6 +199,7 @@ private:
     int32_t m_driveTime = 0;
     QByteArray m_driveDigest;
     bool m_gone = false;
+    ReadBytes m_readBytes;
 };
 
 } // namespace Models

@@ -38,13 +38,18 @@ constexpr uint32_t kFirstRead = 64 * 1024;
 // again whole, sized by the open file itself (never by a walk of its folder, which a listing would
 // make once per file, nor by a second look-up of its name). The capacity keeps a file that grew
 // since from writing past the buffer. Null when it cannot be read whole; the code is the store's.
-QByteArray *readWholeFile(tFmDrive *drive, uint32_t fileIdx, int *code)
+// With stamp, the file as it stood once open, before its bytes were read, and its attribute byte
+// (FmFileStampOf); known 0 where they could not be taken.
+QByteArray *readWholeFileStamped(tFmDrive *drive, uint32_t fileIdx, int *code, tFmFileStamp *stamp,
+                                 uint8_t *attr)
 {
     uint32_t id = fileIdx;
     const uint32_t readBinary = 0; // mode "r", no text mode
     *code = FmOpenFile(drive, &id, 0, readBinary);
     if (*code != FM_OK)
         return nullptr;
+    if (stamp && FmFileStampOf(drive, fileIdx, stamp, attr) != FM_OK)
+        *stamp = tFmFileStamp{};
     // The first read goes to a buffer of the thread's, so that a page costs no large allocation.
     thread_local const std::unique_ptr<char[]> first(new char[kFirstRead]);
     uint32_t length = 0;
@@ -65,6 +70,11 @@ QByteArray *readWholeFile(tFmDrive *drive, uint32_t fileIdx, int *code)
     if (*code == FM_OK)
         *code = closed;
     return *code == FM_OK ? bytes.release() : nullptr;
+}
+
+QByteArray *readWholeFile(tFmDrive *drive, uint32_t fileIdx, int *code)
+{
+    return readWholeFileStamped(drive, fileIdx, code, nullptr, nullptr);
 }
 
 int freeBytes(QByteArray *bytes)
@@ -141,6 +151,9 @@ struct PageRead
     Page *page = nullptr;
     int (*freePage)(Page *) = nullptr;
     QByteArray *bytes = nullptr; // null when the page was not read, or its bytes could not be
+    // Taken for a listing for a move: the file before its bytes were read, and its attribute byte.
+    tFmFileStamp read{};
+    uint8_t attr = 0;
 };
 
 template <class Page>
@@ -166,12 +179,16 @@ void CsvFile::loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int 
     // The file is read once, whole, and the page parsed from its bytes as its text would be read
     // from the file: a listing of many pages opens each once. A file that cannot be read whole is
     // read by the library, whose answer then says what failed.
-    const auto readBoth = [loadFile, readPage, freePage](tFmDrive *drive, uint32_t id, int *pageCode) {
+    // A listing for a move keeps the bytes, with the file as it stood before they were read.
+    const bool stamped = keepsReadBytes();
+    const auto readBoth = [loadFile, readPage, freePage, stamped](tFmDrive *drive, uint32_t id,
+                                                                  int *pageCode) {
         auto *read = new PageRead<Page>();
         read->freePage = freePage;
         const tFmOperation operation(drive);
         int bytesCode = 0;
-        read->bytes = readWholeFile(drive, id, &bytesCode);
+        read->bytes =
+            readWholeFileStamped(drive, id, &bytesCode, stamped ? &read->read : nullptr, &read->attr);
         if (!read->bytes) {
             read->page = loadFile(drive, id, pageCode);
             return read;
@@ -191,6 +208,8 @@ void CsvFile::loadPage(Page *&page, Page *(*loadFile)(tFmDrive *, uint32_t, int 
     if (read) {
         page = read->page;
         read->page = nullptr;
+        if (read->bytes)
+            offerReadBytes(*read->bytes, read->attr, read->read);
     }
     if (page && code == 0 && read->bytes) {
         m_content = *read->bytes;

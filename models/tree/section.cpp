@@ -270,6 +270,23 @@ void Section::loadChildren()
     makeItems(listing, answered, isValidSection() && owner && !answered, true);
 }
 
+void Section::loadChildrenForMove()
+{
+    m_listingForMove = true;
+    m_readBytesRoom = readBytesKept;
+    loadChildren();
+    m_listingForMove = false;
+    m_readBytesRoom = 0;
+}
+
+bool Section::keepsReadBytes(qint64 length)
+{
+    if (!m_listingForMove || length <= 0 || length > m_readBytesRoom)
+        return false;
+    m_readBytesRoom -= length;
+    return true;
+}
+
 bool Section::itemsReadTheirFiles() const
 {
     // Pictures and streams take their names from the listing; every other item reads its file.
@@ -476,7 +493,7 @@ int Section::copyTo(TreeItem *destination)
 int Section::moveTo(TreeItem *destination)
 {
     if (hasUnloadedChildren())
-        loadChildren();
+        loadChildrenForMove();
     emit operationStarted(tr("Moving %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
     const QList<TreeItem *> items = children();

@@ -63,6 +63,15 @@ public:
     // While loadChildren makes the item of a listed file: that file as the listing read it.
     const tFmListedFile *fileBeingListed() const { return m_listed; }
 
+    // Lists the section as loadChildren does, for a move of its files that follows at once: the
+    // item of each page keeps the bytes it read (File::takeReadBytes), up to readBytesKept bytes in
+    // all, so that the move's copy does not read the page again. What the move does not take, its
+    // caller drops (File::dropReadBytes).
+    void loadChildrenForMove();
+    // While such a listing makes its items: whether it keeps length more bytes, counted if so.
+    bool keepsReadBytes(qint64 length);
+    bool listsForMove() const { return m_listingForMove; }
+
 private:
     // The files of a listing with their names, their count, and whether the folder was read to
     // its end.
@@ -89,6 +98,11 @@ private:
     // folder once for all of them; the progress moves between runs.
     static constexpr int itemsPerOperation = 32;
     bool m_fetching = false; // a fetch's listing runs on the device's workers, or its items are made
+    // The most bytes of pages that a listing for a move keeps, and the room it has left (0: the
+    // listing keeps none).
+    static constexpr qint64 readBytesKept = 32 * 1024 * 1024;
+    bool m_listingForMove = false;
+    qint64 m_readBytesRoom = 0;
 
     int m_index;
     bool m_loaded = false;

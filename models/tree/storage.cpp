@@ -286,7 +286,7 @@ int Storage::downloadResults(TreeItem *destination)
         if (!s || !s->isResultSection())
             continue;
         if (s->hasUnloadedChildren())
-            s->loadChildren();
+            s->loadChildrenForMove();
         work.append(s->children());
     }
     emit operationStarted(tr("Downloading results:", "operation description"));

@@ -38,6 +38,8 @@ struct JobState
         Closed = 2
     };
     std::vector<tFmCopyItem> items;
+    // The bytes some items are copied from, held as long as the worker may read them.
+    std::vector<QByteArray> given;
     std::atomic<bool> stop{false};
     std::atomic<int> gate{Open};
     std::atomic<int> settled{0}; // items[0 .. settled - 1] have their final results
@@ -114,7 +116,17 @@ Transfer::~Transfer() = default;
 
 void Transfer::add(File *file, File *over)
 {
-    m_entries.append(Entry{file, over});
+    Entry entry;
+    entry.file = file;
+    entry.over = over;
+    if (file) {
+        const File::ReadBytes read = file->takeReadBytes();
+        entry.given = read.kept;
+        entry.readBytes = read.bytes;
+        entry.read = read.read;
+        entry.attr = read.attr;
+    }
+    m_entries.append(entry);
 }
 
 bool Transfer::removeSource(int index)
@@ -156,12 +168,20 @@ void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copi
 {
     const auto state = std::make_shared<JobState>();
     QVector<int> entryOf; // the entry of each item
+    state->given.reserve(size_t(last - first));
     for (int i = first; i < last; ++i) {
         const Entry &entry = m_entries[i];
         if (!entry.file)
             continue;
-        state->items.push_back(
-            tFmCopyItem{entry.file->fileIdx(), entry.over ? entry.over->fileIdx() : 0, 0, 0});
+        tFmCopyItem item{entry.file->fileIdx(), entry.over ? entry.over->fileIdx() : 0, 0, 0};
+        if (entry.given) {
+            state->given.push_back(entry.readBytes);
+            item.sourceBytes = state->given.back().constData();
+            item.sourceLength = uint32_t(entry.readBytes.size());
+            item.sourceAttr = entry.attr;
+            item.sourceRead = entry.read;
+        }
+        state->items.push_back(item);
         entryOf.append(i);
     }
     if (state->items.empty())

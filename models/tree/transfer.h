@@ -30,7 +30,9 @@ public:
     explicit Transfer(Storage *target, QObject *parent = nullptr);
     ~Transfer() override;
 
-    // A copy of file as a new file of its kind in the target, or over the target's file over.
+    // A copy of file as a new file of its kind in the target, or over the target's file over. The
+    // bytes that a listing for a move kept of the file go with it (File::takeReadBytes): the copy
+    // is made of them.
     void add(File *file, File *over = nullptr);
     int size() const { return m_entries.size(); }
     // Copies what was added, in order, each job waited for within transferBoundMs; per file added,
@@ -58,6 +60,10 @@ private:
     {
         QPointer<File> file;
         QPointer<File> over;
+        QByteArray readBytes; // kept by the listing, with their stamp and attributes
+        tFmFileStamp read{};
+        uint8_t attr = 0;
+        bool given = false;
     };
     void runFrom(Storage *source, int first, int last, QVector<bool> *copied);
 

@@ -126,9 +126,14 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
     }
 
     QList<Models::TreeItem *> files;
-    for (Models::TreeItem *item : items)
-        if (item)
-            item->collectFiles(files);
+    for (Models::TreeItem *item : items) {
+        if (!item)
+            continue;
+        // A section moved whole is listed for its move.
+        if (move && item->isSection() && item->hasUnloadedChildren())
+            static_cast<Models::Section *>(item)->loadChildrenForMove();
+        item->collectFiles(files);
+    }
 
     const QString description =
         move ? tr("Moving", "operation description") : tr("Copying", "operation description");
@@ -182,8 +187,11 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
                 over = existing;
             planned = choice == QMessageBox::Yes || choice == QMessageBox::SaveAll;
         }
-        if (!planned)
+        // A file left out keeps no bytes that its listing read for this transfer.
+        if (!planned) {
+            file->dropReadBytes();
             continue;
+        }
         transfer.add(file, over);
         sources.append(file);
         names.append(file->displayName());
@@ -234,9 +242,14 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
     if (src->hasUnloadedChildren())
         src->loadChildren();
     QList<Models::TreeItem *> files;
-    for (int i = 0; i < src->childCount(); ++i)
-        if (Models::Section *section = src->section(i); section && section->isResultSection())
-            section->collectFiles(files);
+    for (int i = 0; i < src->childCount(); ++i) {
+        Models::Section *section = src->section(i);
+        if (!section || !section->isResultSection())
+            continue;
+        if (section->hasUnloadedChildren())
+            section->loadChildrenForMove();
+        section->collectFiles(files);
+    }
     const int count =
         transferFiles(files, dst, true, tr("Downloading results:", "operation description")).count;
 

@@ -683,6 +683,14 @@ protected:
         return items;
     }
     QString freshRoot() { return TestSupport::makeTempDir(QStringLiteral("batch")) + QLatin1Char('/'); }
+    // A destination drive over a fresh folder, attached; the folder lives as long as the test.
+    bool attachFreshDrive(tFmDrive *other, QString *otherRoot)
+    {
+        *otherRoot = freshRoot();
+        std::memset(other, 0, sizeof *other);
+        LocalDriveBind(other, otherRoot);
+        return FmAttachDrive(other) == 1;
+    }
 };
 
 TEST_F(BatchCopyTest, ABatchGoesOnTheMediumWithOneFlushAndEachFolderOnceBeforeItsFilesAreWhole)
@@ -775,6 +783,109 @@ TEST_F(BatchCopyTest, ALargeFileIsABatchOfItsOwn)
     EXPECT_EQ(FmCopyFiles(&drive, &faulty.drive, items.data(), int(items.size()), &feedback), 4);
     EXPECT_EQ(watch.settled, (QList<QPair<int, int>>{{0, 1}, {1, 2}, {2, 4}}));
     EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
+}
+
+// The source's paths that a copy asked about or opened (only opened, with g_opensOnly), in order, a
+// run of questions about one path counted once.
+std::vector<std::string> g_askedPaths;
+bool g_opensOnly = false;
+
+void noteAsked(const char *path, bool open = false)
+{
+    if (!path || !std::strstr(path, "SNAPSHOT/") || (g_opensOnly && !open))
+        return;
+    if (g_askedPaths.empty() || g_askedPaths.back() != path)
+        g_askedPaths.emplace_back(path);
+}
+
+// Binds the source's slots that look at a file by its path to ones that note the path first.
+void noteSourceQuestions(tFmDrive *source)
+{
+    source->getAttr = [](tFmDrive *d, const char *path, uint8_t *attr) {
+        noteAsked(path);
+        return LocalDriveGetAttr(d, path, attr);
+    };
+    source->fileSize = [](tFmDrive *d, const char *path) {
+        noteAsked(path);
+        return LocalDriveFileSize(d, path);
+    };
+    source->getTime = [](tFmDrive *d, const char *path, uint16_t *time, uint16_t *date) {
+        noteAsked(path);
+        return LocalDriveGetTime(d, path, time, date);
+    };
+    source->fileIdentity = [](tFmDrive *d, const char *path, uint64_t *device, uint64_t *node) {
+        noteAsked(path);
+        return LocalDriveFileIdentity(d, path, device, node);
+    };
+    source->open = [](tFmDrive *d, const char *path, const char *mode) {
+        noteAsked(path, true);
+        return LocalDriveOpen(d, path, mode);
+    };
+}
+
+// A file system that forgets a name within a second or so of being asked about it (FAT served from
+// user space) looks each source up once only where the copy asks about it just before it opens
+// it: the questions about one file come together with its open, not a batch ahead.
+TEST_F(BatchCopyTest, EachSourceIsAskedAboutJustBeforeItIsOpened)
+{
+    constexpr int kFiles = 12;
+    std::vector<tFmCopyItem> items = snapshots(kFiles);
+    QString otherRoot;
+    tFmDrive other;
+    ASSERT_TRUE(attachFreshDrive(&other, &otherRoot));
+    noteSourceQuestions(&drive);
+    g_askedPaths.clear();
+    EXPECT_EQ(FmCopyFiles(&drive, &other, items.data(), kFiles, nullptr), kFiles);
+    LocalDriveBind(&drive, &root);
+    // Each file once: asked about, opened, and never again once the next was.
+    ASSERT_EQ(g_askedPaths.size(), size_t(kFiles));
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_NE(g_askedPaths[size_t(i)].find(snapshotPath(i + 1).toStdString()), std::string::npos) << i;
+    EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
+    FmDetachDrive(&other);
+}
+
+// A copy of bytes read a moment before writes those bytes and never opens the source; it answers the
+// source as it stood when they were read, so that a move removes the source only while it is still
+// that file.
+TEST_F(BatchCopyTest, ACopyOfBytesReadBeforeWritesThemAndAnswersTheSourceAsItStoodThen)
+{
+    std::vector<tFmCopyItem> items = snapshots(3);
+    std::vector<QByteArray> read(3);
+    for (const int i : {0, 2}) {
+        uint8_t attr = 0xFF;
+        ASSERT_EQ(FmFileStampOf(&drive, items[size_t(i)].sourceId, &items[size_t(i)].sourceRead, &attr),
+                  FM_OK);
+        EXPECT_EQ(attr, 0);
+        QFile file(root + snapshotPath(i + 1));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        read[size_t(i)] = file.readAll();
+        EXPECT_EQ(items[size_t(i)].sourceRead.size, read[size_t(i)].size());
+        items[size_t(i)].sourceBytes = read[size_t(i)].constData();
+        items[size_t(i)].sourceLength = uint32_t(read[size_t(i)].size());
+    }
+    // Another program rewrites the third after it was read.
+    writeFile(snapshotPath(3), "rewritten since");
+    QString otherRoot;
+    tFmDrive other;
+    ASSERT_TRUE(attachFreshDrive(&other, &otherRoot));
+    noteSourceQuestions(&drive);
+    g_askedPaths.clear();
+    g_opensOnly = true;
+    EXPECT_EQ(FmCopyFiles(&drive, &other, items.data(), 3, nullptr), 3);
+    g_opensOnly = false;
+    LocalDriveBind(&drive, &root);
+    ASSERT_EQ(g_askedPaths.size(), size_t(1));
+    EXPECT_NE(g_askedPaths[0].find(snapshotPath(2).toStdString()), std::string::npos);
+    for (int i = 0; i < 3; ++i) {
+        QFile copy(otherRoot + snapshotPath(i + 1));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << i;
+        EXPECT_EQ(copy.readAll(), i == 1 ? snapshotBytes(2) : read[size_t(i)]) << i;
+    }
+    EXPECT_EQ(FmDeleteFileIfRead(&drive, items[0].sourceId, &items[0].read), FM_OK);
+    EXPECT_EQ(FmDeleteFileIfRead(&drive, items[2].sourceId, &items[2].read), FM_ERR_NOT_FOUND);
+    EXPECT_EQ(readFile(snapshotPath(3)), "rewritten since");
+    FmDetachDrive(&other);
 }
 
 // Whatever step fails, every file under its final name is whole, what failed is not there (or,

@@ -1,6 +1,7 @@
 #include "tree/resultfiles.h"
 #include "tree/section.h"
 #include "tree/storage.h"
+#include "analyser_pages.h"
 #include "listed_section.h"
 #include "png_chunks.h"
 #include "test_support.h"
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -35,28 +37,6 @@
 using namespace Ostrel::Models;
 
 namespace {
-
-uint32_t g_settings[5];
-
-int supplySettings(int index, uint32_t *value)
-{
-    *value = g_settings[index];
-    return 1;
-}
-
-// The device settings the page writers ask for: '.' decimals, ';' delimiter.
-struct DeviceSettings
-{
-    DeviceSettings()
-    {
-        g_settings[DEV_SETTING_DECIMAL] = 0;
-        g_settings[DEV_SETTING_DELIMITER] = 1;
-        g_settings[DEV_SETTING_DATE_FORMAT] = 2;
-        g_settings[DEV_SETTING_TIME_FORMAT] = 0;
-        DevSettingSetSource(supplySettings);
-    }
-    ~DeviceSettings() { DevSettingSetSource(nullptr); }
-};
 
 // A storage over a fresh folder with the analyser's folder tree.
 struct ResultStore
@@ -94,30 +74,14 @@ struct ResultStore
         return QString::fromLatin1(name);
     }
 
-    // A channel log of two channels, not measured; without channels, a header and the limit bytes
-    // and no rows.
     uint32_t saveChannelLog(const char *name, bool withChannels = true)
     {
-        DeviceSettings settings;
-        tLmPlan *limits = LmPlanNewDefault(nullptr);
-        tChPlan *channels = withChannels ? ChPlanNew(4, nullptr) : nullptr;
-        if (channels) {
-            EXPECT_GE(ChPlanAddNew(channels, CH_TYPE_ANALOG, 48250000, nullptr), 0);
-            EXPECT_GE(ChPlanAddNew(channels, CH_TYPE_DVBT, 474000000, nullptr), 0);
-        }
-        tChLogPage *page = ChLogCreate(channels, limits, nullptr);
-        ChPlanFree(channels);
-        LmPlanFree(limits);
-        EXPECT_EQ(ChLogSetName(page, name), CHLOG_OK);
-        uint32_t id = 0;
-        EXPECT_EQ(ChLogSave(page, storage->drive(), &id), CHLOG_OK);
-        ChLogFree(page);
-        return id;
+        return TestSupport::saveChannelLog(storage->drive(), name, withChannels);
     }
 
     uint32_t saveRfPage(const char *name, uint32_t records = 2)
     {
-        DeviceSettings settings;
+        const TestSupport::AnalyserSettings settings;
         tRfStatPage *page = RfStatCreate(8, nullptr);
         tRfStatHeader header{};
         std::strcpy(header.name, name);
@@ -146,7 +110,7 @@ struct ResultStore
 
     uint32_t saveIpPage(const char *name)
     {
-        DeviceSettings settings;
+        const TestSupport::AnalyserSettings settings;
         tIpStatPage *page = IpStatCreate(4, nullptr);
         tIpStatHeader header{};
         std::strcpy(header.name, name);
@@ -704,4 +668,42 @@ TEST(ResultSections, EveryRowOfAKindShowsOneIconMadeOnce)
     EXPECT_EQ(iconOf(section->file(1)).cacheKey(), first.cacheKey()); // the next row
     EXPECT_EQ(iconOf(section).cacheKey(), iconOf(store.storage->section(SnapshotType)).cacheKey());
     EXPECT_EQ(iconOf(store.storage.get()).cacheKey(), iconOf(store.storage.get()).cacheKey());
+}
+
+// A move lists its pages and copies the bytes that listing read: each page is read once, and a page
+// that another program rewrote after its listing stays on the source, the copy holding the page as
+// it was listed.
+TEST(ResultSections, AMoveCopiesThePagesAsItsListingReadThemAndKeepsAPageRewrittenSince)
+{
+    const struct
+    {
+        const char *what;
+        std::function<int(Storage *, Storage *)> move;
+    } cases[] = {
+        {"a section moved",
+         [](Storage *from, Storage *to) { return from->section(ChannelLogType)->moveTo(to); }},
+        {"a download", [](Storage *from, Storage *to) { return from->downloadResults(to); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResultStore from, to;
+        for (const char *title : {"Riser 1", "Riser 2", "Riser 3"})
+            from.saveChannelLog(title);
+        const QByteArray listed = from.read(QStringLiteral("TVLOG"), QStringLiteral("TVLOG002.CSV"));
+        from.storage->drive()->open = TestSupport::countedLogOpen;
+        from.storage->loadChildren();
+        // Once the pages are listed, before any copy.
+        QObject::connect(from.storage.get(), &TreeItem::operationStarted, [&from](const QString &what) {
+            if (what.startsWith(QLatin1String("Moving")) || what.startsWith(QLatin1String("Downloading")))
+                from.write(QStringLiteral("TVLOG"), QStringLiteral("TVLOG002.CSV"), "rewritten\n");
+        });
+        TestSupport::channelLogReads() = 0;
+        EXPECT_EQ(c.move(from.storage.get(), to.storage.get()), 2);
+        EXPECT_EQ(TestSupport::channelLogReads(), 3);
+        EXPECT_EQ(QDir(from.root + QStringLiteral("QX410MEM/TVLOG")).entryList(QDir::Files),
+                  QStringList({"TVLOG002.CSV"}));
+        EXPECT_EQ(from.read(QStringLiteral("TVLOG"), QStringLiteral("TVLOG002.CSV")), "rewritten\n");
+        EXPECT_EQ(to.read(QStringLiteral("TVLOG"), QStringLiteral("TVLOG002.CSV")), listed);
+        EXPECT_EQ(QDir(to.root + QStringLiteral("QX410MEM/TVLOG")).entryList(QDir::Files).size(), 3);
+    }
 }

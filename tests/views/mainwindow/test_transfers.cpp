@@ -1,3 +1,4 @@
+#include "analyser_pages.h"
 #include "desk_fixture.h"
 #include "held_first_read.h"
 #include "meta_types.h"
@@ -719,6 +720,29 @@ TEST(Transfers, ASecondDownloadAsksAboutEveryNameThatExists)
     EXPECT_EQ(filesOnDisk(root), QStringList({"TVLOG/TVLOG002.CSV=again"}));
     EXPECT_EQ(desk.popupText(),
               QStringLiteral("3 files was downloaded<br/>Left on the device: TVLOG002.CSV"));
+}
+
+// The download's copies are made of the bytes its listing read, over a file of the same name too:
+// each page of the device is read once.
+TEST(Transfers, ADownloadReadsEachPageOfTheDeviceOnce)
+{
+    Desk desk(true);
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG001.CSV"), "first");
+    const QString root = analyser(QStringLiteral("QX-1"), {});
+    Models::Storage *device = desk.attach(root);
+    ASSERT_TRUE(device);
+    for (const char *title : {"Riser 1", "Riser 2", "Riser 3"})
+        TestSupport::saveChannelLog(device->drive(), title);
+    const QStringList pages = filesOnDisk(root);
+    ASSERT_EQ(pages.size(), 3);
+    device->drive()->open = TestSupport::countedLogOpen;
+    TestSupport::channelLogReads() = 0;
+    BoxScript boxes({yes, QStringLiteral("Replace")});
+    desk.window.politeDownloadAllResults(device);
+    EXPECT_EQ(boxes.titles(), QStringList({"Download", "File already exist"}));
+    EXPECT_EQ(TestSupport::channelLogReads(), 3);
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), pages);
+    EXPECT_EQ(filesOnDisk(root), QStringList());
 }
 
 TEST(Transfers, CancelStopsAListingButNotACommand)
