@@ -492,8 +492,11 @@ int Section::copyTo(TreeItem *destination)
 
 int Section::moveTo(TreeItem *destination)
 {
-    if (hasUnloadedChildren())
+    // Only a move that runs lists for it: kept bytes never wait for a later copy.
+    if (hasUnloadedChildren() && storageOf(destination))
         loadChildrenForMove();
+    else if (hasUnloadedChildren())
+        loadChildren();
     emit operationStarted(tr("Moving %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
     const QList<TreeItem *> items = children();

@@ -285,8 +285,11 @@ int Storage::downloadResults(TreeItem *destination)
         Section *s = section(i);
         if (!s || !s->isResultSection())
             continue;
-        if (s->hasUnloadedChildren())
+        // Only a move that runs lists for it: kept bytes never wait for a later copy.
+        if (s->hasUnloadedChildren() && destination && destination->isStorage())
             s->loadChildrenForMove();
+        else if (s->hasUnloadedChildren())
+            s->loadChildren();
         work.append(s->children());
     }
     emit operationStarted(tr("Downloading results:", "operation description"));

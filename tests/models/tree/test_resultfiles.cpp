@@ -707,3 +707,27 @@ TEST(ResultSections, AMoveCopiesThePagesAsItsListingReadThemAndKeepsAPageRewritt
         EXPECT_EQ(QDir(to.root + QStringLiteral("QX410MEM/TVLOG")).entryList(QDir::Files).size(), 3);
     }
 }
+
+// A move that has nowhere to go lists its pages as a plain listing does: a later copy reads the page
+// as it stands then, not as that listing found it.
+TEST(ResultSections, AMoveThatCannotRunLeavesALaterCopyToReadThePageAnew)
+{
+    const struct
+    {
+        const char *what;
+        std::function<int(Storage *)> move;
+    } cases[] = {
+        {"a section moved", [](Storage *from) { return from->section(ChannelLogType)->moveTo(nullptr); }},
+        {"a download", [](Storage *from) { return from->downloadResults(nullptr); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResultStore from, to;
+        const QString name = from.fileName(from.saveChannelLog("Riser 1"));
+        from.storage->loadChildren();
+        EXPECT_EQ(c.move(from.storage.get()), 0);
+        from.write(QStringLiteral("TVLOG"), name, "rewritten\n");
+        EXPECT_EQ(from.storage->section(ChannelLogType)->copyTo(to.storage.get()), 1);
+        EXPECT_EQ(to.read(QStringLiteral("TVLOG"), name), "rewritten\n");
+    }
+}
