@@ -47,14 +47,15 @@ void copyTime(tFmDrive *destination, const char *destinationPath, void *open, co
 }
 
 // Moves bytes from input to output in blocks, in the system where both drives can, else by read
-// and write; drive error, never 0 on a failure, kStopped when the steps stopped it.
-int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input, uint64_t bytes,
-              const tSteps &steps)
+// and write; with given, writes those bytes instead and reads no input. Drive error, never 0 on a
+// failure, kStopped when the steps stopped it.
+int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input, const char *given,
+              uint64_t bytes, const tSteps &steps)
 {
     int rc = FM_DRV_OK;
     // A file of one block costs the system more to copy than to read and write.
-    bool inSystem =
-        bytes > FM_COPY_BLOCK_SIZE && destination->copyRange && destination->copyRange == source->copyRange;
+    bool inSystem = !given && bytes > FM_COPY_BLOCK_SIZE && destination->copyRange &&
+                    destination->copyRange == source->copyRange;
     char *buffer = nullptr;
     uint64_t done = 0;
     while (rc == FM_DRV_OK && done < bytes) {
@@ -79,7 +80,7 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
             inSystem = false;
         }
         const uint32_t block = uint32_t(std::min<uint64_t>(bytes - done, FM_COPY_BLOCK_SIZE));
-        if (!buffer) {
+        if (!given && !buffer) {
             buffer = static_cast<char *>(std::malloc(std::min<uint64_t>(bytes, FM_COPY_BLOCK_SIZE)));
             if (!buffer) {
                 rc = FM_DRV_NO_MEMORY;
@@ -87,9 +88,9 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
             }
         }
         // The error word is shared with other threads: a failure never reads as 0.
-        if (source->read(source, buffer, block, 1, input) != 1)
+        if (!given && source->read(source, buffer, block, 1, input) != 1)
             rc = FmDriveFailure(source, FM_DRV_READ_FAILED);
-        else if (destination->write(destination, buffer, block, 1, output) != 1)
+        else if (destination->write(destination, given ? given + done : buffer, block, 1, output) != 1)
             rc = FmDriveFailure(destination, FM_DRV_WRITE_FAILED);
         else
             done += block;
@@ -98,23 +99,6 @@ int copyBytes(tFmDrive *destination, void *output, tFmDrive *source, void *input
         steps.step(bytes, bytes);
     std::free(buffer);
     return rc;
-}
-
-// Writes the bytes given to output in blocks, as copyBytes moves them; drive error, kStopped when
-// the steps stopped it.
-int writeGiven(tFmDrive *destination, void *output, const char *bytes, uint64_t length, const tSteps &steps)
-{
-    uint64_t done = 0;
-    while (done < length) {
-        if (!steps.step(done, length))
-            return kStopped;
-        const uint32_t block = uint32_t(std::min<uint64_t>(length - done, FM_COPY_BLOCK_SIZE));
-        if (destination->write(destination, bytes + done, block, 1, output) != 1)
-            return FmDriveFailure(destination, FM_DRV_WRITE_FAILED);
-        done += block;
-    }
-    steps.step(length, length);
-    return FM_DRV_OK;
 }
 
 // Whether the flush of the job's batch puts its open file on the medium: a file written in place,
@@ -304,8 +288,7 @@ int writeCopy(tFmDrive *destination, tCopyJob *job, tFmDrive *source, const tSte
         closeInput();
         return rc;
     }
-    int rc = job->given ? writeGiven(destination, job->output, job->given, uint64_t(job->total), steps)
-                        : copyBytes(destination, job->output, source, input, uint64_t(job->total), steps);
+    int rc = copyBytes(destination, job->output, source, input, job->given, uint64_t(job->total), steps);
     closeInput();
     // A file without a name hands its bytes to the system now, as a copy of one file at a time
     // does: a volume that fills fails this file, which goes at once and leaves its room to the
