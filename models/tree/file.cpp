@@ -116,7 +116,7 @@ void File::offerReadBytes(const QByteArray &bytes, uint8_t attr, const tFmFileSt
     Section *s = section();
     if (!read.known || read.size != bytes.size() || !keepsReadBytes() || !s->keepsReadBytes(bytes.size()))
         return;
-    m_readBytes = ReadBytes{bytes, attr, read, true};
+    m_readBytes = ReadBytes{bytes, attr, read};
 }
 
 File::ReadBytes File::takeReadBytes()

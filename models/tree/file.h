@@ -102,15 +102,15 @@ public:
     virtual void close();
     virtual bool save() = 0;
 
-    // The bytes that a listing for a move read of the file (Section::loadChildrenForMove), with its
+    // The bytes that a listing for a move read of the file (Section::collectFilesForMove), with its
     // attribute byte and the file as it stood when they were read: the move's copy is made of them
-    // and reads the file no more. Taking them leaves none; kept is false where none were kept.
+    // and reads the file no more. Taking them leaves none; none were kept where bytes is empty.
     struct ReadBytes
     {
         QByteArray bytes;
         uint8_t attr = 0;
         tFmFileStamp read{};
-        bool kept = false;
+        bool kept() const { return !bytes.isEmpty(); }
     };
     ReadBytes takeReadBytes();
     void dropReadBytes() { m_readBytes = ReadBytes(); }

@@ -270,18 +270,21 @@ void Section::loadChildren()
     makeItems(listing, answered, isValidSection() && owner && !answered, true);
 }
 
-void Section::loadChildrenForMove()
+void Section::collectFilesForMove(QList<TreeItem *> &out)
 {
-    m_listingForMove = true;
-    m_readBytesRoom = readBytesKept;
-    loadChildren();
-    m_listingForMove = false;
-    m_readBytesRoom = 0;
+    if (hasUnloadedChildren()) {
+        m_readBytesRoom = readBytesKept;
+        loadChildren();
+        m_readBytesRoom = 0;
+    }
+    for (TreeItem *item : children())
+        if (item->isFile())
+            out.append(item);
 }
 
 bool Section::keepsReadBytes(qint64 length)
 {
-    if (!m_listingForMove || length <= 0 || length > m_readBytesRoom)
+    if (length <= 0 || length > m_readBytesRoom)
         return false;
     m_readBytesRoom -= length;
     return true;
@@ -493,13 +496,13 @@ int Section::copyTo(TreeItem *destination)
 int Section::moveTo(TreeItem *destination)
 {
     // Only a move that runs lists for it: kept bytes never wait for a later copy.
-    if (hasUnloadedChildren() && storageOf(destination))
-        loadChildrenForMove();
-    else if (hasUnloadedChildren())
-        loadChildren();
+    QList<TreeItem *> items;
+    if (storageOf(destination))
+        collectFilesForMove(items);
+    else
+        collectFiles(items);
     emit operationStarted(tr("Moving %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
-    const QList<TreeItem *> items = children();
     Transfer transfer(storageOf(destination));
     const QVector<bool> copied = copyFilesTo(transfer, this, items, destination);
     // A file counts as moved only when its copy exists and its source is gone.

@@ -63,14 +63,14 @@ public:
     // While loadChildren makes the item of a listed file: that file as the listing read it.
     const tFmListedFile *fileBeingListed() const { return m_listed; }
 
-    // Lists the section as loadChildren does, for a move of its files that follows at once: the
-    // item of each page keeps the bytes it read (File::takeReadBytes), up to readBytesKept bytes in
-    // all, so that the move's copy does not read the page again. What the move does not take, its
-    // caller drops (File::dropReadBytes).
-    void loadChildrenForMove();
+    // The section's files, listed first where they are not yet as loadChildren lists them, for a
+    // move of them that follows at once: that listing's item of each page keeps the bytes it read
+    // (File::takeReadBytes), up to readBytesKept bytes in all, so that the move's copy does not read
+    // the page again. What the move does not take, its caller drops (File::dropReadBytes).
+    void collectFilesForMove(QList<TreeItem *> &out);
     // While such a listing makes its items: whether it keeps length more bytes, counted if so.
     bool keepsReadBytes(qint64 length);
-    bool listsForMove() const { return m_listingForMove; }
+    bool listsForMove() const { return m_readBytesRoom > 0; }
 
 private:
     // The files of a listing with their names, their count, and whether the folder was read to
@@ -99,9 +99,8 @@ private:
     static constexpr int itemsPerOperation = 32;
     bool m_fetching = false; // a fetch's listing runs on the device's workers, or its items are made
     // The most bytes of pages that a listing for a move keeps, and the room it has left (0: the
-    // listing keeps none).
+    // listing keeps none, or is no listing for a move).
     static constexpr qint64 readBytesKept = 32 * 1024 * 1024;
-    bool m_listingForMove = false;
     qint64 m_readBytesRoom = 0;
 
     int m_index;

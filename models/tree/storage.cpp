@@ -286,11 +286,10 @@ int Storage::downloadResults(TreeItem *destination)
         if (!s || !s->isResultSection())
             continue;
         // Only a move that runs lists for it: kept bytes never wait for a later copy.
-        if (s->hasUnloadedChildren() && destination && destination->isStorage())
-            s->loadChildrenForMove();
-        else if (s->hasUnloadedChildren())
-            s->loadChildren();
-        work.append(s->children());
+        if (destination && destination->isStorage())
+            s->collectFilesForMove(work);
+        else
+            s->collectFiles(work);
     }
     emit operationStarted(tr("Downloading results:", "operation description"));
     int moved = 0;

@@ -116,17 +116,7 @@ Transfer::~Transfer() = default;
 
 void Transfer::add(File *file, File *over)
 {
-    Entry entry;
-    entry.file = file;
-    entry.over = over;
-    if (file) {
-        const File::ReadBytes read = file->takeReadBytes();
-        entry.given = read.kept;
-        entry.readBytes = read.bytes;
-        entry.read = read.read;
-        entry.attr = read.attr;
-    }
-    m_entries.append(entry);
+    m_entries.append(Entry{file, over, file ? file->takeReadBytes() : File::ReadBytes()});
 }
 
 bool Transfer::removeSource(int index)
@@ -174,12 +164,12 @@ void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copi
         if (!entry.file)
             continue;
         tFmCopyItem item{entry.file->fileIdx(), entry.over ? entry.over->fileIdx() : 0, 0, 0};
-        if (entry.given) {
-            state->given.push_back(entry.readBytes);
+        if (entry.kept.kept()) {
+            state->given.push_back(entry.kept.bytes);
             item.sourceBytes = state->given.back().constData();
-            item.sourceLength = uint32_t(entry.readBytes.size());
-            item.sourceAttr = entry.attr;
-            item.sourceRead = entry.read;
+            item.sourceLength = uint32_t(entry.kept.bytes.size());
+            item.sourceAttr = entry.kept.attr;
+            item.sourceRead = entry.kept.read;
         }
         state->items.push_back(item);
         entryOf.append(i);

@@ -14,13 +14,13 @@
 #include <QVector>
 
 #include "store/fileops.h"
+#include "tree/file.h"
 
 class QEventLoop;
 
 namespace Ostrel {
 namespace Models {
 
-class File;
 class Storage;
 
 class Transfer : public QObject
@@ -60,10 +60,7 @@ private:
     {
         QPointer<File> file;
         QPointer<File> over;
-        QByteArray readBytes; // kept by the listing, with their stamp and attributes
-        tFmFileStamp read{};
-        uint8_t attr = 0;
-        bool given = false;
+        File::ReadBytes kept; // what a listing for a move kept of the file, copied from
     };
     void runFrom(Storage *source, int first, int last, QVector<bool> *copied);
 

@@ -130,9 +130,10 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
         if (!item)
             continue;
         // A section moved whole is listed for its move.
-        if (move && item->isSection() && item->hasUnloadedChildren())
-            static_cast<Models::Section *>(item)->loadChildrenForMove();
-        item->collectFiles(files);
+        if (move && item->isSection())
+            static_cast<Models::Section *>(item)->collectFilesForMove(files);
+        else
+            item->collectFiles(files);
     }
 
     const QString description =
@@ -246,9 +247,7 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
         Models::Section *section = src->section(i);
         if (!section || !section->isResultSection())
             continue;
-        if (section->hasUnloadedChildren())
-            section->loadChildrenForMove();
-        section->collectFiles(files);
+        section->collectFilesForMove(files);
     }
     const int count =
         transferFiles(files, dst, true, tr("Downloading results:", "operation description")).count;
