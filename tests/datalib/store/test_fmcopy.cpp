@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -1157,15 +1158,19 @@ bool copyKilledAt(tFmDrive *source, const QString &root, std::vector<tFmCopyItem
 }
 
 // The steps a copy of the items onto a FaultDrive over root (set up by setUp) tells its hook, in
-// order.
+// order. A batch's flush tells its steps from its own thread, beside the next batch's writes.
 std::vector<std::string> stepsOfACopy(tFmDrive *source, const QString &root, std::vector<tFmCopyItem> items,
                                       const std::function<void(FaultDrive &)> &setUp)
 {
     std::vector<std::string> steps;
+    std::mutex stepsLock;
     FaultDrive faulty(&root);
     setUp(faulty);
     FmAttachDrive(&faulty.drive);
-    faulty.beforeStep = [&](const char *what) { steps.emplace_back(what); };
+    faulty.beforeStep = [&](const char *what) {
+        const std::lock_guard<std::mutex> locked(stepsLock);
+        steps.emplace_back(what);
+    };
     FmCopyFiles(source, &faulty.drive, items.data(), int(items.size()), nullptr);
     return steps;
 }
