@@ -260,13 +260,18 @@ bool File::remove(const tFmFileStamp *read)
             &result);
     if (result != FM_OK)
         return false;
+    noteRemoved();
+    return true;
+}
+
+void File::noteRemoved()
+{
     const bool was = m_gone;
     m_gone = true;
     if (TreeItem *parent = parentItem())
         parent->removeChild(this);
     if (!was)
         emit goneChanged();
-    return true;
 }
 
 void File::reopen()

@@ -60,6 +60,8 @@ public:
     bool copyOver(File *source);
     // Deletes the file from its drive; with read, only while it is the file a copy read.
     bool remove(const tFmFileStamp *read = nullptr);
+    // The file went from its drive (removed there by this program): the item leaves the tree.
+    void noteRemoved();
     void reopen();
 
     // What became of the file on its drive since its document was read or last saved there.

@@ -506,10 +506,7 @@ int Section::moveTo(TreeItem *destination)
     Transfer transfer(storageOf(destination));
     const QVector<bool> copied = copyFilesTo(transfer, this, items, destination);
     // A file counts as moved only when its copy exists and its source is gone.
-    int moved = 0;
-    for (int i = items.size() - 1; i >= 0; --i)
-        if (copied[i] && transfer.removeSource(i))
-            ++moved;
+    const int moved = transfer.removeSources(copied).count(true);
     emit operationComplited();
     return moved;
 }

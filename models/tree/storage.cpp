@@ -300,9 +300,7 @@ int Storage::downloadResults(TreeItem *destination)
         connect(&transfer, &Transfer::progress, this, &TreeItem::tikPercent);
         const QVector<bool> copied = transfer.run();
         // A source goes only once its copy is on the medium under its name.
-        for (int i = work.size() - 1; i >= 0; --i)
-            if (copied[i] && transfer.removeSource(i))
-                ++moved;
+        moved = transfer.removeSources(copied).count(true);
     }
     emit operationComplited();
     return moved;

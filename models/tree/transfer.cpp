@@ -119,12 +119,63 @@ void Transfer::add(File *file, File *over)
     m_entries.append(Entry{file, over, file ? file->takeReadBytes() : File::ReadBytes()});
 }
 
-bool Transfer::removeSource(int index)
+QVector<bool> Transfer::removeSources(const QVector<bool> &copied)
 {
-    if (index < 0 || index >= m_entries.size() || index >= m_read.size() || !m_read[index].known)
-        return false;
-    File *file = m_entries[index].file;
-    return file && file->remove(&m_read[index]);
+    QVector<bool> removed(m_entries.size(), false);
+    for (int first = 0; first < m_entries.size();) {
+        Storage *source = nullptr;
+        const int last = runEnd(first, &source);
+        if (source)
+            removeFrom(source, first, last, copied, &removed);
+        first = last;
+    }
+    // The items leave their sections the last first.
+    for (int i = m_entries.size() - 1; i >= 0; --i)
+        if (removed[i] && m_entries[i].file)
+            m_entries[i].file->noteRemoved();
+    return removed;
+}
+
+void Transfer::removeFrom(Storage *source, int first, int last, const QVector<bool> &copied,
+                          QVector<bool> *removed)
+{
+    // What the call removes, shared with it: it may run on after its wait gave up, and stops
+    // before its next file then.
+    struct Removal
+    {
+        std::vector<uint32_t> ids;
+        std::vector<tFmFileStamp> read;
+        std::vector<char> went;
+        std::atomic<bool> stop{false};
+        std::atomic<int> done{0}; // ids[0 .. done - 1] were tried, went telling which went
+    };
+    const auto job = std::make_shared<Removal>();
+    QVector<int> entryOf;
+    for (int i = first; i < last; ++i) {
+        if (i < copied.size() && copied[i] && i < m_read.size() && m_read[i].known && m_entries[i].file) {
+            job->ids.push_back(m_entries[i].file->fileIdx());
+            job->read.push_back(m_read[i]);
+            entryOf.append(i);
+        }
+    }
+    if (entryOf.isEmpty())
+        return;
+    job->went.assign(job->ids.size(), 0);
+    tFmDrive *drive = source->drive();
+    const std::function<int()> task = [job, drive]() {
+        for (size_t k = 0; k < job->ids.size() && !job->stop.load(); ++k) {
+            job->went[k] = FmDeleteFileIfRead(drive, job->ids[k], &job->read[k]) == FM_OK;
+            job->done.store(int(k + 1));
+        }
+        return 0;
+    };
+    int answer = 0;
+    const bool answered = source->runOnOwnDrive<int>(fileWorkBoundMs, task, &answer, eventsServedAtOnce());
+    if (!answered)
+        job->stop.store(true);
+    const int done = answered ? entryOf.size() : job->done.load();
+    for (int k = 0; k < done; ++k)
+        (*removed)[entryOf[k]] = job->went[size_t(k)] != 0;
 }
 
 void Transfer::cancel()
@@ -140,11 +191,8 @@ QVector<bool> Transfer::run()
     // One job per run of files from one storage.
     int first = 0;
     while (first < m_entries.size() && !m_cancelled && !m_endedEarly) {
-        Storage *source = m_entries[first].file ? m_entries[first].file->storage() : nullptr;
-        int last = first + 1;
-        while (last < m_entries.size() &&
-               (m_entries[last].file ? m_entries[last].file->storage() : nullptr) == source)
-            ++last;
+        Storage *source = nullptr;
+        const int last = runEnd(first, &source);
         if (source && m_target)
             runFrom(source, first, last, &copied);
         first = last;
@@ -152,6 +200,18 @@ QVector<bool> Transfer::run()
     if (m_cancelled)
         m_endedEarly = true;
     return copied;
+}
+
+int Transfer::runEnd(int first, Storage **source) const
+{
+    const auto storageOf = [this](int i) {
+        return m_entries[i].file ? m_entries[i].file->storage() : nullptr;
+    };
+    *source = storageOf(first);
+    int last = first + 1;
+    while (last < m_entries.size() && storageOf(last) == *source)
+        ++last;
+    return last;
 }
 
 void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copied)

@@ -42,10 +42,12 @@ public:
     // Whether the wait ended before the copies did (cancelled, the bound passed, the program
     // quitting).
     bool endedEarly() const { return m_endedEarly; }
-    // A move's removal of the source of entry index, copied by run: only while the source is still
-    // the file the copy read, so that what another program wrote there since stays. False when it
-    // stays.
-    bool removeSource(int index);
+    // A move's removal of the sources whose copies run made (copied, as run answered): each only
+    // while it is still the file its copy read, so that what another program wrote there since
+    // stays. The sources of one storage go in one call on its drive, waited for with events served
+    // for as long as the device answers (fileWorkBoundMs of silence); per entry, whether its source
+    // went. The items of those that went leave the tree.
+    QVector<bool> removeSources(const QVector<bool> &copied);
 
 public slots:
     // Ends the wait at once; nothing more is copied.
@@ -62,7 +64,12 @@ private:
         QPointer<File> over;
         File::ReadBytes kept; // what a listing for a move kept of the file, copied from
     };
+    // The end of the run of entries from first whose files are on one storage, and that storage
+    // (null where the file went).
+    int runEnd(int first, Storage **source) const;
     void runFrom(Storage *source, int first, int last, QVector<bool> *copied);
+    void removeFrom(Storage *source, int first, int last, const QVector<bool> &copied,
+                    QVector<bool> *removed);
 
     QPointer<Storage> m_target;
     QList<Entry> m_entries;

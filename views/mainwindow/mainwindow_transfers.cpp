@@ -167,7 +167,6 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
     // it, swapped in only when whole, so that a failed copy leaves it as it was).
     Models::Transfer transfer(target);
     runningTransfer = &transfer;
-    QList<QPointer<Models::File>> sources;
     QStringList names;
     for (Models::TreeItem *item : qAsConst(files)) {
         if (!item->isFile())
@@ -194,7 +193,6 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
             continue;
         }
         transfer.add(file, over);
-        sources.append(file);
         names.append(file->displayName());
     }
 
@@ -209,24 +207,21 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
     ui->centralwidget->setEnabled(false);
     ui->menubar->setEnabled(false);
     const QVector<bool> copied = transfer.run();
+    waitWindow->setCancelable(false);
+    // A move deletes its source only once the copy is there; the panes wait for that too.
+    const QVector<bool> removed = move ? transfer.removeSources(copied) : QVector<bool>();
     runningTransfer = nullptr;
     ui->centralwidget->setEnabled(true);
     ui->menubar->setEnabled(true);
-    waitWindow->setCancelable(false);
 
-    // A move deletes its source only once the copy is there.
     TransferOutcome outcome;
-    for (int i = 0; i < sources.size(); ++i) {
-        Models::File *file = sources.at(i);
-        if (!copied.at(i)) {
+    for (int i = 0; i < names.size(); ++i) {
+        if (!copied.at(i))
             outcome.notTransferred.append(names.at(i));
-        } else if (!move) {
+        else if (!move || removed.at(i))
             ++outcome.count;
-        } else if (file && transfer.removeSource(i)) {
-            ++outcome.count;
-        } else {
+        else
             outcome.keptAtSource.append(names.at(i));
-        }
     }
     waitWindow->hide();
     return outcome;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "tree/driveworkers.h"
 #include "widgets/messagebox.h"
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Ostrel;
@@ -589,6 +591,59 @@ TEST(Transfers, ACancelledMoveKeepsEverySourceWhoseCopyIsNotThere)
             QStringLiteral("%1 files was moved<br/>Not moved: ").arg(moved.size())))
             << desk.popupText().toStdString();
     }
+}
+
+namespace {
+
+// Each removal on a drive takes removeDelayMs, as on a slow stick.
+std::atomic<int> removeDelayMs{0};
+int slowRemove(tFmDrive *drive, const char *path)
+{
+    QThread::msleep(unsigned(removeDelayMs.load()));
+    return LocalDriveRemove(drive, path);
+}
+int slowRemoveUnheld(tFmDrive *drive, const char *path)
+{
+    QThread::msleep(unsigned(removeDelayMs.load()));
+    return LocalDriveRemoveUnheld(drive, path);
+}
+
+} // namespace
+
+// A move removes its sources with the window served: on a slow device, the removal of many files
+// never holds the event loop for the time of them all.
+TEST(Transfers, AMoveServesTheWindowWhileItRemovesItsSources)
+{
+    Desk desk;
+    QMap<QString, QByteArray> files;
+    const int count = 40;
+    for (int i = 1; i <= count; ++i)
+        files.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
+    const QString root = analyser(QStringLiteral("QX-1"), files);
+    Models::Storage *device = desk.attach(root);
+    Models::Section *logs = listed(device, Models::ChannelLogType);
+    listed(desk.local(), Models::ChannelLogType);
+    removeDelayMs = 40; // the removals take 1.6 s in all
+    device->drive()->remove = slowRemove;
+    device->drive()->removeUnheld = slowRemoveUnheld;
+    // The longest time the event loop went without serving a timer of 20 ms during the move.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    BoxScript boxes({yes});
+    sinceTick.start();
+    ticks.start(20);
+    desk.window.onMoveItemsRequest({logs}, desk.local());
+    longestGap = std::max(longestGap, sinceTick.elapsed()); // up to the move's return
+    ticks.stop();
+    removeDelayMs = 0;
+    EXPECT_LT(longestGap, 800);
+    EXPECT_EQ(filesOnDisk(root), QStringList());
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()).size(), count);
+    EXPECT_EQ(logs->childCount(), 0);
+    EXPECT_EQ(desk.popupText(), QStringLiteral("%1 files was moved").arg(count));
 }
 
 TEST(Transfers, AFailedCopyKeepsTheBarShortOfTheEndAndIsNamed)
