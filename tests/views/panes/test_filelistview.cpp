@@ -4,7 +4,7 @@
 #include "desk_fixture.h"
 #include "meta_types.h"
 #include "panes/filelistview.h"
-#include "panes/tableviews.h"
+#include "widgets/tableviews.h"
 #include "stoppable_fat.h"
 #include "volume_fixtures.h"
 
