@@ -1,6 +1,6 @@
 #include "testcontrol.h"
 
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 #include "panes/filelistview.h"
 #include "widgets/messagebox.h"
 

@@ -5,7 +5,7 @@
 #include "documents/lnbfile.h"
 #include "documents/satfile.h"
 #include "tree/plainfile.h"
-#include "tree/resultfiles.h"
+#include "documents/resultfiles.h"
 #include "tree/section.h"
 
 namespace Ostrel {

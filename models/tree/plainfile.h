@@ -1,5 +1,7 @@
-// A file item titled by its file name, with no document behind it. It stands for the file types
-// whose document classes are not there yet.
+// A file item titled by its file name, with no document behind it and nothing to save.
+// Tests whose fixture files need not be valid documents list every file as one (setDocumentMaker
+// with createPlainItem); the item factory also falls back on it for a type that no document class
+// answers.
 #pragma once
 
 #include "tree/file.h"

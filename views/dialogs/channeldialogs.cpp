@@ -1,7 +1,7 @@
 #include "dialogs/channeldialogs.h"
 
 #include "editors/parameterdelegates.h"
-#include "panes/tableviews.h"
+#include "widgets/tableviews.h"
 #include "widgets/messagebox.h"
 
 #include "documents/channelmodel.h"

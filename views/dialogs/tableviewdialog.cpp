@@ -2,7 +2,7 @@
 
 #include "ui_tableviewdialog.h"
 
-#include "panes/tableviews.h"
+#include "widgets/tableviews.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>

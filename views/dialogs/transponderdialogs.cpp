@@ -1,7 +1,7 @@
 #include "dialogs/transponderdialogs.h"
 
 #include "editors/tpparameterdelegate.h"
-#include "panes/tableviews.h"
+#include "widgets/tableviews.h"
 
 #include "documents/satmodel.h"
 #include "documents/tpmodels.h"

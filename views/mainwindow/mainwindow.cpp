@@ -5,7 +5,7 @@
 #include "devicecalls/devicewait.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/configurationdialog.h"
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 #include "widgets/elidedpath.h"
 #include "widgets/messagebox.h"
 #include "widgets/popupwidget.h"

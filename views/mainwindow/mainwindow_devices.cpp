@@ -5,7 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include "devicecalls/devicewait.h"
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 #include "widgets/messagebox.h"
 #include "widgets/popupwidget.h"
 #include "widgets/richtext.h"

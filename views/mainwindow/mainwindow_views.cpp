@@ -3,7 +3,7 @@
 
 #include "ui_mainwindow.h"
 
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 
 namespace Ostrel {
 namespace Views {

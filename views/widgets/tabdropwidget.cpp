@@ -1,6 +1,6 @@
 #include "widgets/tabdropwidget.h"
 
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 
 #include "tree/treemodel.h"
 

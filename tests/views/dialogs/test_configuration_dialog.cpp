@@ -7,7 +7,7 @@
 #include "volume_fixtures.h"
 
 #include "mainwindow/mainwindow.h"
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 #include "widgets/tabdropwidget.h"
 
 #include "constants.h"

@@ -4,7 +4,7 @@
 
 #include "../../models/document_fixtures.h"
 
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 #include "widgets/tabdropwidget.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "dialogs/aboutdialog.h"
 #include "dialogs/configurationdialog.h"
 #include "panes/filelistview.h"
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 #include "tree/documentfactory.h"
 #include "mainwindow/mainwindow.h"
 #include "widgets/elidedpath.h"

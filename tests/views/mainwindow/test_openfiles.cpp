@@ -7,12 +7,12 @@
 #include "../../models/document_fixtures.h"
 
 #include "dialogs/configurationdialog.h"
-#include "documents/chplanview.h"
-#include "documents/lmplanview.h"
-#include "documents/lnbview.h"
-#include "documents/satview.h"
-#include "documents/snapview.h"
-#include "panes/fileview.h"
+#include "documentviews/chplanview.h"
+#include "documentviews/lmplanview.h"
+#include "documentviews/lnbview.h"
+#include "documentviews/satview.h"
+#include "documentviews/snapview.h"
+#include "documentviews/fileview.h"
 #include "widgets/tabdropwidget.h"
 
 #include "channels/chplan.h"

@@ -1,12 +1,12 @@
-#include "documents/satview.h"
+#include "documentviews/satview.h"
 
 #include "ui_satview.h"
 
-#include "panes/tableviews.h"
+#include "widgets/tableviews.h"
 
 #include "dialogs/tableviewdialog.h"
-#include "documents/tablecommands.h"
-#include "documents/transponderlist.h"
+#include "documentviews/tablecommands.h"
+#include "documentviews/transponderlist.h"
 #include "editors/namevalidator.h"
 
 #include "documents/satfile.h"

@@ -1,4 +1,4 @@
-#include "documents/tablecommands.h"
+#include "documentviews/tablecommands.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>

@@ -1,9 +1,9 @@
-#include "documents/snapview.h"
+#include "documentviews/snapview.h"
 
 #include "ui_snapview.h"
 
 #include "settingskeys.h"
-#include "tree/resultfiles.h"
+#include "documents/resultfiles.h"
 
 #include <QAction>
 #include <QSettings>

@@ -1,11 +1,11 @@
-#include "documents/csvfileview.h"
+#include "documentviews/csvfileview.h"
 
 #include "ui_csvfileview.h"
 
 #include "panes/fileopening.h"
 
 #include "devicetext.h"
-#include "tree/resultfiles.h"
+#include "documents/resultfiles.h"
 
 #include <QAction>
 #include <QToolBar>

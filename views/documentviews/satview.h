@@ -3,7 +3,7 @@
 // at once. Nothing reaches the drive before Save.
 #pragma once
 
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 
 #include <QModelIndex>
 

@@ -2,7 +2,7 @@
 
 #include "box_script.h"
 
-#include "documents/lnbview.h"
+#include "documentviews/lnbview.h"
 #include "editors/orbposwidget.h"
 
 #include "documents/lnbfile.h"

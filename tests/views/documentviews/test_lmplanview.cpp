@@ -2,7 +2,7 @@
 
 #include "box_script.h"
 
-#include "documents/lmplanview.h"
+#include "documentviews/lmplanview.h"
 
 #include "documents/lmplanfile.h"
 #include "documents/lmplanmodel.h"

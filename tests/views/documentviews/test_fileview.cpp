@@ -1,7 +1,7 @@
 #include "box_answers.h"
 #include "meta_types.h"
 #include "test_document.h"
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 
 #include "store/filestore.h"
 #include "tree/section.h"

@@ -1,4 +1,4 @@
-#include "tree/resultfiles.h"
+#include "documents/resultfiles.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "analyser_pages.h"

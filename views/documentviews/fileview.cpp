@@ -1,9 +1,9 @@
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 
 #include "devicecalls/devicewait.h"
 #include "widgets/messagebox.h"
 #include "widgets/richtext.h"
-#include "panes/tableviews.h"
+#include "widgets/tableviews.h"
 
 #include "tree/file.h"
 #include "tree/section.h"

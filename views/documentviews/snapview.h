@@ -3,7 +3,7 @@
 // Read-only: no save or reload.
 #pragma once
 
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 
 #include <QPixmap>
 

@@ -3,7 +3,7 @@
 // editable cells. Open cell editors are closed before the save and reload questions.
 #pragma once
 
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 
 #include <QList>
 

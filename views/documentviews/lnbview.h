@@ -4,7 +4,7 @@
 // through the profile's view on the page of the current tab.
 #pragma once
 
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 
 #include <QModelIndex>
 #include <QWidget>

@@ -1,13 +1,13 @@
 #include "view_fixtures.h"
 
-#include "documents/csvfileview.h"
-#include "documents/snapview.h"
+#include "documentviews/csvfileview.h"
+#include "documentviews/snapview.h"
 
 #include "base/hostcallbacks.h"
 #include "base/levelunit.h"
 #include "pages/rfstat.h"
 #include "settingskeys.h"
-#include "tree/resultfiles.h"
+#include "documents/resultfiles.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

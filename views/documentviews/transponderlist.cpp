@@ -1,8 +1,8 @@
-#include "documents/transponderlist.h"
+#include "documentviews/transponderlist.h"
 
 #include "dialogs/transponderdialogs.h"
-#include "documents/tablecommands.h"
-#include "panes/fileview.h"
+#include "documentviews/tablecommands.h"
+#include "documentviews/fileview.h"
 
 #include <QAbstractItemView>
 

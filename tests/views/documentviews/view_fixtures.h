@@ -5,7 +5,7 @@
 #include "../../models/document_fixtures.h"
 
 #include "dialogs/transponderdialogs.h"
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 
 #include "channels/chplan.h"
 #include "channels/lmplan.h"

@@ -2,7 +2,7 @@
 // a button that hands the file to the application the system has for it. Read-only.
 #pragma once
 
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 
 namespace Ostrel {
 namespace Models {

@@ -5,8 +5,8 @@
 
 #include "../appearance_fixtures.h"
 
-#include "documents/lmplanview.h"
-#include "documents/lnbview.h"
+#include "documentviews/lmplanview.h"
+#include "documentviews/lnbview.h"
 
 #include <QToolBox>
 

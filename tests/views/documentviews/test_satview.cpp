@@ -4,7 +4,7 @@
 #include "modal_helper.h"
 
 #include "dialogs/tableviewdialog.h"
-#include "documents/satview.h"
+#include "documentviews/satview.h"
 #include "editors/orbposwidget.h"
 
 #include "documents/satfile.h"

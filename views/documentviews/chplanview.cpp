@@ -1,12 +1,12 @@
-#include "documents/chplanview.h"
+#include "documentviews/chplanview.h"
 
 #include "ui_chplanview.h"
 
-#include "panes/tableviews.h"
+#include "widgets/tableviews.h"
 
 #include "dialogs/channeldialogs.h"
 #include "dialogs/tableviewdialog.h"
-#include "documents/tablecommands.h"
+#include "documentviews/tablecommands.h"
 #include "editors/namevalidator.h"
 
 #include "documents/chplanfile.h"

@@ -7,10 +7,10 @@
 #include "../appearance_fixtures.h"
 
 #include "dialogs/tableviewdialog.h"
-#include "documents/chplanview.h"
-#include "documents/lmplanview.h"
-#include "documents/lnbview.h"
-#include "documents/satview.h"
+#include "documentviews/chplanview.h"
+#include "documentviews/lmplanview.h"
+#include "documentviews/lnbview.h"
+#include "documentviews/satview.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

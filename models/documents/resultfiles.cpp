@@ -1,4 +1,4 @@
-#include "tree/resultfiles.h"
+#include "documents/resultfiles.h"
 
 #include "constants.h"
 #include "devicetext.h"

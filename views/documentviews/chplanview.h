@@ -3,7 +3,7 @@
 // Adding and editing go through the channel dialogs; nothing reaches the drive before Save.
 #pragma once
 
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 
 #include <QItemSelection>
 #include <QModelIndex>

@@ -4,7 +4,7 @@
 
 #include "dialogs/channeldialogs.h"
 #include "dialogs/tableviewdialog.h"
-#include "documents/chplanview.h"
+#include "documentviews/chplanview.h"
 
 #include "documents/channelmodel.h"
 #include "documents/chplanfile.h"

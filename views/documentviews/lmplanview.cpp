@@ -1,10 +1,10 @@
-#include "documents/lmplanview.h"
+#include "documentviews/lmplanview.h"
 
 #include "ui_lmplanview.h"
 
-#include "panes/tableviews.h"
+#include "widgets/tableviews.h"
 
-#include "documents/tablecommands.h"
+#include "documentviews/tablecommands.h"
 #include "editors/namevalidator.h"
 #include "editors/parameterdelegates.h"
 

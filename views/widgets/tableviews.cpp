@@ -1,4 +1,4 @@
-#include "panes/tableviews.h"
+#include "widgets/tableviews.h"
 
 #include <QAbstractItemDelegate>
 #include <QEvent>

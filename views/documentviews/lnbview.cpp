@@ -1,14 +1,14 @@
-#include "documents/lnbview.h"
+#include "documentviews/lnbview.h"
 
 #include "ui_lnbcfgview.h"
 
-#include "panes/tableviews.h"
+#include "widgets/tableviews.h"
 #include "ui_lnbview.h"
 
 #include "dialogs/listviewdialog.h"
 #include "dialogs/tableviewdialog.h"
-#include "documents/tablecommands.h"
-#include "documents/transponderlist.h"
+#include "documentviews/tablecommands.h"
+#include "documentviews/transponderlist.h"
 #include "editors/lnbdelegates.h"
 #include "editors/namevalidator.h"
 
