@@ -43,6 +43,19 @@ public:
     }
 
     bool isReady() const { return m_copied; }
+
+    // Whether the copy is there and its registration with arguments ended with exit code 0.
+    ::testing::AssertionResult registers(const QStringList &arguments) const
+    {
+        if (!m_copied)
+            return ::testing::AssertionFailure() << "the program was not copied";
+        const Outcome registration = run(arguments);
+        if (registration.exitCode != 0)
+            return ::testing::AssertionFailure() << "the registration ended with " << registration.exitCode
+                                                 << ": " << registration.standardError.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
     QString recordPath() const { return m_folder + QStringLiteral("/settings.dat"); }
     QString configFolder() const { return m_folder + QStringLiteral("/config"); }
 
@@ -230,20 +243,66 @@ TEST(Program, AnOptionTheParserDoesNotKnowEndsWithOneAndChangesNothing)
 TEST(Program, WritesTheFirstPaintMarkerOnceWhenAsked)
 {
     Program program;
-    ASSERT_TRUE(program.isReady());
-    ASSERT_EQ(program.run({"-r"}).exitCode, 0);
+    ASSERT_TRUE(program.registers({"-r"}));
     EXPECT_EQ(program.outputUpToFirstPaint("painted"), QByteArray("painted\n"));
 }
 
 namespace {
 
-// The program's test commands: each is written on its standard input, and each answers a line that
-// begins with the command's name. Lines come in the order the program ran the commands, which for
-// a command that waits (save) is not the order they were sent in.
+// A fresh copy of the program run with its test commands: each is written on its standard input,
+// and each answers a line that begins with the command's name. Lines come in the order the program
+// ran the commands, which for a command that waits (save) is not the order they were sent in. The
+// program ends with the test, whichever way the test ends.
 class Control
 {
 public:
-    explicit Control(QProcess &process) : m_process(process) {}
+    // What the copy holds before it starts: its registration in English, and with Documents the
+    // settings that opening a document needs too.
+    enum Setup
+    {
+        Registered,
+        Documents
+    };
+
+    ~Control()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    // Sets the copy up, starts it and answers whether its devices pane came to show row.
+    ::testing::AssertionResult startsShowing(const QByteArray &row, Setup setup)
+    {
+        const ::testing::AssertionResult registered = m_program.registers({"-r", "-l", "0"}); // English
+        if (!registered)
+            return registered;
+        if (setup == Documents && !m_program.writeSettingsWithATelevisionSystem())
+            return ::testing::AssertionFailure() << "the settings were not written";
+        m_program.startControlled(m_process);
+        if (!m_process.waitForStarted())
+            return ::testing::AssertionFailure() << "the program did not start";
+        const QByteArray devices = devicesOnceThey(row);
+        if (!devices.contains(row))
+            return ::testing::AssertionFailure() << "the devices pane shows " << devices.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Closes the window through the test control and answers whether the program ended by itself
+    // with exit code 0 within 10 s.
+    ::testing::AssertionResult closesAndEnds()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        send("close");
+        if (!m_process.waitForFinished(10000))
+            return ::testing::AssertionFailure() << "the program did not end";
+        if (clock.elapsed() >= 10000)
+            return ::testing::AssertionFailure() << "the program took " << clock.elapsed() << " ms to end";
+        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
+            return ::testing::AssertionFailure() << "exit code " << m_process.exitCode() << ": "
+                                                 << m_process.readAllStandardError().toStdString();
+        return ::testing::AssertionSuccess();
+    }
 
     void send(const QByteArray &command) { m_process.write(command + '\n'); }
 
@@ -291,7 +350,7 @@ public:
         return devices;
     }
 
-    QProcess &process() const { return m_process; }
+    QProcess &process() { return m_process; }
 
     // Asks until the answer to command satisfies wanted, for at most ms; answers the last answer.
     QByteArray askUntil(const QByteArray &command, const QByteArray &prefix,
@@ -310,7 +369,8 @@ public:
     }
 
 private:
-    QProcess &m_process;
+    Program m_program;
+    QProcess m_process;
     QByteArray m_pending;
     QList<QByteArray> m_lines;
 };
@@ -338,45 +398,6 @@ QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Ends the program with the test, whichever way the test ends.
-using ProgramEnder = std::unique_ptr<QProcess, void (*)(QProcess *)>;
-ProgramEnder endsWithTheTest(QProcess &process)
-{
-    return ProgramEnder(&process, [](QProcess *p) {
-        p->kill();
-        p->waitForFinished();
-    });
-}
-
-// Starts the program with its test commands and answers whether its devices pane came to show row.
-::testing::AssertionResult startsShowing(const Program &program, Control &control, const QByteArray &row)
-{
-    program.startControlled(control.process());
-    if (!control.process().waitForStarted())
-        return ::testing::AssertionFailure() << "the program did not start";
-    const QByteArray devices = control.devicesOnceThey(row);
-    if (!devices.contains(row))
-        return ::testing::AssertionFailure() << "the devices pane shows " << devices.toStdString();
-    return ::testing::AssertionSuccess();
-}
-
-// Closes the window through the test control and answers whether the process ended by itself with
-// exit code 0 within 10 s.
-::testing::AssertionResult closesAndEnds(QProcess &process)
-{
-    QElapsedTimer clock;
-    clock.start();
-    process.write("close\n");
-    if (!process.waitForFinished(10000))
-        return ::testing::AssertionFailure() << "the program did not end";
-    if (clock.elapsed() >= 10000)
-        return ::testing::AssertionFailure() << "the program took " << clock.elapsed() << " ms to end";
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return ::testing::AssertionFailure()
-               << "exit code " << process.exitCode() << ": " << process.readAllStandardError().toStdString();
-    return ::testing::AssertionSuccess();
 }
 
 // Writes a 4 MiB transport stream into the stick's analyser folder; answers its path, empty when it
@@ -426,14 +447,8 @@ TEST(Program, AnswersAndQuitsWhileADeviceAndAnotherMountHang)
     if (!device.mounted || !elsewhere.mounted)
         GTEST_SKIP() << device.reason << elsewhere.reason;
     ASSERT_TRUE(QDir().mkpath(device.mountPoint() + QStringLiteral("/QX410MEM")));
-    Program program;
-    ASSERT_TRUE(program.isReady());
-    ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
-
-    QProcess process;
-    const ProgramEnder ender = endsWithTheTest(process);
-    Control control(process);
-    ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-hung/"));
+    Control control;
+    ASSERT_TRUE(control.startsShowing("|Drive /media/qx-hung/", Control::Registered));
 
     // Both stop answering; a mount that comes makes the poll look at the volumes again.
     device.stop();
@@ -449,7 +464,7 @@ TEST(Program, AnswersAndQuitsWhileADeviceAndAnotherMountHang)
     EXPECT_GT(device.waitingRequests(), 0);
     EXPECT_EQ(elsewhere.waitingRequests(), 0);
 
-    EXPECT_TRUE(closesAndEnds(process)) << "while the device hung";
+    EXPECT_TRUE(control.closesAndEnds()) << "while the device hung";
     ::umount2(other.constData(), MNT_DETACH);
 }
 
@@ -465,15 +480,8 @@ TEST(Program, EditsAndSavesWhileADeviceHangsAndSavesToItOnceItAnswers)
     ASSERT_TRUE(QDir().mkpath(Program::localStore() + QStringLiteral("QX410MEM")));
     const QString local = savePlan(Program::localStore(), "Home");
     ASSERT_FALSE(local.isEmpty());
-    Program program;
-    ASSERT_TRUE(program.isReady());
-    ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
-    ASSERT_TRUE(program.writeSettingsWithATelevisionSystem());
-
-    QProcess process;
-    const ProgramEnder ender = endsWithTheTest(process);
-    Control control(process);
-    ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-edit/"));
+    Control control;
+    ASSERT_TRUE(control.startsShowing("|Drive /media/qx-edit/", Control::Documents));
     ASSERT_EQ(control.ask("open " + QFile::encodeName(onDevice), "open:"), QByteArray(" Town"))
         << control.ask("box", "box:").toStdString();
     ASSERT_EQ(control.ask("name Roof", "name:"), QByteArray("* Roof"));
@@ -515,7 +523,7 @@ TEST(Program, EditsAndSavesWhileADeviceHangsAndSavesToItOnceItAnswers)
     EXPECT_EQ(control.ask("box", "box:"), QByteArray(""));
     EXPECT_TRUE(bytesOf(onDevice).contains("name = Roof")) << bytesOf(onDevice).toStdString();
 
-    EXPECT_TRUE(closesAndEnds(process));
+    EXPECT_TRUE(control.closesAndEnds());
 }
 
 TEST(Program, SavingAgainOrClosingTheTabWhileItsSaveWaitsForTheDeviceIsRefusedWithANotice)
@@ -527,15 +535,8 @@ TEST(Program, SavingAgainOrClosingTheTabWhileItsSaveWaitsForTheDeviceIsRefusedWi
     ASSERT_TRUE(QDir().mkpath(device.mountPoint() + QStringLiteral("/QX410MEM")));
     const QString onDevice = savePlan(device.mountPoint() + QLatin1Char('/'), "Town");
     ASSERT_FALSE(onDevice.isEmpty());
-    Program program;
-    ASSERT_TRUE(program.isReady());
-    ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
-    ASSERT_TRUE(program.writeSettingsWithATelevisionSystem());
-
-    QProcess process;
-    const ProgramEnder ender = endsWithTheTest(process);
-    Control control(process);
-    ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-twice/"));
+    Control control;
+    ASSERT_TRUE(control.startsShowing("|Drive /media/qx-twice/", Control::Documents));
     ASSERT_EQ(control.ask("open " + QFile::encodeName(onDevice), "open:"), QByteArray(" Town"));
     ASSERT_EQ(control.ask("name Roof", "name:"), QByteArray("* Roof"));
 
@@ -560,7 +561,7 @@ TEST(Program, SavingAgainOrClosingTheTabWhileItsSaveWaitsForTheDeviceIsRefusedWi
     EXPECT_TRUE(bytesOf(onDevice).contains("name = Roof")) << bytesOf(onDevice).toStdString();
     EXPECT_EQ(control.ask("closetab", "closetab:"), QByteArray("0"));
 
-    EXPECT_TRUE(closesAndEnds(process));
+    EXPECT_TRUE(control.closesAndEnds());
 }
 
 // A copy from a device that stopped answering holds nothing: its window lets the main window's
@@ -573,14 +574,8 @@ TEST(Program, ACopyFromAStoppedDeviceEndsWithTheCloseButton)
         GTEST_SKIP() << device.reason;
     const QString stream = putStream(device.mountPoint());
     ASSERT_FALSE(stream.isEmpty());
-    Program program;
-    ASSERT_TRUE(program.isReady());
-    ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
-
-    QProcess process;
-    const ProgramEnder ender = endsWithTheTest(process);
-    Control control(process);
-    ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-copy/"));
+    Control control;
+    ASSERT_TRUE(control.startsShowing("|Drive /media/qx-copy/", Control::Registered));
 
     // The device's result is offered for download first; the user declines.
     ASSERT_TRUE(declinesTheResultsOffer(control));
@@ -594,13 +589,13 @@ TEST(Program, ACopyFromAStoppedDeviceEndsWithTheCloseButton)
     // The copy waits on the device; the close button ends the program.
     QElapsedTimer clock;
     clock.start();
-    while (process.state() == QProcess::Running && clock.elapsed() < 15000) {
+    while (control.process().state() == QProcess::Running && clock.elapsed() < 15000) {
         control.send("closebutton");
-        process.waitForFinished(500);
+        control.process().waitForFinished(500);
     }
-    EXPECT_EQ(process.state(), QProcess::NotRunning) << "the program did not end";
+    EXPECT_EQ(control.process().state(), QProcess::NotRunning) << "the program did not end";
     EXPECT_LT(clock.elapsed(), 8000);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(control.process().exitCode(), 0) << control.process().readAllStandardError().toStdString();
     // Nothing of the stream reached the local store under its name.
     EXPECT_FALSE(QFileInfo::exists(Program::localStore() + QStringLiteral("QX410MEM/TS/TS01.TS")));
 }
@@ -651,15 +646,8 @@ TEST(Program, AnEditOfAStickPulledAndPutBackIsSavedOnTheStick)
         }
         auto device = std::make_unique<StoppableFat>(images, mountPoint, false);
         ASSERT_TRUE(device->mounted) << device->reason;
-        Program program;
-        ASSERT_TRUE(program.isReady());
-        ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
-        ASSERT_TRUE(program.writeSettingsWithATelevisionSystem());
-
-        QProcess process;
-        const ProgramEnder ender = endsWithTheTest(process);
-        Control control(process);
-        ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-replug/"));
+        Control control;
+        ASSERT_TRUE(control.startsShowing("|Drive /media/qx-replug/", Control::Documents));
         ASSERT_EQ(control.ask("open " + QFile::encodeName(onDevice), "open:"), QByteArray(" Town"))
             << control.ask("box", "box:").toStdString();
         ASSERT_EQ(control.ask("name Roof", "name:"), QByteArray("* Roof"));
@@ -688,7 +676,7 @@ TEST(Program, AnEditOfAStickPulledAndPutBackIsSavedOnTheStick)
         EXPECT_EQ(control.ask("box", "box:"), QByteArray(""));
         EXPECT_TRUE(bytesOf(onDevice).contains("name = Roof")) << bytesOf(onDevice).toStdString();
 
-        EXPECT_TRUE(closesAndEnds(process));
+        EXPECT_TRUE(control.closesAndEnds());
     }
 }
 
@@ -706,15 +694,8 @@ TEST(Program, ClosingTheWindowDuringACopyEndsTheCopyBeforeItAsksToSave)
     ASSERT_TRUE(QDir().mkpath(Program::localStore() + QStringLiteral("QX410MEM")));
     const QString local = savePlan(Program::localStore(), "Home");
     ASSERT_FALSE(local.isEmpty());
-    Program program;
-    ASSERT_TRUE(program.isReady());
-    ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
-    ASSERT_TRUE(program.writeSettingsWithATelevisionSystem());
-
-    QProcess process;
-    const ProgramEnder ender = endsWithTheTest(process);
-    Control control(process);
-    ASSERT_TRUE(startsShowing(program, control, "|Drive /media/qx-closing/"));
+    Control control;
+    ASSERT_TRUE(control.startsShowing("|Drive /media/qx-closing/", Control::Documents));
     ASSERT_TRUE(declinesTheResultsOffer(control));
     // A tab is edited and left unsaved.
     ASSERT_EQ(control.ask("open " + QFile::encodeName(local), "open:"), QByteArray(" Home"));
@@ -739,9 +720,9 @@ TEST(Program, ClosingTheWindowDuringACopyEndsTheCopyBeforeItAsksToSave)
     EXPECT_TRUE(notice.contains("Not copied: TS01.TS")) << notice.toStdString();
     // Yes saves the tab, and the program ends.
     control.send("press Yes");
-    EXPECT_TRUE(process.waitForFinished(10000)) << "the program did not end";
+    EXPECT_TRUE(control.process().waitForFinished(10000)) << "the program did not end";
     EXPECT_LT(clock.elapsed(), 15000);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(control.process().exitCode(), 0) << control.process().readAllStandardError().toStdString();
     EXPECT_TRUE(bytesOf(local).contains("name = Desk")) << bytesOf(local).toStdString();
     // Nothing of the stream is in the local store, under its name or any other.
     EXPECT_TRUE(QDir(Program::localStore() + QStringLiteral("QX410MEM/TS"))
@@ -777,15 +758,9 @@ TEST(Program, APlanAnotherProgramCopiedOntoTheStickIsListedOnTheNextEntryOfItsSe
         ASSERT_TRUE(QDir().mkpath(staging + QStringLiteral("QX410MEM")));
         const QString field = savePlan(staging, "Field");
         ASSERT_FALSE(field.isEmpty());
-        Program program;
-        ASSERT_TRUE(program.isReady());
-        ASSERT_EQ(program.run({"-r", "-l", "0"}).exitCode, 0); // English
-
-        QProcess process;
-        const ProgramEnder ender = endsWithTheTest(process);
-        Control control(process);
+        Control control;
         const QByteArray drive = "Drive " + QFile::encodeName(mountPoint) + '/';
-        ASSERT_TRUE(startsShowing(program, control, '|' + drive));
+        ASSERT_TRUE(control.startsShowing('|' + drive, Control::Registered));
         const QByteArray sections = control.ask("enter " + drive, "enter:");
         ASSERT_TRUE(sections.contains("|Channel plans|")) << sections.toStdString();
         ASSERT_FALSE(control.ask("enter Channel plans", "enter:").isNull());
@@ -807,6 +782,6 @@ TEST(Program, APlanAnotherProgramCopiedOntoTheStickIsListedOnTheNextEntryOfItsSe
         const QByteArray wanted = listed + "|Field";
         EXPECT_EQ(control.askUntil("rows", "rows:", shows(wanted), 15000), wanted);
 
-        EXPECT_TRUE(closesAndEnds(process));
+        EXPECT_TRUE(control.closesAndEnds());
     }
 }

@@ -101,16 +101,74 @@ bool makePlansFolder(const QString &mountPoint)
     return QDir().mkpath(mountPoint + QStringLiteral("/QX410MEM/TVPLAN"));
 }
 
+// Writes a channel plan of that name into the storage at root.
+bool writePlan(const QString &root, const char *name)
+{
+    Models::Storage store(nullptr, root, Models::AnalyserFolderStorage);
+    tChPlan *plan = ChPlanNew(CHPLAN_MAX_CHANNELS, nullptr);
+    ChPlanSetName(plan, name);
+    ChPlanAddNew(plan, 0, 175250000u, nullptr);
+    uint32_t id = 0;
+    const bool saved = ChPlanSave(plan, store.drive(), &id) == CHPLAN_OK;
+    ChPlanFree(plan);
+    return saved;
+}
+
+// The main window with real documents and a television system chosen, over a stoppable device
+// holding the channel plan "Town", and the local store holding "Home"; the device's QX410MEM is made
+// here.
+struct HungDesk : DocumentFixtures::TvSystemSetting, TestSupport::Desk
+{
+    explicit HungDesk(StoppableFat &device)
+        : TvSystemSetting(0), Desk(true), root(device.mountPoint() + QLatin1Char('/'))
+    {
+        ready = QDir().mkpath(root + QStringLiteral("QX410MEM")) && writePlan(root, "Town") &&
+                writePlan(local()->rootPath(), "Home");
+        local()->reloadSections(-1);
+        storage = ready ? attach(root) : nullptr;
+        ready = storage != nullptr;
+    }
+    Models::File *plan(Models::Storage *on) const
+    {
+        Models::Section *section = TestSupport::listed(on, Models::ChannelPlanType);
+        return section && section->childCount() > 0 ? section->file(0) : nullptr;
+    }
+    Views::TabDropWidget *tabs() const { return child<Views::TabDropWidget>("mdiArea"); }
+    QString tabText(int i) const { return tabs()->tabText(i); }
+    QAction *action(const char *name) const { return child<QAction>(name); }
+    Views::FileView *view(int i) const { return qobject_cast<Views::FileView *>(tabs()->widget(i)); }
+    // Types the name over the current tab's name field.
+    void rename(const QString &name) const
+    {
+        auto *field = tabs()->currentWidget()->findChild<QLineEdit *>(QStringLiteral("leName"));
+        field->selectAll();
+        field->insert(name);
+    }
+
+    QString root;
+    Models::Storage *storage = nullptr;
+    bool ready = false;
+};
+
 // The device of a test: a fresh FAT image served at /media/<name> by a daemon that the test stops,
-// mounted once the test runs in its own mount namespace (OSTREL_IN_PRIVATE_MOUNTS comes first), and
-// the device list that attaches it.
+// mounted in a mount namespace of the test's own, and the device list that attaches it.
 class SilentDevice : public ::testing::Test
 {
 protected:
     // Mounts the device (device, mountPoint) in place of the one mounted before; false, with the
-    // test skipped, where none can be mounted.
+    // test skipped, where none can be mounted. The first mount runs the test again inside a mount
+    // namespace of its own (PrivateMounts); outside, it answers false with the inner run's outcome
+    // reported, and the test ends there.
     bool mounted(const QString &name)
     {
+        if (!privateMounts) {
+            privateMounts = std::make_unique<PrivateMounts>();
+            if (!privateMounts->ran())
+                skip(privateMounts->reason());
+        }
+        if (!privateMounts->inside())
+            return false;
+        desk.reset();
         devices.reset();
         device.reset();
         mountPoint = QStringLiteral("/media/") + name;
@@ -129,7 +187,8 @@ protected:
     }
 
     // Mounts the device, has prepare write what it holds (given the mount point) and attaches it;
-    // null, with the test skipped or failed, where one of them did not work.
+    // null, with the test skipped or failed, where one of them did not work, and outside the test's
+    // mount namespace (see mounted).
     Models::Storage *attached(const QString &name, const std::function<bool(const QString &)> &prepare)
     {
         if (!mounted(name))
@@ -143,6 +202,22 @@ protected:
         return storage;
     }
 
+    // Mounts the device, has prepare write what it holds besides and opens the main window over it,
+    // which lives as long as the test; null, with the test skipped or failed, where one of them did
+    // not work, and outside the test's mount namespace (see mounted).
+    HungDesk *deskOver(const QString &name, const std::function<bool(const QString &)> &prepare = nothingMore)
+    {
+        if (!mounted(name))
+            return nullptr;
+        if (!prepare(mountPoint)) {
+            ADD_FAILURE() << "the files were not written on " << mountPoint.toStdString();
+            return nullptr;
+        }
+        desk = std::make_unique<HungDesk>(*device);
+        EXPECT_TRUE(desk->ready) << "the window did not attach " << mountPoint.toStdString();
+        return desk->ready ? desk.get() : nullptr;
+    }
+
     QString mountPoint;
     // Declared before the list, so that the list that attached the device goes first.
     std::unique_ptr<StoppableFat> device;
@@ -150,13 +225,17 @@ protected:
 
 private:
     static void skip(const std::string &reason) { GTEST_SKIP() << reason; }
+    static bool nothingMore(const QString &) { return true; }
+
+    std::unique_ptr<PrivateMounts> privateMounts;
+    // Declared after the device, so that the window over it goes first.
+    std::unique_ptr<HungDesk> desk;
 };
 
 } // namespace
 
 TEST_F(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAnswers)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
     Models::Storage *storage = attached(QStringLiteral("qx-silent"), makeTopFolder);
     if (!storage)
         return;
@@ -213,7 +292,6 @@ TEST_F(SilentDevice, ASaveThatCannotFinishKeepsTheChangesAndWorksOnceTheDeviceAn
 
 TEST_F(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTreeAsItWas)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
     Models::Storage *storage = attached(QStringLiteral("qx-listing"), writeSettingsAndResultFile);
     if (!storage)
         return;
@@ -255,7 +333,6 @@ TEST_F(SilentDevice, ListingOpeningAndRemovingOnASilentDeviceGiveUpAndLeaveTheTr
 
 TEST_F(SilentDevice, AnAttachThatTheDeviceDoesNotAnswerIsMadeOnceItAnswers)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
     if (!mounted(QStringLiteral("qx-attach")))
         return;
     ASSERT_TRUE(makeTopFolder(mountPoint));
@@ -272,7 +349,6 @@ TEST_F(SilentDevice, AnAttachThatTheDeviceDoesNotAnswerIsMadeOnceItAnswers)
 
 TEST_F(SilentDevice, TheModelAsksASilentDeviceForTooltipsAndCountsWithoutWaiting)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
     Models::Storage *storage = attached(QStringLiteral("qx-tips"), writeSettingsAndResultFile);
     if (!storage)
         return;
@@ -322,7 +398,6 @@ TEST_F(SilentDevice, TheModelAsksASilentDeviceForTooltipsAndCountsWithoutWaiting
 
 TEST_F(SilentDevice, ItemsThatReadTheirHeaderAndTheDeviceTableGiveUpAtTheirBound)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
     if (!mounted(QStringLiteral("qx-headers")))
         return;
     struct Case
@@ -385,7 +460,6 @@ Models::File *stopThenMakeTheDocument(Models::Section *section, int type, uint32
 
 TEST_F(SilentDevice, AListingThatTheDeviceStopsAnsweringKeepsTheItemsItReadAndListsTheRestOnceItAnswers)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
     if (!mounted(QStringLiteral("qx-items")))
         return;
     // Documents whose items read their file when they are made: a header, a name.
@@ -439,7 +513,6 @@ TEST_F(SilentDevice, AListingThatTheDeviceStopsAnsweringKeepsTheItemsItReadAndLi
 
 TEST_F(SilentDevice, ShowingOrOpeningAFileOfASilentDeviceSaysSoAndHandsNothingToTheDesktop)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
     if (!mounted(QStringLiteral("qx-reveal")))
         return;
     ASSERT_TRUE(writeSettingsAndResultFile(mountPoint));
@@ -522,7 +595,6 @@ QStringList entriesOf(const QString &folder)
 
 TEST_F(SilentDevice, ASaveReportedAsNotDoneLeavesNothingOnTheDeviceOnceItAnswers)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
     Models::Storage *storage = attached(QStringLiteral("qx-late"), makePlansFolder);
     if (!storage)
         return;
@@ -549,7 +621,6 @@ TEST_F(SilentDevice, ASaveReportedAsNotDoneLeavesNothingOnTheDeviceOnceItAnswers
 
 TEST_F(SilentDevice, AVolumeThatGoesUnderTheSaveQuestionOrAPendingSaveGetsNothingAndTheTabStaysModified)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
     enum When
     {
         UnderTheQuestion,
@@ -599,7 +670,6 @@ TEST_F(SilentDevice, AVolumeThatGoesUnderTheSaveQuestionOrAPendingSaveGetsNothin
 
 TEST_F(SilentDevice, ASectionEnteredWhileItsDeviceIsSilentSaysSoAndListsItselfOnceItAnswers)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
     Models::Storage *storage = attached(QStringLiteral("qx-enter"), writeSettingsAndResultFile);
     if (!storage)
         return;
@@ -667,19 +737,6 @@ TEST_F(SilentDevice, ASaveWhoseRenameDidNotEndInTimeIsAskedAboutAsSuchNotAsAnoth
 
 namespace {
 
-// Writes a channel plan of that name into the storage at root.
-bool writePlan(const QString &root, const char *name)
-{
-    Models::Storage store(nullptr, root, Models::AnalyserFolderStorage);
-    tChPlan *plan = ChPlanNew(CHPLAN_MAX_CHANNELS, nullptr);
-    ChPlanSetName(plan, name);
-    ChPlanAddNew(plan, 0, 175250000u, nullptr);
-    uint32_t id = 0;
-    const bool saved = ChPlanSave(plan, store.drive(), &id) == CHPLAN_OK;
-    ChPlanFree(plan);
-    return saved;
-}
-
 QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
@@ -712,54 +769,17 @@ private:
 
 const QString refusal = QStringLiteral("Waiting for a device to answer. Try again in a moment.");
 
-// The main window with real documents over a stoppable device holding the channel plan "Town",
-// and the local store holding "Home"; the device's QX410MEM is made here.
-struct HungDesk : TestSupport::Desk
-{
-    explicit HungDesk(StoppableFat &device) : Desk(true), root(device.mountPoint() + QLatin1Char('/'))
-    {
-        ready = QDir().mkpath(root + QStringLiteral("QX410MEM")) && writePlan(root, "Town") &&
-                writePlan(local()->rootPath(), "Home");
-        local()->reloadSections(-1);
-        storage = ready ? attach(root) : nullptr;
-        ready = storage != nullptr;
-    }
-    Models::File *plan(Models::Storage *on) const
-    {
-        Models::Section *section = TestSupport::listed(on, Models::ChannelPlanType);
-        return section && section->childCount() > 0 ? section->file(0) : nullptr;
-    }
-    Views::TabDropWidget *tabs() const { return child<Views::TabDropWidget>("mdiArea"); }
-    QString tabText(int i) const { return tabs()->tabText(i); }
-    QAction *action(const char *name) const { return child<QAction>(name); }
-    Views::FileView *view(int i) const { return qobject_cast<Views::FileView *>(tabs()->widget(i)); }
-    // Types the name over the current tab's name field.
-    void rename(const QString &name) const
-    {
-        auto *field = tabs()->currentWidget()->findChild<QLineEdit *>(QStringLiteral("leName"));
-        field->selectAll();
-        field->insert(name);
-    }
-
-    QString root;
-    Models::Storage *storage = nullptr;
-    bool ready = false;
-};
-
 } // namespace
 
 TEST_F(SilentDevice, CtrlTabToATabOfASilentDeviceAndCtrlWRightAfterCloseItWithoutWaiting)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
-    if (!mounted(QStringLiteral("qx-look")))
+    HungDesk *desk = deskOver(QStringLiteral("qx-look"));
+    if (!desk)
         return;
-    DocumentFixtures::TvSystemSetting tvSystem{0};
-    HungDesk desk(*device);
-    ASSERT_TRUE(desk.ready);
-    desk.window.openFile(desk.plan(desk.storage));
-    desk.window.openFile(desk.plan(desk.local()));
-    ASSERT_EQ(desk.tabs()->count(), 2);
-    ASSERT_EQ(desk.tabs()->currentIndex(), 1);
+    desk->window.openFile(desk->plan(desk->storage));
+    desk->window.openFile(desk->plan(desk->local()));
+    ASSERT_EQ(desk->tabs()->count(), 2);
+    ASSERT_EQ(desk->tabs()->currentIndex(), 1);
 
     // Ctrl+Tab to the device's tab makes the window ask whether its file is still there; Ctrl+W
     // comes a moment later, as the user's next key.
@@ -769,33 +789,30 @@ TEST_F(SilentDevice, CtrlTabToATabOfASilentDeviceAndCtrlWRightAfterCloseItWithou
     QObject::connect(&watch, &QTimer::timeout,
                      [&waited]() { waited = waited || Models::DriveWorkers::instance()->isWaiting(); });
     watch.start(5);
-    desk.action("actionNextFile")->trigger();
-    QTimer::singleShot(100, [&desk]() { desk.action("actionCloseCurrentFile")->trigger(); });
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return desk.tabs()->count() == 1; }, 20000));
+    desk->action("actionNextFile")->trigger();
+    QTimer::singleShot(100, [&desk]() { desk->action("actionCloseCurrentFile")->trigger(); });
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return desk->tabs()->count() == 1; }, 20000));
     EXPECT_FALSE(waited) << "the window waited for the device";
-    EXPECT_EQ(desk.tabText(0), QStringLiteral(" Home"));
+    EXPECT_EQ(desk->tabText(0), QStringLiteral(" Home"));
 
     // The answer that comes once the device answers finds no tab to mark.
     device->carryOn();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&]() { return !Models::DriveWorkers::instance()->hasCallsInFlight(desk.storage->rootPath()); },
+        [&]() { return !Models::DriveWorkers::instance()->hasCallsInFlight(desk->storage->rootPath()); },
         30000));
-    EXPECT_EQ(desk.tabs()->count(), 1);
-    EXPECT_EQ(desk.tabText(0), QStringLiteral(" Home"));
+    EXPECT_EQ(desk->tabs()->count(), 1);
+    EXPECT_EQ(desk->tabText(0), QStringLiteral(" Home"));
 }
 
 TEST_F(SilentDevice, ClosingATabWhileAnOpenReadsItsFileOnASilentDeviceIsRefused)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
-    if (!mounted(QStringLiteral("qx-open")))
+    HungDesk *desk = deskOver(QStringLiteral("qx-open"));
+    if (!desk)
         return;
-    DocumentFixtures::TvSystemSetting tvSystem{0};
-    HungDesk desk(*device);
-    ASSERT_TRUE(desk.ready);
-    Models::File *town = desk.plan(desk.storage);
+    Models::File *town = desk->plan(desk->storage);
     ASSERT_NE(town, nullptr);
-    desk.window.openFile(desk.plan(desk.local()));
-    ASSERT_EQ(desk.tabs()->count(), 1);
+    desk->window.openFile(desk->plan(desk->local()));
+    ASSERT_EQ(desk->tabs()->count(), 1);
 
     // The device stops once the document was read, as its view is made: the view's look at the
     // file on the drive waits, and Ctrl+W comes then.
@@ -812,35 +829,32 @@ TEST_F(SilentDevice, ClosingATabWhileAnOpenReadsItsFileOnASilentDeviceIsRefused)
             return false;
         }
     } stopAtTheView(device.get());
-    desk.tabs()->installEventFilter(&stopAtTheView);
+    desk->tabs()->installEventFilter(&stopAtTheView);
     QString told;
     InsideADeviceWait closing([&]() {
-        desk.action("actionCloseCurrentFile")->trigger();
-        told = desk.popupText();
+        desk->action("actionCloseCurrentFile")->trigger();
+        told = desk->popupText();
         device->carryOn();
     });
-    desk.window.openFile(town);
-    desk.tabs()->removeEventFilter(&stopAtTheView);
+    desk->window.openFile(town);
+    desk->tabs()->removeEventFilter(&stopAtTheView);
     EXPECT_TRUE(closing.ran());
     EXPECT_EQ(told, refusal);
-    ASSERT_EQ(desk.tabs()->count(), 2);
-    EXPECT_EQ(desk.tabText(desk.tabs()->currentIndex()), QStringLiteral(" Town"));
-    EXPECT_EQ(desk.tabText(0), QStringLiteral(" Home"));
+    ASSERT_EQ(desk->tabs()->count(), 2);
+    EXPECT_EQ(desk->tabText(desk->tabs()->currentIndex()), QStringLiteral(" Town"));
+    EXPECT_EQ(desk->tabText(0), QStringLiteral(" Home"));
 }
 
 TEST_F(SilentDevice, ACommandGivenWhileASaveWaitsForTheDeviceIsRefusedAndTheSaveGoesOn)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
-    if (!mounted(QStringLiteral("qx-save")))
+    HungDesk *desk = deskOver(QStringLiteral("qx-save"));
+    if (!desk)
         return;
-    DocumentFixtures::TvSystemSetting tvSystem{0};
-    HungDesk desk(*device);
-    ASSERT_TRUE(desk.ready);
-    Models::File *town = desk.plan(desk.storage);
+    Models::File *town = desk->plan(desk->storage);
     ASSERT_NE(town, nullptr);
     const QString path = town->fullPath();
-    desk.window.openFile(town);
-    const QPointer<Views::FileView> view = desk.view(0);
+    desk->window.openFile(town);
+    const QPointer<Views::FileView> view = desk->view(0);
     ASSERT_NE(view, nullptr);
 
     // Each command comes while the save's look at the file on the device waits; a question it
@@ -852,23 +866,23 @@ TEST_F(SilentDevice, ACommandGivenWhileASaveWaitsForTheDeviceIsRefusedAndTheSave
         const char *name;
     };
     const Case cases[] = {
-        {"Ctrl+W", [&]() { desk.action("actionCloseCurrentFile")->trigger(); }, "Roof"},
+        {"Ctrl+W", [&]() { desk->action("actionCloseCurrentFile")->trigger(); }, "Roof"},
         {"Ctrl+S", [&]() { view->saveAction()->trigger(); }, "Hill"},
         {"Ctrl+Z", [&]() { view->reloadAction()->trigger(); }, "Yard"},
         {"Delete in the pane",
-         [&]() { desk.window.removeFiles({desk.devices()->indexOfItem(town)}, desk.devices()); },
+         [&]() { desk->window.removeFiles({desk->devices()->indexOfItem(town)}, desk->devices()); },
          "Dale"},
-        {"opening another file", [&]() { desk.window.openFile(desk.plan(desk.local())); }, "Moor"},
+        {"opening another file", [&]() { desk->window.openFile(desk->plan(desk->local())); }, "Moor"},
     };
     for (const Case &c : cases) {
-        desk.rename(QLatin1String(c.name));
+        desk->rename(QLatin1String(c.name));
         ASSERT_TRUE(view->isModified()) << c.key;
         device->stop();
         TestSupport::BoxScript boxes({QStringLiteral("Yes"), QStringLiteral("No")});
         QString told;
         InsideADeviceWait pressing([&]() {
             c.give();
-            told = desk.popupText();
+            told = desk->popupText();
             device->carryOn();
         });
         view->saveAction()->trigger();
@@ -880,25 +894,22 @@ TEST_F(SilentDevice, ACommandGivenWhileASaveWaitsForTheDeviceIsRefusedAndTheSave
             texts.append(box.text);
         EXPECT_EQ(texts, QStringList{QStringLiteral("Save?")})
             << c.key << ": " << texts.join('|').toStdString();
-        EXPECT_EQ(desk.tabs()->count(), 1) << c.key;
+        EXPECT_EQ(desk->tabs()->count(), 1) << c.key;
         EXPECT_FALSE(view->isModified()) << c.key;
-        EXPECT_EQ(desk.tabText(0), QLatin1Char(' ') + QLatin1String(c.name)) << c.key;
+        EXPECT_EQ(desk->tabText(0), QLatin1Char(' ') + QLatin1String(c.name)) << c.key;
         EXPECT_TRUE(bytesOf(path).contains(QByteArray("name = ") + c.name)) << c.key;
     }
 }
 
 TEST_F(SilentDevice, ClosingTheWindowWhileASaveWaitsForTheDeviceClosesItOnceTheSaveReturned)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
-    if (!mounted(QStringLiteral("qx-quit")))
+    HungDesk *desk = deskOver(QStringLiteral("qx-quit"));
+    if (!desk)
         return;
-    DocumentFixtures::TvSystemSetting tvSystem{0};
-    HungDesk desk(*device);
-    ASSERT_TRUE(desk.ready);
-    Models::File *town = desk.plan(desk.storage);
+    Models::File *town = desk->plan(desk->storage);
     ASSERT_NE(town, nullptr);
     const QString path = town->fullPath();
-    desk.window.openFile(town);
+    desk->window.openFile(town);
     // Whether another program changed the file since it was opened: the save then asks, after its
     // wait, whether to overwrite it, and the close comes only once that was answered.
     struct Case
@@ -913,8 +924,8 @@ TEST_F(SilentDevice, ClosingTheWindowWhileASaveWaitsForTheDeviceClosesItOnceTheS
         {"Hill", true, {"Yes", "Overwrite"}, {"File was modified", "File was changed"}},
     };
     for (const Case &c : cases) {
-        desk.rename(QLatin1String(c.name));
-        desk.window.show();
+        desk->rename(QLatin1String(c.name));
+        desk->window.show();
         if (c.changedMeanwhile)
             TestSupport::writeFile(path, bytesOf(path) + "; another program\r\n");
 
@@ -922,13 +933,13 @@ TEST_F(SilentDevice, ClosingTheWindowWhileASaveWaitsForTheDeviceClosesItOnceTheS
         TestSupport::BoxScript boxes(c.answers);
         bool closedAtOnce = true;
         InsideADeviceWait closing([&]() {
-            closedAtOnce = desk.window.close();
+            closedAtOnce = desk->window.close();
             device->carryOn();
         });
-        desk.view(0)->saveAction()->trigger();
+        desk->view(0)->saveAction()->trigger();
         EXPECT_TRUE(closing.ran()) << c.name;
         EXPECT_FALSE(closedAtOnce) << c.name;
-        EXPECT_TRUE(QTest::qWaitFor([&]() { return !desk.window.isVisible(); }, 20000)) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return !desk->window.isVisible(); }, 20000)) << c.name;
         EXPECT_EQ(boxes.titles(), c.titles) << c.name;
         EXPECT_TRUE(bytesOf(path).contains(QByteArray("name = ") + c.name)) << c.name;
     }
@@ -936,29 +947,29 @@ TEST_F(SilentDevice, ClosingTheWindowWhileASaveWaitsForTheDeviceClosesItOnceTheS
 
 TEST_F(SilentDevice, ASnapshotsTabChangesItsMarksWithoutAskingTheSilentDevice)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
-    if (!mounted(QStringLiteral("qx-snap")))
-        return;
     QImage image(8, 6, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray png;
     QBuffer buffer(&png);
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
-    TestSupport::writeFile(device->mountPoint() + QStringLiteral("/QX410MEM/SNAPSHOT/SNAP0001.PNG"), png);
-    DocumentFixtures::TvSystemSetting tvSystem{0};
-    HungDesk desk(*device);
-    ASSERT_TRUE(desk.ready);
-    Models::Section *snapshots = TestSupport::listed(desk.storage, Models::SnapshotType);
+    const auto writeSnapshot = [&png](const QString &mountPoint) {
+        TestSupport::writeFile(mountPoint + QStringLiteral("/QX410MEM/SNAPSHOT/SNAP0001.PNG"), png);
+        return true;
+    };
+    HungDesk *desk = deskOver(QStringLiteral("qx-snap"), writeSnapshot);
+    if (!desk)
+        return;
+    Models::Section *snapshots = TestSupport::listed(desk->storage, Models::SnapshotType);
     ASSERT_EQ(snapshots->childCount(), 1);
-    desk.window.openFile(snapshots->file(0));
-    Views::FileView *view = desk.view(0);
+    desk->window.openFile(snapshots->file(0));
+    Views::FileView *view = desk->view(0);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(desk.tabText(0), QStringLiteral(" SNAP0001.PNG"));
+    EXPECT_EQ(desk->tabText(0), QStringLiteral(" SNAP0001.PNG"));
 
     device->stop();
     QElapsedTimer clock;
     clock.start();
     view->onStorageDisconnected();
     EXPECT_LT(clock.elapsed(), Models::answerGraceMs) << "the tab waited for the device";
-    EXPECT_EQ(desk.tabText(0), QStringLiteral("! SNAP0001.PNG"));
+    EXPECT_EQ(desk->tabText(0), QStringLiteral("! SNAP0001.PNG"));
 }
