@@ -7,7 +7,7 @@
 #include "desk_fixture.h"
 #include "../../models/document_fixtures.h"
 #include "panes/filelistview.h"
-#include "panes/fileview.h"
+#include "documentviews/fileview.h"
 #include "stoppable_fat.h"
 #include "widgets/tabdropwidget.h"
 
