@@ -60,12 +60,68 @@ const uint kNicamOffset = 5850000;
 const uint kStereoOffset = 5742000;
 const uint kPilotNoiseBandwidth = 6000000;
 const uint kPilotNoiseOffset = 1000000;
-const uint kTypeDefaultBandwidth = 8000000;
+const uint kTypeBandwidth = 8000000;
 const uint kDvbcSymbolRate = 6875;
 const uint kJ83bQam64SymbolRate = 5057;
 const uint kJ83bQam256SymbolRate = 5361;
 const uint kJ83cSymbolRate = 5274;
 const int kListSize = 10;
+
+// What a channel takes on when it moves into another channel of the TV system, or when its type
+// changes: per type, the values set in order through the row setters. A value can come from the
+// TV system's row of the channel; the bandwidth does so on a move only and is 8 MHz on a change
+// of type.
+enum Occasion
+{
+    ChannelMoved,
+    TypeChanged
+};
+enum Source
+{
+    Fixed,
+    TvSystemValue,
+    TvSystemOnMove
+};
+struct Default
+{
+    int type;
+    bool (ChannelModel::*set)(const uint &);
+    uint value; // the fixed value, also for TvSystemOnMove on a change of type
+    Source source;
+    uint (TvSystem::*read)(int) const;
+};
+const Default kDefaults[] = {
+    {CH_TYPE_ANALOG, &ChannelModel::setStandard, 0, TvSystemValue, &TvSystem::standard},
+    {CH_TYPE_ANALOG, &ChannelModel::setColorSystem, CH_COLOR_AUTO, Fixed, nullptr},
+    {CH_TYPE_ANALOG, &ChannelModel::setAudio, CH_AUDIO_MONO, Fixed, nullptr},
+    {CH_TYPE_ANALOG, &ChannelModel::setSnrMethod, CH_SNR_INBAND, Fixed, nullptr},
+    {CH_TYPE_SINGLE, &ChannelModel::setSnrMethod, CH_SNR_OFF, Fixed, nullptr},
+    {CH_TYPE_SINGLE, &ChannelModel::setNoiseBandwidth, kPilotNoiseBandwidth, Fixed, nullptr},
+    {CH_TYPE_SINGLE, &ChannelModel::setNoiseOffset, kPilotNoiseOffset, Fixed, nullptr},
+    {CH_TYPE_DIGITAL, &ChannelModel::setSnrMethod, CH_SNR_OFF, Fixed, nullptr},
+    {CH_TYPE_DIGITAL, &ChannelModel::setBandwidth, kTypeBandwidth, TvSystemOnMove, &TvSystem::bandwidth},
+    {CH_TYPE_J83A, &ChannelModel::setConstellation, CH_QAM256, Fixed, nullptr},
+    {CH_TYPE_J83A, &ChannelModel::setSymbolRate, kDvbcSymbolRate, Fixed, nullptr},
+    {CH_TYPE_J83B, &ChannelModel::setConstellation, CH_QAM256, Fixed, nullptr},
+    {CH_TYPE_J83B, &ChannelModel::setSymbolRate, kJ83bQam256SymbolRate, Fixed, nullptr},
+    {CH_TYPE_J83C, &ChannelModel::setConstellation, CH_QAM256, Fixed, nullptr},
+    {CH_TYPE_J83C, &ChannelModel::setSymbolRate, kJ83cSymbolRate, Fixed, nullptr},
+    {CH_TYPE_DVBT, &ChannelModel::setBandwidth, kTypeBandwidth, TvSystemOnMove, &TvSystem::bandwidth},
+    {CH_TYPE_DVBT2, &ChannelModel::setBandwidth, kTypeBandwidth, TvSystemOnMove, &TvSystem::bandwidth},
+};
+
+// Sets the defaults of type on model; systemRow is the channel's row in the TV system.
+void applyDefaults(ChannelModel *model, int type, int systemRow, Occasion occasion)
+{
+    const TvSystem tvSystem;
+    for (const Default &entry : kDefaults) {
+        if (entry.type != type)
+            continue;
+        const bool fromTvSystem =
+            entry.source == TvSystemValue || (entry.source == TvSystemOnMove && occasion == ChannelMoved);
+        (model->*entry.set)(fromTvSystem ? (tvSystem.*entry.read)(systemRow) : entry.value);
+    }
+}
 
 QSet<int> listed(int (*list)(const tChPlan *, uint32_t, uint32_t *, uint32_t), const tChPlan *plan, uint i)
 {
@@ -502,82 +558,12 @@ void ChannelModel::applySystemDefaults()
     const int row = m_planModel->systemRowForChannel(m_channelIdx);
     if (row == -1)
         return;
-    TvSystem tvSystem;
-    switch (channelType()) {
-    case CH_TYPE_ANALOG:
-        setStandard(tvSystem.standard(row));
-        setColorSystem(CH_COLOR_AUTO);
-        setAudio(CH_AUDIO_MONO);
-        setSnrMethod(CH_SNR_INBAND);
-        break;
-    case CH_TYPE_SINGLE:
-        setSnrMethod(CH_SNR_OFF);
-        setNoiseBandwidth(kPilotNoiseBandwidth);
-        setNoiseOffset(kPilotNoiseOffset);
-        break;
-    case CH_TYPE_DIGITAL:
-        setSnrMethod(CH_SNR_OFF);
-        setBandwidth(tvSystem.bandwidth(row));
-        break;
-    case CH_TYPE_J83A:
-        setConstellation(CH_QAM256);
-        setSymbolRate(kDvbcSymbolRate);
-        break;
-    case CH_TYPE_J83B:
-        setConstellation(CH_QAM256);
-        setSymbolRate(kJ83bQam256SymbolRate);
-        break;
-    case CH_TYPE_J83C:
-        setConstellation(CH_QAM256);
-        setSymbolRate(kJ83cSymbolRate);
-        break;
-    case CH_TYPE_DVBT:
-    case CH_TYPE_DVBT2:
-        setBandwidth(tvSystem.bandwidth(row));
-        break;
-    default:
-        break;
-    }
+    applyDefaults(this, channelType(), row, ChannelMoved);
 }
 
 void ChannelModel::applyTypeDefaults(uint type)
 {
-    const int row = m_planModel->systemRowForChannel(m_channelIdx);
-    switch (type) {
-    case CH_TYPE_ANALOG:
-        setStandard(TvSystem().standard(row));
-        setColorSystem(CH_COLOR_AUTO);
-        setAudio(CH_AUDIO_MONO);
-        setSnrMethod(CH_SNR_INBAND);
-        break;
-    case CH_TYPE_SINGLE:
-        setSnrMethod(CH_SNR_OFF);
-        setNoiseBandwidth(kPilotNoiseBandwidth);
-        setNoiseOffset(kPilotNoiseOffset);
-        break;
-    case CH_TYPE_DIGITAL:
-        setSnrMethod(CH_SNR_OFF);
-        setBandwidth(kTypeDefaultBandwidth);
-        break;
-    case CH_TYPE_J83A:
-        setConstellation(CH_QAM256);
-        setSymbolRate(kDvbcSymbolRate);
-        break;
-    case CH_TYPE_J83B:
-        setConstellation(CH_QAM256);
-        setSymbolRate(kJ83bQam256SymbolRate);
-        break;
-    case CH_TYPE_J83C:
-        setConstellation(CH_QAM256);
-        setSymbolRate(kJ83cSymbolRate);
-        break;
-    case CH_TYPE_DVBT:
-    case CH_TYPE_DVBT2:
-        setBandwidth(kTypeDefaultBandwidth);
-        break;
-    default:
-        break;
-    }
+    applyDefaults(this, int(type), m_planModel->systemRowForChannel(m_channelIdx), TypeChanged);
 }
 
 bool ChannelModel::setFrequency(const uint &hz)
