@@ -135,7 +135,7 @@ QSet<int> listed(int (*list)(const tChPlan *, uint32_t, uint32_t *, uint32_t), c
 } // namespace
 
 ChannelModel::ChannelModel(ChPlanModel *planModel, uint channelIdx)
-    : QAbstractTableModel(planModel), m_planModel(planModel), m_channelIdx(channelIdx),
+    : ParameterModel(planModel), m_planModel(planModel), m_channelIdx(channelIdx),
       m_savedChannel(ChPlanGetChannel(planModel->plan(), channelIdx, nullptr))
 {
     for (int row = 0; row < RowCount; ++row)
@@ -152,17 +152,8 @@ int ChannelModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(RowCount);
 }
 
-int ChannelModel::columnCount(const QModelIndex &parent) const
+QVariant ChannelModel::rowCaption(int section) const
 {
-    return parent.isValid() ? 0 : 1;
-}
-
-QVariant ChannelModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    if (orientation == Qt::Horizontal)
-        return section == 0 ? QVariant(QStringLiteral("Value")) : QVariant();
     if (section < 0 || section >= RowCount)
         return QVariant();
     return tr(kRowCaptions[section]);
@@ -266,7 +257,7 @@ QVariant ChannelModel::editValue(int row) const
     }
 }
 
-QVariant ChannelModel::minimum(int row) const
+QVariant ChannelModel::minValue(int row) const
 {
     const tChPlan *plan = m_planModel->plan();
     const uint i = m_channelIdx;
@@ -290,7 +281,7 @@ QVariant ChannelModel::minimum(int row) const
     }
 }
 
-QVariant ChannelModel::maximum(int row) const
+QVariant ChannelModel::maxValue(int row) const
 {
     const tChPlan *plan = m_planModel->plan();
     const uint i = m_channelIdx;
@@ -314,7 +305,7 @@ QVariant ChannelModel::maximum(int row) const
     }
 }
 
-QVariant ChannelModel::step(int row) const
+QVariant ChannelModel::stepValue(int row) const
 {
     const int type = channelType();
     switch (row) {
@@ -337,54 +328,32 @@ QVariant ChannelModel::step(int row) const
     }
 }
 
-int ChannelModel::delegateKind(int row) const
+QVariant ChannelModel::delegateType(int row) const
 {
     switch (row) {
     case FrequencyRow:
     case Audio2OffsetRow:
     case NoiseBandwidthRow:
     case NoiseOffsetRow:
-        return FrequencyEditor;
+        return int(FrequencyEditor);
     case NameRow:
-        return TextEditor;
+        return int(TextEditor);
     case BandwidthRow: {
         const int type = channelType();
-        return type == CH_TYPE_DVBT || type == CH_TYPE_DVBT2 ? ChoiceList : FrequencyEditor;
+        return int(type == CH_TYPE_DVBT || type == CH_TYPE_DVBT2 ? ChoiceList : FrequencyEditor);
     }
     case SymbolRateRow:
-        return SymbolRateEditor;
+        return int(SymbolRateEditor);
     default:
-        return ChoiceList;
+        return int(ChoiceList);
     }
 }
 
-QVariant ChannelModel::data(const QModelIndex &index, int role) const
+QVariant ChannelModel::decimals(int row) const
 {
-    if (!isOwnCell(index) || index.column() != 0)
-        return QVariant();
-    const int row = index.row();
-    switch (role) {
-    case Qt::DisplayRole:
-        return displayText(row);
-    case Qt::EditRole:
-        return editValue(row);
-    case MinValueRole:
-        return minimum(row);
-    case MaxValueRole:
-        return maximum(row);
-    case StepValueRole:
-        return step(row);
-    case DelegateRole:
-        return delegateKind(row);
-    case IdRole:
-        return row;
-    case DecimalsValueRole:
-        if (row == FrequencyRow)
-            return channelType() == CH_TYPE_FM ? 2 : 3;
-        return QVariant();
-    default:
-        return QVariant();
-    }
+    if (row == FrequencyRow)
+        return channelType() == CH_TYPE_FM ? 2 : 3;
+    return QVariant();
 }
 
 Qt::ItemFlags ChannelModel::flags(const QModelIndex &index) const
@@ -637,12 +606,6 @@ void ChannelModel::restoreChannel()
     if (index != -1)
         m_channelIdx = uint(index);
     emit dataChanged(m_rowIndex[0], m_rowIndex[RowCount - 1]);
-}
-
-bool ChannelModel::isOwnCell(const QModelIndex &index) const
-{
-    return index.isValid() && index.model() == this && !index.parent().isValid() &&
-           index.row() < rowCount() && index.column() < columnCount();
 }
 
 } // namespace Models
