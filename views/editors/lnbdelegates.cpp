@@ -20,6 +20,8 @@ enum Kind
     ChoiceKind = 2,
     FrequencyKind = 3
 };
+// The LNB's slot number row, and the oscillator's list rows.
+constexpr int SlotCountParameter = 8;
 enum LoParameter
 {
     LoPolarization = 3,
@@ -85,7 +87,7 @@ QVariant editorValue(QWidget *editor, const QModelIndex &index)
     return QVariant();
 }
 
-// What both delegates fill: the list's entry, the spin box's value (and the LNB name's text).
+// What the delegates fill: the list's entry, the spin box's value (and the LNB name's text).
 void fillEditor(QWidget *editor, const QModelIndex &index, void (*select)(QComboBox *, int))
 {
     const QVariant kind = index.data(Models::DelegateRole);
@@ -139,23 +141,19 @@ QWidget *LnbCfgDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         return edit;
     }
     case ChoiceKind: {
-        auto *combo = new QComboBox(parent);
-        if (const Constants::NameTable *options = lnbOptions(parameter)) {
-            for (int i = 0; i < options->size(); ++i)
-                combo->addItem(options->translated(i), uint(i));
-        } else if (parameter == 8) {
-            combo->addItem(QStringLiteral("4"), 4);
-            combo->addItem(QStringLiteral("8"), 8);
-        } else {
-            delete combo;
+        const QVector<Choice> entries = choices(parameter);
+        if (entries.isEmpty())
             return nullptr;
-        }
+        auto *combo = new QComboBox(parent);
+        for (const Choice &entry : entries)
+            combo->addItem(entry.text, entry.value);
+        disableEntriesOutside(combo, allowedValues(parameter));
         connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &CustomDelegate::commitSenderData);
         return combo;
     }
     case FrequencyKind: {
-        QSpinBox *spin = frequencyBox(parent, index, tr(" MHz"));
+        QSpinBox *spin = frequencyBox(parent, index, frequencySuffix());
         connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &CustomDelegate::commitSenderData);
         return spin;
     }
@@ -176,62 +174,66 @@ void LnbCfgDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
     writeEditorValue(editor, model, index);
 }
 
+QVector<LnbCfgDelegate::Choice> LnbCfgDelegate::choices(int parameter) const
+{
+    QVector<Choice> entries;
+    if (const Constants::NameTable *options = lnbOptions(parameter)) {
+        for (int i = 0; i < options->size(); ++i)
+            entries.append({options->translated(i), uint(i)});
+    } else if (parameter == SlotCountParameter) {
+        entries = {{QStringLiteral("4"), 4}, {QStringLiteral("8"), 8}};
+    }
+    return entries;
+}
+
+QSet<int> LnbCfgDelegate::allowedValues(int) const
+{
+    return QSet<int>();
+}
+
+QString LnbCfgDelegate::frequencySuffix() const
+{
+    return tr(" MHz");
+}
+
 // --- LnbCfgLoDelegate ------------------------------------------------------------------------------
 
 LnbCfgLoDelegate::LnbCfgLoDelegate(Models::LnbCfgLoModel *model, QObject *parent)
-    : CustomDelegate(parent), loModel(model)
+    : LnbCfgDelegate(parent), loModel(model)
 {
 }
 
 LnbCfgLoDelegate::~LnbCfgLoDelegate() = default;
 
-QWidget *LnbCfgLoDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+QWidget *LnbCfgLoDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
-    const QVariant kind = index.data(Models::DelegateRole);
-    if (!kind.isValid() || loModel == nullptr)
+    if (loModel == nullptr || index.data(Models::DelegateRole).toInt() == TextKind)
         return nullptr;
-    const int parameter = index.data(Models::IdRole).toInt();
-    switch (kind.toInt()) {
-    case ChoiceKind: {
-        const QSet<int> allowed = loModel->allowedValues(parameter);
-        auto *combo = new QComboBox(parent);
-        if (parameter == LoPolarization) {
-            for (int i = 0; i <= 4; ++i)
-                combo->addItem(loModel->polarizationName(i), i);
-        } else if (parameter == LoSelecting) {
-            for (int i = 0; i <= 1; ++i)
-                combo->addItem(loModel->loSelectingName(i), i);
-        } else {
-            delete combo;
-            return nullptr;
-        }
-        disableEntriesOutside(combo, allowed);
-        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                &CustomDelegate::commitSenderData);
-        return combo;
-    }
-    case FrequencyKind: {
-        QSpinBox *spin = frequencyBox(parent, index, tr(" MHz"));
-        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &CustomDelegate::commitSenderData);
-        return spin;
-    }
-    default:
-        return nullptr;
-    }
+    return LnbCfgDelegate::createEditor(parent, option, index);
 }
 
-void LnbCfgLoDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+QVector<LnbCfgDelegate::Choice> LnbCfgLoDelegate::choices(int parameter) const
 {
-    const Filling filling(this);
-    if (!showsAlready(editor, editorValue(editor, index) == index.data(Qt::EditRole)))
-        fillEditor(editor, index, &CustomDelegate::selectData);
+    QVector<Choice> entries;
+    if (parameter == LoPolarization) {
+        for (int i = 0; i <= 4; ++i)
+            entries.append({loModel->polarizationName(i), i});
+    } else if (parameter == LoSelecting) {
+        for (int i = 0; i <= 1; ++i)
+            entries.append({loModel->loSelectingName(i), i});
+    }
+    return entries;
 }
 
-void LnbCfgLoDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
-                                    const QModelIndex &index) const
+QSet<int> LnbCfgLoDelegate::allowedValues(int parameter) const
 {
-    writeEditorValue(editor, model, index);
+    return loModel->allowedValues(parameter);
+}
+
+QString LnbCfgLoDelegate::frequencySuffix() const
+{
+    return tr(" MHz");
 }
 
 } // namespace Views
