@@ -7,6 +7,8 @@
 #include "tree/treemodel.h"
 
 #include <QComboBox>
+#include <QSet>
+#include <QVector>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -118,6 +120,79 @@ void writeEditorValue(QWidget *editor, QAbstractItemModel *model, const QModelIn
     if (value.isValid() && value != index.data(Qt::EditRole))
         model->setData(index, value, Qt::EditRole);
 }
+
+// One entry of a parameter's list: its text and the value it writes.
+struct Choice
+{
+    QString text;
+    QVariant value;
+};
+
+// The LNB rows' lists; empty for a row without one.
+QVector<Choice> lnbChoices(int parameter)
+{
+    QVector<Choice> entries;
+    if (const Constants::NameTable *options = lnbOptions(parameter)) {
+        for (int i = 0; i < options->size(); ++i)
+            entries.append({options->translated(i), uint(i)});
+    } else if (parameter == SlotCountParameter) {
+        entries = {{QStringLiteral("4"), 4}, {QStringLiteral("8"), 8}};
+    }
+    return entries;
+}
+
+// An oscillator's lists, named by its model.
+QVector<Choice> loChoices(const Models::LnbCfgLoModel *model, int parameter)
+{
+    QVector<Choice> entries;
+    if (parameter == LoPolarization) {
+        for (int i = 0; i <= 4; ++i)
+            entries.append({model->polarizationName(i), i});
+    } else if (parameter == LoSelecting) {
+        for (int i = 0; i <= 1; ++i)
+            entries.append({model->loSelectingName(i), i});
+    }
+    return entries;
+}
+
+// The editor of a cell for both delegates: the name's line edit, the list of choices (the entries
+// outside allowed disabled by disable), or the frequency's spin box with suffix; none for a list
+// without entries or a cell of another kind.
+QWidget *makeEditor(const CustomDelegate *delegate, QWidget *parent, const QModelIndex &index,
+                    const QVector<Choice> &choices, const QSet<int> &allowed,
+                    void (*disable)(QComboBox *, const QSet<int> &), const QString &suffix)
+{
+    const QVariant kind = index.data(Models::DelegateRole);
+    if (!kind.isValid())
+        return nullptr;
+    switch (kind.toInt()) {
+    case TextKind: {
+        auto *edit = new QLineEdit(parent);
+        edit->setMaxLength(index.data(Models::MaxValueRole).toInt());
+        NameValidator::attach(edit);
+        return edit;
+    }
+    case ChoiceKind: {
+        if (choices.isEmpty())
+            return nullptr;
+        auto *combo = new QComboBox(parent);
+        for (const Choice &entry : choices)
+            combo->addItem(entry.text, entry.value);
+        disable(combo, allowed);
+        QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), delegate,
+                         &CustomDelegate::commitSenderData);
+        return combo;
+    }
+    case FrequencyKind: {
+        QSpinBox *spin = frequencyBox(parent, index, suffix);
+        QObject::connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), delegate,
+                         &CustomDelegate::commitSenderData);
+        return spin;
+    }
+    default:
+        return nullptr;
+    }
+}
 } // namespace
 
 // --- LnbCfgDelegate --------------------------------------------------------------------------------
@@ -129,37 +204,8 @@ LnbCfgDelegate::~LnbCfgDelegate() = default;
 QWidget *LnbCfgDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                       const QModelIndex &index) const
 {
-    const QVariant kind = index.data(Models::DelegateRole);
-    if (!kind.isValid())
-        return nullptr;
-    const int parameter = index.data(Models::IdRole).toInt();
-    switch (kind.toInt()) {
-    case TextKind: {
-        auto *edit = new QLineEdit(parent);
-        edit->setMaxLength(index.data(Models::MaxValueRole).toInt());
-        NameValidator::attach(edit);
-        return edit;
-    }
-    case ChoiceKind: {
-        const QVector<Choice> entries = choices(parameter);
-        if (entries.isEmpty())
-            return nullptr;
-        auto *combo = new QComboBox(parent);
-        for (const Choice &entry : entries)
-            combo->addItem(entry.text, entry.value);
-        disableEntriesOutside(combo, allowedValues(parameter));
-        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                &CustomDelegate::commitSenderData);
-        return combo;
-    }
-    case FrequencyKind: {
-        QSpinBox *spin = frequencyBox(parent, index, frequencySuffix());
-        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &CustomDelegate::commitSenderData);
-        return spin;
-    }
-    default:
-        return nullptr;
-    }
+    return makeEditor(this, parent, index, lnbChoices(index.data(Models::IdRole).toInt()), QSet<int>(),
+                      &CustomDelegate::disableEntriesOutside, tr(" MHz"));
 }
 
 void LnbCfgDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -174,66 +220,37 @@ void LnbCfgDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
     writeEditorValue(editor, model, index);
 }
 
-QVector<LnbCfgDelegate::Choice> LnbCfgDelegate::choices(int parameter) const
-{
-    QVector<Choice> entries;
-    if (const Constants::NameTable *options = lnbOptions(parameter)) {
-        for (int i = 0; i < options->size(); ++i)
-            entries.append({options->translated(i), uint(i)});
-    } else if (parameter == SlotCountParameter) {
-        entries = {{QStringLiteral("4"), 4}, {QStringLiteral("8"), 8}};
-    }
-    return entries;
-}
-
-QSet<int> LnbCfgDelegate::allowedValues(int) const
-{
-    return QSet<int>();
-}
-
-QString LnbCfgDelegate::frequencySuffix() const
-{
-    return tr(" MHz");
-}
-
 // --- LnbCfgLoDelegate ------------------------------------------------------------------------------
 
 LnbCfgLoDelegate::LnbCfgLoDelegate(Models::LnbCfgLoModel *model, QObject *parent)
-    : LnbCfgDelegate(parent), loModel(model)
+    : CustomDelegate(parent), loModel(model)
 {
 }
 
 LnbCfgLoDelegate::~LnbCfgLoDelegate() = default;
 
-QWidget *LnbCfgLoDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+// No editor without a model, nor for a text: an oscillator has no name.
+QWidget *LnbCfgLoDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                         const QModelIndex &index) const
 {
     if (loModel == nullptr || index.data(Models::DelegateRole).toInt() == TextKind)
         return nullptr;
-    return LnbCfgDelegate::createEditor(parent, option, index);
+    const int parameter = index.data(Models::IdRole).toInt();
+    return makeEditor(this, parent, index, loChoices(loModel, parameter), loModel->allowedValues(parameter),
+                      &CustomDelegate::disableEntriesOutside, tr(" MHz"));
 }
 
-QVector<LnbCfgDelegate::Choice> LnbCfgLoDelegate::choices(int parameter) const
+void LnbCfgLoDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    QVector<Choice> entries;
-    if (parameter == LoPolarization) {
-        for (int i = 0; i <= 4; ++i)
-            entries.append({loModel->polarizationName(i), i});
-    } else if (parameter == LoSelecting) {
-        for (int i = 0; i <= 1; ++i)
-            entries.append({loModel->loSelectingName(i), i});
-    }
-    return entries;
+    const Filling filling(this);
+    if (!showsAlready(editor, editorValue(editor, index) == index.data(Qt::EditRole)))
+        fillEditor(editor, index, &CustomDelegate::selectData);
 }
 
-QSet<int> LnbCfgLoDelegate::allowedValues(int parameter) const
+void LnbCfgLoDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                    const QModelIndex &index) const
 {
-    return loModel->allowedValues(parameter);
-}
-
-QString LnbCfgLoDelegate::frequencySuffix() const
-{
-    return tr(" MHz");
+    writeEditorValue(editor, model, index);
 }
 
 } // namespace Views
