@@ -60,12 +60,68 @@ const uint kNicamOffset = 5850000;
 const uint kStereoOffset = 5742000;
 const uint kPilotNoiseBandwidth = 6000000;
 const uint kPilotNoiseOffset = 1000000;
-const uint kTypeDefaultBandwidth = 8000000;
+const uint kTypeBandwidth = 8000000;
 const uint kDvbcSymbolRate = 6875;
 const uint kJ83bQam64SymbolRate = 5057;
 const uint kJ83bQam256SymbolRate = 5361;
 const uint kJ83cSymbolRate = 5274;
 const int kListSize = 10;
+
+// What a channel takes on when it moves into another channel of the TV system, or when its type
+// changes: per type, the values set in order through the row setters. A value can come from the
+// TV system's row of the channel; the bandwidth does so on a move only and is 8 MHz on a change
+// of type.
+enum Occasion
+{
+    ChannelMoved,
+    TypeChanged
+};
+enum Source
+{
+    Fixed,
+    TvSystemValue,
+    TvSystemOnMove
+};
+struct Default
+{
+    int type;
+    bool (ChannelModel::*set)(const uint &);
+    uint value; // the fixed value, also for TvSystemOnMove on a change of type
+    Source source;
+    uint (TvSystem::*read)(int) const;
+};
+const Default kDefaults[] = {
+    {CH_TYPE_ANALOG, &ChannelModel::setStandard, 0, TvSystemValue, &TvSystem::standard},
+    {CH_TYPE_ANALOG, &ChannelModel::setColorSystem, CH_COLOR_AUTO, Fixed, nullptr},
+    {CH_TYPE_ANALOG, &ChannelModel::setAudio, CH_AUDIO_MONO, Fixed, nullptr},
+    {CH_TYPE_ANALOG, &ChannelModel::setSnrMethod, CH_SNR_INBAND, Fixed, nullptr},
+    {CH_TYPE_SINGLE, &ChannelModel::setSnrMethod, CH_SNR_OFF, Fixed, nullptr},
+    {CH_TYPE_SINGLE, &ChannelModel::setNoiseBandwidth, kPilotNoiseBandwidth, Fixed, nullptr},
+    {CH_TYPE_SINGLE, &ChannelModel::setNoiseOffset, kPilotNoiseOffset, Fixed, nullptr},
+    {CH_TYPE_DIGITAL, &ChannelModel::setSnrMethod, CH_SNR_OFF, Fixed, nullptr},
+    {CH_TYPE_DIGITAL, &ChannelModel::setBandwidth, kTypeBandwidth, TvSystemOnMove, &TvSystem::bandwidth},
+    {CH_TYPE_J83A, &ChannelModel::setConstellation, CH_QAM256, Fixed, nullptr},
+    {CH_TYPE_J83A, &ChannelModel::setSymbolRate, kDvbcSymbolRate, Fixed, nullptr},
+    {CH_TYPE_J83B, &ChannelModel::setConstellation, CH_QAM256, Fixed, nullptr},
+    {CH_TYPE_J83B, &ChannelModel::setSymbolRate, kJ83bQam256SymbolRate, Fixed, nullptr},
+    {CH_TYPE_J83C, &ChannelModel::setConstellation, CH_QAM256, Fixed, nullptr},
+    {CH_TYPE_J83C, &ChannelModel::setSymbolRate, kJ83cSymbolRate, Fixed, nullptr},
+    {CH_TYPE_DVBT, &ChannelModel::setBandwidth, kTypeBandwidth, TvSystemOnMove, &TvSystem::bandwidth},
+    {CH_TYPE_DVBT2, &ChannelModel::setBandwidth, kTypeBandwidth, TvSystemOnMove, &TvSystem::bandwidth},
+};
+
+// Sets the defaults of type on model; systemRow is the channel's row in the TV system.
+void applyDefaults(ChannelModel *model, int type, int systemRow, Occasion occasion)
+{
+    const TvSystem tvSystem;
+    for (const Default &entry : kDefaults) {
+        if (entry.type != type)
+            continue;
+        const bool fromTvSystem =
+            entry.source == TvSystemValue || (entry.source == TvSystemOnMove && occasion == ChannelMoved);
+        (model->*entry.set)(fromTvSystem ? (tvSystem.*entry.read)(systemRow) : entry.value);
+    }
+}
 
 QSet<int> listed(int (*list)(const tChPlan *, uint32_t, uint32_t *, uint32_t), const tChPlan *plan, uint i)
 {
@@ -79,7 +135,7 @@ QSet<int> listed(int (*list)(const tChPlan *, uint32_t, uint32_t *, uint32_t), c
 } // namespace
 
 ChannelModel::ChannelModel(ChPlanModel *planModel, uint channelIdx)
-    : QAbstractTableModel(planModel), m_planModel(planModel), m_channelIdx(channelIdx),
+    : ParameterModel(planModel), m_planModel(planModel), m_channelIdx(channelIdx),
       m_savedChannel(ChPlanGetChannel(planModel->plan(), channelIdx, nullptr))
 {
     for (int row = 0; row < RowCount; ++row)
@@ -96,17 +152,8 @@ int ChannelModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(RowCount);
 }
 
-int ChannelModel::columnCount(const QModelIndex &parent) const
+QVariant ChannelModel::rowCaption(int section) const
 {
-    return parent.isValid() ? 0 : 1;
-}
-
-QVariant ChannelModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    if (orientation == Qt::Horizontal)
-        return section == 0 ? QVariant(QStringLiteral("Value")) : QVariant();
     if (section < 0 || section >= RowCount)
         return QVariant();
     return tr(kRowCaptions[section]);
@@ -210,7 +257,7 @@ QVariant ChannelModel::editValue(int row) const
     }
 }
 
-QVariant ChannelModel::minimum(int row) const
+QVariant ChannelModel::minValue(int row) const
 {
     const tChPlan *plan = m_planModel->plan();
     const uint i = m_channelIdx;
@@ -234,7 +281,7 @@ QVariant ChannelModel::minimum(int row) const
     }
 }
 
-QVariant ChannelModel::maximum(int row) const
+QVariant ChannelModel::maxValue(int row) const
 {
     const tChPlan *plan = m_planModel->plan();
     const uint i = m_channelIdx;
@@ -258,7 +305,7 @@ QVariant ChannelModel::maximum(int row) const
     }
 }
 
-QVariant ChannelModel::step(int row) const
+QVariant ChannelModel::stepValue(int row) const
 {
     const int type = channelType();
     switch (row) {
@@ -281,54 +328,32 @@ QVariant ChannelModel::step(int row) const
     }
 }
 
-int ChannelModel::delegateKind(int row) const
+QVariant ChannelModel::delegateType(int row) const
 {
     switch (row) {
     case FrequencyRow:
     case Audio2OffsetRow:
     case NoiseBandwidthRow:
     case NoiseOffsetRow:
-        return FrequencyEditor;
+        return int(FrequencyEditor);
     case NameRow:
-        return TextEditor;
+        return int(TextEditor);
     case BandwidthRow: {
         const int type = channelType();
-        return type == CH_TYPE_DVBT || type == CH_TYPE_DVBT2 ? ChoiceList : FrequencyEditor;
+        return int(type == CH_TYPE_DVBT || type == CH_TYPE_DVBT2 ? ChoiceList : FrequencyEditor);
     }
     case SymbolRateRow:
-        return SymbolRateEditor;
+        return int(SymbolRateEditor);
     default:
-        return ChoiceList;
+        return int(ChoiceList);
     }
 }
 
-QVariant ChannelModel::data(const QModelIndex &index, int role) const
+QVariant ChannelModel::decimals(int row) const
 {
-    if (!isOwnCell(index) || index.column() != 0)
-        return QVariant();
-    const int row = index.row();
-    switch (role) {
-    case Qt::DisplayRole:
-        return displayText(row);
-    case Qt::EditRole:
-        return editValue(row);
-    case MinValueRole:
-        return minimum(row);
-    case MaxValueRole:
-        return maximum(row);
-    case StepValueRole:
-        return step(row);
-    case DelegateRole:
-        return delegateKind(row);
-    case IdRole:
-        return row;
-    case DecimalsValueRole:
-        if (row == FrequencyRow)
-            return channelType() == CH_TYPE_FM ? 2 : 3;
-        return QVariant();
-    default:
-        return QVariant();
-    }
+    if (row == FrequencyRow)
+        return channelType() == CH_TYPE_FM ? 2 : 3;
+    return QVariant();
 }
 
 Qt::ItemFlags ChannelModel::flags(const QModelIndex &index) const
@@ -502,82 +527,12 @@ void ChannelModel::applySystemDefaults()
     const int row = m_planModel->systemRowForChannel(m_channelIdx);
     if (row == -1)
         return;
-    TvSystem tvSystem;
-    switch (channelType()) {
-    case CH_TYPE_ANALOG:
-        setStandard(tvSystem.standard(row));
-        setColorSystem(CH_COLOR_AUTO);
-        setAudio(CH_AUDIO_MONO);
-        setSnrMethod(CH_SNR_INBAND);
-        break;
-    case CH_TYPE_SINGLE:
-        setSnrMethod(CH_SNR_OFF);
-        setNoiseBandwidth(kPilotNoiseBandwidth);
-        setNoiseOffset(kPilotNoiseOffset);
-        break;
-    case CH_TYPE_DIGITAL:
-        setSnrMethod(CH_SNR_OFF);
-        setBandwidth(tvSystem.bandwidth(row));
-        break;
-    case CH_TYPE_J83A:
-        setConstellation(CH_QAM256);
-        setSymbolRate(kDvbcSymbolRate);
-        break;
-    case CH_TYPE_J83B:
-        setConstellation(CH_QAM256);
-        setSymbolRate(kJ83bQam256SymbolRate);
-        break;
-    case CH_TYPE_J83C:
-        setConstellation(CH_QAM256);
-        setSymbolRate(kJ83cSymbolRate);
-        break;
-    case CH_TYPE_DVBT:
-    case CH_TYPE_DVBT2:
-        setBandwidth(tvSystem.bandwidth(row));
-        break;
-    default:
-        break;
-    }
+    applyDefaults(this, channelType(), row, ChannelMoved);
 }
 
 void ChannelModel::applyTypeDefaults(uint type)
 {
-    const int row = m_planModel->systemRowForChannel(m_channelIdx);
-    switch (type) {
-    case CH_TYPE_ANALOG:
-        setStandard(TvSystem().standard(row));
-        setColorSystem(CH_COLOR_AUTO);
-        setAudio(CH_AUDIO_MONO);
-        setSnrMethod(CH_SNR_INBAND);
-        break;
-    case CH_TYPE_SINGLE:
-        setSnrMethod(CH_SNR_OFF);
-        setNoiseBandwidth(kPilotNoiseBandwidth);
-        setNoiseOffset(kPilotNoiseOffset);
-        break;
-    case CH_TYPE_DIGITAL:
-        setSnrMethod(CH_SNR_OFF);
-        setBandwidth(kTypeDefaultBandwidth);
-        break;
-    case CH_TYPE_J83A:
-        setConstellation(CH_QAM256);
-        setSymbolRate(kDvbcSymbolRate);
-        break;
-    case CH_TYPE_J83B:
-        setConstellation(CH_QAM256);
-        setSymbolRate(kJ83bQam256SymbolRate);
-        break;
-    case CH_TYPE_J83C:
-        setConstellation(CH_QAM256);
-        setSymbolRate(kJ83cSymbolRate);
-        break;
-    case CH_TYPE_DVBT:
-    case CH_TYPE_DVBT2:
-        setBandwidth(kTypeDefaultBandwidth);
-        break;
-    default:
-        break;
-    }
+    applyDefaults(this, int(type), m_planModel->systemRowForChannel(m_channelIdx), TypeChanged);
 }
 
 bool ChannelModel::setFrequency(const uint &hz)
@@ -651,12 +606,6 @@ void ChannelModel::restoreChannel()
     if (index != -1)
         m_channelIdx = uint(index);
     emit dataChanged(m_rowIndex[0], m_rowIndex[RowCount - 1]);
-}
-
-bool ChannelModel::isOwnCell(const QModelIndex &index) const
-{
-    return index.isValid() && index.model() == this && !index.parent().isValid() &&
-           index.row() < rowCount() && index.column() < columnCount();
 }
 
 } // namespace Models

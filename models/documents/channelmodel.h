@@ -5,7 +5,8 @@
 // defaults, companion values).
 #pragma once
 
-#include <QAbstractTableModel>
+#include "documents/parametermodel.h"
+
 #include <QSet>
 
 struct tChPlan;
@@ -16,7 +17,7 @@ namespace Models {
 
 class ChPlanModel;
 
-class ChannelModel : public QAbstractTableModel
+class ChannelModel : public ParameterModel
 {
     Q_OBJECT
 public:
@@ -43,10 +44,7 @@ public:
     ~ChannelModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // Answers false when the role, cell or value is refused.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -80,14 +78,14 @@ signals:
     void typeChanged(uint typeIdx);
 
 private:
-    // A valid index of this model inside its rows and columns (no warning for others).
-    bool isOwnCell(const QModelIndex &index) const;
-    QVariant displayText(int row) const;
-    QVariant editValue(int row) const;
-    QVariant minimum(int row) const;
-    QVariant maximum(int row) const;
-    QVariant step(int row) const;
-    int delegateKind(int row) const;
+    QVariant rowCaption(int section) const override;
+    QVariant displayText(int row) const override;
+    QVariant editValue(int row) const override;
+    QVariant minValue(int row) const override;
+    QVariant maxValue(int row) const override;
+    QVariant stepValue(int row) const override;
+    QVariant delegateType(int row) const override;
+    QVariant decimals(int row) const override;
     void rowChanged(int row);
     void applySystemDefaults();
     void applyTypeDefaults(uint type);

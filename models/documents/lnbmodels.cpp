@@ -267,7 +267,7 @@ QStandardItemModel *SatLnbCfgModel::satelliteChoices() const
 // --- LnbCfgModel ---------------------------------------------------------------------------------
 
 LnbCfgModel::LnbCfgModel(tLnbCfg *lnb, tSatellite *satellite, SatLnbCfgModel *owner)
-    : QAbstractTableModel(owner), m_lnb(lnb), m_satelliteModel(new SatelliteModel(satellite)), m_owner(owner)
+    : ParameterModel(owner), m_lnb(lnb), m_satelliteModel(new SatelliteModel(satellite)), m_owner(owner)
 {
     m_satelliteModel->setDlnb(lnbType() == LNB_TYPE_DLNB);
     connect(m_satelliteModel, &SatelliteModel::changed, this, &LnbCfgModel::changed);
@@ -298,17 +298,8 @@ int LnbCfgModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : LnbRowCount;
 }
 
-int LnbCfgModel::columnCount(const QModelIndex &parent) const
+QVariant LnbCfgModel::rowCaption(int section) const
 {
-    return parent.isValid() ? 0 : 1;
-}
-
-QVariant LnbCfgModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    if (orientation == Qt::Horizontal)
-        return section == 0 ? QVariant(Constants::valueColumn.text(0)) : QVariant();
     return section >= 0 && section < LnbRowCount ? QVariant(Constants::lnbRows.translated(section))
                                                  : QVariant();
 }
@@ -460,32 +451,24 @@ QVariant LnbCfgModel::displayText(int row) const
     return frequencyText(value.toUInt());
 }
 
-QVariant LnbCfgModel::data(const QModelIndex &index, int role) const
+QVariant LnbCfgModel::delegateType(int row) const
 {
-    if (!inTable(this, index) || !m_lnb)
-        return QVariant();
-    const int row = index.row();
-    switch (role) {
-    case Qt::DisplayRole:
-        return displayText(row);
-    case Qt::EditRole:
-        return editValue(row);
-    case IdRole:
-        return row;
-    case DelegateRole:
-        return row == NameRow ? 1 : row <= SlotCountRow ? 2 : 3;
-    case MinValueRole:
-        return row <= SlotCountRow ? 0 : LNB_IF_MIN;
-    case MaxValueRole:
-        return row <= SlotCountRow ? kLnbMaxValues[row] : LNB_IF_MAX;
-    default:
-        return QVariant();
-    }
+    return row == NameRow ? 1 : row <= SlotCountRow ? 2 : 3;
+}
+
+QVariant LnbCfgModel::minValue(int row) const
+{
+    return row <= SlotCountRow ? 0 : LNB_IF_MIN;
+}
+
+QVariant LnbCfgModel::maxValue(int row) const
+{
+    return row <= SlotCountRow ? kLnbMaxValues[row] : LNB_IF_MAX;
 }
 
 Qt::ItemFlags LnbCfgModel::flags(const QModelIndex &index) const
 {
-    if (!inTable(this, index) || !editable(index.row()))
+    if (!isOwnCell(index) || !editable(index.row()))
         return Qt::NoItemFlags;
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
@@ -546,7 +529,7 @@ int LnbCfgModel::write(int row, const QVariant &value)
 
 bool LnbCfgModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !inTable(this, index) || !m_lnb || value == editValue(index.row()))
+    if (role != Qt::EditRole || !isOwnCell(index) || !m_lnb || value == editValue(index.row()))
         return false;
     if (index.row() == NameRow && value.toString() == name())
         return false;
@@ -628,17 +611,8 @@ int LnbCfgLoModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : LoRowCount;
 }
 
-int LnbCfgLoModel::columnCount(const QModelIndex &parent) const
+QVariant LnbCfgLoModel::rowCaption(int section) const
 {
-    return parent.isValid() ? 0 : 1;
-}
-
-QVariant LnbCfgLoModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    if (orientation == Qt::Horizontal)
-        return section == 0 ? QVariant(Constants::valueColumn.text(0)) : QVariant();
     return section >= 0 && section < LoRowCount ? QVariant(Constants::loRows.translated(section))
                                                 : QVariant();
 }
@@ -680,38 +654,34 @@ QVariant LnbCfgLoModel::editValue(int row) const
     }
 }
 
-QVariant LnbCfgLoModel::data(const QModelIndex &index, int role) const
+QVariant LnbCfgLoModel::displayText(int row) const
 {
-    if (!inTable(this, index) || !lo())
-        return QVariant();
-    const int row = index.row();
-    switch (role) {
-    case Qt::DisplayRole: {
-        const uint value = editValue(row).toUInt();
-        if (row == LoPolarizationRow)
-            return polarizationName(int(value));
-        if (row == LoSelectRow)
-            return loSelectingName(int(value));
-        return frequencyText(value);
-    }
-    case Qt::EditRole:
-        return editValue(row);
-    case IdRole:
-        return row;
-    case DelegateRole:
-        return row <= BandMaxRow ? 3 : 2;
-    case MinValueRole:
-        return 0;
-    case MaxValueRole:
-        return row <= BandMaxRow ? int(LNB_FREQ_MAX) : row == LoPolarizationRow ? 4 : 1;
-    default:
-        return QVariant();
-    }
+    const uint value = editValue(row).toUInt();
+    if (row == LoPolarizationRow)
+        return polarizationName(int(value));
+    if (row == LoSelectRow)
+        return loSelectingName(int(value));
+    return frequencyText(value);
+}
+
+QVariant LnbCfgLoModel::delegateType(int row) const
+{
+    return row <= BandMaxRow ? 3 : 2;
+}
+
+QVariant LnbCfgLoModel::minValue(int) const
+{
+    return 0;
+}
+
+QVariant LnbCfgLoModel::maxValue(int row) const
+{
+    return row <= BandMaxRow ? int(LNB_FREQ_MAX) : row == LoPolarizationRow ? 4 : 1;
 }
 
 Qt::ItemFlags LnbCfgLoModel::flags(const QModelIndex &index) const
 {
-    if (!inTable(this, index) || !editable(index.row()))
+    if (!isOwnCell(index) || !editable(index.row()))
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsEditable;
 }
@@ -719,7 +689,7 @@ Qt::ItemFlags LnbCfgLoModel::flags(const QModelIndex &index) const
 bool LnbCfgLoModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     tLnbLo *row_ = lo();
-    if (role != Qt::EditRole || !inTable(this, index) || !row_ ||
+    if (role != Qt::EditRole || !isOwnCell(index) || !row_ ||
         value.toUInt() == editValue(index.row()).toUInt())
         return false;
     const uint v = value.toUInt();

@@ -5,6 +5,8 @@
 // holds is never deleted under it; every such change is announced as a reset before views read.
 #pragma once
 
+#include "documents/parametermodel.h"
+
 #include <QAbstractTableModel>
 #include <QSet>
 #include <QVector>
@@ -59,7 +61,7 @@ private:
     QVector<LnbCfgModel *> m_lnbs;
 };
 
-class LnbCfgModel : public QAbstractTableModel
+class LnbCfgModel : public ParameterModel
 {
     Q_OBJECT
 public:
@@ -67,9 +69,6 @@ public:
     ~LnbCfgModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // False for the present value and for a value the library refused.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -101,8 +100,13 @@ signals:
 
 private:
     bool editable(int row) const;
-    QVariant editValue(int row) const;
-    QVariant displayText(int row) const;
+    QVariant rowCaption(int section) const override;
+    bool hasRecord() const override { return m_lnb != nullptr; }
+    QVariant editValue(int row) const override;
+    QVariant displayText(int row) const override;
+    QVariant delegateType(int row) const override;
+    QVariant minValue(int row) const override;
+    QVariant maxValue(int row) const override;
     int write(int row, const QVariant &value);
     // Around a change of the oscillator rows: the LO models announce a reset before it.
     void beginLoChange();
@@ -114,16 +118,13 @@ private:
     SatLnbCfgModel *m_owner;
 };
 
-class LnbCfgLoModel : public QAbstractTableModel
+class LnbCfgLoModel : public ParameterModel
 {
     Q_OBJECT
 public:
     LnbCfgLoModel(LnbCfgModel *owner, int row);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
@@ -140,7 +141,13 @@ signals:
 private:
     friend class LnbCfgModel;
     bool editable(int row) const;
-    QVariant editValue(int row) const;
+    QVariant rowCaption(int section) const override;
+    bool hasRecord() const override { return lo() != nullptr; }
+    QVariant editValue(int row) const override;
+    QVariant displayText(int row) const override;
+    QVariant delegateType(int row) const override;
+    QVariant minValue(int row) const override;
+    QVariant maxValue(int row) const override;
 
     LnbCfgModel *m_owner;
     int m_row; // the oscillator row of the LNB record

@@ -26,13 +26,6 @@ enum SatelliteRow
 
 constexpr int kBandCount = 5;
 
-bool inTable(const QAbstractItemModel *model, const QModelIndex &index)
-{
-    return index.isValid() &&
-           model->checkIndex(index, QAbstractItemModel::CheckIndexOption::IndexIsValid |
-                                        QAbstractItemModel::CheckIndexOption::ParentIsInvalid);
-}
-
 // A number with one decimal and the program's decimal point, whatever the process locale says.
 QString oneDecimal(double value)
 {
@@ -74,41 +67,28 @@ QVariant SatelliteModel::headerData(int section, Qt::Orientation orientation, in
     return QVariant();
 }
 
+QVariant SatelliteModel::rowCaption(int section) const
+{
+    return Constants::satelliteRows.translated(section);
+}
+
 QVariant SatelliteModel::data(const QModelIndex &index, int role) const
 {
-    if (!inTable(this, index))
-        return QVariant();
-    const int row = index.row();
-    switch (role) {
-    case Qt::DisplayRole:
-        return index.column() == 0 ? Constants::satelliteRows.translated(row) : displayText(row);
-    case Qt::EditRole:
-        return editValue(row);
-    case DelegateRole:
-        return delegateType(row);
-    case MinValueRole:
-        return minValue(row);
-    case MaxValueRole:
-        return maxValue(row);
-    case StepValueRole:
-        return stepValue(row);
-    case IdRole:
-        return row;
-    default:
-        return QVariant();
-    }
+    if (role == Qt::DisplayRole && index.column() == 0 && isOwnCell(index))
+        return rowCaption(index.row());
+    return ParameterModel::data(index, role);
 }
 
 Qt::ItemFlags SatelliteModel::flags(const QModelIndex &index) const
 {
-    if (!inTable(this, index))
+    if (!isOwnCell(index))
         return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 
 bool SatelliteModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !inTable(this, index) || index.column() != 0 || index.row() > PositionRow)
+    if (role != Qt::EditRole || !isOwnCell(index) || index.column() != 0 || index.row() > PositionRow)
         return false;
     if (value == editValue(index.row()))
         return false;

@@ -5,7 +5,8 @@
 // The satellite record belongs to the document (or the LNB profile); the model never frees it.
 #pragma once
 
-#include <QAbstractTableModel>
+#include "documents/parametermodel.h"
+
 #include <QDate>
 #include <QString>
 
@@ -17,7 +18,8 @@ namespace Models {
 class TpListModel;
 class TpModel;
 
-class SatelliteModel : public QAbstractTableModel
+// Two columns: the row captions ("Parameter"), then the values ("Value").
+class SatelliteModel : public ParameterModel
 {
     Q_OBJECT
 public:
@@ -43,12 +45,12 @@ public:
     QString rangeText() const;
     int tpCount() const;
     QDate modificationDate() const;
-    QVariant displayText(int row) const;
-    QVariant editValue(int row) const;
-    QVariant minValue(int row) const;
-    QVariant maxValue(int row) const;
-    QVariant stepValue(int row) const;
-    QVariant delegateType(int row) const;
+    QVariant displayText(int row) const override;
+    QVariant editValue(int row) const override;
+    QVariant minValue(int row) const override;
+    QVariant maxValue(int row) const override;
+    QVariant stepValue(int row) const override;
+    QVariant delegateType(int row) const override;
 
     tSatellite *satellite() const { return m_satellite; }
     void setSatellite(tSatellite *const &satellite) { m_satellite = satellite; }
@@ -115,6 +117,7 @@ signals:
     void changed();
 
 private:
+    QVariant rowCaption(int section) const override;
     void createWorkingCopy();
 
     TpListModel *m_tpList;

@@ -111,7 +111,7 @@ void TpListModel::removeTp(int row)
 // --- TpModel -------------------------------------------------------------------------------------
 
 TpModel::TpModel(SatelliteModel *satelliteModel, int tpIdx)
-    : QAbstractTableModel(satelliteModel), m_satelliteModel(satelliteModel), m_tpIdx(tpIdx)
+    : ParameterModel(satelliteModel), m_satelliteModel(satelliteModel), m_tpIdx(tpIdx)
 {
     m_initial[TpFrequency] = uint(satelliteModel->tpFrequency(tpIdx));
     m_initial[TpPolarization] = uint(satelliteModel->tpPolarization(tpIdx));
@@ -143,50 +143,16 @@ int TpModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_rows.size();
 }
 
-int TpModel::columnCount(const QModelIndex &parent) const
+QVariant TpModel::rowCaption(int section) const
 {
-    return parent.isValid() ? 0 : 1;
-}
-
-QVariant TpModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    if (orientation == Qt::Horizontal)
-        return section == 0 ? QVariant(QStringLiteral("Value")) : QVariant();
     if (section >= 0 && section < m_rows.size())
         return Constants::transponderRows.translated(m_rows[section]);
     return QVariant();
 }
 
-QVariant TpModel::data(const QModelIndex &index, int role) const
-{
-    if (!inTable(this, index))
-        return QVariant();
-    const int parameter = m_rows[index.row()];
-    switch (role) {
-    case Qt::DisplayRole:
-        return displayText(parameter);
-    case Qt::EditRole:
-        return editValue(parameter);
-    case DelegateRole:
-        return delegateType(parameter);
-    case MinValueRole:
-        return minValue(parameter);
-    case MaxValueRole:
-        return maxValue(parameter);
-    case StepValueRole:
-        return stepValue(parameter);
-    case IdRole:
-        return parameter;
-    default:
-        return QVariant();
-    }
-}
-
 Qt::ItemFlags TpModel::flags(const QModelIndex &index) const
 {
-    if (!inTable(this, index))
+    if (!isOwnCell(index))
         return Qt::NoItemFlags;
     const int parameter = m_rows[index.row()];
     const bool dvbs = m_satelliteModel->tpStandard(m_tpIdx) == SAT_SYS_DVBS;
@@ -227,7 +193,7 @@ int TpModel::write(int parameter, uint value)
 
 bool TpModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !inTable(this, index))
+    if (role != Qt::EditRole || !isOwnCell(index))
         return false;
     const int parameter = m_rows[index.row()];
     if (write(parameter, value.toUInt()) != SAT_ERR_OK)

@@ -4,6 +4,8 @@
 // satellite model's per-transponder operations, so every change ends in its changed signal.
 #pragma once
 
+#include "documents/parametermodel.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QVector>
@@ -53,16 +55,13 @@ enum TpParameter
     TpParameterCount = 8
 };
 
-class TpModel : public QAbstractTableModel
+class TpModel : public ParameterModel
 {
     Q_OBJECT
 public:
     TpModel(SatelliteModel *satelliteModel, int tpIdx);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // False when the library refused the value; the transponder is then unchanged.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -72,17 +71,19 @@ public:
     QStringList optionNames(int parameter) const;
     void revert() override;
 
-    QVariant displayText(int parameter) const;
-    QVariant editValue(int parameter) const;
-    QVariant minValue(int parameter) const;
-    QVariant maxValue(int parameter) const;
-    QVariant stepValue(int parameter) const;
-    QVariant delegateType(int parameter) const;
+    QVariant displayText(int parameter) const override;
+    QVariant editValue(int parameter) const override;
+    QVariant minValue(int parameter) const override;
+    QVariant maxValue(int parameter) const override;
+    QVariant stepValue(int parameter) const override;
+    QVariant delegateType(int parameter) const override;
 
 signals:
     void changed();
 
 private:
+    QVariant rowCaption(int section) const override;
+    int parameterAt(int row) const override { return m_rows[row]; }
     QVector<int> visibleRows() const;
     // Brings the shown rows to the transponder's present set, announcing each row that goes or comes.
     void updateRows();

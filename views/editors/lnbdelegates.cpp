@@ -7,6 +7,8 @@
 #include "tree/treemodel.h"
 
 #include <QComboBox>
+#include <QSet>
+#include <QVector>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -20,6 +22,8 @@ enum Kind
     ChoiceKind = 2,
     FrequencyKind = 3
 };
+// The LNB's slot number row, and the oscillator's list rows.
+constexpr int SlotCountParameter = 8;
 enum LoParameter
 {
     LoPolarization = 3,
@@ -85,7 +89,7 @@ QVariant editorValue(QWidget *editor, const QModelIndex &index)
     return QVariant();
 }
 
-// What both delegates fill: the list's entry, the spin box's value (and the LNB name's text).
+// What the delegates fill: the list's entry, the spin box's value (and the LNB name's text).
 void fillEditor(QWidget *editor, const QModelIndex &index, void (*select)(QComboBox *, int))
 {
     const QVariant kind = index.data(Models::DelegateRole);
@@ -116,6 +120,79 @@ void writeEditorValue(QWidget *editor, QAbstractItemModel *model, const QModelIn
     if (value.isValid() && value != index.data(Qt::EditRole))
         model->setData(index, value, Qt::EditRole);
 }
+
+// One entry of a parameter's list: its text and the value it writes.
+struct Choice
+{
+    QString text;
+    QVariant value;
+};
+
+// The LNB rows' lists; empty for a row without one.
+QVector<Choice> lnbChoices(int parameter)
+{
+    QVector<Choice> entries;
+    if (const Constants::NameTable *options = lnbOptions(parameter)) {
+        for (int i = 0; i < options->size(); ++i)
+            entries.append({options->translated(i), uint(i)});
+    } else if (parameter == SlotCountParameter) {
+        entries = {{QStringLiteral("4"), 4}, {QStringLiteral("8"), 8}};
+    }
+    return entries;
+}
+
+// An oscillator's lists, named by its model.
+QVector<Choice> loChoices(const Models::LnbCfgLoModel *model, int parameter)
+{
+    QVector<Choice> entries;
+    if (parameter == LoPolarization) {
+        for (int i = 0; i <= 4; ++i)
+            entries.append({model->polarizationName(i), i});
+    } else if (parameter == LoSelecting) {
+        for (int i = 0; i <= 1; ++i)
+            entries.append({model->loSelectingName(i), i});
+    }
+    return entries;
+}
+
+// The editor of a cell for both delegates: the name's line edit, the list of choices (the entries
+// outside allowed disabled by disable), or the frequency's spin box with suffix; none for a list
+// without entries or a cell of another kind.
+QWidget *makeEditor(const CustomDelegate *delegate, QWidget *parent, const QModelIndex &index,
+                    const QVector<Choice> &choices, const QSet<int> &allowed,
+                    void (*disable)(QComboBox *, const QSet<int> &), const QString &suffix)
+{
+    const QVariant kind = index.data(Models::DelegateRole);
+    if (!kind.isValid())
+        return nullptr;
+    switch (kind.toInt()) {
+    case TextKind: {
+        auto *edit = new QLineEdit(parent);
+        edit->setMaxLength(index.data(Models::MaxValueRole).toInt());
+        NameValidator::attach(edit);
+        return edit;
+    }
+    case ChoiceKind: {
+        if (choices.isEmpty())
+            return nullptr;
+        auto *combo = new QComboBox(parent);
+        for (const Choice &entry : choices)
+            combo->addItem(entry.text, entry.value);
+        disable(combo, allowed);
+        QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), delegate,
+                         &CustomDelegate::commitSenderData);
+        return combo;
+    }
+    case FrequencyKind: {
+        QSpinBox *spin = frequencyBox(parent, index, suffix);
+        QObject::connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), delegate,
+                         &CustomDelegate::commitSenderData);
+        return spin;
+    }
+    default:
+        return nullptr;
+    }
+}
 } // namespace
 
 // --- LnbCfgDelegate --------------------------------------------------------------------------------
@@ -127,41 +204,8 @@ LnbCfgDelegate::~LnbCfgDelegate() = default;
 QWidget *LnbCfgDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                       const QModelIndex &index) const
 {
-    const QVariant kind = index.data(Models::DelegateRole);
-    if (!kind.isValid())
-        return nullptr;
-    const int parameter = index.data(Models::IdRole).toInt();
-    switch (kind.toInt()) {
-    case TextKind: {
-        auto *edit = new QLineEdit(parent);
-        edit->setMaxLength(index.data(Models::MaxValueRole).toInt());
-        NameValidator::attach(edit);
-        return edit;
-    }
-    case ChoiceKind: {
-        auto *combo = new QComboBox(parent);
-        if (const Constants::NameTable *options = lnbOptions(parameter)) {
-            for (int i = 0; i < options->size(); ++i)
-                combo->addItem(options->translated(i), uint(i));
-        } else if (parameter == 8) {
-            combo->addItem(QStringLiteral("4"), 4);
-            combo->addItem(QStringLiteral("8"), 8);
-        } else {
-            delete combo;
-            return nullptr;
-        }
-        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                &CustomDelegate::commitSenderData);
-        return combo;
-    }
-    case FrequencyKind: {
-        QSpinBox *spin = frequencyBox(parent, index, tr(" MHz"));
-        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &CustomDelegate::commitSenderData);
-        return spin;
-    }
-    default:
-        return nullptr;
-    }
+    return makeEditor(this, parent, index, lnbChoices(index.data(Models::IdRole).toInt()), QSet<int>(),
+                      &CustomDelegate::disableEntriesOutside, tr(" MHz"));
 }
 
 void LnbCfgDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -185,40 +229,15 @@ LnbCfgLoDelegate::LnbCfgLoDelegate(Models::LnbCfgLoModel *model, QObject *parent
 
 LnbCfgLoDelegate::~LnbCfgLoDelegate() = default;
 
+// No editor without a model, nor for a text: an oscillator has no name.
 QWidget *LnbCfgLoDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                         const QModelIndex &index) const
 {
-    const QVariant kind = index.data(Models::DelegateRole);
-    if (!kind.isValid() || loModel == nullptr)
+    if (loModel == nullptr || index.data(Models::DelegateRole).toInt() == TextKind)
         return nullptr;
     const int parameter = index.data(Models::IdRole).toInt();
-    switch (kind.toInt()) {
-    case ChoiceKind: {
-        const QSet<int> allowed = loModel->allowedValues(parameter);
-        auto *combo = new QComboBox(parent);
-        if (parameter == LoPolarization) {
-            for (int i = 0; i <= 4; ++i)
-                combo->addItem(loModel->polarizationName(i), i);
-        } else if (parameter == LoSelecting) {
-            for (int i = 0; i <= 1; ++i)
-                combo->addItem(loModel->loSelectingName(i), i);
-        } else {
-            delete combo;
-            return nullptr;
-        }
-        disableEntriesOutside(combo, allowed);
-        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                &CustomDelegate::commitSenderData);
-        return combo;
-    }
-    case FrequencyKind: {
-        QSpinBox *spin = frequencyBox(parent, index, tr(" MHz"));
-        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &CustomDelegate::commitSenderData);
-        return spin;
-    }
-    default:
-        return nullptr;
-    }
+    return makeEditor(this, parent, index, loChoices(loModel, parameter), loModel->allowedValues(parameter),
+                      &CustomDelegate::disableEntriesOutside, tr(" MHz"));
 }
 
 void LnbCfgLoDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

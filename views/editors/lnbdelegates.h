@@ -1,6 +1,7 @@
 // The delegates of an LNB's parameter column and of a local oscillator's column: the name as a
 // line edit (written when it closes), the choices as lists and the frequencies as spin boxes
-// (written at once). Choices the oscillator model forbids stay listed, disabled.
+// (written at once). Both make, fill and write their editors alike (lnbdelegates.cpp); they differ
+// in their lists, and choices the oscillator model forbids stay listed, disabled.
 #pragma once
 
 #include "editors/customdelegate.h"

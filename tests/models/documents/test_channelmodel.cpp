@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace Ostrel::Models;
 using DocumentFixtures::TvSystemSetting;
@@ -261,4 +262,76 @@ TEST(ChannelModel, AllowedTypesLeaveTheEditedChannelOutOfTheCount)
     OneChannel analog(CH_TYPE_ANALOG, 49750000);
     EXPECT_TRUE(analog.model->allowedValues(6).contains(CH_AUDIO_MONO));
     EXPECT_TRUE(analog.model->allowedValues(2).isEmpty());
+}
+
+TEST(ChannelModel, EachTypeTakesItsDefaultsWhenItMovesToAnotherChannelOrChangesType)
+{
+    TvSystemSetting setting(1); // its first channels are 7 MHz wide (B), its UHF ones 8 MHz (G)
+    TvSystem system;
+    const int vhf = 0;
+    const int uhf = system.rowForFrequency(474000000);
+    ASSERT_EQ(system.bandwidth(vhf), 7000000u);
+    ASSERT_EQ(system.bandwidth(uhf), 8000000u);
+    ASSERT_NE(system.standard(vhf), system.standard(uhf));
+    const uint vhfBandwidth = system.bandwidth(vhf);
+
+    enum Rows
+    {
+        Standard = ChannelModel::StandardRow,
+        Color = ChannelModel::ColorSystemRow,
+        Audio = ChannelModel::AudioRow,
+        Bandwidth = ChannelModel::BandwidthRow,
+        Snr = ChannelModel::SnrMethodRow,
+        NoiseBandwidth = ChannelModel::NoiseBandwidthRow,
+        NoiseOffset = ChannelModel::NoiseOffsetRow,
+        Qam = ChannelModel::ConstellationRow,
+        SymbolRate = ChannelModel::SymbolRateRow
+    };
+    struct Value
+    {
+        int row;
+        uint other;    // set before the move, so that the default shows
+        uint onMove;   // after a move into the first channel
+        uint onChange; // after a change into the type on the first channel
+    };
+    const struct
+    {
+        uint type;
+        std::vector<Value> values;
+    } cases[] = {
+        {CH_TYPE_ANALOG,
+         {{Standard, CH_STD_G, system.standard(vhf), system.standard(vhf)},
+          {Color, CH_COLOR_PAL, CH_COLOR_AUTO, CH_COLOR_AUTO},
+          {Audio, CH_AUDIO_NICAM, CH_AUDIO_MONO, CH_AUDIO_MONO},
+          {Snr, CH_SNR_OUTBAND, CH_SNR_INBAND, CH_SNR_INBAND}}},
+        {CH_TYPE_SINGLE,
+         {{Snr, CH_SNR_OUTBAND, CH_SNR_OFF, CH_SNR_OFF},
+          {NoiseBandwidth, 5000000, 6000000, 6000000},
+          {NoiseOffset, 2000000, 1000000, 1000000}}},
+        {CH_TYPE_DIGITAL,
+         {{Snr, CH_SNR_OUTBAND, CH_SNR_OFF, CH_SNR_OFF}, {Bandwidth, 8000000, vhfBandwidth, 8000000}}},
+        {CH_TYPE_J83A, {{Qam, CH_QAM64, CH_QAM256, CH_QAM256}, {SymbolRate, 6900, 6875, 6875}}},
+        {CH_TYPE_J83B, {{Qam, CH_QAM64, CH_QAM256, CH_QAM256}, {SymbolRate, 5057, 5361, 5361}}},
+        {CH_TYPE_J83C, {{Qam, CH_QAM64, CH_QAM256, CH_QAM256}, {SymbolRate, 5000, 5274, 5274}}},
+        {CH_TYPE_DVBT, {{Bandwidth, 8000000, vhfBandwidth, 8000000}}},
+        {CH_TYPE_DVBT2, {{Bandwidth, 8000000, vhfBandwidth, 8000000}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        OneChannel moved(c.type, system.channelFrequency(uhf, c.type));
+        for (const Value &v : c.values) {
+            moved.set(v.row, v.other);
+            ASSERT_NE(moved.value(v.row).toUInt(), v.onMove) << v.row;
+        }
+        ASSERT_TRUE(moved.set(ChannelModel::NumberRow, vhf));
+        for (const Value &v : c.values)
+            EXPECT_EQ(moved.value(v.row).toUInt(), v.onMove) << v.row;
+
+        const uint before = c.type == CH_TYPE_ANALOG ? CH_TYPE_DVBT : CH_TYPE_ANALOG;
+        OneChannel changed(before, system.channelFrequency(vhf, before));
+        ASSERT_TRUE(changed.set(ChannelModel::TypeRow, c.type));
+        ASSERT_EQ(changed.value(ChannelModel::NumberRow).toInt(), vhf);
+        for (const Value &v : c.values)
+            EXPECT_EQ(changed.value(v.row).toUInt(), v.onChange) << v.row;
+    }
 }
