@@ -204,21 +204,25 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
     waitWindow->showBeside(description);
     connect(waitWindow, &WaitWindow::canceled, &transfer, &Models::Transfer::cancel);
     connect(&transfer, &Models::Transfer::progress, waitWindow, &WaitWindow::takPercent);
+    // A move deletes its sources only once the copies are there, with no Cancel; the panes wait for
+    // that too.
+    connect(&transfer, &Models::Transfer::copiesEnded, waitWindow,
+            [this]() { waitWindow->setCancelable(false); });
     ui->centralwidget->setEnabled(false);
     ui->menubar->setEnabled(false);
-    const QVector<bool> copied = transfer.run();
+    using Moved = QVector<Models::Transfer::MoveResult>;
+    const QVector<bool> copied = move ? QVector<bool>() : transfer.run();
+    const Moved moved = move ? transfer.move() : Moved();
     waitWindow->setCancelable(false);
-    // A move deletes its source only once the copy is there; the panes wait for that too.
-    const QVector<bool> removed = move ? transfer.removeSources(copied) : QVector<bool>();
     runningTransfer = nullptr;
     ui->centralwidget->setEnabled(true);
     ui->menubar->setEnabled(true);
 
     TransferOutcome outcome;
     for (int i = 0; i < names.size(); ++i) {
-        if (!copied.at(i))
+        if (move ? moved.at(i) == Models::Transfer::NotCopied : !copied.at(i))
             outcome.notTransferred.append(names.at(i));
-        else if (!move || removed.at(i))
+        else if (!move || moved.at(i) == Models::Transfer::Moved)
             ++outcome.count;
         else
             outcome.keptAtSource.append(names.at(i));
@@ -234,18 +238,10 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
     if (!src || !dst)
         return;
     CommandScope scope(this);
-    // A move of the six result sections, with the same-name question of a move.
-    if (src->hasUnloadedChildren())
-        src->loadChildren();
-    QList<Models::TreeItem *> files;
-    for (int i = 0; i < src->childCount(); ++i) {
-        Models::Section *section = src->section(i);
-        if (!section || !section->isResultSection())
-            continue;
-        section->collectFilesForMove(files);
-    }
-    const int count =
-        transferFiles(files, dst, true, tr("Downloading results:", "operation description")).count;
+    // The storage's download, with the same-name question of a move.
+    const int count = transferFiles(src->resultFilesForMove(dst), dst, true,
+                                    tr("Downloading results:", "operation description"))
+                          .count;
 
     // Files that are still listed on the device did not arrive or could not leave it.
     QStringList left;
