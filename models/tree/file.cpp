@@ -4,6 +4,7 @@
 #include "tree/driveworkers.h"
 #include "tree/section.h"
 #include "tree/storage.h"
+#include "tree/transfer.h"
 
 #include "store/fileops.h"
 #include "store/filestore.h"
@@ -238,26 +239,22 @@ bool File::copyOver(File *source)
 
 int File::moveTo(TreeItem *destination)
 {
-    if (copyTo(destination) == 0)
+    if (!destination || !destination->isStorage())
         return 0;
-    return remove() ? 1 : 0;
+    Transfer transfer(static_cast<Storage *>(destination));
+    transfer.add(this);
+    return transfer.move().value(0) == Transfer::Moved ? 1 : 0;
 }
 
-bool File::remove(const tFmFileStamp *read)
+bool File::remove()
 {
     Storage *s = storage();
     tFmDrive *target = drive();
     const quint32 id = m_fileIdx;
     int result = FM_ERR_DRIVE;
-    const bool checked = read != nullptr;
-    const tFmFileStamp stamp = checked ? *read : tFmFileStamp{};
     if (s)
         s->runOnOwnDrive<int>(
-            fileWorkBoundMs,
-            [target, id, checked, stamp]() {
-                return checked ? FmDeleteFileIfRead(target, id, &stamp) : FmDeleteFile(target, id);
-            },
-            &result);
+            fileWorkBoundMs, [target, id]() { return FmDeleteFile(target, id); }, &result);
     if (result != FM_OK)
         return false;
     noteRemoved();

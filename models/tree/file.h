@@ -1,6 +1,6 @@
 // The file item of the storage tree: its name, path and facts as read from the drive, its copy,
-// move and deletion there (tree/file.cpp), and its save, which remembers the file's bytes on the
-// drive to tell whether they changed there since (tree/filesave.cpp).
+// move (a Transfer's) and deletion there (tree/file.cpp), and its save, which remembers the file's
+// bytes on the drive to tell whether they changed there since (tree/filesave.cpp).
 #pragma once
 
 #include "tree/treeitem.h"
@@ -58,8 +58,8 @@ public:
     static QString timeText(const QDateTime &time);
     QUuid uuid(const QUuid &ns) const;
     bool copyOver(File *source);
-    // Deletes the file from its drive; with read, only while it is the file a copy read.
-    bool remove(const tFmFileStamp *read = nullptr);
+    // Deletes the file from its drive.
+    bool remove();
     // The file went from its drive (removed there by this program): the item leaves the tree.
     void noteRemoved();
     void reopen();
@@ -86,6 +86,8 @@ public:
     void askGone();
 
     int copyTo(TreeItem *destination) override;
+    // A move into the storage destination (Transfer::move): the source goes only while it is still
+    // the file its copy read. 1 once the copy is there and the source went.
     int moveTo(TreeItem *destination) override;
     QVariant data(int column, int role) const override;
     QVariant toolTip(int column) const override;

@@ -465,20 +465,6 @@ Storage *storageOf(TreeItem *destination)
     return destination && destination->isStorage() ? static_cast<Storage *>(destination) : nullptr;
 }
 
-// Copies the section's files to the destination in their order, as one transfer whose progress is
-// the section's. Answers, per item, whether its copy was made; none was, as far as the caller
-// knows, when the device did not answer.
-QVector<bool> copyFilesTo(Transfer &transfer, Section *section, const QList<TreeItem *> &items,
-                          TreeItem *destination)
-{
-    if (!destination || !destination->isStorage() || items.isEmpty())
-        return QVector<bool>(items.size(), false);
-    for (TreeItem *item : items)
-        transfer.add(item->isFile() ? static_cast<File *>(item) : nullptr);
-    QObject::connect(&transfer, &Transfer::progress, section, &TreeItem::tikPercent);
-    return transfer.run();
-}
-
 } // namespace
 
 int Section::copyTo(TreeItem *destination)
@@ -488,7 +474,10 @@ int Section::copyTo(TreeItem *destination)
     emit operationStarted(tr("Copying %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
     Transfer transfer(storageOf(destination));
-    const int copied = copyFilesTo(transfer, this, children(), destination).count(true);
+    transfer.addFiles(children());
+    connect(&transfer, &Transfer::progress, this, &TreeItem::tikPercent);
+    // None was made, as far as the caller knows, when the device did not answer.
+    const int copied = transfer.run().count(true);
     emit operationComplited();
     return copied;
 }
@@ -504,9 +493,10 @@ int Section::moveTo(TreeItem *destination)
     emit operationStarted(tr("Moving %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
     Transfer transfer(storageOf(destination));
-    const QVector<bool> copied = copyFilesTo(transfer, this, items, destination);
+    transfer.addFiles(items);
+    connect(&transfer, &Transfer::progress, this, &TreeItem::tikPercent);
     // A file counts as moved only when its copy exists and its source is gone.
-    const int moved = transfer.removeSources(copied).count(true);
+    const int moved = transfer.move().count(Transfer::Moved);
     emit operationComplited();
     return moved;
 }

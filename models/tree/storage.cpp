@@ -277,30 +277,34 @@ void Storage::reloadSections(int idx)
     }
 }
 
-int Storage::downloadResults(TreeItem *destination)
+QList<TreeItem *> Storage::resultFilesForMove(TreeItem *destination)
 {
     ensureSections();
-    QList<TreeItem *> work;
+    QList<TreeItem *> files;
     for (int i = 0; i < childCount(); ++i) {
         Section *s = section(i);
         if (!s || !s->isResultSection())
             continue;
         // Only a move that runs lists for it: kept bytes never wait for a later copy.
         if (destination && destination->isStorage())
-            s->collectFilesForMove(work);
+            s->collectFilesForMove(files);
         else
-            s->collectFiles(work);
+            s->collectFiles(files);
     }
+    return files;
+}
+
+int Storage::downloadResults(TreeItem *destination)
+{
+    const QList<TreeItem *> work = resultFilesForMove(destination);
     emit operationStarted(tr("Downloading results:", "operation description"));
     int moved = 0;
     if (destination && destination->isStorage()) {
         Transfer transfer(static_cast<Storage *>(destination));
-        for (TreeItem *item : qAsConst(work))
-            transfer.add(item->isFile() ? static_cast<File *>(item) : nullptr);
+        transfer.addFiles(work);
         connect(&transfer, &Transfer::progress, this, &TreeItem::tikPercent);
-        const QVector<bool> copied = transfer.run();
         // A source goes only once its copy is on the medium under its name.
-        moved = transfer.removeSources(copied).count(true);
+        moved = transfer.move().count(Transfer::Moved);
     }
     emit operationComplited();
     return moved;

@@ -68,6 +68,12 @@ public:
     int settingsFileCount();
     QList<TreeItem *> conflicts(TreeItem *item);
     void reloadSections(int idx = -1);
+    // The files of the result sections in their order, the sections listed where needed; for a
+    // move into a storage, listed for that move (Section::collectFilesForMove): what the move does
+    // not take, its caller drops (File::dropReadBytes).
+    QList<TreeItem *> resultFilesForMove(TreeItem *destination);
+    // Moves the files of the result sections into the storage destination (Transfer::move), with
+    // the storage's operation and progress signals; the number moved.
     int downloadResults(TreeItem *destination);
     int copySettingsTo(TreeItem *destination);
     static bool copyItemTo(TreeItem *item, TreeItem *destination);

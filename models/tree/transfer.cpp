@@ -119,6 +119,23 @@ void Transfer::add(File *file, File *over)
     m_entries.append(Entry{file, over, file ? file->takeReadBytes() : File::ReadBytes()});
 }
 
+void Transfer::addFiles(const QList<TreeItem *> &items)
+{
+    for (TreeItem *item : items)
+        add(item && item->isFile() ? static_cast<File *>(item) : nullptr);
+}
+
+QVector<Transfer::MoveResult> Transfer::move()
+{
+    const QVector<bool> copied = run();
+    emit copiesEnded();
+    const QVector<bool> removed = removeSources(copied);
+    QVector<MoveResult> moved(m_entries.size(), NotCopied);
+    for (int i = 0; i < moved.size(); ++i)
+        moved[i] = !copied.at(i) ? NotCopied : removed.at(i) ? Moved : KeptAtSource;
+    return moved;
+}
+
 QVector<bool> Transfer::removeSources(const QVector<bool> &copied)
 {
     QVector<bool> removed(m_entries.size(), false);

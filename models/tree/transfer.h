@@ -5,7 +5,9 @@
 // application quits. The worker then stops at its next file or block, removing what it wrote of
 // the file under way, and publishes nothing more; a batch whose publication was under way when the
 // wait ended counts as not copied (it may still land, beside its source). A job holds the drives
-// it uses until it ends.
+// it uses until it ends. A move is such a copy followed by the removal of each source only while
+// it is still the file its copy read; every move of the program goes through it. It asks no
+// questions and shows nothing: what goes where is the caller's.
 #pragma once
 
 #include <QList>
@@ -34,6 +36,8 @@ public:
     // bytes that a listing for a move kept of the file go with it (File::takeReadBytes): the copy
     // is made of them.
     void add(File *file, File *over = nullptr);
+    // Each file item of items as a new file; any other item keeps its place and is not copied.
+    void addFiles(const QList<TreeItem *> &items);
     int size() const { return m_entries.size(); }
     // Copies what was added, in order, each job waited for within transferBoundMs; per file added,
     // whether its copy is whole under its name and on the medium. A file that went from the tree
@@ -42,12 +46,19 @@ public:
     // Whether the wait ended before the copies did (cancelled, the bound passed, the program
     // quitting).
     bool endedEarly() const { return m_endedEarly; }
-    // A move's removal of the sources whose copies run made (copied, as run answered): each only
+    // What became of a file added, once move ran.
+    enum MoveResult
+    {
+        NotCopied = 0,   // no copy; the source stays
+        Moved = 1,       // the copy is there and the source went
+        KeptAtSource = 2 // the copy is there, and so is the source: it could not go, or it changed
+    };
+    // Copies what was added as run does, then removes the sources of the copies made: each only
     // while it is still the file its copy read, so that what another program wrote there since
     // stays. The sources of one storage go in one call on its drive, waited for with events served
-    // for as long as the device answers (fileWorkBoundMs of silence); per entry, whether its source
-    // went. The items of those that went leave the tree.
-    QVector<bool> removeSources(const QVector<bool> &copied);
+    // for as long as the device answers (fileWorkBoundMs of silence). The items of those that went
+    // leave the tree. Per file added, what became of it.
+    QVector<MoveResult> move();
 
 public slots:
     // Ends the wait at once; nothing more is copied.
@@ -56,6 +67,8 @@ public slots:
 signals:
     // The per cent of the files begun, the bytes of a large one being written counted.
     void progress(int percents);
+    // The copies of a move ended; the removal of their sources begins, and is not cancelled.
+    void copiesEnded();
 
 private:
     struct Entry
@@ -68,6 +81,8 @@ private:
     // (null where the file went).
     int runEnd(int first, Storage **source) const;
     void runFrom(Storage *source, int first, int last, QVector<bool> *copied);
+    // Per entry, whether its source went (copied: as run answered).
+    QVector<bool> removeSources(const QVector<bool> &copied);
     void removeFrom(Storage *source, int first, int last, const QVector<bool> &copied,
                     QVector<bool> *removed);
 

@@ -360,27 +360,5 @@ void MainWindow::on_actionPreviousFile_triggered()
     ui->mdiArea->setCurrentIndex((current + count - 1) % count);
 }
 
-void MainWindow::on_butDevicesGoUp_clicked()
-{
-    ui->deviceView->goUp();
-    ui->deviceView->setFocus(Qt::OtherFocusReason);
-}
-
-void MainWindow::on_butLocalStorageGoUp_clicked()
-{
-    ui->localStorageView->goUp();
-    ui->localStorageView->setFocus(Qt::OtherFocusReason);
-}
-
-void MainWindow::on_butAddDevices_clicked()
-{
-    createNewFile(ui->deviceView);
-}
-
-void MainWindow::on_butAddLocal_clicked()
-{
-    createNewFile(ui->localStorageView);
-}
-
 } // namespace Views
 } // namespace Ostrel

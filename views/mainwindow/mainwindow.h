@@ -1,8 +1,9 @@
 // The program's only top-level window: the devices pane and the local-store pane (each a dock with
 // a file-list view over its tree model), the tab area of open file views, the toolbar, the
 // notification popup and the wait window. The implementation is split by concern: construction,
-// settings and closing here; device events and the open-view bookkeeping, transfers, context
-// menus and the opening of files in files of their own.
+// settings and closing here; device events, notices and running operations, the open-view
+// bookkeeping, transfers, removal, "Show in folder", the pane buttons, context menus and the
+// opening of files in files of their own (mainwindow_<concern>.cpp).
 #pragma once
 
 #include <QList>

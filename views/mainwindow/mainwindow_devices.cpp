@@ -7,7 +7,6 @@
 #include "devicecalls/devicewait.h"
 #include "documentviews/fileview.h"
 #include "widgets/messagebox.h"
-#include "widgets/popupwidget.h"
 #include "widgets/richtext.h"
 #include "widgets/waitwindow.h"
 
@@ -20,53 +19,12 @@
 namespace Ostrel {
 namespace Views {
 
-void MainWindow::notifyMessage(QString richText)
-{
-    if (popupsEnabled)
-        showPopup(richText);
-}
-
-void MainWindow::showPopup(const QString &text)
-{
-    popup->setPopupText(text);
-    popup->show();
-}
-
-void MainWindow::watchOperations(Models::TreeItem *item)
-{
-    connect(item, &Models::TreeItem::operationStarted, this, &MainWindow::onOperationStarted,
-            Qt::UniqueConnection);
-    connect(item, &Models::TreeItem::operationComplited, this, &MainWindow::onOperationComplited,
-            Qt::UniqueConnection);
-}
-
-void MainWindow::onOperationStarted()
-{
-    ++runningOperations;
-}
-
-void MainWindow::onOperationComplited()
-{
-    if (runningOperations > 0)
-        --runningOperations;
-    if (runningOperations == 0 && !pendingDownloadOffers.isEmpty())
-        QTimer::singleShot(0, this, &MainWindow::offerPendingDownloads);
-}
-
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The wait window going away may end the wait of a deferred offer.
     if (watched == waitWindow && event->type() == QEvent::Hide && !pendingDownloadOffers.isEmpty())
         QTimer::singleShot(0, this, &MainWindow::offerPendingDownloads);
     return QMainWindow::eventFilter(watched, event);
-}
-
-bool MainWindow::operationRunning() const
-{
-    // Tree operations nest (a storage copy runs section copies), so the wait window alone, which
-    // hides at the first completion, does not tell. A download started inside a wait for a device
-    // would run inside the waiting code.
-    return runningOperations > 0 || waitWindow->isBusy() || deviceWaitInProgress();
 }
 
 bool MainWindow::isAttached(Models::Storage *storage) const

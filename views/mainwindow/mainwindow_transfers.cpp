@@ -1,28 +1,21 @@
-// Main window: copying and moving between storages with the same-name question, downloading an
-// analyser's results, removing files and clearing sections, "Show in folder", and the state of the
-// pane buttons.
+// Main window: copying and moving between storages with the same-name question, and downloading an
+// analyser's results.
 #include "mainwindow/mainwindow.h"
 
 #include "ui_mainwindow.h"
 
-#include "widgets/elidedpath.h"
 #include "widgets/messagebox.h"
 #include "widgets/popupwidget.h"
 #include "widgets/richtext.h"
-#include "mainwindow/shell_reveal.h"
-#include "panes/fileopening.h"
 #include "widgets/waitwindow.h"
 
 #include "tree/devicelist.h"
-#include "tree/driveworkers.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "tree/transfer.h"
 #include "tree/treemodel.h"
 
-#include <QDir>
 #include <QMessageBox>
-#include <QPointer>
 
 namespace Ostrel {
 namespace Views {
@@ -74,20 +67,6 @@ QString conflictName(Models::File *file, Models::File *existing)
 }
 
 } // namespace
-
-MainWindow::CommandScope::CommandScope(MainWindow *window) : m_window(window)
-{
-    ++m_window->runningOperations;
-    // A command stopped inside a listing would decide on a part of a section.
-    m_window->waitWindow->setCancelable(false);
-}
-
-MainWindow::CommandScope::~CommandScope()
-{
-    m_window->waitWindow->setCancelable(true);
-    // Decrements and lets a deferred download offer come once nothing runs.
-    m_window->onOperationComplited();
-}
 
 Models::Storage *MainWindow::localStore() const
 {
@@ -204,21 +183,25 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
     waitWindow->showBeside(description);
     connect(waitWindow, &WaitWindow::canceled, &transfer, &Models::Transfer::cancel);
     connect(&transfer, &Models::Transfer::progress, waitWindow, &WaitWindow::takPercent);
+    // A move deletes its sources only once the copies are there, with no Cancel; the panes wait for
+    // that too.
+    connect(&transfer, &Models::Transfer::copiesEnded, waitWindow,
+            [this]() { waitWindow->setCancelable(false); });
     ui->centralwidget->setEnabled(false);
     ui->menubar->setEnabled(false);
-    const QVector<bool> copied = transfer.run();
+    using Moved = QVector<Models::Transfer::MoveResult>;
+    const QVector<bool> copied = move ? QVector<bool>() : transfer.run();
+    const Moved moved = move ? transfer.move() : Moved();
     waitWindow->setCancelable(false);
-    // A move deletes its source only once the copy is there; the panes wait for that too.
-    const QVector<bool> removed = move ? transfer.removeSources(copied) : QVector<bool>();
     runningTransfer = nullptr;
     ui->centralwidget->setEnabled(true);
     ui->menubar->setEnabled(true);
 
     TransferOutcome outcome;
     for (int i = 0; i < names.size(); ++i) {
-        if (!copied.at(i))
+        if (move ? moved.at(i) == Models::Transfer::NotCopied : !copied.at(i))
             outcome.notTransferred.append(names.at(i));
-        else if (!move || removed.at(i))
+        else if (!move || moved.at(i) == Models::Transfer::Moved)
             ++outcome.count;
         else
             outcome.keptAtSource.append(names.at(i));
@@ -234,18 +217,10 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
     if (!src || !dst)
         return;
     CommandScope scope(this);
-    // A move of the six result sections, with the same-name question of a move.
-    if (src->hasUnloadedChildren())
-        src->loadChildren();
-    QList<Models::TreeItem *> files;
-    for (int i = 0; i < src->childCount(); ++i) {
-        Models::Section *section = src->section(i);
-        if (!section || !section->isResultSection())
-            continue;
-        section->collectFilesForMove(files);
-    }
-    const int count =
-        transferFiles(files, dst, true, tr("Downloading results:", "operation description")).count;
+    // The storage's download, with the same-name question of a move.
+    const int count = transferFiles(src->resultFilesForMove(dst), dst, true,
+                                    tr("Downloading results:", "operation description"))
+                          .count;
 
     // Files that are still listed on the device did not arrive or could not leave it.
     QStringList left;
@@ -300,137 +275,6 @@ void MainWindow::onPopupClicked(QString link)
         return;
     if (Models::Storage *storage = deviceListModel->storageByName(parts.at(1)))
         politeDownloadAllResults(storage);
-}
-
-void MainWindow::removeFiles(QModelIndexList indexList, Models::TreeModel *model)
-{
-    if (!model || refusedWhileDeviceWaits())
-        return;
-    CommandScope scope(this);
-    const int answer =
-        MessageBox::question(this, tr("Remove files", "dialog title"),
-                             tr("Do you really want to remove selected file(s)?", "dialog message"),
-                             QDialogButtonBox::Yes | QDialogButtonBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
-
-    unsigned count = 0;
-    // The items first: removing a file takes its row away and moves the rows below it.
-    QList<Models::TreeItem *> items;
-    for (const QModelIndex &index : qAsConst(indexList))
-        items.append(model->itemFromIndex(index));
-    for (Models::TreeItem *item : qAsConst(items)) {
-        if (!item)
-            continue;
-        if (item->isFile()) {
-            if (static_cast<Models::File *>(item)->remove())
-                ++count;
-        } else if (item->isSection()) {
-            count += unsigned(static_cast<Models::Section *>(item)->clear());
-        }
-    }
-    if (count > 0)
-        notifyMessage(tr("%1 file(s) was successfully removed", "notifyMessage").arg(count));
-    else
-        notifyMessage(tr("No files was removed", "notifyMessage"));
-    emit model->layoutChanged();
-}
-
-void MainWindow::clearSections(QModelIndexList indexList, Models::TreeModel *model)
-{
-    if (!model || refusedWhileDeviceWaits())
-        return;
-    CommandScope scope(this);
-    const int answer =
-        MessageBox::question(this, tr("Clear sections", "dialog title"),
-                             tr("Do you really want to clear selected section(s)?", "dialog message"),
-                             QDialogButtonBox::Yes | QDialogButtonBox::No);
-    if (answer != QMessageBox::Yes) {
-        notifyMessage(tr("Canceled", "notifyMessage"));
-        return;
-    }
-    int count = 0;
-    for (const QModelIndex &index : qAsConst(indexList)) {
-        Models::TreeItem *item = model->itemFromIndex(index);
-        if (item && item->isSection())
-            count += static_cast<Models::Section *>(item)->clear();
-    }
-    notifyMessage(tr("%1 files was removed", "notifyMessage").arg(count));
-    emit model->layoutChanged();
-}
-
-void MainWindow::showInFolder(Models::File *file)
-{
-    if (!file)
-        return;
-    QString path;
-    if (!answeredPathOf(this, file, &path))
-        return;
-    Models::Storage *storage = file->storage();
-    RevealRequest request;
-    // What the path is (a file, a folder, gone) is read on the drive's workers too.
-    if (!path.isEmpty() && storage &&
-        !storage->runOnOwnDrive<RevealRequest>(
-            Models::probeBoundMs, [path]() { return revealRequestFor(path); }, &request)) {
-        tellDeviceDoesNotAnswer(this);
-        return;
-    }
-    // The fallback may come after a bus call, when the window may be gone.
-    const QPointer<MainWindow> window(this);
-    revealInFileManager(request, [window](const QUrl &folder) {
-        if (window)
-            window->notifyMessage(tr("No file manager could show the folder<br/>%1", "notifyMessage")
-                                      .arg(escapeRichText(QDir::toNativeSeparators(folder.toLocalFile()))));
-    });
-}
-
-void MainWindow::on_butRemoveLocal_clicked()
-{
-    const QModelIndexList rows = ui->localStorageView->selectionModel()
-                                     ? ui->localStorageView->selectionModel()->selectedRows(0)
-                                     : QModelIndexList();
-    if (!rows.isEmpty())
-        removeFiles(rows, localStorageModel.get());
-}
-
-void MainWindow::on_butRemoveDevices_clicked()
-{
-    const QModelIndexList rows = ui->deviceView->selectionModel()
-                                     ? ui->deviceView->selectionModel()->selectedRows(0)
-                                     : QModelIndexList();
-    if (!rows.isEmpty())
-        removeFiles(rows, deviceListModel.get());
-}
-
-void MainWindow::updatePaneButtons(QWidget *addButton, QWidget *removeButton, QAbstractItemView *view)
-{
-    auto *tree = qobject_cast<Models::TreeModel *>(view->model());
-    const int kind = tree ? tree->itemKind(view->rootIndex()) : -1;
-    const bool selected = view->selectionModel() && view->selectionModel()->hasSelection();
-    removeButton->setEnabled((kind == Models::StorageItem || kind == Models::SectionItem) && selected);
-    addButton->setEnabled(kind == Models::SectionItem);
-}
-
-void MainWindow::on_localStorageView_currentRootChanged(QModelIndex index)
-{
-    showElidedPath(ui->localStorageCwd, localStorageModel->itemPath(index));
-    updatePaneButtons(ui->butAddLocal, ui->butRemoveLocal, ui->localStorageView);
-}
-
-void MainWindow::on_deviceView_currentRootChanged(QModelIndex index)
-{
-    showElidedPath(ui->devicesCwd, deviceListModel->itemPath(index));
-    updatePaneButtons(ui->butAddDevices, ui->butRemoveDevices, ui->deviceView);
-}
-
-void MainWindow::on_localStorageView_clicked(QModelIndex)
-{
-    updatePaneButtons(ui->butAddLocal, ui->butRemoveLocal, ui->localStorageView);
-}
-
-void MainWindow::on_deviceView_clicked(QModelIndex)
-{
-    updatePaneButtons(ui->butAddDevices, ui->butRemoveDevices, ui->deviceView);
 }
 
 } // namespace Views

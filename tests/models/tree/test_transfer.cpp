@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -21,6 +22,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 
 using namespace Ostrel::Models;
 
@@ -33,6 +36,20 @@ uint32_t slowRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, 
 {
     QThread::msleep(unsigned(g_readDelayMs.load()));
     return LocalDriveRead(drive, buffer, size, count, handle);
+}
+
+// Run once by the first close of a file on a worker thread, after that close: a copy has read its
+// source then, and another program rewrites it.
+std::atomic<bool> g_rewriteOnClose{false};
+std::function<void()> g_rewrite;
+
+int closeThenRewrite(tFmDrive *drive, void *handle)
+{
+    const int closed = LocalDriveClose(drive, handle);
+    if (QThread::currentThread() != QCoreApplication::instance()->thread() &&
+        g_rewriteOnClose.exchange(false))
+        g_rewrite();
+    return closed;
 }
 
 struct Folder
@@ -276,4 +293,46 @@ TEST(Transfer, AMoveKeepsTheSourcesThatAnotherProgramRewroteAfterTheyWereCopied)
     EXPECT_EQ(moved.readAll(), "new 3, moved over");
     EXPECT_EQ(inPlace.readAll(), "new 8, written in place");
     EXPECT_EQ(target.names().size(), kFiles);
+}
+
+// A file moved on its own goes only while it is the file its copy read: one that another program
+// rewrote (a new file moved over its name) once the copy had read it stays on its storage with its
+// new bytes and its item, and the copy holds what was read.
+TEST(Transfer, AFileMovedAloneKeepsItsSourceWhenAnotherProgramRewroteItAfterItsCopyRead)
+{
+    for (const bool rewritten : {false, true}) {
+        SCOPED_TRACE(rewritten ? "rewritten after its copy read it" : "left alone");
+        Folder source(QStringLiteral("src")), target(QStringLiteral("dst"));
+        const QString path = source.root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG");
+        source.add(QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"), "as read");
+        Storage from(nullptr, source.root, AnalyserStorage);
+        Storage to(nullptr, target.root, AnalyserStorage);
+        Section *snapshots = TestSupport::listedSection(from, SnapshotType);
+        ASSERT_EQ(snapshots->childCount(), 1);
+        File *file = snapshots->file(0);
+        g_rewrite = [path]() {
+            QFile next(path + QStringLiteral(".new"));
+            if (next.open(QIODevice::WriteOnly) && next.write("rewritten since") > 0) {
+                next.close();
+                std::rename(next.fileName().toLocal8Bit().constData(), path.toLocal8Bit().constData());
+            }
+        };
+        g_rewriteOnClose = rewritten;
+        from.drive()->close = closeThenRewrite;
+
+        EXPECT_EQ(file->moveTo(&to), rewritten ? 0 : 1);
+        EXPECT_FALSE(g_rewriteOnClose.exchange(false)); // the copy read its source
+        EXPECT_EQ(target.names(), QStringList({"SNAP0001.PNG"}));
+        QFile copy(target.root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), "as read");
+        QFile left(path);
+        EXPECT_EQ(left.exists(), rewritten);
+        if (rewritten) {
+            ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+            EXPECT_EQ(left.readAll(), "rewritten since");
+        }
+        EXPECT_EQ(snapshots->childCount(), rewritten ? 1 : 0);
+        EXPECT_EQ(file->isGone(), !rewritten);
+    }
 }
