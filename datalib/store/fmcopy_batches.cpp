@@ -56,10 +56,6 @@ enum class tBatchStage
     Settled,   // its files have their final results, and the feedback heard of them
 };
 
-// The result of an item that FmCopyFiles has not carried to its end; no store result is negative.
-// An item the copy never reached answers 0.
-constexpr int kNotDoneYet = -1;
-
 // One file of a batch: what FmCopyFiles learnt of it before its copy, and the copy.
 struct tBatchFile
 {
