@@ -23,8 +23,13 @@ bool sameFile(tFmDrive *first, const char *firstPath, tFmDrive *second, const ch
 // Reads the source's attribute byte; store result.
 int sourceAttributes(tFmDrive *source, const char *path, uint8_t *attr);
 
-// A copy stopped by its caller between two steps; no drive error has this value.
-constexpr int kStopped = -1;
+// Two states of a copy that neither vocabulary names, each a value of its own outside both (drive
+// errors are 0-37, store results 0-16):
+//  - a copy stopped by its caller between two steps, answered where a drive error is;
+//  - the result of an item of FmCopyFiles not carried to its end yet, answered where a store result
+//    is (an item the copy never reached ends with 0).
+constexpr int kStopped = -2;
+constexpr int kNotDoneYet = -1;
 
 // Told of each step of a copy's bytes: FmCopyContents's progress, or a batch's feedback for one of
 // its files, which may stop the copy before the step.

@@ -248,24 +248,7 @@ int FmCopyContents(tFmDrive *destination, const char *destinationPath, tFmDrive 
                    const char *sourcePath, tFmProgress progress, void *context);
 
 // --- Copies by id ----------------------------------------------------------------------------
-// A batch of FmCopyFiles ends at this many files or once its files hold this many bytes; a file of
-// that size or more is a batch of its own. Two batches are open at once (one written while the one
-// before is flushed), so a batch holds at most a quarter of the process's descriptor limit.
-constexpr int FM_BATCH_FILES = 256;
-constexpr uint64_t FM_BATCH_BYTES = 4u * 1024u * 1024u;
-// Where files are written under temporaries and a new one takes its name by a rename looked up
-// just before (no files without a name, no rename that does not replace: FAT served by a user-space
-// file system), a batch into a kind folder of fewer than FM_FEW_FOLDER_FILES files holds at most
-// FM_BATCH_NAMED_FILES: every create and rename there reads its folder from the start, and the
-// batch's temporaries stand in one folder until they take their names. Into a larger folder each
-// batch's look at its names costs more than that, and the batch is larger (measured onto fusefat:
-// 30 files into a folder of 35 or 40 cost 20-25% more in one batch than in batches of 4, into a
-// folder of 45 or more 20-35% less). Any batch there holds at most FM_BATCH_NAMED_MOST, as each
-// create of a temporary reads past those made before it (300 files onto fusefat: 1.6x cp's time in
-// batches of 256, 1.0x in batches of 32).
-constexpr int FM_BATCH_NAMED_FILES = 4;
-constexpr int FM_FEW_FOLDER_FILES = 45;
-constexpr int FM_BATCH_NAMED_MOST = 32;
+// The sizes of FmCopyFiles's batches are its policy's (copy_batch_policy.h).
 
 // One file of FmCopyFiles: the source's id, and the destination's file it replaces (0: the copy is
 // a new file of the source's kind, as with FmCopyFile; else as with FmCopyOver). newId gets the

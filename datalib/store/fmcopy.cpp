@@ -3,6 +3,7 @@
 #include "store/fileops.h"
 
 #include "store/copy_job.h"
+#include "store/results.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -203,7 +204,7 @@ int sourceAttributes(tFmDrive *source, const char *path, uint8_t *attr)
 {
     *attr = 0;
     const int rc = source->getAttr ? source->getAttr(source, path, attr) : FM_DRV_UNSUPPORTED;
-    return rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
+    return FmMapError(rc);
 }
 
 void dropCopy(tFmDrive *destination, tCopyJob *job)
@@ -395,7 +396,7 @@ int publishCopy(tFmDrive *destination, tCopyJob *job, uint32_t newKind, tNewName
             int chosen = FM_OK;
             char *next = FmNewFileName(destination, newKind, wanted, &chosen);
             if (!next) {
-                rc = chosen == FM_ERR_NOT_FOUND ? FM_DRV_NOT_FOUND : FM_DRV_WRITE_FAILED;
+                rc = FmDriveErrorOf(chosen);
                 break;
             }
             char taken[FM_PATH_SIZE];

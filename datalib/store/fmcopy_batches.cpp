@@ -2,6 +2,7 @@
 // stage and each batch's, and the pipeline that writes one batch while the one before is flushed.
 #include "store/fileops.h"
 
+#include "store/copy_batch_policy.h"
 #include "store/copy_job.h"
 
 #include <algorithm>
@@ -56,10 +57,6 @@ enum class tBatchStage
     Settled,   // its files have their final results, and the feedback heard of them
 };
 
-// The result of an item that FmCopyFiles has not carried to its end; no store result is negative.
-// An item the copy never reached answers 0.
-constexpr int kNotDoneYet = -1;
-
 // One file of a batch: what FmCopyFiles learnt of it before its copy, and the copy.
 struct tBatchFile
 {
@@ -84,6 +81,11 @@ struct tBatch
     int first = 0;
     int last = 0;
     tBatchStage stage = tBatchStage::None;
+    // The policy of the destination as the batch began.
+    const tFmBatchPolicy *policy = &FM_BATCHES_ANY_VOLUME;
+    // The files of each kind's folder, counted once a batch (-1 where not counted): its own
+    // temporaries change the folders, not the counts.
+    int counted[FM_KIND_COUNT] = {};
 };
 
 void freeBatchFile(tBatchFile *file)
@@ -92,42 +94,33 @@ void freeBatchFile(tBatchFile *file)
     file->sourcePath = nullptr;
 }
 
-// Where the new files of a batch are written under a temporary name (a volume without files that
-// have no name), each goes beside its kind folder, in the store's top folder, once the kind folder
-// (counted, -1 where not counted) holds more entries than the top folder will with all the batch's
-// temporaries: on FAT each create searches its folder from the start, so a create in the smaller
-// folder and a rename into the kind folder cost less than a create in the kind folder. On a volume
-// known to name new files by a looked-up rename (fewNamed), whose batches into a folder of few
-// files stay small, they always go beside.
-void placeTemporaries(tBatch &batch, const int counted[FM_KIND_COUNT], bool fewNamed)
+// The files of the kind's folder as the batch counted them; -1 where not counted yet, or for no kind.
+int folderFiles(const tBatch &batch, uint32_t kind)
 {
+    return kind < FM_KIND_COUNT ? batch.counted[kind] : -1;
+}
+
+// Whether a batch of the policy that holds files files ends before its next file, which goes into a
+// kind folder of folderFiles files (-1: not counted yet).
+bool batchFull(const tFmBatchPolicy &policy, int files, int folderFiles)
+{
+    return files >= policy.mostFiles ||
+           (files >= policy.filesIntoFewFolder && folderFiles < policy.fewFolderFiles);
+}
+
+// Where the new files of a batch are written under a temporary name (a volume without files that
+// have no name), each goes beside its kind folder, in the store's top folder, as the batch's policy
+// places it.
+void placeTemporaries(tBatch &batch)
+{
+    const tFmBatchPolicy &policy = *batch.policy;
     int newFiles = 0;
     for (const tBatchFile &file : batch.files)
         newFiles += file.stage == tFileStage::Prepared && file.job.freeName;
     for (tBatchFile &file : batch.files)
-        file.job.besideFolder = file.stage == tFileStage::Prepared && file.job.freeName &&
-                                (fewNamed || counted[file.kind] >= int(FM_KIND_COUNT) + newFiles);
-}
-
-// Whether the destination writes new files under temporaries and gives them their names by a rename
-// looked up just before, as far as the copies learnt: a volume that keeps no files without a name
-// and has not renamed without replacing (FmRenameNewTempHeld).
-bool namesByLookedUpRename(const tFmDrive *destination)
-{
-    const bool unnamed = destination->openUnnamed && destination->linkNew && destination->openFileSize &&
-                         !FmDriveRefuses(destination, FM_REFUSED_UNNAMED);
-    return !unnamed && !FmDriveRefuses(destination, FM_DONE_RENAME_NEW);
-}
-
-// Whether a batch's next file goes into a kind folder that holds few files (or one not counted yet):
-// on a volume whose new files take their names by a looked-up rename (a FAT folder served from user
-// space, read from its start at each name), a batch into such a folder stays small
-// (FM_BATCH_NAMED_FILES), so that few temporaries stand beside it at once. Into a folder of
-// FM_FEW_FOLDER_FILES or more the renames cost less with no create between them, and the batch
-// holds up to FM_BATCH_NAMED_MOST.
-bool fewFilesIn(const int counted[FM_KIND_COUNT], uint32_t kind)
-{
-    return kind >= FM_KIND_COUNT || counted[kind] < FM_FEW_FOLDER_FILES;
+        file.job.besideFolder =
+            file.stage == tFileStage::Prepared && file.job.freeName &&
+            (policy.alwaysBeside || batch.counted[file.kind] >= policy.besideFolderFrom + newFiles);
 }
 
 // The source's attributes and size, asked once; store result.
@@ -503,20 +496,16 @@ int batchFilesWithin()
 
 // Takes the next items into the batch with their checks and names, while no temporary of the
 // batch changes the folders: they are answered from one walk of each. The batch holds at most
-// copy.batchFiles files and ends once they hold FM_BATCH_BYTES, as far as their sizes are known
-// here (the rest is cut as the batch is written); a file of that size is a batch of its own; where
-// new files take their names by a looked-up rename (fewNamed), a batch holds at most
-// FM_BATCH_NAMED_MOST, and into a folder of few files FM_BATCH_NAMED_FILES. counted: the files of
-// each kind, counted once a batch.
-void prepareBatch(tCopyFiles &copy, tBatch &batch, int counted[FM_KIND_COUNT], bool fewNamed)
+// copy.batchFiles files, and no more than its policy lets into the folders of its files, and ends
+// once they hold FM_BATCH_BYTES, as far as their sizes are known here (the rest is cut as the batch
+// is written); a file of that size is a batch of its own.
+void prepareBatch(tCopyFiles &copy, tBatch &batch)
 {
     batch.files.reserve(size_t(std::min(copy.count - copy.next, copy.batchFiles)));
     uint64_t bytes = 0;
     int prepared = 0;
     while (copy.next < copy.count && prepared < copy.batchFiles && bytes < FM_BATCH_BYTES) {
-        if (fewNamed && (prepared >= FM_BATCH_NAMED_MOST ||
-                         (prepared >= FM_BATCH_NAMED_FILES &&
-                          fewFilesIn(counted, FmIdKind(copy.items[copy.next].sourceId)))))
+        if (batchFull(*batch.policy, prepared, folderFiles(batch, FmIdKind(copy.items[copy.next].sourceId))))
             break;
         if (!mayGoOn(copy.feedback)) {
             copy.stopped = true;
@@ -533,8 +522,8 @@ void prepareBatch(tCopyFiles &copy, tBatch &batch, int counted[FM_KIND_COUNT], b
             pendingOfKind += other.stage == tFileStage::Prepared && !other.item->overId && other.kind == kind;
         for (const tBatchFile &other : copy.written.files)
             pendingOfKind += other.stage == tFileStage::Written && !other.item->overId && other.kind == kind;
-        const int rc =
-            prepareFile(copy.source, copy.destination, &file, file.item->overId ? 0 : pendingOfKind, counted);
+        const int rc = prepareFile(copy.source, copy.destination, &file,
+                                   file.item->overId ? 0 : pendingOfKind, batch.counted);
         // A large file is a batch of its own (one whose size is not asked yet is found so as the
         // batch is written).
         if (prepared > 0 && rc == FM_OK && uint64_t(file.size) >= FM_BATCH_BYTES) {
@@ -556,10 +545,9 @@ void prepareBatch(tCopyFiles &copy, tBatch &batch, int counted[FM_KIND_COUNT], b
 // is opened; before each, the batch before takes its names where its flush is over. The batch ends
 // early at a file of FM_BATCH_BYTES or more, or once its files hold that many, at a file whose open
 // found no descriptor while files of the copy held some, and where the volume turns out, as the
-// batch is written, to name new files by a looked-up rename, once FM_BATCH_NAMED_FILES files went
-// under temporaries and the last into a folder of few files, or FM_BATCH_NAMED_MOST went: the files
-// from there on go to the next batch.
-void writeBatch(tCopyFiles &copy, tBatch &batch, const int counted[FM_KIND_COUNT], bool fewNamed)
+// batch is written, to need smaller batches than the policy it began with, once the files that went
+// under temporaries fill a batch of the smaller one: the files from there on go to the next batch.
+void writeBatch(tCopyFiles &copy, tBatch &batch)
 {
     int writtenHere = 0;
     uint64_t bytes = 0;                // of the files written here
@@ -615,11 +603,12 @@ void writeBatch(tCopyFiles &copy, tBatch &batch, const int counted[FM_KIND_COUNT
         } else {
             failFile(&file, copied);
         }
-        // A volume found to keep no files without a name as this batch is written: the rest waits
-        // for the next batch.
+        // A volume found to keep no files without a name as this batch is written, whose policy
+        // has smaller batches: once its temporaries fill one, the rest waits for the next batch.
         temporaries += file.stage == tFileStage::Written && file.job.writing == tWriting::Temporary;
-        if (!fewNamed && temporaries >= FM_BATCH_NAMED_FILES && namesByLookedUpRename(copy.destination) &&
-            (temporaries >= FM_BATCH_NAMED_MOST || fewFilesIn(counted, file.kind))) {
+        const tFmBatchPolicy &learnt = FmBatchPolicyOf(copy.destination);
+        if (learnt.mostFiles < batch.policy->mostFiles &&
+            batchFull(learnt, temporaries, folderFiles(batch, file.kind))) {
             again = i + 1;
             break;
         }
@@ -694,14 +683,14 @@ int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int
         tBatch batch;
         batch.first = copy.next;
         batch.stage = tBatchStage::Preparing;
-        int counted[FM_KIND_COUNT];
-        std::fill(counted, counted + FM_KIND_COUNT, -1);
-        // The first batch onto a drive learns as it writes whether the batch is to stay small.
-        const bool fewNamed = namesByLookedUpRename(destination);
-        prepareBatch(copy, batch, counted, fewNamed);
-        placeTemporaries(batch, counted, fewNamed);
+        std::fill(std::begin(batch.counted), std::end(batch.counted), -1);
+        // As far as the copies learnt the destination: the first batch onto a drive learns as it
+        // writes whether batches there are to stay small.
+        batch.policy = &FmBatchPolicyOf(destination);
+        prepareBatch(copy, batch);
+        placeTemporaries(batch);
         batch.stage = tBatchStage::Writing;
-        writeBatch(copy, batch, counted, fewNamed);
+        writeBatch(copy, batch);
         if (!flushBatch(copy, batch))
             break;
     }

@@ -1,5 +1,6 @@
 #include "store/localdrive.h"
 
+#include "store/copy_batch_policy.h"
 #include "store/fileops.h"
 #include "store/folder_watch.h"
 #include "store/localdrive_internal.h"

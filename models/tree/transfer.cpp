@@ -3,6 +3,7 @@
 #include "tree/driveworkers.h"
 #include "tree/storage.h"
 
+#include "store/copy_batch_policy.h"
 #include "store/fileops.h"
 
 #include <QEventLoop>

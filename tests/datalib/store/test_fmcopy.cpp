@@ -1,5 +1,6 @@
 #include "drive_fixture.h"
 #include "fault_drive.h"
+#include "store/copy_batch_policy.h"
 #include "store/fileops.h"
 #include "fat_image.h"
 #include "full_disk.h"
@@ -732,8 +733,16 @@ TEST_F(BatchCopyTest, ABatchGoesOnTheMediumWithOneFlushAndEachFolderOnceBeforeIt
     EXPECT_EQ(faulty.flushFilesCalls, 2);
     EXPECT_EQ(faulty.flushCalls, 0);
     EXPECT_EQ(faulty.flushFolderCalls, 2);
-    EXPECT_EQ(watch.settled,
-              (QList<QPair<int, int>>{{0, FM_BATCH_FILES}, {FM_BATCH_FILES, int(items.size())}}));
+    // The feedback heard of each batch once, in order: the ranges follow each other from the first
+    // item to the last.
+    ASSERT_EQ(watch.settled.size(), faulty.flushFilesCalls);
+    int next = 0;
+    for (const QPair<int, int> &range : watch.settled) {
+        EXPECT_EQ(range.first, next);
+        EXPECT_LT(range.first, range.second);
+        next = range.second;
+    }
+    EXPECT_EQ(next, int(items.size()));
 }
 
 // The names of a batch's new files are chosen from what the store already knows of their folder,
@@ -1213,9 +1222,9 @@ TEST_F(BatchCopyTest, AProcessKilledInTheMiddleOfABatchLeavesEachFileAbsentOrWho
 // temporaries are written beside it.
 TEST_F(BatchCopyTest, AKillAtEveryStepOfACopyOntoFatLeavesOnlyWholeFiles)
 {
-    std::vector<tFmCopyItem> items = snapshots(FM_BATCH_NAMED_FILES + 2);
+    std::vector<tFmCopyItem> items = snapshots(FM_BATCHES_LOOKED_UP_NAMES.filesIntoFewFolder + 2);
     const auto asFat = [](FaultDrive &faulty) { faulty.asFat(); };
-    for (const int held : {0, int(FM_KIND_COUNT) + int(items.size())}) {
+    for (const int held : {0, FM_BATCHES_ANY_VOLUME.besideFolderFrom + int(items.size())}) {
         // The files already there are the source's too, so that each is whole.
         const auto destination = [&] {
             const QString otherRoot = freshRoot();
@@ -1300,7 +1309,7 @@ TEST_F(BatchCopyTest, OntoFatFewTemporariesStandAtOnceBesideAFolderOfFewFiles)
             const int temporaries = int(std::count_if(names.begin(), names.end(), [](const QString &name) {
                 return FmIsTempName(name.toLatin1().constData());
             }));
-            if (names.size() - temporaries < FM_FEW_FOLDER_FILES)
+            if (names.size() - temporaries < FM_BATCHES_LOOKED_UP_NAMES.fewFolderFiles)
                 most = std::max(most, temporaries);
             mostAtAll = std::max(mostAtAll, temporaries);
         };
@@ -1308,11 +1317,12 @@ TEST_F(BatchCopyTest, OntoFatFewTemporariesStandAtOnceBesideAFolderOfFewFiles)
         EXPECT_EQ(expectWholeOrAbsent(otherRoot, root), QStringList());
         EXPECT_EQ(filesBelow(otherRoot).size(), count);
         // A batch being written beside the one taking its names.
+        const tFmBatchPolicy &small = FM_BATCHES_LOOKED_UP_NAMES;
         if (fat) {
-            EXPECT_LE(most, 2 * FM_BATCH_NAMED_FILES);
-            EXPECT_LE(mostAtAll, 2 * FM_BATCH_NAMED_MOST);
+            EXPECT_LE(most, 2 * small.filesIntoFewFolder);
+            EXPECT_LE(mostAtAll, 2 * small.mostFiles);
         } else {
-            EXPECT_GT(most, 2 * FM_BATCH_NAMED_FILES);
+            EXPECT_GT(most, 2 * small.filesIntoFewFolder);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "listed_section.h"
 #include "test_support.h"
 
+#include "store/copy_batch_policy.h"
 #include "store/fileops.h"
 #include "store/localdrive.h"
 
@@ -225,8 +226,7 @@ TEST(Transfer, CancelEndsTheWaitAtOnceAndLeavesOnlyWhatItReported)
         ASSERT_TRUE(sinceCancel.isValid());
         EXPECT_LT(sinceCancel.elapsed(), 1000);
         EXPECT_TRUE(transfer.endedEarly());
-        // Whole batches only, and not all of them.
-        EXPECT_EQ(copied.count(true) % FM_BATCH_FILES, 0);
+        // Not all of them.
         EXPECT_LT(copied.count(true), c.files);
 
         waitForTheWorkers(from);
@@ -238,6 +238,13 @@ TEST(Transfer, CancelEndsTheWaitAtOnceAndLeavesOnlyWhatItReported)
         QStringList temporaries;
         EXPECT_EQ(target.names(&temporaries), reported);
         EXPECT_EQ(temporaries, QStringList());
+        // Each of them whole.
+        const auto bytesOf = [](const Folder &folder, const QString &name) {
+            QFile file(folder.root + QStringLiteral("QX410MEM/SNAPSHOT/") + name);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        };
+        for (const QString &name : reported)
+            EXPECT_EQ(bytesOf(target, name), bytesOf(source, name)) << name.toStdString();
     }
 }
 

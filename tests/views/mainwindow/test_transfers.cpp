@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "store/copy_batch_policy.h"
 #include "store/fileops.h"
 #include "store/localdrive.h"
 #include "tree/driveworkers.h"
@@ -581,12 +582,14 @@ TEST(Transfers, ACancelledMoveKeepsEverySourceWhoseCopyIsNotThere)
         Models::DriveWorkers::instance()->pool(root)->waitForDone(20000);
         const QStringList moved = filesOnDisk(desk.local()->rootPath());
         const QStringList left = filesOnDisk(root);
-        // Whole batches moved, not all of them.
+        // Some files moved whole, not all of them.
         EXPECT_GT(moved.size(), 0);
-        EXPECT_EQ(moved.size() % FM_BATCH_FILES, 0);
+        EXPECT_LT(moved.size(), count);
         EXPECT_EQ(moved.size() + left.size(), count);
-        for (const QString &file : moved)
+        for (const QString &file : moved) {
+            EXPECT_TRUE(file.endsWith(QLatin1String("=log"))) << file.toStdString();
             EXPECT_FALSE(left.contains(file)) << file.toStdString();
+        }
         EXPECT_TRUE(desk.popupText().startsWith(
             QStringLiteral("%1 files was moved<br/>Not moved: ").arg(moved.size())))
             << desk.popupText().toStdString();
