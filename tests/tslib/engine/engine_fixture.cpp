@@ -206,8 +206,12 @@ int32_t __wrap__Z11SysQueuePutP9tSysQueuePKvj(tSysQueue *queue, const void *elem
     tSysQueue *slow = queue;
     if (queue && element && g_slowPut.queue.load() == queue &&
         static_cast<const tMpegMsg *>(element)->code == g_slowPut.code.load() &&
-        g_slowPut.queue.compare_exchange_strong(slow, nullptr))
-        SysSleep(g_slowPut.sleepMs.load());
+        g_slowPut.queue.compare_exchange_strong(slow, nullptr)) {
+        if (Gate *gate = g_slowPut.gate.exchange(nullptr))
+            gate->wait();
+        else
+            SysSleep(g_slowPut.sleepMs.load());
+    }
     return __real__Z11SysQueuePutP9tSysQueuePKvj(queue, element, timeoutMs);
 }
 

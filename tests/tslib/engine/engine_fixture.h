@@ -194,12 +194,13 @@ extern tHeldStart<tSysQueue> g_heldTake;
 extern tHeldStart<tSysSemaphore> g_heldWait;
 
 // The next put of a message with this code into this queue (of tMpegMsg elements) sleeps that long
-// first, so that whoever races the poster runs ahead.
+// first, or waits at the gate when one is set, so that whoever races the poster runs ahead.
 struct tSlowPut
 {
     std::atomic<tSysQueue *> queue{nullptr};
     std::atomic<uint32_t> code{0};
     std::atomic<uint32_t> sleepMs{0};
+    std::atomic<Gate *> gate{nullptr};
 };
 extern tSlowPut g_slowPut;
 
