@@ -1,7 +1,6 @@
 #include "descriptors/descriptor.h"
 
 #include "descriptors/delivery.h"
-#include "descriptors/desc_reader.h"
 #include "descriptors/dvb_general.h"
 #include "descriptors/data_broadcast.h"
 #include "descriptors/event.h"
@@ -11,7 +10,6 @@
 #include "descriptors/multilingual.h"
 #include "descriptors/service.h"
 #include "descriptors/stream.h"
-#include "text/dvbfield.h"
 #include "sys/si_memory.h"
 
 #include <algorithm>
@@ -258,223 +256,6 @@ void DescRenderHexDump(const uint8_t *data, uint32_t length, char16_t **&lines, 
 
 namespace {
 
-// The tags rendered here from their modules' decoded records.
-
-void RenderDataStreamAlignment(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                               uint16_t level)
-{
-    DescAppendLine(lines, levels, count, level, u"alignment_type: %d",
-                   DescDecodeDataStreamAlignment(record).alignmentType);
-}
-
-void RenderPrivateDataIndicator(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                                uint16_t level)
-{
-    DescAppendLine(lines, levels, count, level, u"private_data_indicator: %u",
-                   DescDecodePrivateDataIndicator(record).privateDataIndicator);
-}
-
-void RenderMpeg4Video(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                      uint16_t level)
-{
-    DescAppendLine(lines, levels, count, level, u"MPEG_4_visual_profile_and_level: %d",
-                   DescDecodeMpeg4Video(record).visualProfileAndLevel);
-}
-
-void RenderMpeg4Audio(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                      uint16_t level)
-{
-    DescAppendLine(lines, levels, count, level, u"MPEG_4_audio_profile_and_level: %d",
-                   DescDecodeMpeg4Audio(record).audioProfileAndLevel);
-}
-
-void RenderSl(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level)
-{
-    DescAppendLine(lines, levels, count, level, u"ES_ID: %d", DescDecodeSl(record).esId);
-}
-
-void RenderFmc(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level)
-{
-    tDescFmc d = DescDecodeFmc(record);
-    const uint32_t entries = d.descriptorLength / 3u;
-    const uint16_t entryLevel = static_cast<uint16_t>(level + 1);
-    DescAppendLine(lines, levels, count, level, u"FlexMux channel: %d", entries);
-    for (uint32_t i = 0; d.entries && i < entries; ++i) {
-        DescAppendLine(lines, levels, count, entryLevel, u"ES_ID: %d", d.entries[i].esId);
-        DescAppendLine(lines, levels, count, entryLevel, u"FlexMuxChannel: %d", d.entries[i].flexMuxChannel);
-    }
-    DescFreeFmc(&d);
-}
-
-void RenderExternalEsId(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                        uint16_t level)
-{
-    DescAppendLine(lines, levels, count, level, u"External_ES_ID: %d",
-                   DescDecodeExternalEsId(record).externalEsId);
-}
-
-void RenderNetworkName(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                       uint16_t level)
-{
-    tDescLines out{lines, levels, count};
-    tDescNetworkName d = DescDecodeNetworkName(record);
-    DescDvbTextLine(out, level, u"Network name: %ls", reinterpret_cast<const uint8_t *>(d.networkName),
-                    d.descriptorLength);
-    DescFreeNetworkName(&d);
-}
-
-void RenderServiceList(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                       uint16_t level)
-{
-    tDescServiceList d = DescDecodeServiceList(record);
-    const uint16_t entryLevel = static_cast<uint16_t>(level + 1);
-    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
-    DescAppendLine(lines, levels, count, level, u"Services: %d", d.count);
-    for (uint16_t i = 0; i < d.count; ++i) {
-        const tDescServiceListEntry &entry = d.entries[i];
-        DescAppendLine(lines, levels, count, entryLevel, u"Service %d (0x%.4x)", entry.serviceId,
-                       entry.serviceId);
-        DescAppendLine(lines, levels, count, fieldLevel, u"service_id: %d (0x%.4x)", entry.serviceId,
-                       entry.serviceId);
-        DescAppendLine(lines, levels, count, fieldLevel, u"service_type: %d (%ls)", entry.serviceType,
-                       DescServiceTypeName(entry.serviceType));
-    }
-    DescFreeServiceList(&d);
-}
-
-void RenderBouquetName(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                       uint16_t level)
-{
-    tDescLines out{lines, levels, count};
-    tDescBouquetName d = DescDecodeBouquetName(record);
-    DescDvbTextLine(out, level, u"name: %ls", d.name, d.descriptorLength);
-    DescFreeBouquetName(&d);
-}
-
-void RenderNvodReference(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                         uint16_t level)
-{
-    tDescNvodReference d = DescDecodeNvodReference(record);
-    const uint16_t entryLevel = static_cast<uint16_t>(level + 1);
-    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
-    DescAppendLine(lines, levels, count, level, u"Services: %d", d.count);
-    for (uint16_t i = 0; i < d.count; ++i) {
-        const tDescNvodReferenceEntry &entry = d.entries[i];
-        DescAppendLine(lines, levels, count, entryLevel, u"Service %d", entry.serviceId);
-        DescAppendLine(lines, levels, count, fieldLevel, u"transport_stream_id: %d (0x%.4x)",
-                       entry.transportStreamId, entry.transportStreamId);
-        DescAppendLine(lines, levels, count, fieldLevel, u"original_network_id: %d (0x%.4x)",
-                       entry.originalNetworkId, entry.originalNetworkId);
-        DescAppendLine(lines, levels, count, fieldLevel, u"service_id: %d (0x%.4x)", entry.serviceId,
-                       entry.serviceId);
-    }
-    DescFreeNvodReference(&d);
-}
-
-void RenderTimeShiftedService(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                              uint16_t level)
-{
-    const uint16_t id = DescDecodeTimeShiftedService(record).referenceServiceId;
-    DescAppendLine(lines, levels, count, level, u"reference_service_id: %d (0x%.4x) ", id, id);
-}
-
-void RenderCaIdentifier(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                        uint16_t level)
-{
-    tDescCaIdentifier d = DescDecodeCaIdentifier(record);
-    for (uint16_t i = 0; i < d.count; ++i)
-        DescAppendLine(lines, levels, count, level, u"CA_system_id: %d", d.caSystemIds[i]);
-    DescFreeCaIdentifier(&d);
-}
-
-void RenderContent(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level)
-{
-    tDescContent d = DescDecodeContent(record);
-    const uint16_t genreLevel = static_cast<uint16_t>(level + 1);
-    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
-    DescAppendLine(lines, levels, count, level, u"Contents: %d", d.count);
-    for (uint16_t i = 0; i < d.count; ++i) {
-        const uint8_t level1 = d.items[i].nibbles >> 4;
-        const uint8_t level2 = d.items[i].nibbles & 0x0F;
-        char16_t *genre = DescContentGenreText(level1, level2);
-        DescAppendLine(lines, levels, count, genreLevel, u"%ls", genre);
-        SiFree(genre);
-        DescAppendLine(lines, levels, count, fieldLevel, u"content_nibble_level_1: %d", level1);
-        DescAppendLine(lines, levels, count, fieldLevel, u"content_nibble_level_2: %d", level2);
-        DescAppendLine(lines, levels, count, fieldLevel, u"user_byte: 0x%.2x", d.items[i].userByte);
-    }
-    DescFreeContent(&d);
-}
-
-void RenderPrivateDataSpecifier(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                                uint16_t level)
-{
-    DescAppendLine(lines, levels, count, level, u"private_data_specifier: 0x%x",
-                   DescDecodePrivateDataSpecifier(record).privateDataSpecifier);
-}
-
-void RenderCellFrequencyLink(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                             uint16_t level)
-{
-    tDescCellFrequencyLink d = DescDecodeCellFrequencyLink(record);
-    const uint16_t cellLevel = static_cast<uint16_t>(level + 1);
-    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
-    const uint16_t subLevel = static_cast<uint16_t>(level + 3);
-    DescAppendLine(lines, levels, count, level, u"List of cells: %d", d.cellCount);
-    for (uint16_t i = 0; i < d.cellCount; ++i) {
-        const tDescCellFrequency &cell = d.cells[i];
-        DescAppendLine(lines, levels, count, cellLevel, u"Cell %d", cell.cellId);
-        DescAppendLine(lines, levels, count, fieldLevel, u"cell_id %d", cell.cellId);
-        DescAppendLine(lines, levels, count, fieldLevel, u"frequency %u", cell.frequency);
-        DescAppendLine(lines, levels, count, fieldLevel, u"subcell_info_loop_length %d",
-                       cell.subcellInfoLoopLength);
-        DescAppendLine(lines, levels, count, fieldLevel, u"List of subcells");
-        if (cell.subcellInfoLoopLength <= 4)
-            continue;
-        for (uint32_t s = 0; cell.subcells && s < cell.subcellInfoLoopLength / 5u; ++s) {
-            DescAppendLine(lines, levels, count, subLevel, u"cell_id_extension %d",
-                           cell.subcells[s].cellIdExtension);
-            DescAppendLine(lines, levels, count, subLevel, u"transposer_frequency %u",
-                           cell.subcells[s].transposerFrequency);
-        }
-    }
-    DescFreeCellFrequencyLink(&d);
-}
-
-void RenderVbiTeletext(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                       uint16_t level)
-{
-    tDescVbiTeletext d = DescDecodeVbiTeletext(record);
-    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
-    for (uint16_t i = 0; i < d.count; ++i) {
-        const tDescTeletextEntry &entry = d.entries[i];
-        DescAppendLine(lines, levels, count, static_cast<uint16_t>(level + 1), u"Item %d", i);
-        char16_t *code = DescCodeBytesText(entry.languageCode);
-        DescAppendLine(lines, levels, count, fieldLevel, u"ISO_639_language_code: %ls", code);
-        SiFree(code);
-        DescAppendLine(lines, levels, count, fieldLevel, u"teletext_type: %d", entry.typeMagazine >> 3);
-        DescAppendLine(lines, levels, count, fieldLevel, u"teletext_magazine_number: %d",
-                       entry.typeMagazine & 7);
-        DescAppendLine(lines, levels, count, fieldLevel, u"teletext_page_number: %d", entry.pageNumber);
-    }
-    DescFreeVbiTeletext(&d);
-}
-
-void RenderStreamIdentifier(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                            uint16_t level)
-{
-    DescAppendLine(lines, levels, count, level, u"component_tag: %d",
-                   DescDecodeStreamIdentifier(record).componentTag);
-}
-
-void RenderScrambling(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
-                      uint16_t level)
-{
-    const uint8_t mode = DescDecodeScrambling(record).scramblingMode;
-    DescAppendLine(lines, levels, count, level, u"scrambling_mode: 0x%x (%ls)", mode,
-                   DescScramblingModeName(mode));
-}
-
 // The release of a decoded record by its free function, whose parameter gives the record's type.
 template <typename tDecoded>
 tDecoded *DecodedAs(void (*)(tDecoded *), void *decoded)
@@ -488,8 +269,8 @@ void Release(void *decoded)
     Free(DecodedAs(Free, decoded));
 }
 
-// One kind of descriptor: its tag, its renderer (a module's own, or one of the renderings above)
-// and, where its decoded record owns heap memory, its release.
+// One kind of descriptor: its tag, its family's renderer and, where its decoded record owns heap
+// memory, its release.
 struct tDescKind
 {
     uint8_t tag;
@@ -503,7 +284,7 @@ constexpr tDescKind kDescKinds[] = {
     {0x03, DescRenderAudioStream, nullptr},
     {0x04, DescRenderHierarchy, nullptr},
     {0x05, DescRenderRegistration, Release<DescFreeRegistration>},
-    {0x06, RenderDataStreamAlignment, nullptr},
+    {0x06, DescRenderDataStreamAlignment, nullptr},
     {0x07, DescRenderTargetBackgroundGrid, nullptr},
     {0x08, DescRenderVideoWindow, nullptr},
     {0x09, DescRenderCa, Release<DescFreeCa>},
@@ -512,38 +293,38 @@ constexpr tDescKind kDescKinds[] = {
     {0x0C, DescRenderMultiplexBufferUtilization, nullptr},
     {0x0D, DescRenderCopyright, Release<DescFreeCopyright>},
     {0x0E, DescRenderMaximumBitrate, nullptr},
-    {0x0F, RenderPrivateDataIndicator, nullptr},
+    {0x0F, DescRenderPrivateDataIndicator, nullptr},
     {0x10, DescRenderSmoothingBuffer, nullptr},
     {0x11, DescRenderStd, nullptr},
     {0x12, DescRenderIbp, nullptr},
-    {0x1B, RenderMpeg4Video, nullptr},
-    {0x1C, RenderMpeg4Audio, nullptr},
+    {0x1B, DescRenderMpeg4Video, nullptr},
+    {0x1C, DescRenderMpeg4Audio, nullptr},
     {0x1D, DescRenderIod, nullptr},
-    {0x1E, RenderSl, nullptr},
-    {0x1F, RenderFmc, Release<DescFreeFmc>},
-    {0x20, RenderExternalEsId, nullptr},
+    {0x1E, DescRenderSl, nullptr},
+    {0x1F, DescRenderFmc, Release<DescFreeFmc>},
+    {0x20, DescRenderExternalEsId, nullptr},
     {0x21, DescRenderMuxCode, Release<DescFreeMuxCode>},
     {0x23, DescRenderMultiplexBuffer, nullptr},
-    {0x40, RenderNetworkName, Release<DescFreeNetworkName>},
-    {0x41, RenderServiceList, Release<DescFreeServiceList>},
+    {0x40, DescRenderNetworkName, Release<DescFreeNetworkName>},
+    {0x41, DescRenderServiceList, Release<DescFreeServiceList>},
     {0x43, DescRenderSatelliteDeliverySystem, nullptr},
     {0x44, DescRenderCableDeliverySystem, nullptr},
     {0x45, DescRenderVbiData, Release<DescFreeVbiData>},
-    {0x46, RenderVbiTeletext, Release<DescFreeVbiTeletext>},
-    {0x47, RenderBouquetName, Release<DescFreeBouquetName>},
+    {0x46, DescRenderVbiTeletext, Release<DescFreeVbiTeletext>},
+    {0x47, DescRenderBouquetName, Release<DescFreeBouquetName>},
     {0x48, DescRenderService, Release<DescFreeService>},
     {0x49, DescRenderCountryAvailability, Release<DescFreeCountryAvailability>},
     {0x4A, DescRenderLinkage, Release<DescFreeLinkage>},
-    {0x4B, RenderNvodReference, Release<DescFreeNvodReference>},
-    {0x4C, RenderTimeShiftedService, nullptr},
+    {0x4B, DescRenderNvodReference, Release<DescFreeNvodReference>},
+    {0x4C, DescRenderTimeShiftedService, nullptr},
     {0x4D, DescRenderShortEvent, Release<DescFreeShortEvent>},
     {0x4E, DescRenderExtendedEvent, Release<DescFreeExtendedEvent>},
     {0x4F, DescRenderTimeShiftedEvent, nullptr},
     {0x50, DescRenderComponent, Release<DescFreeComponent>},
     {0x51, DescRenderMosaic, Release<DescFreeMosaic>},
-    {0x52, RenderStreamIdentifier, nullptr},
-    {0x53, RenderCaIdentifier, Release<DescFreeCaIdentifier>},
-    {0x54, RenderContent, Release<DescFreeContent>},
+    {0x52, DescRenderStreamIdentifier, nullptr},
+    {0x53, DescRenderCaIdentifier, Release<DescFreeCaIdentifier>},
+    {0x54, DescRenderContent, Release<DescFreeContent>},
     {0x55, DescRenderParentalRating, Release<DescFreeParentalRating>},
     {0x56, DescRenderTeletext, Release<DescFreeTeletext>},
     {0x57, DescRenderTelephone, Release<DescFreeTelephone>},
@@ -554,19 +335,19 @@ constexpr tDescKind kDescKinds[] = {
     {0x5C, DescRenderMultilingualBouquetName, Release<DescFreeMultilingualBouquetName>},
     {0x5D, DescRenderMultilingualServiceName, Release<DescFreeMultilingualServiceName>},
     {0x5E, DescRenderMultilingualComponent, Release<DescFreeMultilingualComponent>},
-    {0x5F, RenderPrivateDataSpecifier, nullptr},
+    {0x5F, DescRenderPrivateDataSpecifier, nullptr},
     {0x60, DescRenderServiceMove, nullptr},
     {0x61, DescRenderShortSmoothingBuffer, Release<DescFreeShortSmoothingBuffer>},
     {0x62, DescRenderFrequencyList, Release<DescFreeFrequencyList>},
     {0x63, DescRenderPartialTransportStream, nullptr},
     {0x64, DescRenderDataBroadcast, Release<DescFreeDataBroadcast>},
-    {0x65, RenderScrambling, nullptr},
+    {0x65, DescRenderScrambling, nullptr},
     {0x66, DescRenderDataBroadcastId, Release<DescFreeDataBroadcastId>},
     {0x69, DescRenderPdc, nullptr},
     {0x6A, DescRenderAc3, Release<DescFreeAc3>},
     {0x6B, DescRenderAncillaryData, nullptr},
     {0x6C, DescRenderCellList, Release<DescFreeCellList>},
-    {0x6D, RenderCellFrequencyLink, Release<DescFreeCellFrequencyLink>},
+    {0x6D, DescRenderCellFrequencyLink, Release<DescFreeCellFrequencyLink>},
     {0x6E, DescRenderAnnouncementSupport, Release<DescFreeAnnouncementSupport>},
     {0x70, DescRenderAdaptationFieldData, nullptr},
     {0x72, DescRenderServiceAvailability, Release<DescFreeServiceAvailability>},
@@ -640,30 +421,6 @@ void DescRenderLoop(const tDescRecord *records, uint16_t recordCount, char16_t *
         DescAppendLine(lines, levels, count, fieldLevel, u"descriptor_length: %d", record.length);
         DescRenderByTag(record, lines, levels, count, fieldLevel);
     }
-}
-
-const char16_t *DescScramblingModeName(uint8_t mode)
-{
-    switch (mode) {
-    case 0x01:
-        return u"This value indicates use of DVB-CSA1. It is the default mode and shall be used when the "
-               u"scrambling descriptor is not present in the program map section.";
-    case 0x02:
-        return u"This value indicates use of DVB-CSA2.";
-    case 0x03:
-        return u"This value indicates use of DVB-CSA3 in standard mode.";
-    case 0x04:
-        return u"This value indicates use of DVB-CSA3 in minimally enhanced mode.";
-    case 0x05:
-        return u"This value indicates use of DVB-CSA3 in fully enhanced mode.";
-    default:
-        break;
-    }
-    if (mode >= 0x70 && mode <= 0x7F)
-        return u"ATIS defined (ATIS-0800006, see annex J)";
-    if (mode >= 0x80 && mode <= 0xFE)
-        return u"User defined";
-    return u"Reserved for future use";
 }
 
 void DescFreeByTag(void *decoded)

@@ -4,9 +4,9 @@
 // of a descriptor to its renderer by tag with the hex dump for tags without one, the tag names and
 // the release of records and of decoded descriptors.
 //
-// The decoders and renderers of the individual descriptors live in their own modules (descriptors/)
-// and plug into the dispatch table of descriptor.cpp; the few tags whose rendering is a line or a
-// short loop are rendered here from those modules' decoded records.
+// The decoders and renderers of the individual descriptors live in their families' modules
+// (descriptors/), each family decoding and rendering its own tags; they plug into the dispatch
+// table of descriptor.cpp, which renders no tag itself.
 #pragma once
 
 #include "text/wprintf.h"
@@ -78,9 +78,6 @@ enum
     DESC_TAG_NAME_COUNT = 0x88
 };
 extern const char16_t *const DescTagNames[DESC_TAG_NAME_COUNT];
-
-// The name of a scrambling_mode (scrambling_descriptor); never null.
-const char16_t *DescScramblingModeName(uint8_t mode);
 
 // Appends one line by the line rule: both arrays grown to count + 1, the text formatted (and cut at
 // DESC_LINE_MAX_CHARS) into a block just large enough, the level stored, count raised. False, with

@@ -323,6 +323,15 @@ const char16_t *DescReferenceTypeName(uint8_t type)
     return type < std::size(kReferenceTypeNames) ? kReferenceTypeNames[type] : u"Reserved for future use";
 }
 
+void DescRenderBouquetName(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                           uint16_t level)
+{
+    tDescLines out{lines, levels, count};
+    tDescBouquetName d = DescDecodeBouquetName(record);
+    DescDvbTextLine(out, level, u"name: %ls", d.name, d.descriptorLength);
+    DescFreeBouquetName(&d);
+}
+
 void DescRenderCountryAvailability(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                                    uint16_t level)
 {
@@ -352,6 +361,35 @@ void DescRenderComponent(tDescRecord record, char16_t **&lines, uint16_t *&level
     DescOwnedTextLine(out, level, u"ISO_639_language_code: %ls", DescCodeText(d.tagLanguage & 0xFFFFFF));
     DescDvbTextLine(out, level, u"text_char: %ls", d.text, DescBytesAfter(d.descriptorLength, 6));
     DescFreeComponent(&d);
+}
+
+void DescRenderCaIdentifier(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                            uint16_t level)
+{
+    tDescCaIdentifier d = DescDecodeCaIdentifier(record);
+    for (uint16_t i = 0; i < d.count; ++i)
+        DescAppendLine(lines, levels, count, level, u"CA_system_id: %d", d.caSystemIds[i]);
+    DescFreeCaIdentifier(&d);
+}
+
+void DescRenderContent(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                       uint16_t level)
+{
+    tDescContent d = DescDecodeContent(record);
+    const uint16_t genreLevel = static_cast<uint16_t>(level + 1);
+    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
+    DescAppendLine(lines, levels, count, level, u"Contents: %d", d.count);
+    for (uint16_t i = 0; i < d.count; ++i) {
+        const uint8_t level1 = d.items[i].nibbles >> 4;
+        const uint8_t level2 = d.items[i].nibbles & 0x0F;
+        char16_t *genre = DescContentGenreText(level1, level2);
+        DescAppendLine(lines, levels, count, genreLevel, u"%ls", genre);
+        SiFree(genre);
+        DescAppendLine(lines, levels, count, fieldLevel, u"content_nibble_level_1: %d", level1);
+        DescAppendLine(lines, levels, count, fieldLevel, u"content_nibble_level_2: %d", level2);
+        DescAppendLine(lines, levels, count, fieldLevel, u"user_byte: 0x%.2x", d.items[i].userByte);
+    }
+    DescFreeContent(&d);
 }
 
 void DescRenderAncillaryData(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
@@ -395,6 +433,34 @@ void DescRenderCellList(tDescRecord record, char16_t **&lines, uint16_t *&levels
         }
     }
     DescFreeCellList(&d);
+}
+
+void DescRenderCellFrequencyLink(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                 uint16_t level)
+{
+    tDescCellFrequencyLink d = DescDecodeCellFrequencyLink(record);
+    const uint16_t cellLevel = static_cast<uint16_t>(level + 1);
+    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
+    const uint16_t subLevel = static_cast<uint16_t>(level + 3);
+    DescAppendLine(lines, levels, count, level, u"List of cells: %d", d.cellCount);
+    for (uint16_t i = 0; i < d.cellCount; ++i) {
+        const tDescCellFrequency &cell = d.cells[i];
+        DescAppendLine(lines, levels, count, cellLevel, u"Cell %d", cell.cellId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"cell_id %d", cell.cellId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"frequency %u", cell.frequency);
+        DescAppendLine(lines, levels, count, fieldLevel, u"subcell_info_loop_length %d",
+                       cell.subcellInfoLoopLength);
+        DescAppendLine(lines, levels, count, fieldLevel, u"List of subcells");
+        if (cell.subcellInfoLoopLength <= 4)
+            continue;
+        for (uint32_t s = 0; cell.subcells && s < cell.subcellInfoLoopLength / 5u; ++s) {
+            DescAppendLine(lines, levels, count, subLevel, u"cell_id_extension %d",
+                           cell.subcells[s].cellIdExtension);
+            DescAppendLine(lines, levels, count, subLevel, u"transposer_frequency %u",
+                           cell.subcells[s].transposerFrequency);
+        }
+    }
+    DescFreeCellFrequencyLink(&d);
 }
 
 void DescRenderAnnouncementSupport(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,

@@ -1,8 +1,7 @@
 // DVB descriptors of ETSI EN 300 468 that name, identify and describe: bouquet_name (0x47),
 // country_availability (0x49), component (0x50), CA_identifier (0x53), content (0x54),
 // ancillary_data (0x6B), cell_list (0x6C), cell_frequency_link (0x6D), announcement_support (0x6E)
-// and adaptation_field_data (0x70). The dispatcher renders 0x47, 0x53, 0x54 and 0x6D from the
-// records here; the others have renderers of their own.
+// and adaptation_field_data (0x70): each tag's decoded record, decoder, renderer and release.
 //
 // Decoders read through the bounded descriptor reader: fields past the payload are 0, inner loop
 // lengths are cut to the bytes left (the record keeps the cut value), and only whole entries that
@@ -154,14 +153,22 @@ tDescCellFrequencyLink DescDecodeCellFrequencyLink(tDescRecord record);
 tDescAnnouncementSupport DescDecodeAnnouncementSupport(tDescRecord record);
 tDescAdaptationFieldData DescDecodeAdaptationFieldData(tDescRecord record);
 
+void DescRenderBouquetName(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                           uint16_t level);
 void DescRenderCountryAvailability(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                                    uint16_t level);
 void DescRenderComponent(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                          uint16_t level);
+void DescRenderCaIdentifier(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                            uint16_t level);
+void DescRenderContent(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                       uint16_t level);
 void DescRenderAncillaryData(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                              uint16_t level);
 void DescRenderCellList(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                         uint16_t level);
+void DescRenderCellFrequencyLink(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                 uint16_t level);
 void DescRenderAnnouncementSupport(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                                    uint16_t level);
 void DescRenderAdaptationFieldData(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,

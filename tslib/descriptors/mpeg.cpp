@@ -421,6 +421,13 @@ void DescRenderRegistration(tDescRecord record, char16_t **&lines, uint16_t *&le
     DescFreeRegistration(&d);
 }
 
+void DescRenderDataStreamAlignment(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                   uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"alignment_type: %d",
+                   DescDecodeDataStreamAlignment(record).alignmentType);
+}
+
 void DescRenderTargetBackgroundGrid(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                                     uint16_t level)
 {
@@ -518,6 +525,13 @@ void DescRenderMaximumBitrate(tDescRecord record, char16_t **&lines, uint16_t *&
     DescLine(out, level, u"maximum_bitrate: %f Mbps", (d.bitrateWord & 0x3FFFFF) * 400.0 / 1000000.0);
 }
 
+void DescRenderPrivateDataIndicator(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                    uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"private_data_indicator: %u",
+                   DescDecodePrivateDataIndicator(record).privateDataIndicator);
+}
+
 void DescRenderSmoothingBuffer(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                                uint16_t level)
 {
@@ -546,6 +560,20 @@ void DescRenderIbp(tDescRecord record, char16_t **&lines, uint16_t *&levels, uin
     DescLine(out, level, u"max_gop_length: %d", d.gopWord & 0x3FFF);
 }
 
+void DescRenderMpeg4Video(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                          uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"MPEG_4_visual_profile_and_level: %d",
+                   DescDecodeMpeg4Video(record).visualProfileAndLevel);
+}
+
+void DescRenderMpeg4Audio(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                          uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"MPEG_4_audio_profile_and_level: %d",
+                   DescDecodeMpeg4Audio(record).audioProfileAndLevel);
+}
+
 void DescRenderIod(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level)
 {
     tDescLines out{lines, levels, count};
@@ -553,6 +581,31 @@ void DescRenderIod(tDescRecord record, char16_t **&lines, uint16_t *&levels, uin
     DescLine(out, level, u"Scope_of_IOD_label: %d", d.scopeOfIodLabel);
     DescLine(out, level, u"IOD_label: %d", d.iodLabel);
     DescLine(out, level, u"InitialObjectDescriptor: %d", d.initialObjectDescriptor);
+}
+
+void DescRenderSl(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"ES_ID: %d", DescDecodeSl(record).esId);
+}
+
+void DescRenderFmc(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level)
+{
+    tDescFmc d = DescDecodeFmc(record);
+    const uint32_t entries = d.descriptorLength / 3u;
+    const uint16_t entryLevel = static_cast<uint16_t>(level + 1);
+    DescAppendLine(lines, levels, count, level, u"FlexMux channel: %d", entries);
+    for (uint32_t i = 0; d.entries && i < entries; ++i) {
+        DescAppendLine(lines, levels, count, entryLevel, u"ES_ID: %d", d.entries[i].esId);
+        DescAppendLine(lines, levels, count, entryLevel, u"FlexMuxChannel: %d", d.entries[i].flexMuxChannel);
+    }
+    DescFreeFmc(&d);
+}
+
+void DescRenderExternalEsId(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                            uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"External_ES_ID: %d",
+                   DescDecodeExternalEsId(record).externalEsId);
 }
 
 void DescRenderMuxCode(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,

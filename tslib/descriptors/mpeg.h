@@ -1,8 +1,7 @@
 // MPEG descriptors of ISO/IEC 13818-1 (tags 0x02 to 0x23, with the MPEG-4 descriptors of ISO/IEC
 // 14496-1 it carries), as they appear in the PMT and the CAT: the decoded record of each tag, its
-// decoder, its renderer where it has one of its own, and its release where it owns heap memory.
-// Tags 0x06, 0x0F, 0x1B, 0x1C, 0x1E, 0x1F and 0x20 are rendered by the dispatcher from the records
-// here; 0x13 to 0x1A and 0x22 have no codec.
+// decoder, its renderer, and its release where it owns heap memory. 0x13 to 0x1A and 0x22 have no
+// codec.
 //
 // Decoders read through the bounded descriptor reader: a field past the payload is 0, a heap part
 // holds only payload bytes. Records hold host-order values; a word holding several fields keeps
@@ -278,6 +277,8 @@ void DescRenderHierarchy(tDescRecord record, char16_t **&lines, uint16_t *&level
                          uint16_t level);
 void DescRenderRegistration(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                             uint16_t level);
+void DescRenderDataStreamAlignment(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                   uint16_t level);
 void DescRenderTargetBackgroundGrid(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                                     uint16_t level);
 void DescRenderVideoWindow(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
@@ -293,11 +294,21 @@ void DescRenderCopyright(tDescRecord record, char16_t **&lines, uint16_t *&level
                          uint16_t level);
 void DescRenderMaximumBitrate(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                               uint16_t level);
+void DescRenderPrivateDataIndicator(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                    uint16_t level);
 void DescRenderSmoothingBuffer(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                                uint16_t level);
 void DescRenderStd(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level);
 void DescRenderIbp(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level);
+void DescRenderMpeg4Video(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                          uint16_t level);
+void DescRenderMpeg4Audio(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                          uint16_t level);
 void DescRenderIod(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level);
+void DescRenderSl(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level);
+void DescRenderFmc(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level);
+void DescRenderExternalEsId(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                            uint16_t level);
 void DescRenderMuxCode(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                        uint16_t level);
 void DescRenderMultiplexBuffer(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,

@@ -292,6 +292,35 @@ void DescFreeLogicalChannelV2(tDescLogicalChannelV2 *decoded)
     decoded->lists = nullptr;
 }
 
+void DescRenderNetworkName(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                           uint16_t level)
+{
+    tDescLines out{lines, levels, count};
+    tDescNetworkName d = DescDecodeNetworkName(record);
+    DescDvbTextLine(out, level, u"Network name: %ls", reinterpret_cast<const uint8_t *>(d.networkName),
+                    d.descriptorLength);
+    DescFreeNetworkName(&d);
+}
+
+void DescRenderServiceList(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                           uint16_t level)
+{
+    tDescServiceList d = DescDecodeServiceList(record);
+    const uint16_t entryLevel = static_cast<uint16_t>(level + 1);
+    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
+    DescAppendLine(lines, levels, count, level, u"Services: %d", d.count);
+    for (uint16_t i = 0; i < d.count; ++i) {
+        const tDescServiceListEntry &entry = d.entries[i];
+        DescAppendLine(lines, levels, count, entryLevel, u"Service %d (0x%.4x)", entry.serviceId,
+                       entry.serviceId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"service_id: %d (0x%.4x)", entry.serviceId,
+                       entry.serviceId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"service_type: %d (%ls)", entry.serviceType,
+                       DescServiceTypeName(entry.serviceType));
+    }
+    DescFreeServiceList(&d);
+}
+
 void DescRenderService(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                        uint16_t level)
 {
@@ -305,6 +334,40 @@ void DescRenderService(tDescRecord record, char16_t **&lines, uint16_t *&levels,
     DescDvbTextLine(out, level, u"service_name: %ls", reinterpret_cast<const uint8_t *>(d.serviceName),
                     d.serviceNameLength);
     DescFreeService(&d);
+}
+
+void DescRenderNvodReference(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                             uint16_t level)
+{
+    tDescNvodReference d = DescDecodeNvodReference(record);
+    const uint16_t entryLevel = static_cast<uint16_t>(level + 1);
+    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
+    DescAppendLine(lines, levels, count, level, u"Services: %d", d.count);
+    for (uint16_t i = 0; i < d.count; ++i) {
+        const tDescNvodReferenceEntry &entry = d.entries[i];
+        DescAppendLine(lines, levels, count, entryLevel, u"Service %d", entry.serviceId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"transport_stream_id: %d (0x%.4x)",
+                       entry.transportStreamId, entry.transportStreamId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"original_network_id: %d (0x%.4x)",
+                       entry.originalNetworkId, entry.originalNetworkId);
+        DescAppendLine(lines, levels, count, fieldLevel, u"service_id: %d (0x%.4x)", entry.serviceId,
+                       entry.serviceId);
+    }
+    DescFreeNvodReference(&d);
+}
+
+void DescRenderTimeShiftedService(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                  uint16_t level)
+{
+    const uint16_t id = DescDecodeTimeShiftedService(record).referenceServiceId;
+    DescAppendLine(lines, levels, count, level, u"reference_service_id: %d (0x%.4x) ", id, id);
+}
+
+void DescRenderPrivateDataSpecifier(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                    uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"private_data_specifier: 0x%x",
+                   DescDecodePrivateDataSpecifier(record).privateDataSpecifier);
 }
 
 void DescRenderServiceMove(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,

@@ -1,8 +1,8 @@
 // Service and network descriptors: network_name (0x40), service_list (0x41), service (0x48),
 // NVOD_reference (0x4B), time_shifted_service (0x4C), private_data_specifier (0x5F), service_move
 // (0x60), service_availability (0x72) of ETSI EN 300 468, and the two private logical-channel
-// descriptors (0x83, 0x87). The dispatcher renders 0x40, 0x41, 0x4B, 0x4C and 0x5F from the records
-// here; the engine names services through DescDecodeService.
+// descriptors (0x83, 0x87): each tag's decoded record, decoder, renderer and release; the engine
+// names services through DescDecodeService.
 //
 // Decoders read through the bounded descriptor reader: fields past the payload are 0 and every
 // inner length (the two service names, a channel list's name and entry loop) is cut to the bytes
@@ -137,8 +137,18 @@ tDescServiceAvailability DescDecodeServiceAvailability(tDescRecord record);
 tDescLogicalChannelV1 DescDecodeLogicalChannelV1(tDescRecord record);
 tDescLogicalChannelV2 DescDecodeLogicalChannelV2(tDescRecord record);
 
+void DescRenderNetworkName(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                           uint16_t level);
+void DescRenderServiceList(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                           uint16_t level);
 void DescRenderService(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                        uint16_t level);
+void DescRenderNvodReference(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                             uint16_t level);
+void DescRenderTimeShiftedService(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                  uint16_t level);
+void DescRenderPrivateDataSpecifier(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                    uint16_t level);
 void DescRenderServiceMove(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                            uint16_t level);
 void DescRenderServiceAvailability(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,

@@ -322,6 +322,32 @@ void DescRenderVbiData(tDescRecord record, char16_t **&lines, uint16_t *&levels,
     DescFreeVbiData(&d);
 }
 
+void DescRenderVbiTeletext(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                           uint16_t level)
+{
+    tDescVbiTeletext d = DescDecodeVbiTeletext(record);
+    const uint16_t fieldLevel = static_cast<uint16_t>(level + 2);
+    for (uint16_t i = 0; i < d.count; ++i) {
+        const tDescTeletextEntry &entry = d.entries[i];
+        DescAppendLine(lines, levels, count, static_cast<uint16_t>(level + 1), u"Item %d", i);
+        char16_t *code = DescCodeBytesText(entry.languageCode);
+        DescAppendLine(lines, levels, count, fieldLevel, u"ISO_639_language_code: %ls", code);
+        SiFree(code);
+        DescAppendLine(lines, levels, count, fieldLevel, u"teletext_type: %d", entry.typeMagazine >> 3);
+        DescAppendLine(lines, levels, count, fieldLevel, u"teletext_magazine_number: %d",
+                       entry.typeMagazine & 7);
+        DescAppendLine(lines, levels, count, fieldLevel, u"teletext_page_number: %d", entry.pageNumber);
+    }
+    DescFreeVbiTeletext(&d);
+}
+
+void DescRenderStreamIdentifier(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                uint16_t level)
+{
+    DescAppendLine(lines, levels, count, level, u"component_tag: %d",
+                   DescDecodeStreamIdentifier(record).componentTag);
+}
+
 void DescRenderTeletext(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                         uint16_t level)
 {
@@ -418,6 +444,14 @@ void DecodedFlagLines(tDescLines &out, uint16_t level, uint8_t flags, uint8_t bs
 
 } // namespace
 
+void DescRenderScrambling(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                          uint16_t level)
+{
+    const uint8_t mode = DescDecodeScrambling(record).scramblingMode;
+    DescAppendLine(lines, levels, count, level, u"scrambling_mode: 0x%x (%ls)", mode,
+                   DescScramblingModeName(mode));
+}
+
 void DescRenderAc3(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level)
 {
     tDescLines out{lines, levels, count};
@@ -482,4 +516,28 @@ void DescRenderFtaContentManagement(tDescRecord record, char16_t **&lines, uint1
     DescLine(out, level, u"do_not_scramble: %d", d.flags >> 3 & 1);
     DescLine(out, level, u"control_remote_access_over_internet: %d (%ls)", control, controls[control]);
     DescLine(out, level, u"do_not_apply_revocation: %d", d.flags & 1);
+}
+
+const char16_t *DescScramblingModeName(uint8_t mode)
+{
+    switch (mode) {
+    case 0x01:
+        return u"This value indicates use of DVB-CSA1. It is the default mode and shall be used when the "
+               u"scrambling descriptor is not present in the program map section.";
+    case 0x02:
+        return u"This value indicates use of DVB-CSA2.";
+    case 0x03:
+        return u"This value indicates use of DVB-CSA3 in standard mode.";
+    case 0x04:
+        return u"This value indicates use of DVB-CSA3 in minimally enhanced mode.";
+    case 0x05:
+        return u"This value indicates use of DVB-CSA3 in fully enhanced mode.";
+    default:
+        break;
+    }
+    if (mode >= 0x70 && mode <= 0x7F)
+        return u"ATIS defined (ATIS-0800006, see annex J)";
+    if (mode >= 0x80 && mode <= 0xFE)
+        return u"User defined";
+    return u"Reserved for future use";
 }

@@ -1,8 +1,8 @@
 // Stream and component descriptors of ETSI EN 300 468, mostly in the PMT and SDT: VBI_data (0x45),
 // VBI_teletext (0x46), stream_identifier (0x52), teletext (0x56), subtitling (0x59),
 // short_smoothing_buffer (0x61), partial_transport_stream (0x63), scrambling (0x65), AC-3 (0x6A),
-// enhanced AC-3 (0x7A) and FTA_content_management (0x7E). The dispatcher renders 0x46, 0x52 and
-// 0x65 from the records here.
+// enhanced AC-3 (0x7A) and FTA_content_management (0x7E): each tag's decoded record, decoder,
+// renderer and release.
 //
 // Decoders read through the bounded descriptor reader: fields past the payload are 0, inner
 // lengths are cut to the bytes left, and optional bytes the flags call for but the payload lacks
@@ -147,6 +147,10 @@ tDescFtaContentManagement DescDecodeFtaContentManagement(tDescRecord record);
 
 void DescRenderVbiData(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                        uint16_t level);
+void DescRenderVbiTeletext(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                           uint16_t level);
+void DescRenderStreamIdentifier(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                                uint16_t level);
 void DescRenderTeletext(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                         uint16_t level);
 void DescRenderSubtitling(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
@@ -155,6 +159,8 @@ void DescRenderShortSmoothingBuffer(tDescRecord record, char16_t **&lines, uint1
                                     uint16_t level);
 void DescRenderPartialTransportStream(tDescRecord record, char16_t **&lines, uint16_t *&levels,
                                       uint16_t &count, uint16_t level);
+void DescRenderScrambling(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
+                          uint16_t level);
 void DescRenderAc3(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count, uint16_t level);
 void DescRenderEnhancedAc3(tDescRecord record, char16_t **&lines, uint16_t *&levels, uint16_t &count,
                            uint16_t level);
@@ -168,3 +174,6 @@ void DescFreeSubtitling(tDescSubtitling *decoded);
 void DescFreeShortSmoothingBuffer(tDescShortSmoothingBuffer *decoded);
 void DescFreeAc3(tDescAc3 *decoded);
 void DescFreeEnhancedAc3(tDescEnhancedAc3 *decoded);
+
+// The name of a scrambling_mode (scrambling_descriptor); never null.
+const char16_t *DescScramblingModeName(uint8_t mode);

@@ -1,5 +1,5 @@
-// Engine record, creation and destruction, posting and the waiting protocol, the command functions
-// callers use, and the readers of the parameter block and the log.
+// The engine's entry points: its record, creation and destruction, posting and both sides of the
+// waiting protocol, the commands callers post, and the readers of the parameter block and the log.
 #include "engine/mpegcore_record.h"
 
 #include "engine/mpegcpu.h"
@@ -247,6 +247,14 @@ uint32_t MpegCallAndWait(tMpegCore *engine, uint32_t code, const void *payload, 
     }
     SysSemPost(engine->replyCall);
     return result;
+}
+
+void MpegReply(tMpegCore *engine, int32_t result)
+{
+    if (!engine->replyPending)
+        return;
+    SysQueuePut(engine->replies, &result, 0);
+    engine->replyPending = 0;
 }
 
 void MpegSetState(tMpegCore *engine, uint32_t state)

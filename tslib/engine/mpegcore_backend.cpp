@@ -349,14 +349,6 @@ void MpegBuildStartFrame(const uint8_t *params, uint8_t *frame)
     std::memcpy(frame + 72, params + 70, 4);
 }
 
-void MpegReply(tMpegCore *engine, int32_t result)
-{
-    if (!engine->replyPending)
-        return;
-    SysQueuePut(engine->replies, &result, 0);
-    engine->replyPending = 0;
-}
-
 namespace {
 
 // Sends a built start frame; 0 with the co-processor's status word once it takes it.
@@ -482,33 +474,4 @@ uint32_t MpegOnLinkData(tMpegCore *engine, const uint8_t *packet, uint16_t lengt
     default:
         return X_ERR_OK;
     }
-}
-
-void MpegRefreshedEvent(tMpegCore *engine)
-{
-    // The pending reply is the engine thread's; a walk on a caller's thread has none.
-    const bool waited = MpegOnEngineThread(engine) && engine->replyPending;
-    MpegSendEvent(engine, waited ? MPEG_EVENT_REFRESHED_WAIT : MPEG_EVENT_REFRESHED, 0, nullptr, 0, nullptr);
-}
-
-void MpegUpdateWaitTimeout(tMpegCore *engine)
-{
-    engine->waitTimeout = engine->periodicOn && !engine->periodicSuppressed.load() ? MPEG_PERIODIC_STATUS_MS
-                                                                                   : SYS_WAIT_INFINITE;
-}
-
-uint32_t MpegQuietRefresh(tMpegCore *engine)
-{
-    if (engine->backend == MPEG_BACKEND_LOCAL)
-        return X_ERR_OK;
-    const uint8_t events = engine->eventsOn.exchange(0);
-    uint32_t result = MpegBackend(engine).readTree(engine, 1);
-    if (result == X_ERR_OK)
-        result = MpegBackend(engine).readTsCheckCommon(engine);
-    if (result == X_ERR_OK)
-        result = MpegBackend(engine).readTsCheckFatal(engine);
-    if (result == X_ERR_OK)
-        result = MpegReadAllObjects(engine);
-    engine->eventsOn = events;
-    return result;
 }

@@ -174,6 +174,8 @@ bool MpegOnEngineThread(const tMpegCore *engine);
 // The waiting protocol: one waiting call in flight, answered once by the engine thread, or with
 // 9996 once that thread is ending; 9949 on the engine thread.
 uint32_t MpegCallAndWait(tMpegCore *engine, uint32_t code, const void *payload, uint16_t size);
+// Puts the result into the reply queue when a caller still waits for it.
+void MpegReply(tMpegCore *engine, int32_t result);
 // Between a successful create and the acceptance of its destroy.
 bool MpegCoreIsLive(const tMpegCore *engine);
 // A call inside the engine, from its check of the handle to its return: the destroy accepted
@@ -215,6 +217,8 @@ bool MpegOnSectionThread(const tMpegCore *engine);
 uint32_t MpegBeginAndWait(tMpegCore *engine);
 int32_t MpegOnLinkDataReady(uint32_t word, void *context);
 int32_t MpegOnLinkEvent(uint32_t eventWord, void *context);
+// The command-queue wait while no stop poll runs: periodic reports when on and not suppressed.
+void MpegUpdateWaitTimeout(tMpegCore *engine);
 
 // ---- Backends and link requests (mpegcore_backend.cpp) -------------------------------------------
 
@@ -254,16 +258,16 @@ uint32_t MpegBeginAnalysis(tMpegCore *engine);
 void MpegBuildStartFrame(const uint8_t *params, uint8_t *frame);
 // The data-stream dispatcher (command 10).
 uint32_t MpegOnLinkData(tMpegCore *engine, const uint8_t *packet, uint16_t length);
-// The command-queue wait while no stop poll runs: periodic reports when on and not suppressed.
-void MpegUpdateWaitTimeout(tMpegCore *engine);
-// Refresh of tree and TS-check blocks with the events switch off (events switch off at the end).
-uint32_t MpegQuietRefresh(tMpegCore *engine);
-// ---- Node reads and section data (mpegcore_reads.cpp) ------------------------------------------
+
+// ---- Object reads (mpegcore_object_reads.cpp) --------------------------------------------------
 
 uint32_t MpegOpReadObject(tMpegCore *engine, uint32_t objectId);
 uint32_t MpegOpReadAddInfo(tMpegCore *engine, uint32_t objectId);
 uint32_t MpegLocalReadObject(tMpegCore *engine, uint32_t objectId);
 uint32_t MpegLocalReadAddInfo(tMpegCore *engine, uint32_t objectId);
+
+// ---- Refreshes (mpegcore_refresh.cpp) ----------------------------------------------------------
+
 // The data of the PID node of each PID's first record, then event 10016 when a caller waits, else
 // 10015; stops at the first failure.
 uint32_t MpegReadPidNodes(tMpegCore *engine);
@@ -271,13 +275,15 @@ void MpegRefreshedEvent(tMpegCore *engine);
 // The data of every node and the additional information of table sections; answers without data
 // (9956) go on.
 uint32_t MpegReadAllObjects(tMpegCore *engine);
+// Refresh of tree and TS-check blocks with the events switch off (events switch off at the end).
+uint32_t MpegQuietRefresh(tMpegCore *engine);
+
+// ---- Section data (mpegcore_section_data.cpp) --------------------------------------------------
+
 // The section filter for kind-1 packets, on the engine thread.
 uint32_t MpegOnSectionData(tMpegCore *engine, const uint8_t *packet, uint16_t length);
 // The merge of one section record into its node, on the section thread.
 uint32_t MpegSectsMerge(tMpegCore *engine, const uint8_t *record, uint16_t size);
-
-// Puts the result into the reply queue when a caller still waits for it.
-void MpegReply(tMpegCore *engine, int32_t result);
 
 // ---- Notifications (mpegcore_notify.cpp) --------------------------------------------------------
 

@@ -1,5 +1,5 @@
-// Refresh walks over the tree (the data of every PID node, or of every object) and the public
-// object reads that run on the caller's thread.
+// Refreshes of the tree's data: the walks that read every PID node or every object, the event that
+// ends a refresh, and the quiet refresh of tree, TS-check blocks and objects with the events off.
 #include "engine/mpegcore_record.h"
 
 #include <vector>
@@ -56,14 +56,6 @@ bool goesOn(uint32_t result)
     return result == X_ERR_OK || result == X_ERR_EMPTY_ANSWER;
 }
 
-uint32_t directRead(tMpegCore *engine, uint32_t objectId)
-{
-    const tMpegUse use(engine);
-    if (!use)
-        return X_ERR_INVALID_HANDLER;
-    return MpegOpReadObject(engine, objectId);
-}
-
 } // namespace
 
 uint32_t MpegReadPidNodes(tMpegCore *engine)
@@ -93,25 +85,25 @@ uint32_t MpegReadAllObjects(tMpegCore *engine)
     return goesOn(result) ? uint32_t{X_ERR_OK} : result;
 }
 
-uint32_t MpegCoreReadPidObject(tMpegCore *engine, uint16_t pid)
+void MpegRefreshedEvent(tMpegCore *engine)
 {
-    return directRead(engine, MpegObjectId(pid, 0, MPEG_OBJECT_PID_NODE, MPEG_SUBITEM_NONE));
+    // The pending reply is the engine thread's; a walk on a caller's thread has none.
+    const bool waited = MpegOnEngineThread(engine) && engine->replyPending;
+    MpegSendEvent(engine, waited ? MPEG_EVENT_REFRESHED_WAIT : MPEG_EVENT_REFRESHED, 0, nullptr, 0, nullptr);
 }
 
-uint32_t MpegCoreReadObjectAt(tMpegCore *engine, uint16_t pid, uint8_t object, uint16_t subItem)
+uint32_t MpegQuietRefresh(tMpegCore *engine)
 {
-    return directRead(engine, MpegObjectId(pid, 0, object, subItem));
-}
-
-uint32_t MpegCoreReadAllPids(tMpegCore *engine)
-{
-    const tMpegUse use(engine);
-    if (!use)
-        return X_ERR_INVALID_HANDLER;
-    return MpegReadPidNodes(engine);
-}
-
-uint32_t MpegCoreReadPidNodes(tMpegCore *engine)
-{
-    return MpegCoreReadAllPids(engine);
+    if (engine->backend == MPEG_BACKEND_LOCAL)
+        return X_ERR_OK;
+    const uint8_t events = engine->eventsOn.exchange(0);
+    uint32_t result = MpegBackend(engine).readTree(engine, 1);
+    if (result == X_ERR_OK)
+        result = MpegBackend(engine).readTsCheckCommon(engine);
+    if (result == X_ERR_OK)
+        result = MpegBackend(engine).readTsCheckFatal(engine);
+    if (result == X_ERR_OK)
+        result = MpegReadAllObjects(engine);
+    engine->eventsOn = events;
+    return result;
 }

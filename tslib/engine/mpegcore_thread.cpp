@@ -1,7 +1,7 @@
 // The engine thread "mpeg-core", which executes the command queue one message at a time, and the
 // section thread "mpeg-sects", which takes section data in the order it arrived; with the
-// command set, the stop poll and periodic status timers, stop completion, the exit sequence and
-// the link's two callbacks.
+// command set, the stop poll and periodic status timers with the command queue's wait, stop
+// completion, the exit sequence and the link's two callbacks.
 #include "engine/mpegcore_record.h"
 
 #include "engine/mpegcpu.h"
@@ -448,6 +448,12 @@ uint32_t sectionThread(void *context)
 }
 
 } // namespace
+
+void MpegUpdateWaitTimeout(tMpegCore *engine)
+{
+    engine->waitTimeout = engine->periodicOn && !engine->periodicSuppressed.load() ? MPEG_PERIODIC_STATUS_MS
+                                                                                   : SYS_WAIT_INFINITE;
+}
 
 uint32_t MpegCoreThread(void *context)
 {

@@ -208,3 +208,24 @@ TEST(StreamDescriptors, Ac3OptionalBytesFollowTheirFlags)
           {0, "additional_info_byte: "}}},
     });
 }
+
+TEST(DescScramblingModeName, NamesEachRangeOfModes)
+{
+    const std::pair<int, const char *> names[] = {
+        {0x00, "Reserved for future use"},
+        {0x01, "This value indicates use of DVB-CSA1. It is the default mode and shall be used when the "
+               "scrambling descriptor is not present in the program map section."},
+        {0x05, "This value indicates use of DVB-CSA3 in fully enhanced mode."},
+        {0x06, "Reserved for future use"},
+        {0x6F, "Reserved for future use"},
+        {0x70, "ATIS defined (ATIS-0800006, see annex J)"},
+        {0x7F, "ATIS defined (ATIS-0800006, see annex J)"},
+        {0x80, "User defined"},
+        {0xFE, "User defined"},
+        {0xFF, "Reserved for future use"},
+    };
+    for (const auto &name : names)
+        EXPECT_EQ(QString::fromUtf16(DescScramblingModeName(static_cast<uint8_t>(name.first))).toStdString(),
+                  name.second)
+            << name.first;
+}

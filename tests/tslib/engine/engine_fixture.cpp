@@ -15,6 +15,7 @@ tSysSemaphore *__real__Z12SysSemCreatev(void);
 uint32_t __real__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore);
 int32_t __real__Z11SysQueueGetP9tSysQueuePvj(tSysQueue *queue, void *destination, uint32_t timeoutMs);
 int32_t __real__Z11SysQueuePutP9tSysQueuePKvj(tSysQueue *queue, const void *element, uint32_t timeoutMs);
+uint32_t __real__Z10SysSemWaitP13tSysSemaphorej(tSysSemaphore *semaphore, uint32_t timeoutMs);
 }
 
 namespace EngineFixture {
@@ -27,6 +28,8 @@ tFailure g_failSemaphore;
 tSlowPost g_slowPost;
 tSlowGet g_slowGet;
 tSlowPut g_slowPut;
+tHeldStart<tSysQueue> g_heldTake;
+tHeldStart<tSysSemaphore> g_heldWait;
 tWatchedPosts g_watchedPosts;
 
 namespace {
@@ -46,6 +49,16 @@ uint32_t trackedRoutine(void *start)
     const uint32_t code = tracked.routine(tracked.context);
     g_running.fetch_sub(1);
     return code;
+}
+
+// Holds this thread at the gate when it is the next to reach the object.
+template <typename tObject>
+void holdAtStart(tHeldStart<tObject> &held, tObject *object)
+{
+    tObject *expected = object;
+    if (object && held.object.load() == object && held.object.compare_exchange_strong(expected, nullptr))
+        if (Gate *gate = held.gate.exchange(nullptr))
+            gate->wait();
 }
 
 // True when this call is the one to fail.
@@ -171,22 +184,20 @@ uint32_t __wrap__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore)
         if (semaphore && watched.load() == semaphore)
             ++g_watchedPosts.posts;
     const uint32_t posted = __real__Z10SysSemPostP13tSysSemaphore(semaphore);
-    if (held) {
-        Gate *gate = g_slowPost.gate.exchange(nullptr);
-        if (gate)
+    if (held)
+        if (Gate *gate = g_slowPost.gate.exchange(nullptr))
             gate->wait();
-        else
-            SysSleep(g_slowPost.sleepMs.load());
-    }
     return posted;
 }
 
 int32_t __wrap__Z11SysQueueGetP9tSysQueuePvj(tSysQueue *queue, void *destination, uint32_t timeoutMs)
 {
+    holdAtStart(g_heldTake, queue);
     const int32_t got = __real__Z11SysQueueGetP9tSysQueuePvj(queue, destination, timeoutMs);
     tSysQueue *slow = queue;
     if (got == 0 && queue && g_slowGet.queue.compare_exchange_strong(slow, nullptr))
-        SysSleep(g_slowGet.sleepMs.load());
+        if (Gate *gate = g_slowGet.gate.exchange(nullptr))
+            gate->wait();
     return got;
 }
 
@@ -195,9 +206,19 @@ int32_t __wrap__Z11SysQueuePutP9tSysQueuePKvj(tSysQueue *queue, const void *elem
     tSysQueue *slow = queue;
     if (queue && element && g_slowPut.queue.load() == queue &&
         static_cast<const tMpegMsg *>(element)->code == g_slowPut.code.load() &&
-        g_slowPut.queue.compare_exchange_strong(slow, nullptr))
-        SysSleep(g_slowPut.sleepMs.load());
+        g_slowPut.queue.compare_exchange_strong(slow, nullptr)) {
+        if (Gate *gate = g_slowPut.gate.exchange(nullptr))
+            gate->wait();
+        else
+            SysSleep(g_slowPut.sleepMs.load());
+    }
     return __real__Z11SysQueuePutP9tSysQueuePKvj(queue, element, timeoutMs);
+}
+
+uint32_t __wrap__Z10SysSemWaitP13tSysSemaphorej(tSysSemaphore *semaphore, uint32_t timeoutMs)
+{
+    holdAtStart(g_heldWait, semaphore);
+    return __real__Z10SysSemWaitP13tSysSemaphorej(semaphore, timeoutMs);
 }
 
 } // extern "C"

@@ -1,7 +1,7 @@
 // What the engine tests share: a recorder of every callback in the order it came, with bounded
 // waits; engines made over the recorder's callbacks; parameter blocks; and switches that make the
-// next allocation, growth, queue, semaphore or thread start fail, or hold a poster, a taker or a
-// putter back (the test executable wraps those Sys functions).
+// next allocation, growth, queue, semaphore or thread start fail, or hold a poster, a taker, a
+// putter or a waiter back at a gate (the test executable wraps those Sys functions).
 #pragma once
 
 #include "engine/mpegcore.h"
@@ -161,33 +161,46 @@ private:
     int m_waiting = 0;
 };
 
-// The next thread that posts this semaphore sleeps that long right after the post, or waits at the
-// gate when one is set, so that whoever waited on it runs ahead (a destroy then frees the record
-// while the poster is still inside).
+// The next thread that posts this semaphore waits at the gate right after the post, so that
+// whoever waited on it runs ahead (a destroy then frees the record while the poster is still
+// inside). Set the gate before the semaphore.
 struct tSlowPost
 {
     std::atomic<tSysSemaphore *> semaphore{nullptr};
-    std::atomic<uint32_t> sleepMs{0};
     std::atomic<Gate *> gate{nullptr};
 };
 extern tSlowPost g_slowPost;
 
-// The next thread whose get from this queue succeeds sleeps that long before it returns, so that
-// whoever it let go runs ahead.
+// The next thread whose get from this queue succeeds waits at the gate before it returns, so that
+// whoever it let go runs ahead. Set the gate before the queue.
 struct tSlowGet
 {
     std::atomic<tSysQueue *> queue{nullptr};
-    std::atomic<uint32_t> sleepMs{0};
+    std::atomic<Gate *> gate{nullptr};
 };
 extern tSlowGet g_slowGet;
 
+// The next thread that begins to take from this queue (g_heldTake) or to wait on this semaphore
+// (g_heldWait) waits at the gate first, so that the test knows how far it got: a caller holds the
+// waiting call and has posted its command once it takes from the reply queue, and it is inside the
+// engine once it waits for the waiting call before it. Set the gate before the queue or semaphore.
+template <typename tObject>
+struct tHeldStart
+{
+    std::atomic<tObject *> object{nullptr};
+    std::atomic<Gate *> gate{nullptr};
+};
+extern tHeldStart<tSysQueue> g_heldTake;
+extern tHeldStart<tSysSemaphore> g_heldWait;
+
 // The next put of a message with this code into this queue (of tMpegMsg elements) sleeps that long
-// first, so that whoever races the poster runs ahead.
+// first, or waits at the gate when one is set, so that whoever races the poster runs ahead.
 struct tSlowPut
 {
     std::atomic<tSysQueue *> queue{nullptr};
     std::atomic<uint32_t> code{0};
     std::atomic<uint32_t> sleepMs{0};
+    std::atomic<Gate *> gate{nullptr};
 };
 extern tSlowPut g_slowPut;
 

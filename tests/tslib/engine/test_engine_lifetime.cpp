@@ -26,6 +26,11 @@ protected:
         g_slowPost.semaphore = nullptr;
         g_slowPost.gate = nullptr;
         g_slowGet.queue = nullptr;
+        g_slowGet.gate = nullptr;
+        g_heldTake.object = nullptr;
+        g_heldTake.gate = nullptr;
+        g_heldWait.object = nullptr;
+        g_heldWait.gate = nullptr;
         EngineTest::TearDown();
     }
 };
@@ -135,7 +140,12 @@ TEST_F(EngineLifetime, ACallWaitingWhenTheThreadEndsIsAnsweredWith9996)
     ASSERT_TRUE(gate.waitUntilBlocked());
     ASSERT_EQ(MpegCoreRequestQuit(engine), 0u);
     // Posted behind the quit, so the thread never executes it.
+    Gate posted;
+    g_heldTake.gate = &posted;
+    g_heldTake.object = engine->replies;
     auto waiting = std::async(std::launch::async, [engine] { return MpegCoreRefreshAllWait(engine); });
+    ASSERT_TRUE(posted.waitUntilBlocked());
+    posted.open();
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     gate.open();
     ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
@@ -146,27 +156,41 @@ TEST_F(EngineLifetime, ACallWaitingWhenTheThreadEndsIsAnsweredWith9996)
     EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_REFRESHED_WAIT), 0u);
 }
 
+// The engine thread is held in its first ping's callback until the destroy waits for the thread,
+// so that the other pings' callbacks and the thread's end come while the destroy is under way.
 TEST_F(EngineLifetime, DestroyFromAnotherThreadWhileTheEngineCallsBackWaitsForTheThread)
 {
     std::atomic<int> insideCallbacks{0};
     std::atomic<int> afterDestroy{0};
     std::atomic<bool> destroyed{false};
-    recorder().hook = [&](tMpegCore *, const tCall &) {
+    std::atomic<Gate *> firstPing{nullptr};
+    recorder().hook = [&](tMpegCore *, const tCall &call) {
         ++insideCallbacks;
-        SysSleep(1);
+        if (call.kind == CALL_EVENT && call.code == MPEG_EVENT_PING)
+            if (Gate *gate = firstPing.exchange(nullptr))
+                gate->wait();
         if (destroyed.load())
             ++afterDestroy;
         --insideCallbacks;
     };
     for (int i = 0; i < 20; ++i) {
+        Gate busy;
+        firstPing = &busy;
         tMpegCore *engine = makeEngine(MPEG_BACKEND_LOCAL);
         ASSERT_NE(engine, nullptr);
         for (int p = 0; p < 20; ++p)
             ASSERT_EQ(MpegCorePing(engine), 0u);
+        ASSERT_TRUE(busy.waitUntilBlocked());
+        Gate waitsForTheThread;
+        g_heldWait.gate = &waitsForTheThread;
+        g_heldWait.object = engine->coreAlive;
         std::thread destroyer([engine, &destroyed] {
             EXPECT_EQ(MpegCoreDestroy(engine), 0u);
             destroyed = true;
         });
+        EXPECT_TRUE(waitsForTheThread.waitUntilBlocked());
+        waitsForTheThread.open();
+        busy.open();
         destroyer.join();
         EXPECT_EQ(insideCallbacks.load(), 0);
         destroyed = false;
@@ -191,21 +215,34 @@ TEST_F(EngineLifetime, DestroyBesideWaitingCallsReleasesTheRecordAfterTheyReturn
         ASSERT_NE(engine, nullptr);
         ASSERT_EQ(MpegCorePing(engine), 0u);
         ASSERT_TRUE(busy.waitUntilBlocked());
+        // The first call's answer is held until the engine thread has ended.
+        Gate ended;
+        g_slowGet.gate = &ended;
+        g_slowGet.queue = engine->replies;
+        Gate posted;
+        g_heldTake.gate = &posted;
+        g_heldTake.object = engine->replies;
         auto first = std::async(std::launch::async, [engine] { return MpegCoreRefreshAllWait(engine); });
-        SysSleep(50);
+        ASSERT_TRUE(posted.waitUntilBlocked());
+        posted.open();
         std::future<uint32_t> next;
         if (second) {
+            Gate behind;
+            g_heldWait.gate = &behind;
+            g_heldWait.object = engine->replyCall;
             next = std::async(std::launch::async, [engine] {
                 return MpegCoreCallInThread(
                     engine, [](uint32_t) { return 0; }, 0);
             });
-            SysSleep(50);
+            ASSERT_TRUE(behind.waitUntilBlocked());
+            behind.open();
         }
-        g_slowGet.sleepMs = 300;
-        g_slowGet.queue = engine->replies;
         auto destroyed = std::async(std::launch::async, [engine] { return MpegCoreDestroy(engine); });
-        SysSleep(50);
         busy.open();
+        ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_ENDING));
+        EXPECT_EQ(destroyed.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
+            << "the record was released while a waiting call was still inside";
+        ended.open();
         ASSERT_EQ(destroyed.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
         EXPECT_EQ(destroyed.get(), 0u);
         EXPECT_EQ(first.get(), 0u);
@@ -474,12 +511,14 @@ TEST_F(EngineLifetime, NoThreadTouchesTheRecordAfterItsLastPost)
                 ASSERT_TRUE(beforeEnd.waitUntilBlocked());
             }
             Gate held;
-            g_slowPost.sleepMs = 100;
-            g_slowPost.gate = destroyed ? nullptr : &held;
+            g_slowPost.gate = &held;
             g_slowPost.semaphore = engine->*row.last;
             beforeEnd.open();
             if (destroyed) {
+                // Held until the destroy has returned.
                 destroyEngine(engine);
+                EXPECT_TRUE(held.waitUntilBlocked());
+                held.open();
                 EXPECT_TRUE(waitForNoThreads());
             } else {
                 if (row.phase != NO_SECTION_THREAD) {

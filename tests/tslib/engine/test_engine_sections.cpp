@@ -244,13 +244,14 @@ TEST_F(EngineSections, DestroyReturnsWithAHandshakeLeftUnacknowledged)
 
 namespace {
 
-// The event callback of the direct-start test: it holds the node of an object read for a while.
+// The event callback of the direct-start tests: it holds the node of an object read at the gate.
 struct tHeldNode
 {
     std::atomic<bool> entered{false};
     std::atomic<bool> done{false};
     std::atomic<uint32_t> type{0};
     std::atomic<tMpegCore *> engine{nullptr};
+    std::atomic<Gate *> gate{nullptr};
 };
 tHeldNode g_held;
 
@@ -260,7 +261,8 @@ void holdNode(tMpegCore *engine, uint32_t code, uint32_t, void *, uint32_t, int3
         MpegCoreAckEvent(engine);
     if (code != MPEG_EVENT_OBJECT_READ || g_held.entered.exchange(true))
         return;
-    SysSleep(100);
+    if (Gate *gate = g_held.gate.load())
+        gate->wait();
     const tMpegInfo *node = static_cast<const tMpegInfo *>(c);
     g_held.type = node->type + node->data[0];
     g_held.done = true;
@@ -270,6 +272,7 @@ void holdNode(tMpegCore *engine, uint32_t code, uint32_t, void *, uint32_t, int3
 tMpegCore *idleEngineWithATree()
 {
     const tMpegCoreParams callbacks{MPEG_BACKEND_COPROCESSOR, holdNode, nullptr, nullptr, nullptr, 0};
+    g_held.gate = nullptr;
     tMpegCore *engine = MpegCoreCreate(&callbacks, nullptr);
     if (!engine)
         return nullptr;
@@ -290,22 +293,31 @@ tMpegCore *idleEngineWithATree()
     return engine;
 }
 
-bool callbackEntered()
-{
-    for (int i = 0; i < 500 && !g_held.entered.load(); ++i)
-        SysSleep(2);
-    return g_held.entered.load();
-}
-
 } // namespace
 
 TEST_F(EngineSections, ADirectStartResetsTheTreeOnlyOnceNoCallbackHoldsANode)
 {
     tMpegCore *engine = idleEngineWithATree();
     ASSERT_NE(engine, nullptr);
+    Gate holding;
+    g_held.gate = &holding;
     ASSERT_EQ(MpegCoreReadObject(engine, MpegObjectId(0x0000, 0, 0, 0)), 0u);
-    ASSERT_TRUE(callbackEntered());
-    EXPECT_EQ(MpegCoreStartDirectAB(engine, nullptr), 0u);
+    ASSERT_TRUE(holding.waitUntilBlocked());
+    // The callback goes on once the start has taken the co-processor and posts its begin.
+    Gate begins;
+    g_slowPut.gate = &begins;
+    g_slowPut.code = MPEG_CMD_BEGIN_ANALYSIS;
+    g_slowPut.queue = engine->commands;
+    auto started =
+        std::async(std::launch::async, [engine] { return MpegCoreStartDirectAB(engine, nullptr); });
+    EXPECT_TRUE(begins.waitUntilBlocked());
+    begins.open();
+    holding.open();
+    ASSERT_EQ(started.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+    EXPECT_EQ(started.get(), 0u);
+    g_held.gate = nullptr;
+    g_slowPut.queue = nullptr;
+    g_slowPut.gate = nullptr;
     EXPECT_TRUE(g_held.done.load());
     EXPECT_EQ(g_held.type.load(), 2u + 1u); // a PAT section node, data as answered
     EXPECT_EQ(MpegCorePidCount(engine), 0u);
@@ -326,12 +338,16 @@ TEST_F(EngineSections, ADirectReadHandsItsCallbackACopyThatOutlivesAStart)
 {
     tMpegCore *engine = idleEngineWithATree();
     ASSERT_NE(engine, nullptr);
+    Gate holding;
+    g_held.gate = &holding;
     std::thread reader([engine] { EXPECT_EQ(MpegCoreReadObjectAt(engine, 0x0000, 0, 0), 0u); });
-    ASSERT_TRUE(callbackEntered());
+    ASSERT_TRUE(holding.waitUntilBlocked());
     const std::vector<uint8_t> block = params();
     EXPECT_EQ(MpegCoreStart(engine, block.data()), 0u); // releases the tree on the engine thread
     EXPECT_EQ(MpegCorePidCount(engine), 0u);
+    holding.open(); // the callback reads its copy only now
     reader.join();
+    g_held.gate = nullptr;
     EXPECT_TRUE(g_held.done.load());
     EXPECT_EQ(g_held.type.load(), 2u + 1u);
     EXPECT_EQ(MpegCoreDestroy(engine), 0u);

@@ -1,5 +1,5 @@
-// Tree readers on callers' threads: copies of PID records, objects and information blocks made
-// under the tree lock, and their release.
+// Copies of the PID tree for callers' threads (the tree readers of mpegcore.h): PID records,
+// objects and information blocks copied under the tree lock, and their release.
 #include "engine/mpegcore_record.h"
 
 #include <cstring>
