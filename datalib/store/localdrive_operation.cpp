@@ -1,7 +1,7 @@
 #include "store/localdrive.h"
 
 #include "store/fileops.h"
-#include "store/folder_watch.h"
+#include "store/localdrive_folder_watch.h"
 #include "store/localdrive_internal.h"
 
 #include <unistd.h>

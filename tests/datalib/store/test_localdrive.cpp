@@ -1,8 +1,8 @@
 #include "drive_fixture.h"
 #include "stoppable_fat.h"
-#include "store/file_names.h"
+#include "store/localdrive_file_names.h"
 #include "store/fileops.h"
-#include "store/hosthooks.h"
+#include "host/hosthooks.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
