@@ -1,4 +1,7 @@
-#include "store/filestore.h"
+#include "store/kinds.h"
+
+#include "base/crc32.h"
+#include "store/fmpath.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -9,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-const char *const FmOpenModes[FM_MODE_COUNT] = {"r", "r+", "w", "w+", "a", "a+"};
 
 const char FM_STORE_FOLDER[] = "./QX410MEM";
 
@@ -23,21 +24,9 @@ const tFmKind FmKindTable[FM_KIND_COUNT] = {
     {"MPEGAN", "BIN", "MPEGAN%02d", 99},
 };
 
-const char FmReservationMark[FM_RESERVATION_MARK_SIZE + 1] = "~FM name held for a new file ~\r\n";
-
-const tFmTextMode FmTextModes[3] = {{FM_SEP_CRLF, "\r\n"}, {FM_SEP_LF, "\n"}, {FM_SEP_CR, "\r"}};
-
 namespace {
 
 constexpr uint32_t kIdSeed = 0x76543200u;
-
-// Store result of each drive error 0-37.
-constexpr int kErrorMap[38] = {
-    1, 8, 12, 4, 8, 4,  2, 5,  2, 16, // 0-9
-    2, 2, 2,  2, 2, 2,  8, 2,  2, 2,  // 10-19
-    2, 2, 2,  2, 2, 2,  2, 2,  2, 2,  // 20-29
-    2, 2, 2,  2, 2, 14, 2, 15,        // 30-37
-};
 
 // ASCII-only upper-casing, the C locale's toupper whatever locale the program runs in.
 inline unsigned char upperAscii(unsigned char c)
@@ -67,20 +56,7 @@ bool isSafeName(const char *name)
 // Below, with the id lookup cache whose walk it shares.
 int countKind(tFmDrive *drive, uint32_t kind, uint32_t *list, int capacity);
 
-bool querySpace(tFmDrive *drive, tFmSpace *space)
-{
-    std::memset(space, 0, sizeof *space);
-    return drive && drive->getSpace && drive->getSpace(drive, space) == FM_DRV_OK;
-}
-
 } // namespace
-
-int FmMapError(int driveError)
-{
-    if (driveError < 0 || driveError > 37)
-        return FM_ERR_ARGUMENT;
-    return kErrorMap[driveError];
-}
 
 uint32_t FmMakeFileId(uint32_t kind, const char *path)
 {
@@ -156,6 +132,23 @@ int FmMakeFolders(tFmDrive *drive)
         rc = FmMakePath(drive, folder);
     }
     return rc;
+}
+
+void *FmOpenPath(tFmDrive *drive, const char *path, const char *mode)
+{
+    if (!drive || !drive->open || !path || !mode)
+        return nullptr;
+    void *handle = drive->open(drive, path, mode);
+    if (handle || std::strcmp(mode, "r") == 0 || std::strcmp(mode, "r+") == 0 ||
+        FmDriveFailure(drive, FM_DRV_OPEN_FAILED) == FM_DRV_EXISTS)
+        return handle;
+    // A file opened for writing in a folder that is not there yet: the folder is made and the
+    // open made again.
+    char parent[FM_PATH_SIZE];
+    if (!FmPathSlice(path, 0, -2, parent))
+        return nullptr;
+    FmMakePath(drive, parent);
+    return drive->open(drive, path, mode);
 }
 
 namespace {
@@ -730,281 +723,8 @@ char *FmNewFileName(tFmDrive *drive, uint32_t kind, const char *wanted, int *res
     return nullptr;
 }
 
-int FmAttachDrive(tFmDrive *drive)
+void FmFreeLookupCache(tFmDrive *drive)
 {
-    if (!drive)
-        return 0;
-    if (!drive->openFiles) {
-        drive->openFiles = static_cast<tFmOpenFile *>(std::calloc(FM_OPEN_SLOTS, sizeof(tFmOpenFile)));
-        if (!drive->openFiles)
-            return 0;
-    }
-    // The volume may be another one than at the last attach.
-    __atomic_store_n(&drive->refused, 0u, __ATOMIC_RELAXED);
-    FmMakeFolders(drive);
-    return 1;
-}
-
-int FmDriveFailure(tFmDrive *drive, int fallback)
-{
-    if (!drive)
-        return fallback;
-    const int error = drive->lastError ? drive->lastError(drive) : drive->error;
-    return error != FM_DRV_OK ? error : fallback;
-}
-
-int FmRenameTemp(tFmDrive *drive, const char *tempPath, const char *path)
-{
-    return drive->rename ? drive->rename(drive, tempPath, path) : FM_DRV_WRITE_FAILED;
-}
-
-int FmPublishTemp(tFmDrive *drive, const char *tempPath, const char *path)
-{
-    int rc = FmRenameTemp(drive, tempPath, path);
-    if (rc == FM_DRV_OK && drive->flushFolder)
-        rc = drive->flushFolder(drive, path);
-    return rc;
-}
-
-int FmReserveName(tFmDrive *drive, const char *path, uint64_t identity[2])
-{
-    identity[0] = identity[1] = 0;
-    if (!drive || !path || !drive->open || !drive->close)
-        return FM_DRV_WRITE_FAILED;
-    char parent[FM_PATH_SIZE];
-    if (FmPathSlice(path, 0, -2, parent))
-        FmMakePath(drive, parent);
-    void *handle = drive->open(drive, path, "wx");
-    if (!handle)
-        return FmDriveFailure(drive, FM_DRV_OPEN_FAILED);
-    const bool marked = drive->write && drive->write(drive, FmReservationMark, 1, FM_RESERVATION_MARK_SIZE,
-                                                     handle) == FM_RESERVATION_MARK_SIZE;
-    int rc = drive->close(drive, handle);
-    if (rc == FM_DRV_OK && !marked)
-        rc = FmDriveFailure(drive, FM_DRV_WRITE_FAILED);
-    if (rc == FM_DRV_OK && drive->fileIdentity)
-        rc = drive->fileIdentity(drive, path, &identity[0], &identity[1]);
-    if (rc != FM_DRV_OK && drive->remove)
-        drive->remove(drive, path);
-    return rc;
-}
-
-int FmStillReserved(tFmDrive *drive, const char *path, const uint64_t identity[2])
-{
-    if (!drive || !path)
-        return 0;
-    if (!drive->fileIdentity)
-        return 1;
-    uint64_t device = 0, node = 0;
-    return drive->fileIdentity(drive, path, &device, &node) == FM_DRV_OK && device == identity[0] &&
-           node == identity[1];
-}
-
-void FmGiveUpReservation(tFmDrive *drive, const char *path, const uint64_t identity[2])
-{
-    if (!drive || !path)
-        return;
-    if (drive->remove && FmStillReserved(drive, path, identity))
-        drive->remove(drive, path);
-    else if (drive->dropHold)
-        drive->dropHold(drive, path);
-}
-
-namespace {
-
-// renameNew unless the drive refused it before; FM_DRV_UNSUPPORTED where it cannot.
-int renameNewOnce(tFmDrive *drive, const char *tempPath, const char *path)
-{
-    if (!drive->renameNew || FmDriveRefuses(drive, FM_REFUSED_RENAME_NEW))
-        return FM_DRV_UNSUPPORTED;
-    const int rc = drive->renameNew(drive, tempPath, path);
-    if (rc == FM_DRV_UNSUPPORTED)
-        FmNoteRefused(drive, FM_REFUSED_RENAME_NEW);
-    else if (rc == FM_DRV_OK || rc == FM_DRV_EXISTS)
-        FmNoteRefused(drive, FM_DONE_RENAME_NEW);
-    return rc;
-}
-
-} // namespace
-
-int FmRenameNewTempHeld(tFmDrive *drive, const char *tempPath, const char *path)
-{
-    const int rc = renameNewOnce(drive, tempPath, path);
-    if (rc != FM_DRV_UNSUPPORTED)
-        return rc;
-    if (!drive->rename || !drive->getAttr)
-        return FM_DRV_WRITE_FAILED;
-    uint8_t attr = 0;
-    const int looked = drive->getAttr(drive, path, &attr);
-    if (looked == FM_DRV_OK)
-        return FM_DRV_EXISTS;
-    if (looked != FM_DRV_NOT_FOUND && looked != FM_DRV_BAD_PATH)
-        return looked;
-    return drive->rename(drive, tempPath, path);
-}
-
-int FmRenameNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
-{
-    int rc = renameNewOnce(drive, tempPath, path);
-    if (rc == FM_DRV_UNSUPPORTED && drive->rename) {
-        uint64_t identity[2];
-        rc = FmReserveName(drive, path, identity);
-        if (rc == FM_DRV_OK) {
-            rc =
-                FmStillReserved(drive, path, identity) ? drive->rename(drive, tempPath, path) : FM_DRV_EXISTS;
-            if (rc != FM_DRV_OK)
-                FmGiveUpReservation(drive, path, identity);
-        }
-    } else if (rc == FM_DRV_UNSUPPORTED) {
-        rc = FM_DRV_WRITE_FAILED;
-    }
-    return rc;
-}
-
-int FmPublishNewTemp(tFmDrive *drive, const char *tempPath, const char *path)
-{
-    int rc = FmRenameNewTemp(drive, tempPath, path);
-    if (rc == FM_DRV_OK && drive->flushFolder)
-        rc = drive->flushFolder(drive, path);
-    return rc;
-}
-
-int FmHoldNewNames(tFmDrive *drive, uint32_t kind, void **hold)
-{
-    *hold = nullptr;
-    char folder[FM_PATH_SIZE];
-    if (!drive || FmKindFolder(kind, folder) != FM_OK)
-        return FM_DRV_BAD_PATH;
-    if (!drive->holdFolder || !drive->releaseFolder)
-        return FM_DRV_OK;
-    int rc = drive->holdFolder(drive, folder, hold);
-    if (rc == FM_DRV_NOT_FOUND) {
-        FmMakePath(drive, folder);
-        rc = drive->holdFolder(drive, folder, hold);
-    }
-    return rc;
-}
-
-void FmReleaseNewNames(tFmDrive *drive, void *hold)
-{
-    if (drive && hold && drive->releaseFolder)
-        drive->releaseFolder(drive, hold);
-}
-
-int FmCloseSlot(tFmDrive *drive, tFmOpenFile *slot)
-{
-    if (!drive || !slot)
-        return FM_ERR_ARGUMENT;
-    int result = slot->writeFailure ? slot->writeFailure : FM_OK;
-    slot->id = 0;
-    // A file that takes its name at the close is on the medium before it does.
-    if (result == FM_OK && slot->handle && slot->tempPath && drive->flush) {
-        const int rc = drive->flush(drive, slot->handle);
-        if (rc != FM_DRV_OK)
-            result = FmMapError(rc);
-    }
-    if (slot->handle && drive->close) {
-        // The close flushes what the drive still holds: its failure is a write failure.
-        const int rc = drive->close(drive, slot->handle);
-        if (rc != FM_DRV_OK && result == FM_OK)
-            result = FmMapError(rc);
-    }
-    slot->handle = nullptr;
-    if (slot->tempPath) {
-        // A new file replaces only its own reservation: one that another program took away leaves
-        // the name to it, and the file is published only where the name is free again.
-        const bool ours = !slot->reserved || FmStillReserved(drive, slot->path, slot->reservedIdentity);
-        if (result == FM_OK && slot->path) {
-            const int rc = ours ? FmPublishTemp(drive, slot->tempPath, slot->path)
-                                : FmPublishNewTemp(drive, slot->tempPath, slot->path);
-            if (rc != FM_DRV_OK)
-                result = FmMapError(rc);
-        }
-        if (result != FM_OK && drive->remove) {
-            drive->remove(drive, slot->tempPath);
-            if (slot->reserved)
-                FmGiveUpReservation(drive, slot->path, slot->reservedIdentity);
-        }
-        std::free(slot->tempPath);
-        slot->tempPath = nullptr;
-    } else if (slot->created && result != FM_OK && slot->path && drive->remove) {
-        drive->remove(drive, slot->path);
-    }
-    std::free(slot->lineBuffer);
-    slot->lineBuffer = nullptr;
-    slot->textMode = nullptr;
-    slot->readPos = 0;
-    slot->bytesLeft = 0;
-    slot->flags = 0;
-    slot->writeFailure = 0;
-    slot->created = 0;
-    slot->reserved = 0;
-    std::free(slot->path);
-    slot->path = nullptr;
-    return result;
-}
-
-void FmDetachDrive(tFmDrive *drive)
-{
-    if (!drive)
-        return;
     delete static_cast<tLookupCache *>(drive->lookupCache);
     drive->lookupCache = nullptr;
-    if (!drive->openFiles)
-        return;
-    FmLockDrive(drive);
-    for (int i = 0; i < FM_OPEN_SLOTS; ++i) {
-        if (drive->openFiles[i].handle)
-            FmCloseSlot(drive, &drive->openFiles[i]);
-        else
-            std::free(drive->openFiles[i].path);
-    }
-    std::free(drive->openFiles);
-    drive->openFiles = nullptr;
-    FmUnlockDrive(drive);
-}
-
-int FmDriveInit(tFmDrive *drive)
-{
-    if (!drive || !drive->init)
-        return FM_ERR_ARGUMENT;
-    return FmMapError(drive->init(drive));
-}
-
-void FmDriveRelease(tFmDrive *drive)
-{
-    if (drive && drive->release)
-        drive->release(drive);
-}
-
-uint32_t FmDriveTotal(tFmDrive *drive)
-{
-    tFmSpace space;
-    if (!querySpace(drive, &space))
-        return 0;
-    return space.totalHigh ? 0xFFFFFFFFu : space.totalLow;
-}
-
-uint32_t FmDriveFree(tFmDrive *drive)
-{
-    tFmSpace space;
-    if (!querySpace(drive, &space))
-        return 0;
-    return space.freeHigh ? 0xFFFFFFFFu : space.freeLow;
-}
-
-uint64_t FmDriveTotal64(tFmDrive *drive)
-{
-    tFmSpace space;
-    if (!querySpace(drive, &space))
-        return 0;
-    return uint64_t(space.totalHigh) << 32 | space.totalLow;
-}
-
-uint64_t FmDriveFree64(tFmDrive *drive)
-{
-    tFmSpace space;
-    if (!querySpace(drive, &space))
-        return 0;
-    return uint64_t(space.freeHigh) << 32 | space.freeLow;
 }

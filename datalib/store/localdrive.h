@@ -16,7 +16,7 @@
 // encoding (localdrive_file_names.h), so every name a listing gives addresses its file.
 #pragma once
 
-#include "store/filestore.h"
+#include "store/drive.h"
 #include "store/localdrive_give_up_calls.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include "store/localdrive_folder_watch.h"
 
 #include "store/localdrive_file_names.h"
-#include "store/fileops.h"
+#include "store/publication.h"
 
 #include <QHash>
 #include <QMutex>

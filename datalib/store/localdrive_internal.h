@@ -4,7 +4,7 @@
 // public face.
 #pragma once
 
-#include "store/filestore.h"
+#include "store/drive.h"
 #include "store/localdrive_folder_watch.h"
 
 #include <QString>

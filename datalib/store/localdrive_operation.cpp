@@ -1,5 +1,6 @@
 #include "store/localdrive.h"
 
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/localdrive_folder_watch.h"
 #include "store/localdrive_internal.h"

@@ -5,8 +5,11 @@
 #include "tree/section.h"
 #include "tree/storage.h"
 
+#include "store/copies.h"
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/filestore.h"
+#include "store/kinds.h"
 
 #include <QIcon>
 #include <QPointer>

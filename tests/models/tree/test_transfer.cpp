@@ -6,8 +6,11 @@
 #include "listed_section.h"
 #include "test_support.h"
 
+#include "store/copies.h"
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/localdrive.h"
+#include "store/publication.h"
 
 #include <gtest/gtest.h>
 

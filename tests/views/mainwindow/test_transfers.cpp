@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/localdrive.h"
 #include "tree/driveworkers.h"
