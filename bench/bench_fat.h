@@ -5,7 +5,7 @@
 #pragma once
 
 #include "bench_cp.h"
-#include "store/filestore.h"
+#include "store/kinds.h"
 
 #include <QDir>
 #include <QElapsedTimer>

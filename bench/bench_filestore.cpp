@@ -12,8 +12,11 @@
 // snapshots, the 10000 as ten stores of 1000 so that both sides list the same files (bench_listing.h).
 // With --benchmark_* arguments it runs the Google benchmarks of the listings instead.
 // The files live below $BENCH_DIR (default: the system's temporary folder).
-#include "store/fileops.h"
+#include "store/attach.h"
+#include "store/copies.h"
+#include "store/drive.h"
 #include "store/filestore.h"
+#include "store/kinds.h"
 #include "store/localdrive.h"
 
 #include <QByteArray>

@@ -21,8 +21,10 @@
 // system's temporary folder), and each round's copy goes with its round. With --benchmark_*
 // arguments: the Google benchmarks.
 
-#include "store/fileops.h"
-#include "store/filestore.h"
+#include "store/attach.h"
+#include "store/copies.h"
+#include "store/drive.h"
+#include "store/kinds.h"
 #include "store/localdrive.h"
 #include "tree/devicelist.h"
 #include "tree/section.h"

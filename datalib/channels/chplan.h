@@ -9,8 +9,8 @@
 // null plan or an index at or above the count.
 #pragma once
 
-#include "store/filestore.h"
 #include "base/ini.h"
+#include "store/drive.h"
 #include "store/inistore.h"
 
 #include <cstddef>

@@ -4,6 +4,8 @@
 #include "channels/chfields.h"
 #include "channels/chplan.h"
 #include "base/sort.h"
+#include "store/drive.h"
+#include "store/kinds.h"
 
 #include <cinttypes>
 #include <cstdio>

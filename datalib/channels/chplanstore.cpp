@@ -2,7 +2,9 @@
 // around the dictionary form and the INI store flows.
 #include "channels/chfields.h"
 #include "channels/chplan.h"
+#include "store/drive.h"
 #include "store/inistore.h"
+#include "store/kinds.h"
 
 namespace {
 

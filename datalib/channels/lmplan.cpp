@@ -1,7 +1,8 @@
 #include "channels/lmplan.h"
 
 #include "base/crc32.h"
-#include "store/filestore.h"
+#include "store/drive.h"
+#include "store/kinds.h"
 #include "base/ini.h"
 
 #include <cstdio>

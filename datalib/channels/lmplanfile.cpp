@@ -1,8 +1,9 @@
 // Loading, saving, naming and deleting TVLIM files through the file store.
 #include "channels/lmplan.h"
 
-#include "store/filestore.h"
+#include "store/drive.h"
 #include "store/inistore.h"
+#include "store/kinds.h"
 
 namespace {
 

@@ -5,8 +5,10 @@
 
 #include "pages/chlogtexts.h"
 #include "channels/chtemplate.h"
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/filestore.h"
+#include "store/kinds.h"
 #include "base/levelunit.h"
 #include "channels/tvstd.h"
 #include "base/ztime.h"

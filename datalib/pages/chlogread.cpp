@@ -3,8 +3,10 @@
 #include "pages/chlog.h"
 
 #include "pages/chlogtexts.h"
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/filestore.h"
+#include "store/kinds.h"
 #include "base/levelunit.h"
 #include "base/numutil.h"
 #include "base/ztime.h"

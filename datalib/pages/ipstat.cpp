@@ -1,7 +1,9 @@
 #include "pages/ipstat.h"
 
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/filestore.h"
+#include "store/kinds.h"
 #include "base/numutil.h"
 #include "pages/statpage.h"
 #include "pages/statpage_fields.h"

@@ -12,6 +12,7 @@
 #include "base/csvsetup.h"
 #include "base/texttable.h"
 #include "base/textutil.h"
+#include "store/drive.h"
 #include "store/fileops.h"
 
 #include <cstddef>

@@ -1,7 +1,8 @@
 #include "pages/rfstat.h"
 
+#include "store/drive.h"
 #include "store/fileops.h"
-#include "store/filestore.h"
+#include "store/kinds.h"
 #include "base/levelunit.h"
 #include "base/numutil.h"
 #include "pages/statpage.h"

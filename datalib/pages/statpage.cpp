@@ -1,6 +1,8 @@
 #include "pages/statpage.h"
 
+#include "store/drive.h"
 #include "store/fileops.h"
+#include "store/filestore.h"
 
 #include <cinttypes>
 #include <cstring>

@@ -7,7 +7,7 @@
 // textFlags and formatFlags.
 #pragma once
 
-#include "store/filestore.h"
+#include "store/drive.h"
 #include "pages/page.h"
 
 #include <cstddef>

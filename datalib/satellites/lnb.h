@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "store/filestore.h"
+#include "store/drive.h"
 #include "base/ini.h"
 #include "satellites/satellite.h"
 

@@ -1,7 +1,8 @@
 // SATLNB files through the file store: load, header load, save, deletion and listing around the
 // dictionary form, with the INI store flows.
-#include "store/fileops.h"
+#include "store/drive.h"
 #include "store/inistore.h"
+#include "store/kinds.h"
 #include "satellites/dictionary_store.h"
 #include "satellites/lnb.h"
 

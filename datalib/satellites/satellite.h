@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "store/filestore.h"
 #include "base/ini.h"
 #include "base/ztime.h"
+#include "store/drive.h"
 #include "store/inistore.h"
 
 enum

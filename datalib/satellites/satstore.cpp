@@ -1,7 +1,8 @@
 // SAT files through the file store: the rewinding line reader that the two comment passes need,
 // and load, header load, save, deletion and listing around the dictionary form.
-#include "store/fileops.h"
+#include "store/drive.h"
 #include "store/inistore.h"
+#include "store/kinds.h"
 #include "satellites/dictionary_store.h"
 #include "satellites/satellite.h"
 

@@ -6,7 +6,7 @@
 // writing of one file (copy_job.h).
 #pragma once
 
-#include "store/filestore.h"
+#include "store/drive.h"
 
 #include <cstdint>
 

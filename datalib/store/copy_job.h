@@ -3,8 +3,11 @@
 // it. Internal to the store's copies (fmcopy.cpp, fmcopy_batches.cpp).
 #pragma once
 
+#include "store/copies.h"
+#include "store/drive.h"
 #include "store/fileops.h"
-#include "store/filestore.h"
+#include "store/fmpath.h"
+#include "store/kinds.h"
 
 #include <cstdint>
 #include <vector>

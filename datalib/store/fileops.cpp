@@ -1,15 +1,15 @@
 #include "store/fileops.h"
 
 #include "base/ztime.h"
+#include "store/attach.h"
+#include "store/fmpath.h"
+#include "store/kinds.h"
+#include "store/publication.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 namespace {
 
@@ -20,27 +20,6 @@ constexpr uint32_t kModeWriteRead = 3;
 constexpr uint32_t kFlagBits = 0x1FF;
 constexpr uint32_t kSizeLimit = 0x80000000u;
 constexpr uint32_t kSampleSize = 255;
-constexpr int kTempTagLength = 5;
-constexpr int kTempAttempts = 16;
-
-// Five letters and digits that another program (or this one a moment ago) is unlikely to pick: a
-// sequence from a seed of the system's randomness and the clock, mixed so that neighbours differ.
-void temporaryTag(char *tag)
-{
-    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    static std::atomic<uint64_t> sequence{[] {
-        std::random_device device;
-        const uint64_t clock = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-        return (uint64_t(device()) << 32 ^ device()) ^ clock;
-    }()};
-    uint64_t x = sequence.fetch_add(0x9E3779B97F4A7C15ull);
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    x ^= x >> 31;
-    for (int i = 0; i < kTempTagLength; ++i, x /= 36)
-        tag[i] = digits[x % 36];
-    tag[kTempTagLength] = '\0';
-}
 
 // The slot holding the open file of id; the caller holds the lock.
 tFmOpenFile *findSlot(tFmDrive *drive, uint32_t id)
@@ -66,17 +45,6 @@ tFmOpenFile *lookUp(tFmDrive *drive, uint32_t id)
 bool isOpen(tFmDrive *drive, uint32_t id)
 {
     return lookUp(drive, id) != nullptr;
-}
-
-bool anyOpen(const tFmDrive *drive)
-{
-    if (!drive->openFiles)
-        return false;
-    for (int i = 0; i < FM_OPEN_SLOTS; ++i) {
-        if (drive->openFiles[i].handle)
-            return true;
-    }
-    return false;
 }
 
 // Store result of a failed drive call.
@@ -295,7 +263,7 @@ int fillLineBuffer(void *context, tFmLineFeed *feed)
     const uint32_t got = drive->read(drive, slot->lineBuffer, 1, FM_LINE_BUFFER_SIZE, slot->handle);
     if (got == 0) {
         const int error = shortReadError(drive, slot->handle);
-        return error == FM_DRV_EOF ? FM_EOF : FmMapError(error);
+        return FmMapError(error);
     }
     feed->position = 0;
     feed->left = std::min(got, FM_LINE_BUFFER_SIZE);
@@ -318,7 +286,7 @@ int positionFile(tFmDrive *drive, void *handle, uint32_t position)
         for (int step = 0; step < 2 && rc == FM_DRV_OK && (position & 0x80000000u); ++step)
             rc = drive->seek(drive, handle, 0x40000000, 1);
     }
-    return rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
+    return FmMapError(rc);
 }
 
 void recordWriteFailure(tFmDrive *drive, uint32_t id, int result)
@@ -471,132 +439,6 @@ int eraseLocked(tFmDrive *drive)
 }
 
 } // namespace
-
-char *FmTempPathFor(const char *path)
-{
-    if (!path)
-        return nullptr;
-    char *temp = static_cast<char *>(std::calloc(FM_PATH_SIZE, 1));
-    if (!temp)
-        return nullptr;
-    char parent[FM_PATH_SIZE] = {};
-    char tag[kTempTagLength + 1] = {};
-    temporaryTag(tag);
-    int n = 0;
-    // An 8.3 name that no kind lists, so a half-written file never shows up as a document.
-    if (FmPathCount(path) > 1 && FmPathSlice(path, 0, -2, parent))
-        n = std::snprintf(temp, FM_PATH_SIZE, "%s/~FM%s.TMP", parent, tag);
-    else
-        n = std::snprintf(temp, FM_PATH_SIZE, "~FM%s.TMP", tag);
-    if (n <= 0 || n >= FM_PATH_SIZE) {
-        std::free(temp);
-        return nullptr;
-    }
-    return temp;
-}
-
-bool FmIsTempName(const char *name)
-{
-    // "~FM", five letters or digits, ".TMP", as FmTempPathFor makes them.
-    if (!name || std::strlen(name) != 12 || std::strncmp(name, "~FM", 3) != 0)
-        return false;
-    for (int i = 3; i < 3 + kTempTagLength; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i])))
-            return false;
-    return std::toupper(static_cast<unsigned char>(name[8])) == '.' &&
-           std::toupper(static_cast<unsigned char>(name[9])) == 'T' &&
-           std::toupper(static_cast<unsigned char>(name[10])) == 'M' &&
-           std::toupper(static_cast<unsigned char>(name[11])) == 'P';
-}
-
-void *FmOpenTempFor(tFmDrive *drive, const char *path, const char *mode, char **tempPath)
-{
-    *tempPath = nullptr;
-    if (!drive || !path || !mode || std::strlen(mode) > 2)
-        return nullptr;
-    char exclusive[4] = {};
-    std::snprintf(exclusive, sizeof exclusive, "%sx", mode);
-    // Another writer may have taken a name a moment ago: the next one is tried.
-    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-        char *temp = FmTempPathFor(path);
-        if (!temp) {
-            drive->error = FM_DRV_NO_MEMORY;
-            return nullptr;
-        }
-        if (void *handle = FmOpenPath(drive, temp, exclusive)) {
-            *tempPath = temp;
-            return handle;
-        }
-        std::free(temp);
-        if (!drive->lastError || drive->lastError(drive) != FM_DRV_EXISTS)
-            return nullptr;
-    }
-    return nullptr;
-}
-
-int FmMayWrite(tFmDrive *drive, const char *path)
-{
-    void *probe = drive && drive->open && drive->close && path ? drive->open(drive, path, "r+") : nullptr;
-    if (!probe)
-        return 0;
-    drive->close(drive, probe);
-    return 1;
-}
-
-namespace {
-
-// Whether the entry is a reservation (FmReserveName), by its size and then its bytes.
-bool isReservation(tFmDrive *drive, const char *path, const tFmDirEntry *entry)
-{
-    if (entry->size != FM_RESERVATION_MARK_SIZE || !drive->read || !drive->close)
-        return false;
-    void *handle = drive->open(drive, path, "r");
-    if (!handle)
-        return false;
-    char bytes[FM_RESERVATION_MARK_SIZE + 1];
-    const uint32_t got = drive->read(drive, bytes, 1, sizeof bytes, handle);
-    drive->close(drive, handle);
-    return got == FM_RESERVATION_MARK_SIZE && std::memcmp(bytes, FmReservationMark, got) == 0;
-}
-
-} // namespace
-
-int FmRemoveTempFiles(tFmDrive *drive)
-{
-    if (!drive || !drive->remove)
-        return 0;
-    struct tSweep
-    {
-        int removed;
-    } sweep{0};
-    auto callback = [](tFmDrive *d, const char *path, tFmDirEntry *entry, void *context) -> int {
-        if (entry->attr & FM_ATTR_FOLDER || !(FmIsTempName(entry->name) || isReservation(d, path, entry)) ||
-            isProtected(d, path))
-            return 1;
-        // A temporary that a writer still holds (this program's other window, another program) is
-        // being written; only the others were cut short.
-        const int rc = d->removeUnheld ? d->removeUnheld(d, path) : d->remove(d, path);
-        if (rc == FM_DRV_OK)
-            ++static_cast<tSweep *>(context)->removed;
-        return 1;
-    };
-    FmLockDrive(drive);
-    // An open file's temporary is its own, still being written.
-    const bool busy = anyOpen(drive);
-    FmUnlockDrive(drive);
-    if (busy)
-        return 0;
-    // One operation: the folders above the kind folders are found once. The store's top folder
-    // holds the temporaries of new copies.
-    tFmOperation operation(drive);
-    FmWalkFolder(drive, FM_STORE_FOLDER, 1, callback, &sweep);
-    for (uint32_t kind = 0; kind < FM_KIND_COUNT; ++kind) {
-        char folder[FM_PATH_SIZE];
-        FmKindFolder(kind, folder);
-        FmWalkFolder(drive, folder, 1, callback, &sweep);
-    }
-    return sweep.removed;
-}
 
 int FmOpenFile(tFmDrive *drive, uint32_t *id, uint32_t kind, uint32_t flags)
 {
@@ -1002,7 +844,7 @@ int deleteFile(tFmDrive *drive, uint32_t id, const tFmFileStamp *read)
         const int removed = read && !(read->known && stillAsRead(drive, path, *read))
                                 ? FM_DRV_NOT_FOUND
                                 : FmRemovePath(drive, path);
-        rc = removed == FM_DRV_OK ? FM_OK : FmMapError(removed);
+        rc = FmMapError(removed);
         if (rc == FM_OK)
             FmLookupNoteRemoved(drive, FmIdKind(id), path);
         std::free(path);
@@ -1151,7 +993,7 @@ int FmEraseStore(tFmDrive *drive)
     if (!drive || !drive->getAttr)
         return FM_ERR_ARGUMENT;
     FmLockDrive(drive);
-    const int rc = anyOpen(drive) ? FM_ERR_FILE_OPEN : eraseLocked(drive);
+    const int rc = FmDriveHasOpenFiles(drive) ? FM_ERR_FILE_OPEN : eraseLocked(drive);
     FmUnlockDrive(drive);
     return rc;
 }
@@ -1161,7 +1003,7 @@ int FmFormatDrive(tFmDrive *drive)
     if (!drive)
         return FM_ERR_ARGUMENT;
     FmLockDrive(drive);
-    if (anyOpen(drive)) {
+    if (FmDriveHasOpenFiles(drive)) {
         FmUnlockDrive(drive);
         return FM_ERR_FILE_OPEN;
     }
@@ -1171,23 +1013,6 @@ int FmFormatDrive(tFmDrive *drive)
         return FM_ERR_ARGUMENT;
     FmMakeFolders(drive);
     return FM_OK;
-}
-
-void *FmOpenPath(tFmDrive *drive, const char *path, const char *mode)
-{
-    if (!drive || !drive->open || !path || !mode)
-        return nullptr;
-    void *handle = drive->open(drive, path, mode);
-    if (handle || std::strcmp(mode, "r") == 0 || std::strcmp(mode, "r+") == 0 ||
-        FmDriveFailure(drive, FM_DRV_OPEN_FAILED) == FM_DRV_EXISTS)
-        return handle;
-    // A file opened for writing in a folder that is not there yet: the folder is made and the
-    // open made again.
-    char parent[FM_PATH_SIZE];
-    if (!FmPathSlice(path, 0, -2, parent))
-        return nullptr;
-    FmMakePath(drive, parent);
-    return drive->open(drive, path, mode);
 }
 
 int FmSetReadOnly(tFmDrive *drive, const char *path, int flag)
@@ -1200,7 +1025,7 @@ int FmSetReadOnly(tFmDrive *drive, const char *path, int flag)
         return FmMapError(rc);
     attr = (flag & 1) ? uint8_t(attr | FM_ATTR_READONLY) : uint8_t(attr & ~FM_ATTR_READONLY);
     rc = drive->setAttr(drive, path, attr);
-    return rc == FM_DRV_OK ? FM_OK : FmMapError(rc);
+    return FmMapError(rc);
 }
 
 int FmClearReadOnly(tFmDrive *drive, const char *path)

@@ -1,9 +1,14 @@
 // Copies between drives: the bytes of one path to another, and the copy of one file by id (its
 // publication included); the batches of many are in fmcopy_batches.cpp.
-#include "store/fileops.h"
+#include "store/copies.h"
 
 #include "store/copy_job.h"
-#include "store/results.h"
+#include "store/drive.h"
+#include "store/fileops.h"
+#include "store/filestore.h"
+#include "store/fmpath.h"
+#include "store/kinds.h"
+#include "store/publication.h"
 
 #include <algorithm>
 #include <cstdio>

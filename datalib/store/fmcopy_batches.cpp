@@ -1,9 +1,14 @@
 // Copies of many files between drives in batches that share their flushes (FmCopyFiles): each file's
 // stage and each batch's, and the pipeline that writes one batch while the one before is flushed.
-#include "store/fileops.h"
+#include "store/copies.h"
 
 #include "store/copy_batch_policy.h"
 #include "store/copy_job.h"
+#include "store/drive.h"
+#include "store/fileops.h"
+#include "store/filestore.h"
+#include "store/fmpath.h"
+#include "store/kinds.h"
 
 #include <algorithm>
 #include <atomic>

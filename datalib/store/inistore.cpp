@@ -1,5 +1,6 @@
 #include "store/inistore.h"
 
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/filestore.h"
 

@@ -13,11 +13,11 @@
 // component at a time), so a folder that another program swaps for a link meanwhile is not entered. Listings hold regular files only, sorted by name, and a name that
 // differs from an earlier one only in the case of a-z (and so shares its file id) is listed once.
 // A listed name keeps the bytes the disk holds, also where they are not valid in the file-name
-// encoding (file_names.h), so every name a listing gives addresses its file.
+// encoding (localdrive_file_names.h), so every name a listing gives addresses its file.
 #pragma once
 
-#include "store/filestore.h"
-#include "store/give_up_calls.h"
+#include "store/drive.h"
+#include "store/localdrive_give_up_calls.h"
 
 #include <cstddef>
 
@@ -100,7 +100,8 @@ int LocalDriveCopyRange(tFmDrive *destination, void *output, tFmDrive *source, v
                         uint32_t *moved);
 // Device and inode number of the file (stat(2)); 5 when it does not exist.
 int LocalDriveFileIdentity(tFmDrive *drive, const char *path, uint64_t *device, uint64_t *node);
-// The folder's change stamp (folder_watch.h); FM_DRV_NOT_FOUND when it cannot be watched.
+// The folder's change stamp (localdrive_folder_watch.h); FM_DRV_NOT_FOUND when it cannot be
+// watched.
 int LocalDriveFolderStamp(tFmDrive *drive, const char *path, uint64_t *stamp);
 // An advisory lock (flock) on the folder itself, opened beneath the root: every holder of the same
 // folder, in this program or another, waits for it, and the kernel drops it with its process (on

@@ -1,8 +1,10 @@
 #include "store/localdrive.h"
 
-#include "store/file_names.h"
-#include "store/fileops.h"
+#include "store/drive.h"
+#include "store/filestore.h"
+#include "store/localdrive_file_names.h"
 #include "store/localdrive_internal.h"
+#include "store/publication.h"
 
 #include <QByteArray>
 

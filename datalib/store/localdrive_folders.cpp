@@ -1,7 +1,7 @@
 #include "store/localdrive.h"
 
-#include "store/file_names.h"
-#include "store/folder_watch.h"
+#include "store/localdrive_file_names.h"
+#include "store/localdrive_folder_watch.h"
 #include "store/localdrive_internal.h"
 
 #include <QByteArray>

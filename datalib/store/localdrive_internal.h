@@ -1,11 +1,11 @@
-// The local drive's internals that more than one of its files uses (localdrive*.cpp and
-// give_up_calls.cpp, which alone include this header): the open file, a path as resolved beneath
-// the drive's root, one operation's view of the disk, and the helpers that several of those files
-// call. localdrive.h is the drive's public face.
+// The local drive's internals that more than one of its files uses (localdrive*.cpp, which alone
+// include this header): the open file, a path as resolved beneath the drive's root, one operation's
+// view of the disk, and the helpers that several of those files call. localdrive.h is the drive's
+// public face.
 #pragma once
 
-#include "store/filestore.h"
-#include "store/folder_watch.h"
+#include "store/drive.h"
+#include "store/localdrive_folder_watch.h"
 
 #include <QString>
 
@@ -267,7 +267,7 @@ extern thread_local tOperation t_operation;
 
 void forgetOperation();
 
-// A slot of this thread's call returned: the device answers (give_up_calls.cpp).
+// A slot of this thread's call returned: the device answers (localdrive_give_up_calls.cpp).
 void noteHeard();
 
 // Every slot is an operation, or a part of the one around it; each that returns is heard.
@@ -318,7 +318,7 @@ bool onKeptVolume(const tFmDrive *drive, int rootFd);
 
 bool hasFixedTop(const tFmDrive *drive);
 
-// --- Calls that their caller may give up on (give_up_calls.cpp) ----------------------------------
+// --- Calls that their caller may give up on (localdrive_give_up_calls.cpp) --------------------
 
 // False, with nothing to be renamed, once the caller of this thread's call gave up on it.
 bool beginRename();

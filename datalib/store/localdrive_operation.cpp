@@ -1,8 +1,9 @@
 #include "store/localdrive.h"
 
 #include "store/copy_batch_policy.h"
+#include "store/drive.h"
 #include "store/fileops.h"
-#include "store/folder_watch.h"
+#include "store/localdrive_folder_watch.h"
 #include "store/localdrive_internal.h"
 
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "store/localdrive.h"
 
-#include "store/file_names.h"
-#include "store/folder_watch.h"
+#include "store/localdrive_file_names.h"
+#include "store/localdrive_folder_watch.h"
 #include "store/localdrive_internal.h"
 
 #include <QMutex>
@@ -122,9 +122,9 @@ tResolveState step(const tFmDrive *drive, QString *current, const tFolderIdentit
 }
 
 // The resolved folders above a path's last component, kept while the kernel reports no entry of any
-// of them changed (folder_watch.h): the root, which has no watched parent here, must still be the
-// same folder, and every folder of the chain keeps its stamp. The stamps are taken before each
-// folder is searched, so a change during the walk is seen at the next use.
+// of them changed (localdrive_folder_watch.h): the root, which has no watched parent here, must
+// still be the same folder, and every folder of the chain keeps its stamp. The stamps are taken
+// before each folder is searched, so a change during the walk is seen at the next use.
 struct tChain
 {
     QString resolved;

@@ -1,6 +1,6 @@
 #include "store/localdrive.h"
 
-#include "store/file_names.h"
+#include "store/localdrive_file_names.h"
 #include "store/localdrive_internal.h"
 
 #include <QByteArray>

@@ -11,8 +11,12 @@
 #include "pages/rfstat.h"
 #include "satellites/lnb.h"
 #include "satellites/satellite.h"
+#include "store/attach.h"
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/filestore.h"
+#include "store/fmpath.h"
+#include "store/kinds.h"
 #include "store/localdrive.h"
 
 #include <QByteArray>

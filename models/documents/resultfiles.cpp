@@ -5,6 +5,8 @@
 #include "tree/storage.h"
 
 #include "pages/chlog.h"
+#include "store/copies.h"
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/filestore.h"
 #include "pages/ipstat.h"

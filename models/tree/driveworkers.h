@@ -15,7 +15,7 @@
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "store/give_up_calls.h"
+#include "store/localdrive_give_up_calls.h"
 
 #include <functional>
 #include <memory>

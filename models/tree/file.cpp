@@ -6,8 +6,11 @@
 #include "tree/storage.h"
 #include "tree/transfer.h"
 
+#include "store/copies.h"
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/filestore.h"
+#include "store/kinds.h"
 
 #include <QIcon>
 #include <QPointer>

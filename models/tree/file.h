@@ -5,6 +5,7 @@
 
 #include "tree/treeitem.h"
 
+#include "store/drive.h"
 #include "store/fileops.h"
 
 #include <QByteArray>

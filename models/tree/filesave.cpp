@@ -7,8 +7,11 @@
 #include "tree/section.h"
 #include "tree/storage.h"
 
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/filestore.h"
+#include "store/fmpath.h"
+#include "store/kinds.h"
 #include "store/localdrive.h"
 
 #include <QCryptographicHash>

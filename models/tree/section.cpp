@@ -6,8 +6,9 @@
 #include "tree/storage.h"
 #include "tree/transfer.h"
 
-#include "store/fileops.h"
+#include "store/drive.h"
 #include "store/filestore.h"
+#include "store/kinds.h"
 
 #include <QCoreApplication>
 #include <QIcon>

@@ -6,9 +6,12 @@
 #include "tree/section.h"
 #include "tree/transfer.h"
 
-#include "store/fileops.h"
+#include "store/attach.h"
+#include "store/drive.h"
 #include "store/filestore.h"
+#include "store/kinds.h"
 #include "store/localdrive.h"
+#include "store/publication.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,11 @@
 #include "tree/driveworkers.h"
 #include "tree/storage.h"
 
+#include "store/copies.h"
 #include "store/copy_batch_policy.h"
+#include "store/drive.h"
 #include "store/fileops.h"
+#include "store/filestore.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -26,7 +29,7 @@ constexpr int progressIntervalMs = 100;
 // What a job's worker and the waiting thread share. The gate orders a batch's publication against
 // the end of the wait: the worker publishes only after opening it, the wait closes it when it ends,
 // so that after the wait no file is published that it did not count. It rests on the order of
-// FmCopyFiles's feedback (tFmCopyFeedback in store/fileops.h), all of it on the worker's thread: a
+// FmCopyFiles's feedback (tFmCopyFeedback in store/copies.h), all of it on the worker's thread: a
 // batch's files take their names only after its mayPublish answered 1, and its settled comes before
 // the next batch's mayPublish, so a batch holds the gate (Publishing) from its mayPublish to its
 // settled; a mayPublish that comes after a stop meets a stopped job or a closed gate and answers 0.

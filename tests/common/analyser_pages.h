@@ -6,7 +6,7 @@
 #include "channels/lmplan.h"
 #include "pages/chlog.h"
 #include "pages/page.h"
-#include "store/fileops.h"
+#include "store/drive.h"
 #include "store/localdrive.h"
 #include <gtest/gtest.h>
 #include <atomic>

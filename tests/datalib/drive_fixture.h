@@ -1,7 +1,9 @@
 // A local-disk drive over a fresh temporary folder, shared by the file-store tests.
 #pragma once
 
-#include "store/filestore.h"
+#include "store/attach.h"
+#include "store/drive.h"
+#include "store/kinds.h"
 #include "store/localdrive.h"
 #include "test_support.h"
 

@@ -12,9 +12,11 @@
 #pragma once
 
 #include "drive_fixture.h"
-#include "store/fileops.h"
+#include "store/attach.h"
+#include "store/drive.h"
 #include "store/filestore.h"
 #include "store/localdrive.h"
+#include "store/publication.h"
 
 #include <QString>
 

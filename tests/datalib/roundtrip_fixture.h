@@ -4,7 +4,9 @@
 #pragma once
 
 #include "drive_fixture.h"
+#include "store/drive.h"
 #include "store/fileops.h"
+#include "store/filestore.h"
 
 #include <cstdint>
 #include <cstdlib>

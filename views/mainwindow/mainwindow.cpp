@@ -19,7 +19,7 @@
 #include "tree/transfer.h"
 #include "tree/treemodel.h"
 
-#include "store/hosthooks.h"
+#include "host/hosthooks.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,7 +2,10 @@
 
 #include "drive_fixture.h"
 #include "oversized_text.h"
+#include "store/drive.h"
 #include "store/fileops.h"
+#include "store/filestore.h"
+#include "store/kinds.h"
 
 #include <QElapsedTimer>
 

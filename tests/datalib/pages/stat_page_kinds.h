@@ -8,7 +8,8 @@
 #include "pages/ipstat.h"
 #include "pages/rfstat.h"
 #include "stat_page_fixture.h"
-#include "store/filestore.h"
+#include "store/drive.h"
+#include "store/kinds.h"
 
 #include <gtest/gtest.h>
 

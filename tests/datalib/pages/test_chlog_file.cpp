@@ -1,7 +1,8 @@
 #include "pages/chlog.h"
 
 #include "drive_fixture.h"
-#include "store/fileops.h"
+#include "store/attach.h"
+#include "store/filestore.h"
 #include "base/levelunit.h"
 #include "test_chlog_fixtures.h"
 #include "base/ztime.h"

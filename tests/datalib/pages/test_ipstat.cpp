@@ -1,7 +1,8 @@
 #include "pages/ipstat.h"
 
 #include "drive_fixture.h"
-#include "store/fileops.h"
+#include "store/filestore.h"
+#include "store/kinds.h"
 #include "stat_page_kinds.h"
 #include "base/ztime.h"
 

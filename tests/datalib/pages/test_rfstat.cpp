@@ -1,7 +1,7 @@
 #include "pages/rfstat.h"
 
 #include "drive_fixture.h"
-#include "store/fileops.h"
+#include "store/kinds.h"
 #include "base/levelunit.h"
 #include "stat_page_kinds.h"
 #include "base/ztime.h"

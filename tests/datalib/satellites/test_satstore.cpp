@@ -1,7 +1,8 @@
 #include "drive_fixture.h"
 #include "fault_drive.h"
 #include "oversized_text.h"
-#include "store/fileops.h"
+#include "store/drive.h"
+#include "store/kinds.h"
 #include "satellites/lnb.h"
 #include "satellites/satellite.h"
 

@@ -1,6 +1,12 @@
 #include "drive_fixture.h"
 #include "fault_drive.h"
+#include "store/attach.h"
+#include "store/copies.h"
+#include "store/drive.h"
 #include "store/fileops.h"
+#include "store/filestore.h"
+#include "store/kinds.h"
+#include "store/publication.h"
 #include "full_disk.h"
 
 #include <QDateTime>

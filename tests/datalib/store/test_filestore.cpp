@@ -1,5 +1,11 @@
 #include "drive_fixture.h"
+#include "store/attach.h"
+#include "store/copies.h"
+#include "store/drive.h"
 #include "store/fileops.h"
+#include "store/filestore.h"
+#include "store/fmpath.h"
+#include "store/kinds.h"
 
 #include <QStorageInfo>
 

@@ -1,7 +1,13 @@
 // The store's remembered listings against changes made behind its back and by its own copies.
 #include "drive_fixture.h"
 
+#include "store/attach.h"
+#include "store/copies.h"
+#include "store/drive.h"
 #include "store/fileops.h"
+#include "store/filestore.h"
+#include "store/kinds.h"
+#include "store/publication.h"
 
 #include <QDir>
 #include <QFile>

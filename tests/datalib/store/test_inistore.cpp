@@ -1,8 +1,13 @@
 #include "drive_fixture.h"
 #include "fault_drive.h"
 #include "oversized_text.h"
+#include "store/attach.h"
+#include "store/drive.h"
 #include "store/fileops.h"
+#include "store/fmpath.h"
 #include "store/inistore.h"
+#include "store/kinds.h"
+#include "store/publication.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,6 +1,10 @@
 // The kind listing that names each id from its own walk, against the per-id lookups.
 #include "drive_fixture.h"
+#include "store/drive.h"
 #include "store/fileops.h"
+#include "store/filestore.h"
+#include "store/fmpath.h"
+#include "store/kinds.h"
 #include "store/localdrive.h"
 
 #include <QFile>

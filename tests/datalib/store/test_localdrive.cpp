@@ -1,8 +1,15 @@
 #include "drive_fixture.h"
 #include "stoppable_fat.h"
-#include "store/file_names.h"
+#include "base/hostcallbacks.h"
+#include "host/hosthooks.h"
+#include "store/attach.h"
+#include "store/copies.h"
+#include "store/drive.h"
 #include "store/fileops.h"
-#include "store/hosthooks.h"
+#include "store/filestore.h"
+#include "store/fmpath.h"
+#include "store/kinds.h"
+#include "store/localdrive_file_names.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

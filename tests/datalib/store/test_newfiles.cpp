@@ -3,7 +3,14 @@
 // cut short leaves nothing behind.
 #include "drive_fixture.h"
 #include "fat_image.h"
+#include "store/attach.h"
+#include "store/copies.h"
+#include "store/drive.h"
 #include "store/fileops.h"
+#include "store/filestore.h"
+#include "store/fmpath.h"
+#include "store/kinds.h"
+#include "store/publication.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

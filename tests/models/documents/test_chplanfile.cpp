@@ -6,6 +6,7 @@
 #include "tree/transfer.h"
 
 #include "channels/chplan.h"
+#include "store/kinds.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,10 @@
 #include "test_support.h"
 
 #include "pages/chlog.h"
+#include "store/drive.h"
 #include "store/fileops.h"
+#include "store/filestore.h"
+#include "store/kinds.h"
 #include "pages/ipstat.h"
 #include "base/levelunit.h"
 #include "channels/chplan.h"

@@ -6,8 +6,10 @@
 #include "stoppable_fat.h"
 #include "test_support.h"
 
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/filestore.h"
+#include "store/kinds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
 #include "tree/driveworkers.h"
 
+#include "store/attach.h"
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/filestore.h"
+#include "store/kinds.h"
 #include "store/localdrive.h"
 #include "test_support.h"
 #include "hanging_rename.h"

@@ -5,7 +5,10 @@
 #include "tree/treemodel.h"
 #include "test_support.h"
 
+#include "store/drive.h"
 #include "store/fileops.h"
+#include "store/filestore.h"
+#include "store/kinds.h"
 #include "store/localdrive.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,12 @@
 #include "listed_section.h"
 #include "test_support.h"
 
+#include "store/copies.h"
 #include "store/copy_batch_policy.h"
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/localdrive.h"
+#include "store/publication.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "documentviews/fileview.h"
 
 #include "store/filestore.h"
+#include "store/kinds.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "test_support.h"

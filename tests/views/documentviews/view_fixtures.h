@@ -10,7 +10,6 @@
 #include "channels/chplan.h"
 #include "channels/lmplan.h"
 #include "satellites/satellite.h"
-#include "store/filestore.h"
 #include "documents/tpmodels.h"
 #include "tree/section.h"
 #include "tree/treemodel.h"

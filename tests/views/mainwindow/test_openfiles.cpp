@@ -20,6 +20,7 @@
 #include "documents/lmplanfile.h"
 #include "documents/lmplanmodel.h"
 #include "satellites/satellite.h"
+#include "store/drive.h"
 #include "store/filestore.h"
 #include "store/localdrive.h"
 #include "tree/treemodel.h"

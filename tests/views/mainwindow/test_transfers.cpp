@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include "store/copy_batch_policy.h"
+#include "store/drive.h"
 #include "store/fileops.h"
 #include "store/localdrive.h"
 #include "tree/driveworkers.h"

@@ -1,4 +1,4 @@
-#include "store/file_names.h"
+#include "store/localdrive_file_names.h"
 
 #include <QFile>
 #include <QTextCodec>

@@ -1,4 +1,4 @@
-#include "store/give_up_calls.h"
+#include "store/localdrive_give_up_calls.h"
 
 #include "store/localdrive_internal.h"
 

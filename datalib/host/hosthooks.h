@@ -1,7 +1,8 @@
-// The program's host hooks over Qt: the current UTC time and date, the local offset from UTC, the
-// system language and the decimal point, in the order FmSetHostCallbacks takes them. Each call reads
-// the clock anew. The library keeps C-library defaults until the program passes these to
-// FmSetHostCallbacks (HostInstallCallbacks does exactly that).
+// The program's host hooks over Qt for the library's host table (base/hostcallbacks.h): the current
+// UTC time and date, the local offset from UTC, the system language and the decimal point, in the
+// order FmSetHostCallbacks takes them. Each call reads the clock anew. The library keeps C-library
+// defaults until the program passes these to FmSetHostCallbacks (HostInstallCallbacks does exactly
+// that).
 #pragma once
 
 int HostUtcHour(void);

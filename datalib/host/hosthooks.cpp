@@ -1,4 +1,4 @@
-#include "store/hosthooks.h"
+#include "host/hosthooks.h"
 
 #include "base/hostcallbacks.h"
 

@@ -1,10 +1,10 @@
 // inotify stands in for a directory cache of the file system: the kernel queues a notice of every
 // change of a watched folder before the changing call returns, so draining the queue before each
 // answer makes the answer as current as a fresh listing.
-#include "store/folder_watch.h"
+#include "store/localdrive_folder_watch.h"
 
-#include "store/file_names.h"
-#include "store/fileops.h"
+#include "store/localdrive_file_names.h"
+#include "store/publication.h"
 
 #include <QHash>
 #include <QMutex>
