@@ -27,6 +27,12 @@ bool FmDriveHasOpenFiles(const tFmDrive *drive)
     return false;
 }
 
+bool FmDrivePathReadOnly(tFmDrive *drive, const char *path)
+{
+    uint8_t attr = 0;
+    return drive->getAttr && drive->getAttr(drive, path, &attr) == FM_DRV_OK && (attr & FM_ATTR_READONLY);
+}
+
 int FmDriveFailure(tFmDrive *drive, int fallback)
 {
     if (!drive)

@@ -287,6 +287,9 @@ struct tFmOperation
 // 1 when a slot of the drive's open-file table holds an open file; the caller holds the drive lock.
 bool FmDriveHasOpenFiles(const tFmDrive *drive);
 
+// Whether the drive reports the path read-only (its getAttr slot); false where it cannot say.
+bool FmDrivePathReadOnly(tFmDrive *drive, const char *path);
+
 // The drive's last error (through its lastError slot), or fallback when that is 0: a failed drive
 // call never reads as success because the shared error word was cleared meanwhile.
 int FmDriveFailure(tFmDrive *drive, int fallback);

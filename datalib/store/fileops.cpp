@@ -63,12 +63,6 @@ int shortReadError(tFmDrive *drive, void *handle)
     return error != FM_DRV_OK ? error : FM_DRV_READ_FAILED;
 }
 
-bool isProtected(tFmDrive *drive, const char *path)
-{
-    uint8_t attr = 0;
-    return drive->getAttr && drive->getAttr(drive, path, &attr) == FM_DRV_OK && (attr & FM_ATTR_READONLY);
-}
-
 const tFmTextMode *textModeOf(uint32_t option)
 {
     for (const tFmTextMode &mode : FmTextModes) {
@@ -196,7 +190,7 @@ int openLocked(tFmDrive *drive, uint32_t id, uint32_t kind, uint32_t flags, uint
         }
     }
     // A protected file is opened for reading only; the store never lifts the protection.
-    if (rc == FM_OK && !creating && mode != kModeRead && isProtected(drive, path))
+    if (rc == FM_OK && !creating && mode != kModeRead && FmDrivePathReadOnly(drive, path))
         rc = FmMapError(FM_DRV_OPEN_FAILED);
     // A new file and a replaced one go through a temporary sibling: the name shows only whole files
     // (a new one's is empty until the close).
@@ -359,7 +353,7 @@ int removeCallback(tFmDrive *drive, const char *path, tFmDirEntry *entry, void *
 {
     auto *state = static_cast<tRemoveState *>(context);
     if (!(entry->attr & FM_ATTR_FOLDER)) {
-        if (isProtected(drive, path)) {
+        if (FmDrivePathReadOnly(drive, path)) {
             // Passed over; the folder then stays, and the removal reports it.
             if (!state->result)
                 state->result = FM_DRV_WRITE_FAILED;
@@ -1043,7 +1037,7 @@ int FmRemovePath(tFmDrive *drive, const char *path)
 {
     if (!drive || !path || !drive->remove)
         return FM_DRV_BAD_PATH;
-    if (isProtected(drive, path))
+    if (FmDrivePathReadOnly(drive, path))
         return FM_DRV_WRITE_FAILED;
     return drive->remove(drive, path);
 }

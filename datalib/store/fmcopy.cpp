@@ -20,19 +20,6 @@ using namespace FmCopyJob;
 
 namespace {
 
-bool samePathText(const char *a, const char *b)
-{
-    for (; *a && *b; ++a, ++b) {
-        const unsigned char x = static_cast<unsigned char>(*a);
-        const unsigned char y = static_cast<unsigned char>(*b);
-        const unsigned char upperX = x >= 'a' && x <= 'z' ? static_cast<unsigned char>(x - 32) : x;
-        const unsigned char upperY = y >= 'a' && y <= 'z' ? static_cast<unsigned char>(y - 32) : y;
-        if (upperX != upperY)
-            return false;
-    }
-    return *a == *b;
-}
-
 bool copySlotsPresent(const tFmDrive *destination, const tFmDrive *source)
 {
     return source->open && source->read && source->close && source->fileSize && destination->open &&
@@ -195,7 +182,7 @@ bool slotHolds(const tFmDrive *drive, uint32_t id)
 
 bool sameFile(tFmDrive *first, const char *firstPath, tFmDrive *second, const char *secondPath)
 {
-    if (first == second && samePathText(firstPath, secondPath))
+    if (first == second && FmPathTextEqual(firstPath, secondPath))
         return true;
     if (!first->fileIdentity || first->fileIdentity != second->fileIdentity)
         return false;

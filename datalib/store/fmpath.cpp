@@ -134,3 +134,16 @@ const char *FmPathExtension(const char *name)
     }
     return name + length;
 }
+
+bool FmPathTextEqual(const char *a, const char *b)
+{
+    for (; *a && *b; ++a, ++b) {
+        const unsigned char x = static_cast<unsigned char>(*a);
+        const unsigned char y = static_cast<unsigned char>(*b);
+        const unsigned char upperX = x >= 'a' && x <= 'z' ? static_cast<unsigned char>(x - 'a' + 'A') : x;
+        const unsigned char upperY = y >= 'a' && y <= 'z' ? static_cast<unsigned char>(y - 'a' + 'A') : y;
+        if (upperX != upperY)
+            return false;
+    }
+    return *a == *b;
+}

@@ -38,3 +38,7 @@ const char *FmPathBaseName(const char *path);
 // of the text (an empty extension) for a name that ends in '.', has no '.', is empty or is longer
 // than 256 characters.
 const char *FmPathExtension(const char *name);
+
+// Whether two paths or names read the same with ASCII letters taken without case, as a FAT
+// volume compares them (the C locale's, whatever locale the program runs in).
+bool FmPathTextEqual(const char *a, const char *b);

@@ -34,15 +34,6 @@ inline unsigned char upperAscii(unsigned char c)
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
-bool equalsIgnoringCase(const char *a, const char *b)
-{
-    for (; *a && *b; ++a, ++b) {
-        if (upperAscii(static_cast<unsigned char>(*a)) != upperAscii(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
-
 bool isFolderEntry(const tFmDirEntry *entry)
 {
     return (entry->attr & FM_ATTR_FOLDER) != 0;
@@ -92,7 +83,7 @@ int FmKindExtMatches(uint32_t kind, const char *path)
     const char *name = FmPathBaseName(path);
     if (!name)
         return 0;
-    return equalsIgnoringCase(FmPathExtension(name), FmKindTable[kind].extension) ? 1 : 0;
+    return FmPathTextEqual(FmPathExtension(name), FmKindTable[kind].extension) ? 1 : 0;
 }
 
 int FmMakePath(tFmDrive *drive, const char *path)

@@ -37,12 +37,6 @@ void temporaryTag(char *tag)
     tag[kTempTagLength] = '\0';
 }
 
-bool isProtected(tFmDrive *drive, const char *path)
-{
-    uint8_t attr = 0;
-    return drive->getAttr && drive->getAttr(drive, path, &attr) == FM_DRV_OK && (attr & FM_ATTR_READONLY);
-}
-
 // Whether the entry is a reservation (FmReserveName), by its size and then its bytes.
 bool isReservation(tFmDrive *drive, const char *path, const tFmDirEntry *entry)
 {
@@ -278,7 +272,7 @@ int FmRemoveTempFiles(tFmDrive *drive)
     } sweep{0};
     auto callback = [](tFmDrive *d, const char *path, tFmDirEntry *entry, void *context) -> int {
         if (entry->attr & FM_ATTR_FOLDER || !(FmIsTempName(entry->name) || isReservation(d, path, entry)) ||
-            isProtected(d, path))
+            FmDrivePathReadOnly(d, path))
             return 1;
         // A temporary that a writer still holds (this program's other window, another program) is
         // being written; only the others were cut short.
