@@ -271,8 +271,12 @@ void Section::loadChildren()
     makeItems(listing, answered, isValidSection() && owner && !answered, true);
 }
 
-void Section::collectFilesForMove(QList<TreeItem *> &out)
+void Section::collectFilesForMove(QList<TreeItem *> &out, const TreeItem *destination)
 {
+    if (!destination || !destination->isStorage()) {
+        collectFiles(out);
+        return;
+    }
     if (hasUnloadedChildren()) {
         m_readBytesRoom = readBytesKept;
         loadChildren();
@@ -485,12 +489,8 @@ int Section::copyTo(TreeItem *destination)
 
 int Section::moveTo(TreeItem *destination)
 {
-    // Only a move that runs lists for it: kept bytes never wait for a later copy.
     QList<TreeItem *> items;
-    if (storageOf(destination))
-        collectFilesForMove(items);
-    else
-        collectFiles(items);
+    collectFilesForMove(items, destination);
     emit operationStarted(tr("Moving %1 to %2", "operation description")
                               .arg(displayName(), destination ? destination->displayName() : QString()));
     Transfer transfer(storageOf(destination));

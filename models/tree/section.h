@@ -64,10 +64,12 @@ public:
     const tFmListedFile *fileBeingListed() const { return m_listed; }
 
     // The section's files, listed first where they are not yet as loadChildren lists them, for a
-    // move of them that follows at once: that listing's item of each page keeps the bytes it read
-    // (File::takeReadBytes), up to readBytesKept bytes in all, so that the move's copy does not read
-    // the page again. What the move does not take, its caller drops (File::dropReadBytes).
-    void collectFilesForMove(QList<TreeItem *> &out);
+    // move of them into destination that follows at once: that listing's item of each page keeps the
+    // bytes it read (File::takeReadBytes), up to readBytesKept bytes in all, so that the move's copy
+    // does not read the page again. What the move does not take, its caller drops
+    // (File::dropReadBytes). Where destination is no storage the move cannot run, and the files are
+    // collected plainly (collectFiles): kept bytes never wait for a later copy.
+    void collectFilesForMove(QList<TreeItem *> &out, const TreeItem *destination);
     // While such a listing makes its items: whether it keeps length more bytes, counted if so.
     bool keepsReadBytes(qint64 length);
     bool listsForMove() const { return m_readBytesRoom > 0; }

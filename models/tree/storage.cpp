@@ -288,11 +288,7 @@ QList<TreeItem *> Storage::resultFilesForMove(TreeItem *destination)
         Section *s = section(i);
         if (!s || !s->isResultSection())
             continue;
-        // Only a move that runs lists for it: kept bytes never wait for a later copy.
-        if (destination && destination->isStorage())
-            s->collectFilesForMove(files);
-        else
-            s->collectFiles(files);
+        s->collectFilesForMove(files, destination);
     }
     return files;
 }

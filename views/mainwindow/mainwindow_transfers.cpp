@@ -110,7 +110,7 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
             continue;
         // A section moved whole is listed for its move.
         if (move && item->isSection())
-            static_cast<Models::Section *>(item)->collectFilesForMove(files);
+            static_cast<Models::Section *>(item)->collectFilesForMove(files, target);
         else
             item->collectFiles(files);
     }
