@@ -190,6 +190,9 @@ void Transfer::removeFrom(Storage *source, int first, int last, const QVector<bo
         }
         return 0;
     };
+    // The wait serves events, as the copies' does: the task holds the job, and the drive stays with
+    // its storage, which a device leaving the list keeps alive (TreeItem::removeChildAt); the files
+    // are read through their QPointers once it returned. A close waits for the move to return.
     int answer = 0;
     const bool answered = source->runOnOwnDrive<int>(fileWorkBoundMs, task, &answer, eventsServedAtOnce());
     if (!answered)

@@ -252,7 +252,9 @@ namespace {
 // A fresh copy of the program run with its test commands: each is written on its standard input,
 // and each answers a line that begins with the command's name. Lines come in the order the program
 // ran the commands, which for a command that waits (save) is not the order they were sent in. The
-// program ends with the test, whichever way the test ends.
+// program ends with the test, whichever way the test ends. QProcess's waits block this thread
+// without running an event loop, each within its bound (30 s where none is given); they hold only
+// the child process, which this object owns.
 class Control
 {
 public:

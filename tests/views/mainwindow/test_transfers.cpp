@@ -601,13 +601,16 @@ namespace {
 
 // Each removal on a drive takes removeDelayMs, as on a slow stick.
 std::atomic<int> removeDelayMs{0};
+std::atomic<int> removalsBegun{0};
 int slowRemove(tFmDrive *drive, const char *path)
 {
+    ++removalsBegun;
     QThread::msleep(unsigned(removeDelayMs.load()));
     return LocalDriveRemove(drive, path);
 }
 int slowRemoveUnheld(tFmDrive *drive, const char *path)
 {
+    ++removalsBegun;
     QThread::msleep(unsigned(removeDelayMs.load()));
     return LocalDriveRemoveUnheld(drive, path);
 }
@@ -648,6 +651,67 @@ TEST(Transfers, AMoveServesTheWindowWhileItRemovesItsSources)
     EXPECT_EQ(filesOnDisk(desk.local()->rootPath()).size(), count);
     EXPECT_EQ(logs->childCount(), 0);
     EXPECT_EQ(desk.popupText(), QStringLiteral("%1 files was moved").arg(count));
+}
+
+// The window's close, or the device's unplug, while a move removes its sources: the removals run
+// on with the files and the drive they hold, every file arrives whole and leaves its device, and
+// the window closes once the move returned.
+TEST(Transfers, ACloseOrAnUnplugWhileAMoveRemovesItsSourcesLosesNothing)
+{
+    enum Action
+    {
+        Close,
+        Unplug
+    };
+    for (const Action action : {Close, Unplug}) {
+        const char *name = action == Close ? "close" : "unplug";
+        Desk desk;
+        desk.window.show();
+        QMap<QString, QByteArray> files;
+        const int count = 20;
+        for (int i = 1; i <= count; ++i)
+            files.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
+        const QString root = analyser(QStringLiteral("QX-1"), files);
+        Models::Storage *device = desk.attach(root);
+        Models::Section *logs = listed(device, Models::ChannelLogType);
+        listed(desk.local(), Models::ChannelLogType);
+        removeDelayMs = 40;
+        removalsBegun = 0;
+        device->drive()->remove = slowRemove;
+        device->drive()->removeUnheld = slowRemoveUnheld;
+        // As the first removal begins: from the event loop the removals' wait serves.
+        bool acted = false;
+        bool closedAtOnce = true;
+        QTimer during;
+        QObject::connect(&during, &QTimer::timeout, [&]() {
+            if (acted || removalsBegun.load() == 0)
+                return;
+            acted = true;
+            during.stop();
+            if (action == Close) {
+                closedAtOnce = desk.window.close();
+            } else {
+                desk.volumes->unplug(root);
+                desk.devices()->updateList();
+            }
+        });
+        during.start(5);
+        BoxScript boxes({yes});
+        desk.window.onMoveItemsRequest({logs}, desk.local());
+        removeDelayMs = 0;
+        EXPECT_TRUE(acted) << name;
+        EXPECT_EQ(filesOnDisk(root), QStringList()) << name;
+        const QStringList local = filesOnDisk(desk.local()->rootPath());
+        EXPECT_EQ(local.size(), count) << name;
+        EXPECT_EQ(local.filter(QStringLiteral("=log")).size(), count) << name;
+        EXPECT_EQ(desk.popupText(), QStringLiteral("%1 files was moved").arg(count)) << name;
+        if (action == Close) {
+            EXPECT_FALSE(closedAtOnce);
+            EXPECT_TRUE(QTest::qWaitFor([&desk]() { return !desk.window.isVisible(); }, 10000));
+        } else {
+            EXPECT_EQ(desk.devices()->deviceList()->childCount(), 0);
+        }
+    }
 }
 
 TEST(Transfers, AFailedCopyKeepsTheBarShortOfTheEndAndIsNamed)
