@@ -226,8 +226,9 @@ TEST_F(EngineLifetime, DestroyBesideWaitingCallsReleasesTheRecordAfterTheyReturn
         ASSERT_TRUE(posted.waitUntilBlocked());
         posted.open();
         std::future<uint32_t> next;
+        // Outlives the held call's wait, which may still be leaving it after the gate opens.
+        Gate behind;
         if (second) {
-            Gate behind;
             g_heldWait.gate = &behind;
             g_heldWait.object = engine->replyCall;
             next = std::async(std::launch::async, [engine] {
