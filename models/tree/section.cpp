@@ -260,7 +260,8 @@ std::function<Section::Listing()> Section::namesTask() const
 
 void Section::loadChildren()
 {
-    emit operationStarted(tr("Reading section: %1", "operation description").arg(displayName()));
+    if (!m_listingShare)
+        emit operationStarted(tr("Reading section: %1", "operation description").arg(displayName()));
     Storage *owner = storage();
     if (owner)
         owner->clearCancelRequest();
@@ -268,7 +269,7 @@ void Section::loadChildren()
     bool answered = false;
     if (isValidSection() && owner)
         answered = runOnDrive<Listing>(owner->rootPath(), probeBoundMs, namesTask(), &listing);
-    makeItems(listing, answered, isValidSection() && owner && !answered, true);
+    makeItems(listing, answered, isValidSection() && owner && !answered, true, m_listingShare);
 }
 
 void Section::collectFilesForMove(QList<TreeItem *> &out, const TreeItem *destination)
@@ -361,7 +362,8 @@ void Section::fetchChildren()
     m_fetching = false;
 }
 
-void Section::makeItems(const Listing &listing, bool answered, bool cutShort, bool progress)
+void Section::makeItems(const Listing &listing, bool answered, bool cutShort, bool progress,
+                        const std::function<void(int)> &share)
 {
     Storage *owner = storage();
     if (answered)
@@ -429,7 +431,9 @@ void Section::makeItems(const Listing &listing, bool answered, bool cutShort, bo
             }
         }
         for (int t = 0; t < ticks.size(); ++t) {
-            if (progress)
+            if (progress && share)
+                share(ticks.at(t));
+            else if (progress)
                 emit tikPercent(ticks.at(t));
             // Cancelled while the tick processed events: the section keeps what was read.
             if (owner && owner->cancelRequested()) {
@@ -447,7 +451,7 @@ void Section::makeItems(const Listing &listing, bool answered, bool cutShort, bo
     setCutShort(cutShort);
     if (answered)
         setNotWhole(!listing.whole);
-    if (progress)
+    if (progress && !share)
         emit operationComplited();
 }
 

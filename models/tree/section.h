@@ -73,6 +73,10 @@ public:
     // While such a listing makes its items: whether it keeps length more bytes, counted if so.
     bool keepsReadBytes(qint64 length);
     bool listsForMove() const { return m_readBytesRoom > 0; }
+    // While set, a listing is a part of its caller's operation (a download): it shows no start or
+    // end of its own and hands its progress, 0 to 100 of the section, to share instead of
+    // tikPercent. Empty: the listing is an operation of its own.
+    void setListingShare(std::function<void(int)> share) { m_listingShare = std::move(share); }
 
 private:
     // The files of a listing with their names, their count, and whether the folder was read to
@@ -87,8 +91,10 @@ private:
     std::function<Listing()> namesTask() const;
     // Makes the items of the files that listing found; cutShort when the listing was not
     // answered. With progress, it ends the operation that loadChildren or a fetch began and tells
-    // its progress (the wait window serves events as it shows them).
-    void makeItems(const Listing &listing, bool answered, bool cutShort, bool progress);
+    // its progress (the wait window serves events as it shows them); with a share, it tells the
+    // progress there and neither begins nor ends an operation.
+    void makeItems(const Listing &listing, bool answered, bool cutShort, bool progress,
+                   const std::function<void(int)> &share = {});
     // Whether a fetch on a device lists: files may be there that the section does not show.
     bool listingWanted() const;
     // Whether making a file's item reads the file (a title, a head), beyond what the listing gave.
@@ -104,6 +110,7 @@ private:
     // listing keeps none, or is no listing for a move).
     static constexpr qint64 readBytesKept = 32 * 1024 * 1024;
     qint64 m_readBytesRoom = 0;
+    std::function<void(int)> m_listingShare;
 
     int m_index;
     bool m_loaded = false;

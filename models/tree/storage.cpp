@@ -20,6 +20,8 @@
 #include <QStandardPaths>
 #include <QVector>
 
+#include <algorithm>
+
 namespace Ostrel {
 namespace Models {
 
@@ -271,40 +273,171 @@ QList<TreeItem *> Storage::conflicts(TreeItem *item)
 
 void Storage::reloadSections(int idx)
 {
+    reloadSections(idx, {});
+}
+
+void Storage::reloadSections(int idx, const std::function<void(int)> &share)
+{
+    const auto reload = [&share](Section *s) {
+        s->setListingShare(share);
+        s->reloadChildren();
+        s->setListingShare({});
+    };
     if (idx == -1) {
         for (int i = childCount() - 1; i >= 0; --i)
             if (Section *s = section(i))
-                s->reloadChildren();
+                reload(s);
     } else if (Section *s = section(idx)) {
-        s->reloadChildren();
+        reload(s);
     }
-}
-
-QList<TreeItem *> Storage::resultFilesForMove(TreeItem *destination)
-{
-    ensureSections();
-    QList<TreeItem *> files;
-    for (int i = 0; i < childCount(); ++i) {
-        Section *s = section(i);
-        if (!s || !s->isResultSection())
-            continue;
-        s->collectFilesForMove(files, destination);
-    }
-    return files;
 }
 
 int Storage::downloadResults(TreeItem *destination)
 {
-    const QList<TreeItem *> work = resultFilesForMove(destination);
-    emit operationStarted(tr("Downloading results:", "operation description"));
-    int moved = 0;
-    if (destination && destination->isStorage()) {
-        Transfer transfer(static_cast<Storage *>(destination));
-        transfer.addFiles(work);
-        connect(&transfer, &Transfer::progress, this, &TreeItem::tikPercent);
-        // A source goes only once its copy is on the medium under its name.
-        moved = transfer.move().count(Transfer::Moved);
+    return downloadResults(destination, DownloadCalls());
+}
+
+namespace {
+
+// The bar of a download: the files it lists count half a step each, the files it moves a step each
+// (half for the copy, half for the removal); the sum as the listings add it. Only rising.
+struct DownloadBar
+{
+    double listingSteps = 0; // of the files to list, half a step each
+    int files = 0;           // expected to move
+    int last = 0;
+
+    // The bar after listed files' listing.
+    int afterListing(double listed) const
+    {
+        const double whole = listingSteps + files;
+        return whole > 0 ? percentOf(files * (listed / 2) / whole) : 0;
     }
+    // The share of the bar that the listings took, for the transfer of count files that follows.
+    double leadIn(int count) const
+    {
+        const double whole = listingSteps + count;
+        return whole > 0 ? listingSteps / whole : 0;
+    }
+    int percentOf(double steps) const
+    {
+        if (files <= 0)
+            return 0;
+        const float step = 100.0f / float(files);
+        float sum = 0;
+        const int whole = int(steps);
+        for (int i = 0; i < whole; ++i)
+            sum += step;
+        return int(double(sum) + (steps - whole) * double(step));
+    }
+    // value, unless the bar stands higher already; what to show.
+    int rise(int value)
+    {
+        last = std::max(last, value);
+        return last;
+    }
+};
+
+} // namespace
+
+int Storage::downloadResults(TreeItem *destination, const DownloadCalls &calls)
+{
+    ensureSections();
+    auto *target = destination && destination->isStorage() ? static_cast<Storage *>(destination) : nullptr;
+    emit operationStarted(tr("Downloading results:", "operation description"));
+    clearCancelRequest();
+    if (target && calls.sameName)
+        target->ensureSections();
+
+    // What is to be listed: the result sections not listed yet, and where same-name questions come,
+    // the target's sections of the same kinds.
+    struct ToList
+    {
+        Section *section;
+        int count;
+    };
+    QVector<ToList> listings;
+    QVector<Section *> results;
+    DownloadBar bar;
+    for (int i = 0; i < childCount(); ++i) {
+        Section *s = section(i);
+        if (!s || !s->isResultSection())
+            continue;
+        results.append(s);
+        const bool unlisted = s->hasUnloadedChildren();
+        const int count = unlisted ? s->fileCountOnDrive() : s->childCount();
+        bar.files += count;
+        if (unlisted)
+            listings.append({s, count});
+        Section *namesakes = target && calls.sameName ? target->section(s->index()) : nullptr;
+        if (count > 0 && namesakes && namesakes != s && namesakes->hasUnloadedChildren())
+            listings.append({namesakes, namesakes->fileCountOnDrive()});
+    }
+    for (const ToList &listing : qAsConst(listings))
+        bar.listingSteps += listing.count / 2.0;
+
+    // The listings, as parts of this operation. A listing of the target comes before the files
+    // that are asked about; a cancel meanwhile ends the download before anything moves.
+    QList<TreeItem *> work;
+    double listed = 0;
+    bool cancelled = false;
+    for (const ToList &listing : qAsConst(listings)) {
+        const double before = listed;
+        const int count = listing.count;
+        listing.section->setListingShare([this, &bar, before, count](int percent) {
+            emit tikPercent(bar.rise(bar.afterListing(before + count * percent / 100.0)));
+        });
+        if (listing.section->storage() == this) {
+            // Listed for the move; its files are taken below, in the sections' order.
+            QList<TreeItem *> taken;
+            listing.section->collectFilesForMove(taken, destination);
+        } else {
+            listing.section->loadChildren();
+        }
+        listing.section->setListingShare({});
+        listed += count;
+        emit tikPercent(bar.rise(bar.afterListing(listed)));
+        Storage *owner = listing.section->storage();
+        if (owner && owner->cancelRequested()) {
+            cancelled = true;
+            break;
+        }
+    }
+    for (Section *s : qAsConst(results))
+        s->collectFilesForMove(work, destination);
+    if (cancelled || !target) {
+        for (TreeItem *item : qAsConst(work))
+            if (item->isFile())
+                static_cast<File *>(item)->dropReadBytes();
+        emit operationComplited();
+        return 0;
+    }
+
+    // The questions, then the moves.
+    Transfer transfer(target);
+    for (TreeItem *item : qAsConst(work)) {
+        if (!item->isFile())
+            continue;
+        auto *file = static_cast<File *>(item);
+        File *over = nullptr;
+        if (calls.sameName && !file->allowsDuplicates()) {
+            const QList<TreeItem *> namesakes = target->conflicts(file);
+            if (!namesakes.isEmpty() && !calls.sameName(file, namesakes, &over)) {
+                // A file left out keeps no bytes that its listing read.
+                file->dropReadBytes();
+                continue;
+            }
+        }
+        transfer.add(file, over);
+    }
+    transfer.setLeadIn(bar.leadIn(transfer.size()));
+    bar.files = transfer.size();
+    connect(&transfer, &Transfer::progress, this,
+            [this, &bar](int percent) { emit tikPercent(bar.rise(percent)); });
+    if (calls.copying)
+        calls.copying(&transfer);
+    // A source goes only once its copy is on the medium under its name.
+    const int moved = transfer.move().count(Transfer::Moved);
     emit operationComplited();
     return moved;
 }

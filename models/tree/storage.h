@@ -21,6 +21,7 @@ namespace Ostrel {
 namespace Models {
 
 class Section;
+class Transfer;
 struct IdentityFile;
 
 enum StorageKind
@@ -68,13 +69,26 @@ public:
     int settingsFileCount();
     QList<TreeItem *> conflicts(TreeItem *item);
     void reloadSections(int idx = -1);
-    // The files of the result sections in their order, the sections listed where needed; for a
-    // move into a storage, listed for that move (Section::collectFilesForMove): what the move does
-    // not take, its caller drops (File::dropReadBytes).
-    QList<TreeItem *> resultFilesForMove(TreeItem *destination);
+    // As reloadSections, each listing a part of the caller's operation: its progress goes to
+    // share (Section::setListingShare).
+    void reloadSections(int idx, const std::function<void(int)> &share);
+    // What the caller of a download does in it. Either may be empty.
+    struct DownloadCalls
+    {
+        // Asked before anything moves, in the files' order, for each file whose name the
+        // destination holds already (namesakes): whether it goes, and over which namesake (null:
+        // beside them, under the next free name).
+        std::function<bool(File *file, const QList<TreeItem *> &namesakes, File **over)> sameName;
+        // The transfer, as its copies are about to begin (to cancel it); it lives until the
+        // download returns.
+        std::function<void(Transfer *transfer)> copying;
+    };
     // Moves the files of the result sections into the storage destination (Transfer::move), with
-    // the storage's operation and progress signals; the number moved.
+    // the storage's operation and progress signals; the number moved. The sections of both sides
+    // that it lists for it are listed as part of it, so that one bar rises from the first listing
+    // to the last removal. A cancel (requestCancel) during those listings moves nothing.
     int downloadResults(TreeItem *destination);
+    int downloadResults(TreeItem *destination, const DownloadCalls &calls);
     int copySettingsTo(TreeItem *destination);
     static bool copyItemTo(TreeItem *item, TreeItem *destination);
     void fillSatelliteList(QAbstractItemModel *model);

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -131,6 +132,8 @@ void Transfer::addFiles(const QList<TreeItem *> &items)
 
 QVector<Transfer::MoveResult> Transfer::move()
 {
+    m_copyShare = 0.5;
+    m_removalsTried = 0;
     const QVector<bool> copied = run();
     emit copiesEnded();
     const QVector<bool> removed = removeSources(copied);
@@ -193,13 +196,35 @@ void Transfer::removeFrom(Storage *source, int first, int last, const QVector<bo
     // The wait serves events, as the copies' does: the task holds the job, and the drive stays with
     // its storage, which a device leaving the list keeps alive (TreeItem::removeChildAt); the files
     // are read through their QPointers once it returned. A close waits for the move to return.
+    // The bar goes on with the removals, as each is tried.
+    const double before = m_removalsTried;
+    const auto tell = [this, job, before]() {
+        m_removalsTried = before + job->done.load();
+        tellSteps(m_copySteps + (1 - m_copyShare) * m_removalsTried);
+    };
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this, tell);
+    ticks.start(progressIntervalMs);
     int answer = 0;
     const bool answered = source->runOnOwnDrive<int>(fileWorkBoundMs, task, &answer, eventsServedAtOnce());
+    ticks.stop();
     if (!answered)
         job->stop.store(true);
     const int done = answered ? entryOf.size() : job->done.load();
     for (int k = 0; k < done; ++k)
         (*removed)[entryOf[k]] = job->went[size_t(k)] != 0;
+    tell();
+}
+
+void Transfer::tellSteps(double steps)
+{
+    const int count = m_entries.size();
+    const double lead = std::clamp(m_leadIn, 0.0, 1.0);
+    // Rounded, so that the last step lands on the sum the listings reach, not a hair below it.
+    const double files = std::round((count * lead + (1 - lead) * steps) * 1e9) / 1e9;
+    const int percent = std::max(m_lastPercent, percentAfter(files, count));
+    m_lastPercent = percent;
+    emit progress(percent);
 }
 
 void Transfer::cancel()
@@ -279,9 +304,9 @@ void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copi
             state->ended.release();
         });
 
-    const int count = m_entries.size();
-    auto tell = [this, state, first, count]() {
-        emit progress(percentAfter(first + state->filesBegun(), count));
+    auto tell = [this, state, first]() {
+        m_copySteps = m_copyShare * (first + state->filesBegun());
+        tellSteps(m_copySteps);
     };
     // The wait serves events, whoever the caller: the files and the target are held through
     // QPointers and the drives by the holds the job keeps, so that nothing those events take away

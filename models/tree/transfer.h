@@ -7,7 +7,9 @@
 // wait ended counts as not copied (it may still land, beside its source). A job holds the drives
 // it uses until it ends. A move is such a copy followed by the removal of each source only while
 // it is still the file its copy read; every move of the program goes through it. It asks no
-// questions and shows nothing: what goes where is the caller's.
+// questions and shows nothing: what goes where is the caller's. The bar of a move rises once over
+// its copies and its removals: each file counts half of its step as its copy begins and the other
+// half as its source's removal is tried.
 #pragma once
 
 #include <QList>
@@ -39,6 +41,9 @@ public:
     // Each file item of items as a new file; any other item keeps its place and is not copied.
     void addFiles(const QList<TreeItem *> &items);
     int size() const { return m_entries.size(); }
+    // The part of the bar (0 to 1) that work before the transfer took, such as the listing of what
+    // it moves: the transfer's own progress fills the rest.
+    void setLeadIn(double share) { m_leadIn = share; }
     // Copies what was added, in order, each job waited for within transferBoundMs; per file added,
     // whether its copy is whole under its name and on the medium. A file that went from the tree
     // meanwhile is not copied.
@@ -85,6 +90,9 @@ private:
     QVector<bool> removeSources(const QVector<bool> &copied);
     void removeFrom(Storage *source, int first, int last, const QVector<bool> &copied,
                     QVector<bool> *removed);
+    // The bar after steps of the files' steps: a copy's step whole, a move's half for its copy and
+    // half for its removal.
+    void tellSteps(double steps);
 
     QPointer<Storage> m_target;
     QList<Entry> m_entries;
@@ -92,6 +100,11 @@ private:
     bool m_cancelled = false;
     bool m_endedEarly = false;
     QEventLoop *m_loop = nullptr;
+    double m_leadIn = 0;
+    double m_copyShare = 1;    // of each file's step: 1 in a copy, a half in a move
+    double m_copySteps = 0;     // the steps of the copies begun
+    double m_removalsTried = 0; // in a move
+    int m_lastPercent = -1;
 };
 
 } // namespace Models

@@ -152,6 +152,9 @@ private:
     // about every file of the same name there (streams and snapshots take the next free number).
     TransferOutcome transferFiles(const QList<Models::TreeItem *> &files, Models::Storage *target, bool move,
                                   const QString &description);
+    // The same-name question of file against each namesake in turn: whether it goes, and over
+    // which (null: beside them).
+    bool askSameName(Models::File *file, const QList<Models::TreeItem *> &namesakes, Models::File **over);
     void showInFolder(Models::File *file);
     // Marks the tabs whose file has left its drive: looked at when rows leave a pane, when a tab
     // becomes current and when the window is activated again (after another program had the user).

@@ -155,17 +155,7 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
         // Listing a section for the conflict test may have completed the wait window.
         waitWindow->show(description);
         Models::File *over = nullptr;
-        bool planned = conflicts.isEmpty() || file->allowsDuplicates();
-        for (int i = 0; !planned && i < conflicts.size(); ++i) {
-            auto *existing = static_cast<Models::File *>(conflicts.at(i));
-            const QString text =
-                tr("%1<br/><br/>Replace<br/>%2<br/>with<br/>%3 ?", "dialog message")
-                    .arg(escapeRichText(conflictName(file, existing)), timeOn(existing), timeOn(file));
-            const int choice = MessageBox::askFileConflict(this, tr("File already exist", "dialog title"), text);
-            if (choice == QMessageBox::Yes)
-                over = existing;
-            planned = choice == QMessageBox::Yes || choice == QMessageBox::SaveAll;
-        }
+        const bool planned = conflicts.isEmpty() || file->allowsDuplicates() || askSameName(file, conflicts, &over);
         // A file left out keeps no bytes that its listing read for this transfer.
         if (!planned) {
             file->dropReadBytes();
@@ -210,6 +200,23 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
     return outcome;
 }
 
+bool MainWindow::askSameName(Models::File *file, const QList<Models::TreeItem *> &namesakes, Models::File **over)
+{
+    for (Models::TreeItem *namesake : namesakes) {
+        auto *existing = static_cast<Models::File *>(namesake);
+        const QString text = tr("%1<br/><br/>Replace<br/>%2<br/>with<br/>%3 ?", "dialog message")
+                                 .arg(escapeRichText(conflictName(file, existing)), timeOn(existing), timeOn(file));
+        const int choice = MessageBox::askFileConflict(this, tr("File already exist", "dialog title"), text);
+        if (choice == QMessageBox::Yes) {
+            *over = existing;
+            return true;
+        }
+        if (choice == QMessageBox::SaveAll)
+            return true;
+    }
+    return false;
+}
+
 void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
 {
     if (!dst)
@@ -217,11 +224,27 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
     if (!src || !dst)
         return;
     CommandScope scope(this);
-    // The storage's download, with the same-name question of a move.
-    const int count = transferFiles(src->resultFilesForMove(dst), dst, true,
-                                    tr("Downloading results:", "operation description"))
-                          .count;
-
+    // The storage's download, under one bar beside the window as a transfer's, with the same-name
+    // questions of a move asked before anything moves; Cancel ends its listings or its copies.
+    Models::Storage::DownloadCalls calls;
+    calls.sameName = [this](Models::File *file, const QList<Models::TreeItem *> &namesakes,
+                            Models::File **over) { return askSameName(file, namesakes, over); };
+    calls.copying = [this](Models::Transfer *transfer) {
+        runningTransfer = transfer;
+        connect(waitWindow, &WaitWindow::canceled, transfer, &Models::Transfer::cancel);
+        // The removal of the sources is not cancelled.
+        connect(transfer, &Models::Transfer::copiesEnded, waitWindow,
+                [this]() { waitWindow->setCancelable(false); });
+    };
+    waitWindow->hide();
+    waitWindow->setCancelable(true);
+    waitWindow->showBeside(tr("Downloading results:", "operation description"));
+    waitWindow->hold();
+    ui->centralwidget->setEnabled(false);
+    ui->menubar->setEnabled(false);
+    const int count = src->downloadResults(dst, calls);
+    runningTransfer = nullptr;
+    waitWindow->setCancelable(false);
     // Files that are still listed on the device did not arrive or could not leave it.
     QStringList left;
     for (int i = 0; i < src->childCount(); ++i) {
@@ -236,7 +259,11 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
         notice += QStringLiteral("<br/>") + tr("Left on the device: %1", "notifyMessage").arg(nameList(left));
     notifyMessage(notice);
 
-    dst->reloadSections(-1);
+    // The files that arrived are listed under the download's bar, which stays at its end.
+    dst->reloadSections(-1, [](int) {});
+    ui->centralwidget->setEnabled(true);
+    ui->menubar->setEnabled(true);
+    waitWindow->release();
     emit localStorageModel->layoutChanged();
 }
 

@@ -100,8 +100,21 @@ void WaitWindow::complete()
     hide();
 }
 
+void WaitWindow::hold()
+{
+    ++m_holds;
+}
+
+void WaitWindow::release()
+{
+    if (m_holds > 0 && --m_holds == 0)
+        hide();
+}
+
 void WaitWindow::hide()
 {
+    if (m_holds > 0)
+        return;
     m_timer->stop();
     // Shown and hidden in a moment, the window may still hold the keyboard, or get it later.
     const bool held = isVisible() && holdsActivation(this);

@@ -31,6 +31,10 @@ public:
     bool isBusy() const;
     // Whether Cancel is offered; it is, unless turned off.
     void setCancelable(bool cancelable);
+    // Keeps the window up over the operations of one command, as they end one by one; the last
+    // release hides it.
+    void hold();
+    void release();
 
 signals:
     void canceled();
@@ -64,6 +68,7 @@ private:
     QTimer *m_timer;
     QPushButton *m_cancel;
     QShortcut *m_escape;
+    int m_holds = 0;
 };
 
 } // namespace Views

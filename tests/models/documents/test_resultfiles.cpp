@@ -1,6 +1,7 @@
 #include "documents/resultfiles.h"
 #include "tree/section.h"
 #include "tree/storage.h"
+#include "tree/transfer.h"
 #include "analyser_pages.h"
 #include "listed_section.h"
 #include "png_chunks.h"
@@ -678,14 +679,26 @@ TEST(ResultSections, EveryRowOfAKindShowsOneIconMadeOnce)
 // it was listed.
 TEST(ResultSections, AMoveCopiesThePagesAsItsListingReadThemAndKeepsAPageRewrittenSince)
 {
+    // Each moves, calling rewrite once the pages are listed, before any copy.
     const struct
     {
         const char *what;
-        std::function<int(Storage *, Storage *)> move;
+        std::function<int(Storage *, Storage *, const std::function<void()> &)> move;
     } cases[] = {
         {"a section moved",
-         [](Storage *from, Storage *to) { return from->section(ChannelLogType)->moveTo(to); }},
-        {"a download", [](Storage *from, Storage *to) { return from->downloadResults(to); }},
+         [](Storage *from, Storage *to, const std::function<void()> &rewrite) {
+             QObject::connect(from, &TreeItem::operationStarted, [rewrite](const QString &what) {
+                 if (what.startsWith(QLatin1String("Moving")))
+                     rewrite();
+             });
+             return from->section(ChannelLogType)->moveTo(to);
+         }},
+        {"a download",
+         [](Storage *from, Storage *to, const std::function<void()> &rewrite) {
+             Storage::DownloadCalls calls;
+             calls.copying = [rewrite](Transfer *) { rewrite(); };
+             return from->downloadResults(to, calls);
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -695,13 +708,11 @@ TEST(ResultSections, AMoveCopiesThePagesAsItsListingReadThemAndKeepsAPageRewritt
         const QByteArray listed = from.read(QStringLiteral("TVLOG"), QStringLiteral("TVLOG002.CSV"));
         from.storage->drive()->open = TestSupport::countedLogOpen;
         from.storage->loadChildren();
-        // Once the pages are listed, before any copy.
-        QObject::connect(from.storage.get(), &TreeItem::operationStarted, [&from](const QString &what) {
-            if (what.startsWith(QLatin1String("Moving")) || what.startsWith(QLatin1String("Downloading")))
-                from.write(QStringLiteral("TVLOG"), QStringLiteral("TVLOG002.CSV"), "rewritten\n");
-        });
+        const auto rewrite = [&from]() {
+            from.write(QStringLiteral("TVLOG"), QStringLiteral("TVLOG002.CSV"), "rewritten\n");
+        };
         TestSupport::channelLogReads() = 0;
-        EXPECT_EQ(c.move(from.storage.get(), to.storage.get()), 2);
+        EXPECT_EQ(c.move(from.storage.get(), to.storage.get(), rewrite), 2);
         EXPECT_EQ(TestSupport::channelLogReads(), 3);
         EXPECT_EQ(QDir(from.root + QStringLiteral("QX410MEM/TVLOG")).entryList(QDir::Files),
                   QStringList({"TVLOG002.CSV"}));

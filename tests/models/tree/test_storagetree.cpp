@@ -1,5 +1,6 @@
 #include "tree/section.h"
 #include "tree/storage.h"
+#include "tree/transfer.h"
 #include "tree/treemodel.h"
 #include "listed_section.h"
 #include "test_support.h"
@@ -262,6 +263,88 @@ TEST(Section, CopyMakesEachFileInTurnWhileEventsAreProcessed)
     firstTwo.sort();
     EXPECT_EQ(made, firstTwo);
     EXPECT_EQ(section->copyTo(section), 0); // only a storage receives a copy
+}
+
+// A download lists the sections nobody listed yet, and the target's sections it asks about, as
+// parts of its one operation: one start, one end, a bar that only rises and ends where the
+// listings' sum of 100 / count ends.
+TEST(Storage, ADownloadIsOneOperationWhoseBarRisesToTheListingsSum)
+{
+    struct Case
+    {
+        int perSection;
+        int lastTick;
+    };
+    for (const Case &c : {Case{2, 99}, Case{1, 100}}) {
+        SCOPED_TRACE(c.perSection);
+        StoreFolder device(QStringLiteral("dev"));
+        StoreFolder local(QStringLiteral("local"));
+        for (int i = 1; i <= c.perSection; ++i) {
+            device.addFile(QStringLiteral("TVLOG"), QStringLiteral("TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')));
+            device.addFile(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP%1.PNG").arg(i, 4, 10, QLatin1Char('0')));
+            device.addFile(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN%1.BIN").arg(i, 2, 10, QLatin1Char('0')));
+        }
+        local.addFile(QStringLiteral("TVLOG"), QStringLiteral("TVLOG901.CSV"));
+        Storage from(nullptr, device.root, AnalyserStorage);
+        Storage to(nullptr, local.root, AnalyserStorage);
+        QSignalSpy ticks(&from, &TreeItem::tikPercent);
+        QSignalSpy started(&from, &TreeItem::operationStarted);
+        QSignalSpy finished(&from, &TreeItem::operationComplited);
+        QSignalSpy targetStarted(&to, &TreeItem::operationStarted);
+        Storage::DownloadCalls calls;
+        int asked = 0;
+        calls.sameName = [&asked](File *, const QList<TreeItem *> &, File **) { return ++asked > 0; };
+        EXPECT_EQ(from.downloadResults(&to, calls), 3 * c.perSection);
+        EXPECT_EQ(started.count(), 1);
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(targetStarted.count(), 0) << "a listing of the target began an operation of its own";
+        const QList<int> values = ticksOf(ticks);
+        ASSERT_FALSE(values.isEmpty());
+        for (int i = 1; i < values.size(); ++i)
+            EXPECT_GE(values.at(i), values.at(i - 1)) << "at " << i;
+        EXPECT_EQ(values.last(), c.lastTick);
+        EXPECT_EQ(asked, 0);
+        ASSERT_NE(to.section(ChannelLogType), nullptr);
+        EXPECT_FALSE(to.section(ChannelLogType)->hasUnloadedChildren()); // listed for the questions
+        EXPECT_EQ(local.count(QStringLiteral("TVLOG")), 1 + c.perSection);
+    }
+}
+
+// The same-name answers decide before anything moves: over a namesake, or not at all (the
+// source stays).
+TEST(Storage, ADownloadMovesAsTheSameNameAnswersSay)
+{
+    StoreFolder device(QStringLiteral("dev"));
+    StoreFolder local(QStringLiteral("local"));
+    device.addFile(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN01.BIN"), "new 1");
+    device.addFile(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN02.BIN"), "new 2");
+    local.addFile(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN01.BIN"), "old 1");
+    local.addFile(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN02.BIN"), "old 2");
+    Storage from(nullptr, device.root, AnalyserStorage);
+    Storage to(nullptr, local.root, AnalyserStorage);
+    Storage::DownloadCalls calls;
+    QStringList asked;
+    calls.sameName = [&asked](File *file, const QList<TreeItem *> &namesakes, File **over) {
+        asked.append(file->displayName());
+        if (!file->fullPath().endsWith(QLatin1String("MPEGAN01.BIN")))
+            return false;
+        *over = static_cast<File *>(namesakes.first());
+        return true;
+    };
+    bool copying = false;
+    calls.copying = [&copying, &asked](Transfer *transfer) { copying = transfer && asked.size() == 2; };
+    EXPECT_EQ(from.downloadResults(&to, calls), 1);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(copying) << "the copies began before every question was answered";
+    const auto content = [](const StoreFolder &folder, const char *name) {
+        QFile f(folder.root + QStringLiteral("QX410MEM/MPEGAN/") + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    EXPECT_EQ(content(local, "MPEGAN01.BIN"), QByteArray("new 1"));
+    EXPECT_EQ(content(local, "MPEGAN02.BIN"), QByteArray("old 2"));
+    EXPECT_EQ(local.count(QStringLiteral("MPEGAN")), 2);
+    EXPECT_EQ(content(device, "MPEGAN02.BIN"), QByteArray("new 2"));
+    EXPECT_FALSE(device.exists(QStringLiteral("MPEGAN"), QStringLiteral("MPEGAN01.BIN")));
 }
 
 TEST(Storage, DownloadMovesEveryResultAndKeepsTheSettings)

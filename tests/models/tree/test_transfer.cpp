@@ -179,7 +179,8 @@ TEST(Transfer, TheBarMovesAsTheFirstFileOfABatchBeginsInCopiesAndDownloads)
         const int transferred = download ? from.downloadResults(&to) : logs->copyTo(&to);
         EXPECT_EQ(transferred, kFiles);
         EXPECT_TRUE(whileHeld) << "the bar stayed empty while the first file was copied";
-        EXPECT_EQ(firstValue, 8);
+        // A download is a move: a file's copy takes half of its step, its removal the other half.
+        EXPECT_EQ(firstValue, download ? 4 : 8);
         EXPECT_EQ(arrived, QStringList()); // nothing reported as arrived early
         ASSERT_FALSE(values.isEmpty());
         EXPECT_EQ(values.last(), 100);
@@ -282,14 +283,19 @@ TEST(Transfer, AMoveKeepsTheSourcesThatAnotherProgramRewroteAfterTheyWereCopied)
     Section *snapshots = TestSupport::listedSection(from, SnapshotType);
     ASSERT_EQ(snapshots->childCount(), kFiles);
     ASSERT_TRUE(snapshots->isResultSection());
-    // Once every copy is made, before the removals: one moved over, one written in place.
+    // Once every copy is begun (the copies' half of the bar, the earlier ones made), before the
+    // removals: one moved over, one written in place.
+    float sum = 0;
+    for (int i = 0; i < kFiles / 2; ++i)
+        sum += 100.0f / kFiles;
+    const int copiesBegun = int(sum);
     const QString folder = source.root + QStringLiteral("QX410MEM/SNAPSHOT/");
     const QString script = QStringLiteral("printf 'new 3, moved over' > '%1SNAP0003.new' && mv '%1SNAP0003.new' "
                                           "'%1SNAP0003.PNG' && printf 'new 8, written in place' > '%1SNAP0008.PNG'")
                                .arg(folder);
     bool rewritten = false;
     QObject::connect(snapshots, &TreeItem::tikPercent, [&](int percents) {
-        if (percents == 100 && !rewritten)
+        if (percents >= copiesBegun && !rewritten)
             rewritten = QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}) == 0;
     });
     EXPECT_EQ(snapshots->moveTo(&to), kFiles - 2);

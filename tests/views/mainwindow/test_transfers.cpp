@@ -25,6 +25,7 @@
 #include "store/localdrive.h"
 #include "tree/driveworkers.h"
 #include "widgets/messagebox.h"
+#include "widgets/waitwindow.h"
 
 #include <algorithm>
 #include <atomic>
@@ -479,14 +480,17 @@ TEST(Transfers, TheBarMovesAsEachFileBeginsInCopiesAndDownloads)
             desk.window.onCopyItemsRequest({logs}, desk.local());
         }
         EXPECT_TRUE(whileHeld) << "the bar stayed empty while the first file was copied";
-        EXPECT_EQ(firstValue, 8);
+        // A download is a move: a file's copy takes half of its step, its removal the other half.
+        EXPECT_EQ(firstValue, download ? 4 : 8);
         EXPECT_EQ(arrivedThen, 0);
         QList<int> sums;
         float sum = 0;
         for (int i = 0; i < kFiles; ++i)
             sums.append(int(sum += 100.0f / kFiles));
         for (int i = 0; i < values.size(); ++i) {
-            EXPECT_TRUE(sums.contains(values.at(i))) << "value " << values.at(i);
+            if (!download) {
+                EXPECT_TRUE(sums.contains(values.at(i))) << "value " << values.at(i);
+            }
             if (i > 0) {
                 EXPECT_GT(values.at(i), values.at(i - 1));
             }
@@ -615,6 +619,19 @@ int slowRemoveUnheld(tFmDrive *drive, const char *path)
     return LocalDriveRemoveUnheld(drive, path);
 }
 
+// Counts the shows of a widget.
+struct ShowCounter : QObject
+{
+    ShowCounter(QWidget *widget, int *count) : m_count(count) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++*m_count;
+        return false;
+    }
+    int *m_count;
+};
+
 } // namespace
 
 // A move removes its sources with the window served: on a slow device, the removal of many files
@@ -651,6 +668,65 @@ TEST(Transfers, AMoveServesTheWindowWhileItRemovesItsSources)
     EXPECT_EQ(filesOnDisk(desk.local()->rootPath()).size(), count);
     EXPECT_EQ(logs->childCount(), 0);
     EXPECT_EQ(desk.popupText(), QStringLiteral("%1 files was moved").arg(count));
+}
+
+// "Download all results" of sections that nobody listed yet, with a same-name question: one bar
+// over the whole command, shown once, rising only, from the listings through the copies to the
+// removals, whose end is its last value.
+TEST(Transfers, TheBarOfADownloadRisesOnceFromItsListingsToItsLastRemoval)
+{
+    Desk desk;
+    putLocal(desk, QStringLiteral("TVLOG/TVLOG001.CSV"), "older");
+    QMap<QString, QByteArray> files;
+    for (int i = 1; i <= 6; ++i)
+        files.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
+    for (int i = 1; i <= 3; ++i)
+        files.insert(QStringLiteral("SNAPSHOT/SNAP%1.PNG").arg(i, 4, 10, QLatin1Char('0')), "snap");
+    files.insert(QStringLiteral("RFSTAT/RFSTAT01.CSV"), "rf");
+    const QString root = analyser(QStringLiteral("QX-1"), files);
+    Models::Storage *device = desk.attach(root);
+    ASSERT_NE(device, nullptr);
+    device->drive()->remove = slowRemove;
+    device->drive()->removeUnheld = slowRemoveUnheld;
+    removalsBegun = 0;
+
+    auto *bar = desk.window.findChild<QProgressBar *>();
+    auto *wait = desk.window.findChild<Views::WaitWindow *>();
+    ASSERT_TRUE(bar && wait);
+    struct Value
+    {
+        int value;
+        int removals;
+    };
+    QList<Value> values;
+    QObject::connect(bar, &QProgressBar::valueChanged,
+                     [&](int v) { values.append({v, removalsBegun.load()}); });
+    int shown = 0;
+    ShowCounter shows(wait, &shown);
+    BoxScript boxes({yes, QStringLiteral("Replace")});
+    desk.window.politeDownloadAllResults(device);
+
+    EXPECT_EQ(boxes.titles(), QStringList({"Download", "File already exist"}));
+    EXPECT_EQ(desk.popupText(), QStringLiteral("10 files was downloaded"));
+    EXPECT_EQ(filesOnDisk(root), QStringList());
+    EXPECT_EQ(shown, 1) << "the wait window was shown again in the middle of the command";
+    ASSERT_GE(values.size(), 3);
+    for (int i = 1; i < values.size(); ++i)
+        EXPECT_GT(values.at(i).value, values.at(i - 1).value) << "at " << i;
+    // The listings and the copies move the bar before any source is removed, and the removals
+    // move it on to its end: 10 steps of 10 in single precision.
+    EXPECT_EQ(values.first().removals, 0);
+    EXPECT_GT(values.first().value, 0);
+    const auto beforeRemovals =
+        std::find_if(values.begin(), values.end(), [](const Value &v) { return v.removals > 0; });
+    ASSERT_NE(beforeRemovals, values.begin());
+    ASSERT_NE(beforeRemovals, values.end()) << "the bar stood still while the sources were removed";
+    EXPECT_LT(std::prev(beforeRemovals)->value, values.last().value);
+    EXPECT_GT(values.last().removals, 0);
+    float sum = 0;
+    for (int i = 0; i < 10; ++i)
+        sum += 100.0f / 10;
+    EXPECT_EQ(values.last().value, int(sum));
 }
 
 // The window's close, or the device's unplug, while a move removes its sources: the removals run
