@@ -563,7 +563,7 @@ TEST(DeviceList, AFullStickOnASlowMediumAttachesWithoutBeingCalledSilent)
     const QString root = mountPoint + QLatin1Char('/');
     Fixture f;
     QSignalSpy silent(DriveWorkers::instance(), &DriveWorkers::notAnswering);
-    stick.slowDown(95, 5);
+    stick.slowDown(98, 2);
     QElapsedTimer clock;
     clock.start();
     f.volumes->list = {volumeAt(root)};
