@@ -311,24 +311,13 @@ struct DownloadBar
     int afterListing(double listed) const
     {
         const double whole = listingSteps + files;
-        return whole > 0 ? percentOf(files * (listed / 2) / whole) : 0;
+        return whole > 0 ? Transfer::percentAfter(files * (listed / 2) / whole, files) : 0;
     }
     // The share of the bar that the listings took, for the transfer of count files that follows.
     double leadIn(int count) const
     {
         const double whole = listingSteps + count;
         return whole > 0 ? listingSteps / whole : 0;
-    }
-    int percentOf(double steps) const
-    {
-        if (files <= 0)
-            return 0;
-        const float step = 100.0f / float(files);
-        float sum = 0;
-        const int whole = int(steps);
-        for (int i = 0; i < whole; ++i)
-            sum += step;
-        return int(double(sum) + (steps - whole) * double(step));
     }
     // value, unless the bar stands higher already; what to show.
     int rise(int value)

@@ -99,9 +99,9 @@ struct JobState
     }
 };
 
-// The bar after files of count begun: 100 / count added for each in single precision, as the
-// listings add it, the sum truncated; a part of a file adds its part of the step.
-int percentAfter(double files, int count)
+} // namespace
+
+int Transfer::percentAfter(double files, int count)
 {
     if (count <= 0)
         return 0;
@@ -112,8 +112,6 @@ int percentAfter(double files, int count)
         sum += step;
     return int(double(sum) + (files - whole) * double(step));
 }
-
-} // namespace
 
 Transfer::Transfer(Storage *target, QObject *parent) : QObject(parent), m_target(target) {}
 

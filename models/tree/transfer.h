@@ -51,6 +51,9 @@ public:
     // Whether the wait ended before the copies did (cancelled, the bound passed, the program
     // quitting).
     bool endedEarly() const { return m_endedEarly; }
+    // The bar after files of count: 100 / count added for each in single precision, as the
+    // listings add it, the sum truncated; a part of a file adds its part of the step.
+    static int percentAfter(double files, int count);
     // What became of a file added, once move ran.
     enum MoveResult
     {
