@@ -479,7 +479,7 @@ void compareAttach(const QString &image)
 }
 
 // Downloading all results of a full stick into a local store made fresh each round: the program
-// through Storage::downloadResults, the peer `cp -r` of the result folders, `sync -f` of the store
+// through Storage::downloadResults as the window calls it, the peer `cp -r` of the result folders, `sync -f` of the store
 // and `rm` of the files on the stick.
 void compareDownload(const QString &image)
 {
@@ -499,7 +499,11 @@ void compareDownload(const QString &image)
                     Storage local(nullptr, localRoot, AnalyserStorage);
                     BenchCompare::Clean();
                     const double begin = BenchCompare::Now();
-                    const int moved = stick.downloadResults(&local);
+                    // As the window downloads: the store's sections listed for its same-name
+                    // questions, which an empty store never asks.
+                    Storage::DownloadCalls calls;
+                    calls.sameName = [](File *, const QList<TreeItem *> &, File **) { return true; };
+                    const int moved = stick.downloadResults(&local, calls);
                     seconds = BenchCompare::Now() - begin;
                     if (moved != results)
                         std::fprintf(stderr, "downloaded %d of %d results\n", moved, results);

@@ -267,9 +267,27 @@ void Section::loadChildren()
         owner->clearCancelRequest();
     Listing listing;
     bool answered = false;
-    if (isValidSection() && owner)
+    if (m_walkedAhead) {
+        listing = std::move(*m_walkedAhead);
+        m_walkedAhead.reset();
+        answered = true;
+    } else if (isValidSection() && owner) {
         answered = runOnDrive<Listing>(owner->rootPath(), probeBoundMs, namesTask(), &listing);
+    }
     makeItems(listing, answered, isValidSection() && owner && !answered, true, m_listingShare);
+}
+
+int Section::walkAhead()
+{
+    m_walkedAhead.reset();
+    Storage *owner = storage();
+    if (!isValidSection() || !owner)
+        return 0;
+    Listing listing;
+    if (!runOnDrive<Listing>(owner->rootPath(), probeBoundMs, namesTask(), &listing))
+        return -1;
+    m_walkedAhead = std::make_unique<Listing>(std::move(listing));
+    return m_walkedAhead->count;
 }
 
 void Section::collectFilesForMove(QList<TreeItem *> &out, const TreeItem *destination)

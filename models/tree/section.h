@@ -77,6 +77,12 @@ public:
     // end of its own and hands its progress, 0 to 100 of the section, to share instead of
     // tikPercent. Empty: the listing is an operation of its own.
     void setListingShare(std::function<void(int)> share) { m_listingShare = std::move(share); }
+    // Walks the section's folder now for the listing that loadChildren makes next, which makes its
+    // items from this walk instead of walking again: a caller learns the count of what it is about
+    // to list. The number of files found; -1 when the device did not answer (no walk is kept).
+    int walkAhead();
+    // Forgets a walk made ahead that no listing used.
+    void dropWalkAhead() { m_walkedAhead.reset(); }
 
 private:
     // The files of a listing with their names, their count, and whether the folder was read to
@@ -111,6 +117,7 @@ private:
     static constexpr qint64 readBytesKept = 32 * 1024 * 1024;
     qint64 m_readBytesRoom = 0;
     std::function<void(int)> m_listingShare;
+    std::unique_ptr<Listing> m_walkedAhead;
 
     int m_index;
     bool m_loaded = false;

@@ -353,14 +353,15 @@ int Storage::downloadResults(TreeItem *destination, const DownloadCalls &calls)
         if (!s || !s->isResultSection())
             continue;
         results.append(s);
+        // The listing's own walk, made first, tells what the bar counts.
         const bool unlisted = s->hasUnloadedChildren();
-        const int count = unlisted ? s->fileCountOnDrive() : s->childCount();
+        const int count = unlisted ? std::max(0, s->walkAhead()) : s->childCount();
         bar.files += count;
         if (unlisted)
             listings.append({s, count});
         Section *namesakes = target && calls.sameName ? target->section(s->index()) : nullptr;
         if (count > 0 && namesakes && namesakes != s && namesakes->hasUnloadedChildren())
-            listings.append({namesakes, namesakes->fileCountOnDrive()});
+            listings.append({namesakes, std::max(0, namesakes->walkAhead())});
     }
     for (const ToList &listing : qAsConst(listings))
         bar.listingSteps += listing.count / 2.0;
@@ -392,6 +393,9 @@ int Storage::downloadResults(TreeItem *destination, const DownloadCalls &calls)
             break;
         }
     }
+    // A walk that a cancel left unused goes: a later listing walks afresh.
+    for (const ToList &listing : qAsConst(listings))
+        listing.section->dropWalkAhead();
     for (Section *s : qAsConst(results))
         s->collectFilesForMove(work, destination);
     if (cancelled || !target) {
