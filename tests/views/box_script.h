@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace TestSupport {
 
 struct ScriptedBox
@@ -33,6 +35,9 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
         m_timer.start(10);
     }
+
+    // Called with each box as it is seen, before it is answered.
+    void beforeAnswering(std::function<void(const ScriptedBox &)> hook) { m_hook = std::move(hook); }
 
     const QList<ScriptedBox> &seen() const { return m_seen; }
     int count() const { return m_seen.size(); }
@@ -70,6 +75,8 @@ private:
                 target = button;
         }
         m_seen.append(seen);
+        if (m_hook)
+            m_hook(m_seen.last());
         if (target)
             target->click();
         else
@@ -81,6 +88,7 @@ private:
     QList<ScriptedBox> m_seen;
     QTimer m_timer;
     Ostrel::Views::MessageBox *m_answering = nullptr;
+    std::function<void(const ScriptedBox &)> m_hook;
 };
 
 } // namespace TestSupport

@@ -7,6 +7,7 @@
 #include "dialogs/configurationdialog.h"
 #include "documentviews/fileview.h"
 #include "widgets/elidedpath.h"
+#include "widgets/focusreturn.h"
 #include "widgets/messagebox.h"
 #include "widgets/popupwidget.h"
 #include "widgets/windowtitles.h"
@@ -59,6 +60,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
     ui->setupUi(this);
     setWindowTitle(Constants::applicationDisplayName);
     nameUntitledWindows(Constants::applicationDisplayName);
+    returnFocusAfterDialogs();
 
     for (QAction *action : {ui->actionConfiguration, ui->actionCloseCurrentFile, ui->actionPreviousFile,
                             ui->actionNextFile, ui->actionAbout})

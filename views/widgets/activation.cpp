@@ -14,15 +14,20 @@ bool holdsActivation(const QWidget *widget)
     return QApplication::activeWindow() == window || (handle && QGuiApplication::focusWindow() == handle);
 }
 
+void activateWindowOf(const QWidget *widget)
+{
+    QWidget *window = widget ? widget->window() : nullptr;
+    if (!window || !window->isVisible() || window->isMinimized())
+        return;
+    // Not activateWindow(): that asks nothing while the focus window is one of the window's
+    // transient windows, even a hidden one, and the keys would go on to that one.
+    if (QWindow *handle = window->windowHandle())
+        handle->requestActivate();
+}
+
 void activateOwner(const QWidget *widget)
 {
-    QWidget *owner = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
-    if (!owner || !owner->isVisible() || owner->isMinimized())
-        return;
-    // Not activateWindow(): that asks nothing while the focus window is one of the owner's
-    // transient windows, even a hidden one, and the keys would go on to that one.
-    if (QWindow *handle = owner->windowHandle())
-        handle->requestActivate();
+    activateWindowOf(widget->parentWidget());
 }
 
 } // namespace Views

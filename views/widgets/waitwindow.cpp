@@ -2,10 +2,7 @@
 
 #include "ui_waitwindow.h"
 
-#include "widgets/activation.h"
-
 #include <QCoreApplication>
-#include <QEvent>
 #include <QShortcut>
 
 namespace Ostrel {
@@ -116,18 +113,8 @@ void WaitWindow::hide()
     if (m_holds > 0)
         return;
     m_timer->stop();
-    // Shown and hidden in a moment, the window may still hold the keyboard, or get it later.
-    const bool held = isVisible() && holdsActivation(this);
+    // The keys and the activation go back where they were (widgets/focusreturn.h).
     QDialog::hide();
-    if (held)
-        activateOwner(this);
-}
-
-bool WaitWindow::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate && !isVisible())
-        activateOwner(this);
-    return QDialog::event(event);
 }
 
 void WaitWindow::reject()

@@ -55,9 +55,6 @@ public slots:
     // Refused while busy, so Escape or a close request cannot hide a running operation.
     void reject() override;
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void showAs(const QString &description, Qt::WindowModality modality);
     void requestCancel();

@@ -1,6 +1,7 @@
-// Keys typed after "Show in folder" and after a notice reach the pane that had them, as the window
-// system delivers them: to the window that has the focus.
+// Keys typed after "Show in folder", after a notice and after every kind of box reach the widget
+// that had them, as the window system delivers them: to the window that has the focus.
 #include "desk_fixture.h"
+#include "modal_helper.h"
 
 #include "../../models/document_fixtures.h"
 
@@ -10,11 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QWindow>
+
+#include <functional>
 
 using namespace Ostrel;
 using DocumentFixtures::TvSystemSetting;
@@ -66,6 +73,80 @@ void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     ASSERT_NE(target, nullptr) << "no window has the focus";
     QTest::keyClick(target, Qt::Key(key), modifiers);
 }
+
+// Whether the window is the one the keys go to, in time. Not qWaitForWindowActive: that counts a
+// hidden box or wait window of the window that still holds the activation.
+bool activeAgain(QWidget *window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000);
+}
+
+// The widget that takes the keys once the window is active again; null when none does in time.
+QWidget *focusOnceActive(QWidget *window)
+{
+    return activeAgain(window) ? QApplication::focusWidget() : nullptr;
+}
+
+// A widget as a failure names it.
+std::string nameOf(const QWidget *widget)
+{
+    if (!widget)
+        return "no widget";
+    return std::string(widget->metaObject()->className()) + " \"" + widget->objectName().toStdString() + "\"";
+}
+
+// A key pressed on the widget that has the focus, as a user at the keyboard would press it.
+bool typeIntoFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    QTest::keyClick(focus, Qt::Key(key), modifiers);
+    return true;
+}
+
+QByteArray bytesAt(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A window with a plan of the local store open in its tab and renamed, so that Ctrl+S has something
+// to save, and a channel log in the local store that a copy from an analyser can meet.
+struct PlanDesk : Desk
+{
+    QString planPath;
+    QString analyserRoot;
+
+    PlanDesk() : Desk(true)
+    {
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        const QString folder = local()->rootPath() + QStringLiteral("QX410MEM/");
+        planPath = folder + QStringLiteral("TVPLAN/TVPLAN01.INI");
+        writeFile(planPath, "[]\r\nname = Town\r\n");
+        writeFile(folder + QStringLiteral("TVLOG/TVLOG001.CSV"), "old");
+        local()->reloadSections(-1);
+        Models::File *plan = TestSupport::fileNamed(local(), Models::ChannelPlanType, QStringLiteral("Town"));
+        EXPECT_NE(plan, nullptr);
+        window.openFile(plan);
+        plan->setName(QStringLiteral("Renamed"));
+        EXPECT_TRUE(activeAgain(&window)); // the plan was read under the wait window
+    }
+    Views::FileView *view() const { return child<Views::TabDropWidget>("mdiArea")->currentFileView(); }
+    QWidget *inView(const char *name) const { return view()->findChild<QWidget *>(QLatin1String(name)); }
+    // An analyser with a channel log of the same name as the local one, and another of its own.
+    Models::Storage *attachAnalyser()
+    {
+        analyserRoot = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"));
+        writeFile(analyserRoot + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV"), "new");
+        writeFile(analyserRoot + QStringLiteral("QX410MEM/RFSTAT/RFSTAT01.CSV"), "rf");
+        Models::Storage *analyser = attach(analyserRoot);
+        EXPECT_TRUE(activeAgain(&window)); // the download offer's box had it
+        return analyser;
+    }
+};
 
 } // namespace
 
@@ -131,4 +212,177 @@ TEST(KeyFocus, ANewPlanSavedAtOnceIsSaved)
     EXPECT_EQ(boxes.titles(), QStringList({"File was modified"}));
     EXPECT_EQ(desk.popupText(), QStringLiteral("File \"Channel Plan 1\" was successfully saved."));
     EXPECT_TRUE(QFileInfo::exists(plans + QStringLiteral("TVPLAN02.INI")));
+}
+
+// After a box of any kind, a wait window or a dialog, the widget of the tab that had the focus has
+// it again in the active window, and Ctrl+S there saves the plan.
+TEST(KeyFocus, AfterEachKindOfBoxTheTabHasTheFocusBackAndCtrlSSaves)
+{
+    using Ostrel::Views::MessageBox;
+    struct Case
+    {
+        const char *name;
+        const char *focus; // the object name of the tab's widget that has the focus first
+        std::function<void(PlanDesk &)> run;
+    };
+    const Case cases[] = {
+        {"Ctrl+Z's question answered No", "tableView",
+         [](PlanDesk &) {
+             TestSupport::BoxScript boxes({QStringLiteral("No")});
+             ASSERT_TRUE(typeIntoFocus(Qt::Key_Z, Qt::ControlModifier));
+             EXPECT_EQ(boxes.titles(), QStringList({"Reload?"}));
+         }},
+        {"a question, with the Save button focused", "actionSave",
+         [](PlanDesk &desk) {
+             TestSupport::BoxScript boxes({QStringLiteral("Yes")});
+             MessageBox::question(&desk.window, QStringLiteral("Copy"), QStringLiteral("Copy?"));
+         }},
+        {"a question, with the name field focused", "leName",
+         [](PlanDesk &desk) {
+             TestSupport::BoxScript boxes({QStringLiteral("Yes")});
+             MessageBox::question(&desk.window, QStringLiteral("Copy"), QStringLiteral("Copy?"));
+         }},
+        {"a question, with the view itself focused", "Ostrel__Views__ChPlanView",
+         [](PlanDesk &desk) {
+             TestSupport::BoxScript boxes({QStringLiteral("Yes")});
+             MessageBox::question(&desk.window, QStringLiteral("Copy"), QStringLiteral("Copy?"));
+         }},
+        {"information, warning and critical boxes in a row", "tableView",
+         [](PlanDesk &desk) {
+             TestSupport::BoxScript boxes({QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("OK")});
+             MessageBox::information(&desk.window, QStringLiteral("Initialize device"),
+                                     QStringLiteral("Done"));
+             MessageBox::warning(&desk.window, QStringLiteral("Initialize device"), QStringLiteral("Failed"));
+             MessageBox::critical(&desk.window, QStringLiteral("Error"), QStringLiteral("Failed"));
+             EXPECT_EQ(boxes.count(), 3);
+         }},
+        {"a copy with a same-name question", "tableView",
+         [](PlanDesk &desk) {
+             Models::Storage *analyser = desk.attachAnalyser();
+             TestSupport::BoxScript boxes({QStringLiteral("Yes"), QStringLiteral("Replace")});
+             desk.window.onCopyItemsRequest({analyser}, desk.local());
+             EXPECT_EQ(boxes.titles(), QStringList({"Copy", "File already exist"}));
+             EXPECT_EQ(desk.popupText(), QStringLiteral("2 files was copied"));
+         }},
+        {"a copy whose analyser is pulled under its same-name question", "tableView",
+         [](PlanDesk &desk) {
+             Models::Storage *analyser = desk.attachAnalyser();
+             TestSupport::BoxScript boxes({QStringLiteral("Yes"), QStringLiteral("Replace")});
+             boxes.beforeAnswering([&desk](const TestSupport::ScriptedBox &box) {
+                 if (box.title != QLatin1String("File already exist"))
+                     return;
+                 desk.volumes->unplug(desk.analyserRoot);
+                 desk.devices()->updateList();
+             });
+             desk.window.onCopyItemsRequest({analyser}, desk.local());
+             EXPECT_EQ(boxes.titles(), QStringList({"Copy", "File already exist"}));
+             EXPECT_EQ(desk.devices()->deviceList()->childCount(), 0);
+         }},
+        {"a copy without a question, the tab disabled under its wait window", "tableView",
+         [](PlanDesk &desk) {
+             Models::Storage *analyser = desk.attachAnalyser();
+             TestSupport::BoxScript boxes({QStringLiteral("Yes")});
+             desk.window.onCopyItemsRequest({TestSupport::listed(analyser, Models::RfStatisticType)},
+                                            desk.local());
+             EXPECT_EQ(desk.popupText(), QStringLiteral("1 files was copied"));
+         }},
+        {"the wait window of a section's listing", "tableView",
+         [](PlanDesk &desk) {
+             desk.localPane()->onDoubleClicked(
+                 desk.localModel()->index(Models::ChannelLogType, 0, QModelIndex()));
+             EXPECT_EQ(desk.localPane()->model()->rowCount(desk.localPane()->rootIndex()), 1);
+         }},
+        {"the configuration dialog closed with Escape", "tableView",
+         [](PlanDesk &desk) {
+             bool closed = false;
+             TestSupport::whenModalShown([&closed](QWidget *dialog) {
+                 closed = QTest::qWaitForWindowActive(dialog);
+                 QTest::keyClick(dialog, Qt::Key_Escape);
+             });
+             desk.child<QAction>("actionConfiguration")->trigger();
+             ASSERT_TRUE(
+                 QTest::qWaitFor([&closed] { return closed && !QApplication::activeModalWidget(); }, 2000));
+         }},
+    };
+    TvSystemSetting tvSystem{0};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlanDesk desk;
+        QWidget *had =
+            c.focus == QLatin1String("Ostrel__Views__ChPlanView") ? desk.view() : desk.inView(c.focus);
+        ASSERT_NE(had, nullptr);
+        had->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), had);
+
+        c.run(desk);
+        QWidget *focus = focusOnceActive(&desk.window);
+        EXPECT_EQ(focus, had) << nameOf(focus);
+
+        TestSupport::BoxScript boxes({QStringLiteral("Yes")});
+        if (!typeIntoFocus(Qt::Key_S, Qt::ControlModifier)) {
+            ADD_FAILURE() << "no widget has the focus";
+            continue;
+        }
+        EXPECT_EQ(boxes.titles(), QStringList({"File was modified"}));
+        EXPECT_TRUE(bytesAt(desk.planPath).contains("Renamed"));
+    }
+}
+
+// A clicked row of My Computer takes Delete after a box as before it: the removal question comes.
+TEST(KeyFocus, DeleteOnAClickedRowOfMyComputerAsksAfterEachKindOfBox)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(PlanDesk &)> run;
+    };
+    const Case cases[] = {
+        {"the removal question answered No",
+         [](PlanDesk &) {
+             TestSupport::BoxScript boxes({QStringLiteral("No")});
+             ASSERT_TRUE(typeIntoFocus(Qt::Key_Delete));
+             EXPECT_EQ(boxes.titles(), QStringList({"Remove files"}));
+         }},
+        {"a copy with a same-name question",
+         [](PlanDesk &desk) {
+             Models::Storage *analyser = desk.attachAnalyser();
+             TestSupport::BoxScript boxes({QStringLiteral("Yes"), QStringLiteral("Save both")});
+             desk.window.onCopyItemsRequest({analyser}, desk.local());
+             EXPECT_EQ(boxes.titles(), QStringList({"Copy", "File already exist"}));
+         }},
+        {"the configuration dialog closed with Escape",
+         [](PlanDesk &desk) {
+             bool closed = false;
+             TestSupport::whenModalShown([&closed](QWidget *dialog) {
+                 closed = QTest::qWaitForWindowActive(dialog);
+                 QTest::keyClick(dialog, Qt::Key_Escape);
+             });
+             desk.child<QAction>("actionConfiguration")->trigger();
+             ASSERT_TRUE(
+                 QTest::qWaitFor([&closed] { return closed && !QApplication::activeModalWidget(); }, 2000));
+         }},
+    };
+    TvSystemSetting tvSystem{0};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlanDesk desk;
+        Views::FileListView *pane = desk.localPane();
+        pane->onDoubleClicked(desk.localModel()->index(Models::ChannelLogType, 0, QModelIndex()));
+        ASSERT_TRUE(activeAgain(&desk.window)); // the section was listed under the wait window
+        const QModelIndex row = pane->model()->index(0, 0, pane->rootIndex());
+        ASSERT_TRUE(row.isValid());
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, pane->visualRect(row).center());
+        ASSERT_EQ(QApplication::focusWidget(), pane);
+
+        c.run(desk);
+        QWidget *focus = focusOnceActive(&desk.window);
+        EXPECT_EQ(focus, pane) << nameOf(focus);
+
+        TestSupport::BoxScript boxes({QStringLiteral("No")});
+        if (!typeIntoFocus(Qt::Key_Delete)) {
+            ADD_FAILURE() << "no widget has the focus";
+            continue;
+        }
+        EXPECT_EQ(boxes.titles(), QStringList({"Remove files"}));
+    }
 }
