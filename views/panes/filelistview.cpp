@@ -10,11 +10,15 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <map>
+#include <tuple>
 
 namespace Ostrel {
 namespace Views {
@@ -27,6 +31,8 @@ const Models::MimeItemList *itemData(const QMimeData *data)
 
 // The items' glyphs are one flat colour of the light set, whatever the sheet. Painted in the colour
 // of their row's text instead, they stand out as the text does, on light sheets and in selected rows.
+// Each glyph is tinted once per colour and size: rows are painted all day long, and a new picture for
+// every row at every paint made memory grow with them.
 class GlyphInTextColourDelegate : public QStyledItemDelegate
 {
 public:
@@ -40,7 +46,26 @@ protected:
             return;
         const bool selected = option->state & QStyle::State_Selected;
         const QColor colour = option->palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-        QPixmap glyph = option->icon.pixmap(option->decorationSize);
+        option->icon = tinted(option->icon, colour, option->decorationSize);
+    }
+
+private:
+    // The glyph, the colour, the size and the screen's pixel ratio. The tree models hand out one
+    // shared icon per resource, so the icon's key names the glyph; an icon made anew for every call
+    // would only miss.
+    using Key = std::tuple<qint64, QRgb, int, int, qreal>;
+    // A handful of glyphs in a row's two text colours; each change of sheet or palette brings new
+    // colours, so the old ones go once there are more than that.
+    static constexpr std::size_t maxTinted = 32;
+
+    QIcon tinted(const QIcon &icon, const QColor &colour, const QSize &size) const
+    {
+        const Key key{icon.cacheKey(), colour.rgba(), size.width(), size.height(),
+                      qGuiApp->devicePixelRatio()};
+        const auto found = m_tinted.find(key);
+        if (found != m_tinted.end())
+            return found->second;
+        QPixmap glyph = icon.pixmap(size);
         {
             QPainter painter(&glyph);
             painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -50,8 +75,13 @@ protected:
         QIcon painted;
         painted.addPixmap(glyph, QIcon::Normal);
         painted.addPixmap(glyph, QIcon::Selected);
-        option->icon = painted;
+        if (m_tinted.size() >= maxTinted)
+            m_tinted.clear();
+        m_tinted.emplace(key, painted);
+        return painted;
     }
+
+    mutable std::map<Key, QIcon> m_tinted;
 };
 } // namespace
 

@@ -18,8 +18,17 @@ bool setApplicationStyle(unsigned index)
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
-    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        application->setStyleSheet(QString::fromLatin1(bytes));
+    auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
+    const QString text = QString::fromLatin1(bytes);
+    // Qt re-polishes every widget of every window even when the same sheet is set again: the sheet
+    // in place is left alone.
+    if (!application || application->styleSheet() == text)
+        return true;
+    // Replacing a sheet polishes each widget once more for every ancestor it has, some 40 ms an open
+    // tab: with a few dozen tabs the window is busy for a second or two, and says so.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    application->setStyleSheet(text);
+    QApplication::restoreOverrideCursor();
     return true;
 }
 

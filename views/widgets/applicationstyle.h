@@ -6,7 +6,7 @@ namespace Ostrel {
 namespace Views {
 
 // Makes the style's sheet the application's style sheet; an index outside the style table takes
-// style 0. Always true.
+// style 0. A sheet already in place is not set again. Always true.
 bool setApplicationStyle(unsigned index);
 
 } // namespace Views

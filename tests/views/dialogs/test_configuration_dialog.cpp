@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QPointer>
@@ -231,6 +232,92 @@ TEST(ConfigurationDialog, StoresAppliesAndAsksAsTheChangesNeed)
         } else {
             EXPECT_TRUE(restarts.events.isEmpty());
         }
+    }
+    clearSettings();
+    qApp->setStyleSheet(QString());
+}
+
+namespace {
+
+// Counts the style changes that reach an open widget (a new sheet, or the same one set again,
+// re-polishes every widget of every open window) and the cursor the user sees meanwhile.
+struct StyleChanges : QObject
+{
+    QLabel probe{QStringLiteral("probe")};
+    int count = 0;
+    bool busy = true; // the busy cursor at every change
+
+    StyleChanges()
+    {
+        probe.show();
+        probe.ensurePolished();
+        probe.installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &probe && event->type() == QEvent::StyleChange) {
+            ++count;
+            busy = busy && QApplication::overrideCursor() &&
+                   QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// Only a style that is not the one shown is applied: OK with nothing changed re-polishes nothing,
+// whatever the start-up applied, and still stores the settings and announces the level units. A
+// style that is applied shows the busy cursor while every open widget is polished anew.
+TEST(ConfigurationDialog, OkWithNothingChangedRepolishesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        int stored;  // "GUI/style"
+        int applied; // the sheet in place; -1: none
+        int chosen;  // in the dialog; -1: as loaded
+        int shown;   // the sheet afterwards
+        bool repolishes;
+    };
+    const Case cases[] = {
+        {"the style in place, unchanged", 1, 1, -1, 1, false},
+        {"an index out of range, whose first style is in place", 7, 0, -1, 0, false},
+        {"no sheet applied yet", 2, -1, -1, 2, true},
+        {"another style chosen", 1, 1, 2, 2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSettings();
+        QSettings().setValue(Settings::styleKey, c.stored);
+        QSettings().setValue(Settings::languageKey, 0);
+        QSettings().setValue(Settings::fontPointSizeKey, 14);
+        QSettings().setValue(Settings::levelUnitsKey, 2);
+        qApp->setStyleSheet(c.applied >= 0 ? sheetOf(c.applied) : QString());
+        StyleChanges changes;
+        QPointer<ConfigurationDialog> dialog = new ConfigurationDialog;
+        QSignalSpy units(dialog.data(), &ConfigurationDialog::levelUnitsChanged);
+        dialog->loadSettings();
+        if (c.chosen >= 0)
+            child<QComboBox>(dialog, "style")->setCurrentIndex(c.chosen);
+        dialog->show();
+        QCoreApplication::processEvents();
+        changes.count = 0;
+        {
+            BoxAnswers answers;
+            clickOk(dialog);
+            EXPECT_EQ(answers.count(), 0);
+        }
+        settle();
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(changes.count > 0, c.repolishes) << changes.count << " style changes";
+        EXPECT_TRUE(changes.busy) << "a style change without the busy cursor";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(qApp->styleSheet(), sheetOf(c.shown));
+        EXPECT_EQ(QSettings().value(Settings::styleKey).toInt(), c.shown);
+        ASSERT_EQ(units.count(), 1);
+        EXPECT_EQ(units.first().first().toInt(), 2);
+        EXPECT_EQ(QSettings().value(Settings::levelUnitsKey).toInt(), 2);
     }
     clearSettings();
     qApp->setStyleSheet(QString());

@@ -19,6 +19,10 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QSet>
+#include <QStyleOptionViewItem>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QDir>
@@ -392,6 +396,131 @@ TEST(FileListView, GlyphsStandOutFromTheirRowsUnderEverySheet)
         }
         view.hide();
     }
+}
+
+namespace {
+
+// Looks at every glyph that the pane hands to its style for drawing, as the style gets it.
+class GlyphWatch : public QProxyStyle
+{
+public:
+    struct Drawn
+    {
+        qint64 icon;
+        bool selected;
+        QImage picture;
+        QColor text; // the colour the row's text is drawn in
+    };
+    mutable QVector<Drawn> drawn;
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+        if (element == CE_ItemViewItem && item && !item->icon.isNull()) {
+            const bool selected = item->state & State_Selected;
+            drawn.append({item->icon.cacheKey(), selected, item->icon.pixmap(item->decorationSize).toImage(),
+                          item->palette.color(selected ? QPalette::HighlightedText : QPalette::Text)});
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    // Of the selected rows, of the others, or of both.
+    enum Rows
+    {
+        All,
+        Unselected
+    };
+    QSet<qint64> icons(Rows rows = All) const
+    {
+        QSet<qint64> keys;
+        for (const Drawn &d : drawn)
+            if (rows == All || !d.selected)
+                keys.insert(d.icon);
+        return keys;
+    }
+};
+
+// The picture's visible pixels are all of the colour.
+bool allOfColour(const QImage &picture, const QColor &colour)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    int seen = 0;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QColor pixel = argb.pixelColor(x, y);
+            if (pixel.alpha() < 128)
+                continue;
+            ++seen;
+            if (qAbs(pixel.red() - colour.red()) > 2 || qAbs(pixel.green() - colour.green()) > 2 ||
+                qAbs(pixel.blue() - colour.blue()) > 2)
+                return false;
+        }
+    }
+    return seen > 0;
+}
+
+} // namespace
+
+// A pane repaints often: its glyphs are tinted once per colour, not once a row and a paint, and a
+// new colour (a palette or sheet changed) tints them anew in that colour.
+TEST(FileListView, APanePaintedManyTimesMakesItsGlyphsOnce)
+{
+    GlyphWatch watch;
+    Models::LocalStorageModel localModel;
+    FileListView view;
+    view.setStyle(&watch);
+    view.setModel(&localModel);
+    static_cast<Models::Storage *>(localModel.root())->loadChildren();
+    view.syncModel();
+    const int rows = localModel.rowCount(view.rootIndex());
+    ASSERT_GE(rows, 5);
+    view.resize(400, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setCurrentIndex(localModel.index(1, 0, view.rootIndex()));
+
+    auto paintOften = [&](int times) {
+        watch.drawn.clear();
+        for (int i = 0; i < times; ++i)
+            view.viewport()->repaint();
+    };
+    auto expectTextColour = [&](const char *what) {
+        bool selected = false, other = false;
+        for (const GlyphWatch::Drawn &d : watch.drawn) {
+            (d.selected ? selected : other) = true;
+            EXPECT_TRUE(allOfColour(d.picture, d.text)) << what << (d.selected ? ": selected" : ": other")
+                                                        << " glyph not in " << d.text.name().toStdString();
+        }
+        EXPECT_TRUE(selected && other) << what;
+    };
+
+    // Every row shows the section's glyph: one picture in the text's colour, one in the selected text's.
+    paintOften(50);
+    ASSERT_GE(watch.drawn.size(), 50 * rows);
+    EXPECT_EQ(watch.icons().size(), 2) << "over " << watch.drawn.size() << " glyphs drawn";
+    expectTextColour("at first");
+    const QSet<qint64> first = watch.icons(GlyphWatch::Unselected);
+
+    QPalette red = view.palette();
+    red.setColor(QPalette::Text, QColor(200, 0, 0));
+    view.setPalette(red);
+    paintOften(50);
+    EXPECT_EQ(watch.icons().size(), 2);
+    expectTextColour("red text");
+
+    // Colours without end (sheets switched all day long) keep no glyph for ever.
+    for (int shade = 0; shade < 100; ++shade) {
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::Text, QColor(shade, 100, 50));
+        view.setPalette(palette);
+        paintOften(1);
+    }
+    view.setPalette(QPalette());
+    paintOften(1);
+    expectTextColour("back to the first palette");
+    EXPECT_FALSE(watch.icons(GlyphWatch::Unselected).intersects(first))
+        << "the first text colour's glyph was kept through 100 others";
+    view.setStyle(nullptr);
 }
 
 TEST(FileListView, DropsReachTheModelOnlyWhenAllowed)
