@@ -1,6 +1,5 @@
 #include "testcontrol.h"
 
-#include "documentviews/fileview.h"
 #include "panes/filelistview.h"
 #include "widgets/messagebox.h"
 
@@ -10,13 +9,13 @@
 #include "tree/treemodel.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTabWidget>
@@ -73,6 +72,19 @@ bool blockedByModal(const QWindow *window)
     return false;
 }
 
+// A click on the button as the mouse gives it, so that it takes the road of the user's clicks.
+void clickAsTheMouse(QAbstractButton *button)
+{
+    const QPoint centre = button->rect().center();
+    const QPoint global = button->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(button, &release);
+}
+
 class TestCommands : public QObject
 {
 public:
@@ -127,9 +139,10 @@ private:
             }
             answer("name:" + currentTabText());
         } else if (command == QLatin1String("save")) {
-            auto *view = qobject_cast<Views::FileView *>(currentView());
-            if (view)
-                view->saveAction()->trigger();
+            QWidget *view = currentView();
+            if (auto *button =
+                    view ? view->findChild<QAbstractButton *>(QStringLiteral("actionSave")) : nullptr)
+                clickAsTheMouse(button);
             answer("save:" + currentTabText());
         } else if (command == QLatin1String("key")) {
             // Keys reach the active window: where none is, the user clicks the window first, and
@@ -142,8 +155,8 @@ private:
                 answer("key:" + currentTabText());
             });
         } else if (command == QLatin1String("closetab")) {
-            if (auto *close = m_window.findChild<QAction *>(QStringLiteral("actionCloseCurrentFile")))
-                close->trigger();
+            if (auto *close = m_window.findChild<QAbstractButton *>(QStringLiteral("actionCloseCurrentFile")))
+                clickAsTheMouse(close);
             QTabWidget *tabs = tabArea();
             answer(QStringLiteral("closetab:%1").arg(tabs ? tabs->count() : 0));
         } else if (command == QLatin1String("tab")) {

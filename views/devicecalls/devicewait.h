@@ -1,11 +1,9 @@
 // Calls into a device are waited for with the events served (tree/driveworkers.h), so a handler
-// that runs meanwhile runs inside the waiting code. The commands that would close, free or re-enter
-// what that code holds are refused while such a wait is on, with a word to the user: opening a file
-// (from a pane or dropped on the tabs), creating one, closing a tab, a tab's Save and Reload, every
-// entry of the panes' context menus (copying or moving files to a device or to My PC, removing
-// files, clearing sections, showing a file in its folder, initialising a device, downloading all
-// results, the device's details), copies and moves dropped on a pane, and the restart the
-// configuration asks for. Closing the window, and offering the results found on a device, wait for
+// that runs meanwhile runs inside the waiting code. While such a wait is on, the commands that would
+// close, free or re-enter what that code holds are refused with a word to the user: the main window
+// holds back the input that starts them at its gate (commandgate.h), and the commands that reach it
+// otherwise ask here (a context-menu entry or a drop run later from the event loop, the restart the
+// configuration asks for). Closing the window, and offering the results found on a device, wait for
 // the wait to end instead. Code that goes on after a wait or a question still checks what it holds.
 #pragma once
 

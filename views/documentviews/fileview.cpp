@@ -1,6 +1,5 @@
 #include "documentviews/fileview.h"
 
-#include "devicecalls/devicewait.h"
 #include "widgets/messagebox.h"
 #include "widgets/richtext.h"
 #include "widgets/tableviews.h"
@@ -301,9 +300,6 @@ bool FileView::saveAsked(bool closing)
 
 bool FileView::politeSaveChanges()
 {
-    // Asked again while a wait (its own save's, say) is on, the save would run inside that wait.
-    if (refusedWhileDeviceWaits([this](const QString &text) { emit notify(text); }))
-        return false;
     emit beforeSave();
     if (!isModified())
         return true;
@@ -322,8 +318,6 @@ bool FileView::politeSaveChanges()
 
 void FileView::politeDiscardChanges()
 {
-    if (refusedWhileDeviceWaits([this](const QString &text) { emit notify(text); }))
-        return;
     emit beforeDiscard();
     const QPointer<FileView> self(this);
     const int answer = MessageBox::question(this, tr("Reload?", "dialog title"),

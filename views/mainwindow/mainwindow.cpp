@@ -2,6 +2,7 @@
 
 #include "ui_mainwindow.h"
 
+#include "devicecalls/commandgate.h"
 #include "devicecalls/devicewait.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/configurationdialog.h"
@@ -55,7 +56,8 @@ void preparePane(FileListView *view)
 
 MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> volumeSource)
     : QMainWindow(parent), ui(new Ui::MainWindow), popup(new PopupWidget(this)),
-      waitWindow(new WaitWindow(this))
+      waitWindow(new WaitWindow(this)),
+      commandGate(new CommandGate(this, [this](const QString &text) { notifyMessage(text); }))
 {
     ui->setupUi(this);
     setWindowTitle(Constants::applicationDisplayName);
@@ -243,7 +245,7 @@ bool MainWindow::hasUnsavedFiles() const
 
 bool MainWindow::refusedWhileDeviceWaits()
 {
-    return Views::refusedWhileDeviceWaits([this](const QString &text) { notifyMessage(text); });
+    return commandGate->refuses();
 }
 
 void MainWindow::saveAllFiles()

@@ -42,6 +42,7 @@ namespace Ui {
 class MainWindow;
 }
 
+class CommandGate;
 class FileView;
 class PopupWidget;
 class WaitWindow;
@@ -123,6 +124,7 @@ private:
     void saveSettings();
     // True, after telling the user, while a call into a device is waited for: the command asked
     // for now is not run, so that it cannot close, free or re-enter what the waiting code holds.
+    // The window's input is held at its gate; this serves the commands that reach it otherwise.
     bool refusedWhileDeviceWaits();
     // A close asked for during such a wait: made once no wait and no box of the window is open.
     void closeOnceDeviceWaitsEnded();
@@ -198,6 +200,8 @@ private:
     QMap<QUuid, FileView *> openFiles;
     PopupWidget *popup;
     WaitWindow *waitWindow;
+    // Holds back the input that starts commands while a call into a device is waited for.
+    CommandGate *commandGate;
     bool popupsEnabled = false;
     // Storages whose results are yet to be offered for download, in the order they came.
     QList<QPointer<Models::Storage>> pendingDownloadOffers;

@@ -4,7 +4,6 @@
 
 #include "ui_mainwindow.h"
 
-#include "devicecalls/devicewait.h"
 #include "documentviews/chplanview.h"
 #include "documentviews/lmplanview.h"
 #include "documentviews/lnbview.h"
@@ -76,9 +75,6 @@ void MainWindow::connectLevelUnits(Models::File *file)
 void MainWindow::openFile(Models::TreeItem *item)
 {
     if (!item || !item->isFile())
-        return;
-    // A second open inside a wait would read the file of the first, or the same file twice.
-    if (refusedWhileDeviceWaits())
         return;
     const QPointer<Models::File> file = static_cast<Models::File *>(item);
     {
@@ -174,8 +170,6 @@ void MainWindow::openFileWithDefaultApp(Models::File *file)
 
 bool MainWindow::createNewFile(QAbstractItemView *dataView)
 {
-    if (refusedWhileDeviceWaits())
-        return false;
     auto *model = dataView ? qobject_cast<Models::TreeModel *>(dataView->model()) : nullptr;
     if (!model)
         return false;

@@ -14,7 +14,7 @@ namespace Views {
 
 void MainWindow::removeFiles(QModelIndexList indexList, Models::TreeModel *model)
 {
-    if (!model || refusedWhileDeviceWaits())
+    if (!model)
         return;
     CommandScope scope(this);
     const int answer =
@@ -48,7 +48,7 @@ void MainWindow::removeFiles(QModelIndexList indexList, Models::TreeModel *model
 
 void MainWindow::clearSections(QModelIndexList indexList, Models::TreeModel *model)
 {
-    if (!model || refusedWhileDeviceWaits())
+    if (!model)
         return;
     CommandScope scope(this);
     const int answer =

@@ -32,9 +32,6 @@ void MainWindow::removeFileView(FileView *view)
 
 void MainWindow::closeFileView(int index)
 {
-    // The waiting code may hold this view or its file.
-    if (refusedWhileDeviceWaits())
-        return;
     const QPointer<FileView> view = qobject_cast<FileView *>(ui->mdiArea->widget(index));
     if (!view)
         return;

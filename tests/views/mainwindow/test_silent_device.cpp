@@ -42,6 +42,7 @@
 #include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <future>
@@ -769,6 +770,24 @@ private:
 
 const QString refusal = QStringLiteral("Waiting for a device to answer. Try again in a moment.");
 
+// The window shown and given the keyboard, as the user's keys need it.
+bool shownActive(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// A key pressed and let go as the window system gives it: to the window's shortcuts, then to the
+// focus widget (focus, where given).
+void press(QWidget &window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           QWidget *focus = nullptr)
+{
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(window.windowHandle(), Qt::Key(key), modifiers);
+}
+
 } // namespace
 
 TEST_F(SilentDevice, CtrlTabToATabOfASilentDeviceAndCtrlWRightAfterCloseItWithoutWaiting)
@@ -813,6 +832,7 @@ TEST_F(SilentDevice, ClosingATabWhileAnOpenReadsItsFileOnASilentDeviceIsRefused)
     ASSERT_NE(town, nullptr);
     desk->window.openFile(desk->plan(desk->local()));
     ASSERT_EQ(desk->tabs()->count(), 1);
+    ASSERT_TRUE(shownActive(desk->window));
 
     // The device stops once the document was read, as its view is made: the view's look at the
     // file on the drive waits, and Ctrl+W comes then.
@@ -832,7 +852,7 @@ TEST_F(SilentDevice, ClosingATabWhileAnOpenReadsItsFileOnASilentDeviceIsRefused)
     desk->tabs()->installEventFilter(&stopAtTheView);
     QString told;
     InsideADeviceWait closing([&]() {
-        desk->action("actionCloseCurrentFile")->trigger();
+        press(desk->window, Qt::Key_W, Qt::ControlModifier);
         told = desk->popupText();
         device->carryOn();
     });
@@ -856,9 +876,18 @@ TEST_F(SilentDevice, ACommandGivenWhileASaveWaitsForTheDeviceIsRefusedAndTheSave
     desk->window.openFile(town);
     const QPointer<Views::FileView> view = desk->view(0);
     ASSERT_NE(view, nullptr);
+    // The device pane shows the device's plans and the local pane the local ones, each with its
+    // plan selected.
+    desk->devicePane()->onDoubleClicked(desk->devices()->indexOfItem(desk->storage));
+    desk->devicePane()->onDoubleClicked(desk->devices()->indexOfItem(town->section()));
+    ASSERT_EQ(desk->devicePane()->currentIndex(), desk->devices()->indexOfItem(town));
+    Models::File *home = desk->plan(desk->local());
+    desk->localPane()->onDoubleClicked(desk->localModel()->indexOfItem(home->section()));
+    ASSERT_EQ(desk->localPane()->currentIndex(), desk->localModel()->indexOfItem(home));
+    ASSERT_TRUE(shownActive(desk->window));
 
-    // Each command comes while the save's look at the file on the device waits; a question it
-    // would ask is answered No.
+    // Each command comes while the save's look at the file on the device waits, as the user gives
+    // it; a question it would ask is answered No.
     struct Case
     {
         const char *key;
@@ -866,13 +895,13 @@ TEST_F(SilentDevice, ACommandGivenWhileASaveWaitsForTheDeviceIsRefusedAndTheSave
         const char *name;
     };
     const Case cases[] = {
-        {"Ctrl+W", [&]() { desk->action("actionCloseCurrentFile")->trigger(); }, "Roof"},
-        {"Ctrl+S", [&]() { view->saveAction()->trigger(); }, "Hill"},
-        {"Ctrl+Z", [&]() { view->reloadAction()->trigger(); }, "Yard"},
-        {"Delete in the pane",
-         [&]() { desk->window.removeFiles({desk->devices()->indexOfItem(town)}, desk->devices()); },
+        {"Ctrl+W", [&]() { press(desk->window, Qt::Key_W, Qt::ControlModifier); }, "Roof"},
+        {"Ctrl+S", [&]() { press(desk->window, Qt::Key_S, Qt::ControlModifier); }, "Hill"},
+        {"Ctrl+Z", [&]() { press(desk->window, Qt::Key_Z, Qt::ControlModifier); }, "Yard"},
+        {"Delete in the pane", [&]() { press(desk->window, Qt::Key_Delete, {}, desk->devicePane()); },
          "Dale"},
-        {"opening another file", [&]() { desk->window.openFile(desk->plan(desk->local())); }, "Moor"},
+        {"opening another file", [&]() { press(desk->window, Qt::Key_Return, {}, desk->localPane()); },
+         "Moor"},
     };
     for (const Case &c : cases) {
         desk->rename(QLatin1String(c.name));
