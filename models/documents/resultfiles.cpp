@@ -383,12 +383,7 @@ const uchar *SnapFile::data() const
 
 QString SnapFile::source() const
 {
-    if (m_data.isEmpty())
-        return QString();
-    // A reader that has not decoded the picture knows only the text chunks before the image data;
-    // the decoded image holds those after it as well.
-    const QImage image = QImage::fromData(m_data);
-    return plainDeviceText(image.text(Constants::snapshotSourceKey));
+    return m_source;
 }
 
 void SnapFile::open()
@@ -406,13 +401,20 @@ void SnapFile::open()
             // Whole, only too large to show: the file is not called damaged.
             m_tooLarge = true;
             return;
-        case SnapshotBound::Fits:
+        case SnapshotBound::Fits: {
             m_data = *bytes;
-            if (m_pixmap.loadFromData(reinterpret_cast<const uchar *>(m_data.constData()), uint(m_data.size()))) {
-                File::open();
-                return;
-            }
-            break;
+            QBuffer buffer(&m_data);
+            buffer.open(QIODevice::ReadOnly);
+            QImage image = QImageReader(&buffer).read();
+            if (image.isNull())
+                break;
+            // Taken once, from the decoded image: a reader that has not decoded the picture knows
+            // only the text chunks before the image data, and a picture is decoded once an open.
+            m_source = plainDeviceText(image.text(Constants::snapshotSourceKey));
+            m_pixmap = QPixmap::fromImage(std::move(image));
+            File::open();
+            return;
+        }
         case SnapshotBound::Unreadable:
             break;
         }
@@ -425,6 +427,7 @@ void SnapFile::open()
 void SnapFile::close()
 {
     m_pixmap = QPixmap();
+    m_source.clear();
     File::close();
     m_data = QByteArray();
 }

@@ -146,6 +146,7 @@ public:
 private:
     QPixmap m_pixmap;
     QByteArray m_data;
+    QString m_source;
     bool m_tooLarge = false;
 };
 
