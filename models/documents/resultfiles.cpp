@@ -85,19 +85,35 @@ int freeBytes(QByteArray *bytes)
     return 0;
 }
 
-// The most pixels a snapshot may have, far above any screen of the analyser: a picture of this many
-// takes 16 MB decoded and 144 MB shown at the largest zoom, where a small file can claim a size
-// that would take gigabytes and minutes to decode.
-constexpr qint64 kMaxSnapshotPixels = 2048 * 2048;
+// The most memory a snapshot may take once decoded, the bound Qt 6 gives an image reader by
+// default: 256 MiB. A photo of 12 megapixels takes 48 MiB; a small file may claim a size that
+// would take gigabytes and minutes to decode, and is refused before anything is decoded.
+constexpr qint64 kMaxSnapshotBytes = qint64(256) << 20;
 
-// Whether the picture's header gives a size within the bound; read before anything is decoded.
-bool fitsSnapshotBound(const QByteArray &picture)
+enum class SnapshotBound
+{
+    Fits,
+    TooLarge,
+    Unreadable // no picture size in its header
+};
+
+// What the picture's header says of the memory it takes decoded: the image in the format it is
+// decoded to, and the pixmap of 32 bits a pixel it becomes, whichever is larger.
+SnapshotBound snapshotBound(const QByteArray &picture)
 {
     QBuffer buffer;
     buffer.setData(picture);
     buffer.open(QIODevice::ReadOnly);
-    const QSize size = QImageReader(&buffer).size();
-    return size.isValid() && qint64(size.width()) * size.height() <= kMaxSnapshotPixels;
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return SnapshotBound::Unreadable;
+    const QImage::Format format = reader.imageFormat();
+    const int decodedBits =
+        format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 bits = qMax(32, decodedBits);
+    const qint64 lineBytes = (size.width() * bits + 31) / 32 * 4;
+    return lineBytes * size.height() <= kMaxSnapshotBytes ? SnapshotBound::Fits : SnapshotBound::TooLarge;
 }
 
 } // namespace
@@ -367,28 +383,40 @@ const uchar *SnapFile::data() const
 
 QString SnapFile::source() const
 {
-    if (m_data.isEmpty())
-        return QString();
-    // A reader that has not decoded the picture knows only the text chunks before the image data;
-    // the decoded image holds those after it as well.
-    const QImage image = QImage::fromData(m_data);
-    return plainDeviceText(image.text(Constants::snapshotSourceKey));
+    return m_source;
 }
 
 void SnapFile::open()
 {
     if (isOpened() || isNew())
         return;
+    m_tooLarge = false;
     int code = 0;
     const std::unique_ptr<QByteArray> bytes(loadOnDrive<QByteArray>(readWholeFile, freeBytes, &code));
     if (notAnswered())
         return; // closed, and readable once the device answers
     if (bytes) {
-        m_data = *bytes;
-        if (fitsSnapshotBound(m_data) &&
-            m_pixmap.loadFromData(reinterpret_cast<const uchar *>(m_data.constData()), uint(m_data.size()))) {
+        switch (snapshotBound(*bytes)) {
+        case SnapshotBound::TooLarge:
+            // Whole, only too large to show: the file is not called damaged.
+            m_tooLarge = true;
+            return;
+        case SnapshotBound::Fits: {
+            m_data = *bytes;
+            QBuffer buffer(&m_data);
+            buffer.open(QIODevice::ReadOnly);
+            QImage image = QImageReader(&buffer).read();
+            if (image.isNull())
+                break;
+            // Taken once, from the decoded image: a reader that has not decoded the picture knows
+            // only the text chunks before the image data, and a picture is decoded once an open.
+            m_source = plainDeviceText(image.text(Constants::snapshotSourceKey));
+            m_pixmap = QPixmap::fromImage(std::move(image));
             File::open();
             return;
+        }
+        case SnapshotBound::Unreadable:
+            break;
         }
     }
     setCorrupted(true);
@@ -399,6 +427,7 @@ void SnapFile::open()
 void SnapFile::close()
 {
     m_pixmap = QPixmap();
+    m_source.clear();
     File::close();
     m_data = QByteArray();
 }

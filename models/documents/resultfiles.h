@@ -3,9 +3,9 @@
 // statistics) are parsed once when listed, to check them and to take the page name as their title,
 // and again while a viewer holds them open; a page is damaged when its loader refuses it, when its
 // file does not end in a line break (the last row was cut), and for a channel log when it has no
-// row; snapshots are read and decoded only when opened, and a picture whose header claims more
-// pixels than a snapshot can have is damaged, never decoded;
-// transport streams are listed by file name and MPEG-analysis results by the name stored in them.
+// row; snapshots are read and decoded only when opened, and a picture whose header gives a size
+// that would take more memory decoded than a snapshot may is too large, never decoded, and not
+// damaged; transport streams are listed by file name and MPEG-analysis results by the name stored in them.
 // None of them is ever created new or saved.
 #pragma once
 
@@ -128,6 +128,9 @@ public:
     // The caption the analyser wrote into the picture's text under the "Source" key, as plain text;
     // empty while closed or when there is none.
     QString source() const;
+    // The last open found a picture that would take more memory decoded than a snapshot may; the
+    // file stays closed, and is not called damaged.
+    bool isTooLarge() const { return m_tooLarge; }
 
     // The name read when the item was made: a picture is never renamed here, and its tab, which
     // asks for the title at every change of its state, does not wait for the drive.
@@ -143,6 +146,8 @@ public:
 private:
     QPixmap m_pixmap;
     QByteArray m_data;
+    QString m_source;
+    bool m_tooLarge = false;
 };
 
 // A recorded transport stream: listed by its file name, never read here.

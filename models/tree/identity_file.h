@@ -1,9 +1,10 @@
 // The analyser's identity file (______ID.INI at a volume's root), read with bounds: the file itself
 // comes from the device, so a file of more than identityFileLimit bytes, a file that is not a
 // regular file, or a link, reads as unreadable (no values), and every value is cut to
-// identityValueLimit characters of plain one-line text. IdentityFiles keeps what was read per path
-// and reads a file again only when its inode, size or modification time changed, so that a device
-// poll costs one status call per analyser.
+// identityValueLimit characters of plain one-line text. The bytes are read into memory and parsed
+// there, giving what QSettings in INI format gives for the same file; nothing is written anywhere.
+// IdentityFiles keeps what was read per path and reads a file again only when its inode, size or
+// modification time changed, so that a device poll costs one status call per analyser.
 #pragma once
 
 #include <QHash>
@@ -34,7 +35,7 @@ struct IdentityFile
 // The keys read from an identity file: the device table's and the one that names the storage.
 QStringList identityFileKeys();
 
-// Reads the identity file at path (INI, as QSettings reads it) within the bounds above.
+// Reads the identity file at path (INI, as QSettings reads it) within the bounds above, in memory.
 IdentityFile readIdentityFile(const QString &path);
 
 class IdentityFiles

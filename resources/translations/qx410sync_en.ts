@@ -1925,6 +1925,11 @@ Check entered values</source>
         <comment>dialog message</comment>
         <translation>No permission to read the file</translation>
     </message>
+    <message>
+        <source>Picture too large to show</source>
+        <comment>dialog message</comment>
+        <translation>The picture is too large to show</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::MessageBox</name>

@@ -1926,6 +1926,11 @@ Check entered values</source>
         <comment>dialog message</comment>
         <translation>Нет прав на чтение файла</translation>
     </message>
+    <message>
+        <source>Picture too large to show</source>
+        <comment>dialog message</comment>
+        <translation>Изображение слишком велико для показа</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::MessageBox</name>

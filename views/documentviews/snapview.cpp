@@ -6,6 +6,8 @@
 #include "documents/resultfiles.h"
 
 #include <QAction>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QSettings>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -39,6 +41,7 @@ SnapView::SnapView(QWidget *parent) : FileView(parent), ui(new Ui::SnapView)
     // The viewport gets the wheel first when the pointer is over the picture.
     ui->scrollArea->installEventFilter(this);
     ui->scrollArea->viewport()->installEventFilter(this);
+    ui->picture->installEventFilter(this);
     showScale();
 }
 
@@ -79,13 +82,20 @@ void SnapView::updateView()
     showScale();
     Models::SnapFile *snap = snapFile();
     m_picture = snap ? snap->pixmap() : QPixmap();
+    ui->picture->clear();
     if (m_picture.isNull()) {
-        ui->picture->clear();
+        m_shownSize = QSize();
+        ui->picture->setMinimumSize(0, 0);
+        ui->picture->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else {
-        ui->picture->setPixmap(m_picture.scaled(int(m_picture.width() * m_scale),
-                                                int(m_picture.height() * m_scale), Qt::KeepAspectRatio,
-                                                Qt::FastTransformation));
+        // The label takes the zoomed size and paints the part in view itself (paintPicture): a
+        // pixmap of the zoomed size would take nine times the picture's memory at 300 %, and more
+        // than a picture may hold for the largest ones.
+        m_shownSize = m_picture.size().scaled(int(m_picture.width() * m_scale),
+                                              int(m_picture.height() * m_scale), Qt::KeepAspectRatio);
+        ui->picture->setFixedSize(m_shownSize);
     }
+    ui->picture->update();
     ui->sourceLabel->setText(snap ? snap->source() : QString());
 }
 
@@ -105,8 +115,26 @@ void SnapView::zoomOut()
     updateView();
 }
 
+void SnapView::paintPicture(const QRect &exposed)
+{
+    const QRect shown = exposed & QRect(QPoint(0, 0), m_shownSize);
+    if (m_picture.isNull() || shown.isEmpty())
+        return;
+    const qreal across = qreal(m_picture.width()) / m_shownSize.width();
+    const qreal down = qreal(m_picture.height()) / m_shownSize.height();
+    QPainter painter(ui->picture);
+    // Without smoothing, as the picture was always zoomed: each pixel a square of the zoom's size.
+    painter.drawPixmap(
+        QRectF(shown), m_picture,
+        QRectF(shown.x() * across, shown.y() * down, shown.width() * across, shown.height() * down));
+}
+
 bool SnapView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->picture && event->type() == QEvent::Paint && !m_picture.isNull()) {
+        paintPicture(static_cast<QPaintEvent *>(event)->rect());
+        return true;
+    }
     if (event->type() != QEvent::Wheel)
         return FileView::eventFilter(watched, event);
     auto *wheel = static_cast<QWheelEvent *>(event);

@@ -42,12 +42,15 @@ public slots:
 
 private:
     void showScale();
+    // Paints the part of the zoomed picture that lies in exposed, a rectangle of the picture label.
+    void paintPicture(const QRect &exposed);
 
     Ui::SnapView *ui;
     QAction *m_actionZoomIn;
     QAction *m_actionZoomOut;
     double m_scale = 1.0;
     QPixmap m_picture;
+    QSize m_shownSize; // of the picture at the scale
     // Wheel turns below one notch, kept until they add up to one.
     int m_pendingWheel = 0;
 };

@@ -17,6 +17,7 @@
 
 #include "documents/lmplanfile.h"
 #include "documents/lmplanmodel.h"
+#include "documents/resultfiles.h"
 #include "documents/tvsystem.h"
 #include "tree/section.h"
 #include "tree/treemodel.h"
@@ -124,6 +125,13 @@ void MainWindow::openFile(Models::TreeItem *item)
                                                   : tr("File corrupted", "dialog message");
         MessageBox::critical(this, tr("Error", "dialog title"), text, QDialogButtonBox::Ok);
         file->close();
+        return;
+    }
+    // A whole picture beyond what a snapshot may take in memory: not damaged, only refused.
+    const auto *snapshot = qobject_cast<const Models::SnapFile *>(file.data());
+    if (snapshot && snapshot->isTooLarge()) {
+        MessageBox::critical(this, tr("Error", "dialog title"),
+                             tr("Picture too large to show", "dialog message"), QDialogButtonBox::Ok);
         return;
     }
 

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -520,28 +521,63 @@ TEST(ResultSections, NamesInOtherScriptsShowAsTheVolumeHoldsThemAndCopyByteForBy
     EXPECT_EQ(copied, expected);
 }
 
-TEST(SnapFile, APictureLargerThanAnySnapshotIsDamagedAndNeverDecoded)
+// A PNG of the size and pixel layout whose image data decode to nothing: its header is whole.
+QByteArray pngWithoutImage(quint32 width, quint32 height, uchar bitDepth, uchar colourType)
 {
+    uchar header[13] = {0};
+    qToBigEndian(width, header);
+    qToBigEndian(height, header + 4);
+    header[8] = bitDepth;
+    header[9] = colourType;
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) +
+           TestSupport::pngChunk("IHDR", QByteArray(reinterpret_cast<const char *>(header), 13)) +
+           TestSupport::pngChunk("IDAT", QByteArray(8, '\0')) + TestSupport::pngChunk("IEND", QByteArray());
+}
+
+TEST(SnapFile, APictureIsBoundByTheMemoryItTakesDecodedAndOneBeyondItIsNotDamaged)
+{
+    enum Outcome
+    {
+        Opens,
+        TooLarge,
+        Damaged
+    };
     struct Case
     {
-        quint32 width, height;
-        bool opens;
-    } const cases[] = {
-        {2048, 2048, true},    // at the bound, many times an analyser screen
-        {30000, 30000, false}, // 3.6 GB once decoded, from about 110 kB
-        {2049, 2048, false},
-        {1000000, 5, false},
+        const char *what;
+        QByteArray bytes;
+        Outcome outcome;
+        QSize size; // of the picture that opens
+    };
+    const QByteArray photo = png(4000, 3000); // a 12-megapixel photo: 48 MiB decoded
+    const Case cases[] = {
+        {"a photo of 4000 x 3000", photo, Opens, QSize(4000, 3000)},
+        {"a picture of 2049 x 2048", TestSupport::blankPng(2049, 2048), Opens, QSize(2049, 2048)},
+        // One bit a pixel in the file, 32 in the pixmap it becomes: 256 MiB and 32 KiB.
+        {"a picture of 8193 x 8192", TestSupport::blankPng(8193, 8192), TooLarge, QSize()},
+        {"a picture of 30000 x 30000 in 110 kB", TestSupport::blankPng(30000, 30000), TooLarge, QSize()},
+        // 16 bits a channel decode to 64 bits a pixel: 275 MiB, where 8 bits would take 137 MiB.
+        {"6000 x 6000 at 16 bits a channel", pngWithoutImage(6000, 6000, 16, 6), TooLarge, QSize()},
+        {"6000 x 6000 at 8 bits a channel, its data damaged", pngWithoutImage(6000, 6000, 8, 6), Damaged,
+         QSize()},
+        {"half a photo", photo.left(photo.size() / 2), Damaged, QSize()},
+        {"no picture", "QX-410 snapshot", Damaged, QSize()},
+        {"a picture of no size", pngWithoutImage(0, 0, 8, 2), Damaged, QSize()},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        SCOPED_TRACE(c.what);
         ResultStore store;
-        store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), TestSupport::blankPng(c.width, c.height));
+        store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), c.bytes);
         auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
         snap->open();
-        EXPECT_EQ(snap->isOpened(), c.opens);
-        EXPECT_EQ(snap->isCorrupted(), !c.opens);
-        EXPECT_EQ(snap->pixmap().size(), c.opens ? QSize(int(c.width), int(c.height)) : QSize(0, 0));
-        EXPECT_EQ(snap->dataSize() > 0, c.opens);
+        EXPECT_EQ(snap->isOpened(), c.outcome == Opens);
+        EXPECT_EQ(snap->isTooLarge(), c.outcome == TooLarge);
+        EXPECT_EQ(snap->isCorrupted(), c.outcome == Damaged);
+        EXPECT_EQ(snap->displayName(),
+                  c.outcome == Damaged ? QStringLiteral("*corrupted file*") : QStringLiteral("SNAP0001.PNG"));
+        EXPECT_EQ(snap->pixmap().size(), c.outcome == Opens ? c.size : QSize(0, 0));
+        EXPECT_EQ(snap->dataSize() > 0, c.outcome == Opens);
+        snap->close();
     }
 }
 

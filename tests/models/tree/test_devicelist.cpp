@@ -1,5 +1,6 @@
 #include "tree/devicelist.h"
 #include "tree/driveworkers.h"
+#include "tree/identity_file.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "fat_image.h"
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
@@ -296,6 +298,75 @@ TEST(DeviceList, AHugeOrForeignIdentityFileNamesNoStorageAndFillsNoTable)
         Storage alone(nullptr, root, AnalyserStorage);
         alone.loadDeviceInfo();
         EXPECT_EQ(alone.deviceInfo()->item(1, 1)->data(Qt::EditRole), hw) << c.what;
+    }
+}
+
+// The temporary folder (TMPDIR, which QDir::tempPath reads) at path while it lives.
+class TemporaryFolderAt
+{
+public:
+    explicit TemporaryFolderAt(const QString &path)
+        : m_wasSet(qEnvironmentVariableIsSet("TMPDIR")), m_was(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(path));
+    }
+    ~TemporaryFolderAt()
+    {
+        if (m_wasSet)
+            qputenv("TMPDIR", m_was);
+        else
+            qunsetenv("TMPDIR");
+    }
+
+private:
+    bool m_wasSet;
+    QByteArray m_was;
+};
+
+TEST(DeviceList, TheIdentityFileIsReadWhereItLiesWhateverTheTemporaryFolder)
+{
+    // Qt takes the folder's canonical path, and one that is not there for "/", where root may
+    // write: a plain file is a folder that nobody can make a file in.
+    const QString base = TestSupport::makeTempDir(QStringLiteral("temporary"));
+    writeFile(base + QStringLiteral("/plain"), "a file, not a folder");
+    QDir().mkpath(base + QStringLiteral("/empty"));
+    const struct
+    {
+        const char *what;
+        QString folder;
+    } cases[] = {
+        {"a plain file", base + QStringLiteral("/plain")},
+        {"an empty folder", base + QStringLiteral("/empty")},
+    };
+    for (const auto &c : cases) {
+        const TemporaryFolderAt temporary(c.folder);
+        ASSERT_EQ(QDir::tempPath(), c.folder) << c.what;
+        const bool usable = QFileInfo(c.folder).isDir();
+        const int watch = usable ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+        if (usable) {
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(c.folder).constData(), IN_CREATE), 0);
+        }
+
+        Fixture f;
+        const QString root = makeAnalyser(QString());
+        writeFile(root + QStringLiteral("______ID.INI"), "[hardware]\r\nsn=SN410\r\nhw=2.1\r\n");
+        f.volumes->list = {volumeAt(root)};
+        f.model.updateList();
+        Storage *s = f.model.deviceList()->storage(0);
+        ASSERT_NE(s, nullptr) << c.what;
+        EXPECT_EQ(s->displayName(), QStringLiteral("SN410")) << c.what;
+        EXPECT_EQ(s->deviceInfo()->item(1, 1)->text(), QStringLiteral("2.1")) << c.what;
+        EXPECT_EQ(
+            readIdentityFile(root + QStringLiteral("______ID.INI")).value(QStringLiteral("hardware/sn")),
+            QVariant(QStringLiteral("SN410")))
+            << c.what;
+
+        if (usable) {
+            char events[4096];
+            EXPECT_LE(::read(watch, events, sizeof events), 0) << c.what << ": a file was made there";
+            ::close(watch);
+        }
     }
 }
 

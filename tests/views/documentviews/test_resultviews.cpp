@@ -27,9 +27,18 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's public interface; its header does not come with every compiler.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 using namespace Ostrel;
 using Views::CsvFileView;
@@ -79,9 +88,21 @@ QString scaleText(SnapView *view)
     return view->findChild<QLineEdit *>(QStringLiteral("scale"))->text();
 }
 
+// The size the picture is shown at: its label's, which paints it.
 QSize pictureSize(SnapView *view)
 {
-    return view->findChild<QLabel *>(QStringLiteral("picture"))->pixmap(Qt::ReturnByValue).size();
+    return view->findChild<QLabel *>(QStringLiteral("picture"))->size();
+}
+
+// The bytes the heap holds for the program now (the sanitizer's count while it runs).
+size_t liveHeapBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 
 bool wheel(QObject *target, QPoint angle, Qt::KeyboardModifiers modifiers)
@@ -130,6 +151,46 @@ TEST(SnapView, ZoomStepsByQuartersBetweenAQuarterAndThreeAndStoresEachStep)
         EXPECT_EQ(pictureSize(view), QSize(c.width, c.width / 2)) << c.steps;
         EXPECT_DOUBLE_EQ(QSettings().value(Settings::snapshotScaleKey).toDouble(), view->scale()) << c.steps;
     }
+}
+
+TEST(SnapView, APhotoZoomedThreeTimesIsPaintedWhereItShowsWithoutACopyOfItsZoomedSize)
+{
+    ScaleSetting scale{QVariant()};
+    SnapDesk desk;
+    // A 12-megapixel photo whose lower right quarter is red, so that each part shows where it lies.
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    for (int y = 1500; y < 3000; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(photo.scanLine(y)) + 2000, 2000, qRgb(255, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&buffer, "PNG"));
+    photo = QImage();
+    desk.store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), bytes);
+    SnapView *view = desk.open<SnapView>(desk.store.section(Models::SnapshotType)->file(0));
+    ASSERT_TRUE(view);
+    const size_t before = liveHeapBytes();
+    for (int i = 0; i < 8; ++i)
+        view->zoomIn();
+    ASSERT_EQ(scaleText(view), QStringLiteral("300 %"));
+    EXPECT_EQ(pictureSize(view), QSize(12000, 9000));
+    // A part of the label from the middle and one at the far corner, as a scrolled view paints them.
+    auto *label = view->findChild<QLabel *>(QStringLiteral("picture"));
+    const QImage middle = label->grab(QRect(5900, 4400, 200, 200)).toImage();
+    const QImage corner = label->grab(QRect(11800, 8800, 200, 200)).toImage();
+    // A copy of 12000 x 9000 would take 412 MiB.
+    EXPECT_LT(liveHeapBytes() - before, size_t(32) << 20);
+    EXPECT_TRUE(label->pixmap(Qt::ReturnByValue).isNull());
+    ASSERT_EQ(middle.size(), QSize(200, 200));
+    ASSERT_EQ(corner.size(), QSize(200, 200));
+    EXPECT_EQ(QColor(middle.pixel(0, 0)), QColor(Qt::darkCyan));
+    EXPECT_EQ(QColor(middle.pixel(99, 99)), QColor(Qt::darkCyan));
+    EXPECT_EQ(QColor(middle.pixel(100, 99)), QColor(Qt::darkCyan));
+    EXPECT_EQ(QColor(middle.pixel(100, 100)), QColor(Qt::red));
+    EXPECT_EQ(QColor(middle.pixel(199, 0)), QColor(Qt::darkCyan));
+    EXPECT_EQ(QColor(corner.pixel(0, 0)), QColor(Qt::red));
+    EXPECT_EQ(QColor(corner.pixel(199, 199)), QColor(Qt::red));
 }
 
 TEST(SnapView, TheNextSnapshotOpensAtTheLastScaleWhichIsStoredAsAPlainNumber)

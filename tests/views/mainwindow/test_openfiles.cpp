@@ -19,6 +19,7 @@
 #include "channels/lmplan.h"
 #include "documents/lmplanfile.h"
 #include "documents/lmplanmodel.h"
+#include "documents/resultfiles.h"
 #include "satellites/satellite.h"
 #include "store/drive.h"
 #include "store/filestore.h"
@@ -29,6 +30,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDropEvent>
@@ -411,29 +414,63 @@ TEST(OpenFiles, SnapshotNamesInOtherScriptsListAndOpenUnderTheNamesTheirVolumeHo
     }
 }
 
-TEST(OpenFiles, ASnapshotFarLargerThanAnyTheAnalyserMakesIsRefusedAtOnceAsCorrupted)
+TEST(OpenFiles, ALargePhotoOpensAPictureBeyondTheBoundSaysSoAtOnceAndADamagedOneIsCorrupted)
 {
-    TvSystemSetting tvSystem{0};
-    OpenDesk desk;
-    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"));
-    const QByteArray huge = TestSupport::blankPng(30000, 30000);
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray photo;
+    {
+        QBuffer buffer(&photo);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+    }
+    image = QImage();
+    const QByteArray huge = TestSupport::blankPng(30000, 30000); // 3.4 GiB as a pixmap
     ASSERT_LT(huge.size(), 1024 * 1024);
-    writeFile(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"), huge);
-    Models::Storage *analyser = desk.attach(root);
-    Models::File *file = firstFile(analyser, Models::SnapshotType);
-    ASSERT_TRUE(file);
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        const char *message; // null: the picture opens in a tab
+        const char *listedAs;
+    } cases[] = {
+        {"a photo of 4000 x 3000", photo, nullptr, "SNAP0001.PNG"},
+        {"a picture of 30000 x 30000", huge, "Picture too large to show", "SNAP0001.PNG"},
+        {"half a photo", photo.left(photo.size() / 2), "File corrupted", "*corrupted file*"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TvSystemSetting tvSystem{0};
+        OpenDesk desk;
+        const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"));
+        writeFile(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"), c.bytes);
+        Models::Storage *analyser = desk.attach(root);
+        Models::File *file = firstFile(analyser, Models::SnapshotType);
+        ASSERT_TRUE(file);
 
-    BoxScript boxes({QStringLiteral("OK")});
-    const qint64 before = residentBytes();
-    QElapsedTimer timer;
-    timer.start();
-    desk.window.openFile(file);
-    EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_LT(residentBytes() - before, qint64(256) * 1024 * 1024);
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.seen().first().title, QStringLiteral("Error"));
-    EXPECT_EQ(boxes.seen().first().text, QStringLiteral("File corrupted"));
-    EXPECT_EQ(desk.tabs()->count(), 0);
+        BoxScript boxes({QStringLiteral("OK")});
+        const qint64 before = residentBytes();
+        QElapsedTimer timer;
+        timer.start();
+        desk.window.openFile(file);
+        if (c.message) {
+            // Refused from the header alone: nothing was decoded.
+            EXPECT_LT(timer.elapsed(), 1000);
+            EXPECT_LT(residentBytes() - before, qint64(256) * 1024 * 1024);
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.seen().first().title, QStringLiteral("Error"));
+            EXPECT_EQ(boxes.seen().first().text, QLatin1String(c.message));
+            EXPECT_EQ(desk.tabs()->count(), 0);
+            EXPECT_FALSE(file->isOpened());
+        } else {
+            EXPECT_EQ(boxes.count(), 0);
+            ASSERT_EQ(desk.tabs()->count(), 1);
+            auto *view = qobject_cast<Views::SnapView *>(desk.current());
+            ASSERT_TRUE(view);
+            EXPECT_EQ(view->snapFile()->pixmap().size(), QSize(4000, 3000));
+        }
+        EXPECT_EQ(file->displayName(), QLatin1String(c.listedAs));
+    }
 }
 
 TEST(OpenFiles, APlanItsUserMayNotReadSaysSoRatherThanCorrupted)
