@@ -11,6 +11,7 @@
 #include <QTextCodec>
 #include <QVariantList>
 
+#include <cctype>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -176,15 +177,10 @@ void chopBlanks(QString *text, int keep)
     text->truncate(n);
 }
 
+// The value of a hexadecimal digit, -1 for any other byte.
 int hexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return c == '\0' ? -1 : int(QByteArrayLiteral("0123456789abcdef").indexOf(char(std::tolower(uchar(c)))));
 }
 
 // A value's bytes from..to: quotes keep blanks and commas, C escapes and \x and octal codes give

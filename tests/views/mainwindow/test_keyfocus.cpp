@@ -148,6 +148,18 @@ struct PlanDesk : Desk
     }
 };
 
+// Opens Settings and closes it with Escape, once it has the keys.
+void closeConfigurationWithEscape(PlanDesk &desk)
+{
+    bool closed = false;
+    TestSupport::whenModalShown([&closed](QWidget *dialog) {
+        closed = QTest::qWaitForWindowActive(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    desk.child<QAction>("actionConfiguration")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&closed] { return closed && !QApplication::activeModalWidget(); }, 2000));
+}
+
 } // namespace
 
 TEST(KeyFocus, KeysReachThePaneAfterShowInFolderWithASnapshotTabCurrent)
@@ -293,16 +305,7 @@ TEST(KeyFocus, AfterEachKindOfBoxTheTabHasTheFocusBackAndCtrlSSaves)
              EXPECT_EQ(desk.localPane()->model()->rowCount(desk.localPane()->rootIndex()), 1);
          }},
         {"the configuration dialog closed with Escape", "tableView",
-         [](PlanDesk &desk) {
-             bool closed = false;
-             TestSupport::whenModalShown([&closed](QWidget *dialog) {
-                 closed = QTest::qWaitForWindowActive(dialog);
-                 QTest::keyClick(dialog, Qt::Key_Escape);
-             });
-             desk.child<QAction>("actionConfiguration")->trigger();
-             ASSERT_TRUE(
-                 QTest::qWaitFor([&closed] { return closed && !QApplication::activeModalWidget(); }, 2000));
-         }},
+         closeConfigurationWithEscape},
     };
     TvSystemSetting tvSystem{0};
     for (const Case &c : cases) {
@@ -351,16 +354,7 @@ TEST(KeyFocus, DeleteOnAClickedRowOfMyComputerAsksAfterEachKindOfBox)
              EXPECT_EQ(boxes.titles(), QStringList({"Copy", "File already exist"}));
          }},
         {"the configuration dialog closed with Escape",
-         [](PlanDesk &desk) {
-             bool closed = false;
-             TestSupport::whenModalShown([&closed](QWidget *dialog) {
-                 closed = QTest::qWaitForWindowActive(dialog);
-                 QTest::keyClick(dialog, Qt::Key_Escape);
-             });
-             desk.child<QAction>("actionConfiguration")->trigger();
-             ASSERT_TRUE(
-                 QTest::qWaitFor([&closed] { return closed && !QApplication::activeModalWidget(); }, 2000));
-         }},
+         closeConfigurationWithEscape},
     };
     TvSystemSetting tvSystem{0};
     for (const Case &c : cases) {
