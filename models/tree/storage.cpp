@@ -396,8 +396,10 @@ int Storage::downloadResults(TreeItem *destination, const DownloadCalls &calls)
     // A walk that a cancel left unused goes: a later listing walks afresh.
     for (const ToList &listing : qAsConst(listings))
         listing.section->dropWalkAhead();
+    // After a cancel, the sections not listed stay so.
     for (Section *s : qAsConst(results))
-        s->collectFilesForMove(work, destination);
+        if (!cancelled || !s->hasUnloadedChildren())
+            s->collectFilesForMove(work, destination);
     if (cancelled || !target) {
         for (TreeItem *item : qAsConst(work))
             if (item->isFile())

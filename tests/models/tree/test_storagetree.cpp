@@ -310,6 +310,27 @@ TEST(Storage, ADownloadIsOneOperationWhoseBarRisesToTheListingsSum)
     }
 }
 
+// A cancel while a download lists ends it there: nothing moves, and the sections it did not reach
+// stay unlisted.
+TEST(Storage, ACancelDuringADownloadsListingsMovesNothing)
+{
+    StoreFolder device(QStringLiteral("dev"));
+    StoreFolder local(QStringLiteral("local"));
+    for (int i = 1; i <= 3; ++i)
+        device.addFile(QStringLiteral("TVLOG"), QStringLiteral("TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')));
+    device.addFile(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"));
+    Storage from(nullptr, device.root, AnalyserStorage);
+    Storage to(nullptr, local.root, AnalyserStorage);
+    QObject::connect(&from, &TreeItem::tikPercent, &from, [&from](int) { from.requestCancel(); });
+    QSignalSpy finished(&from, &TreeItem::operationComplited);
+    EXPECT_EQ(from.downloadResults(&to), 0);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(device.count(QStringLiteral("TVLOG")), 3);
+    EXPECT_EQ(device.count(QStringLiteral("SNAPSHOT")), 1);
+    EXPECT_EQ(local.count(QStringLiteral("TVLOG")), 0);
+    EXPECT_TRUE(from.section(SnapshotType)->hasUnloadedChildren());
+}
+
 // The same-name answers decide before anything moves: over a namesake, or not at all (the
 // source stays).
 TEST(Storage, ADownloadMovesAsTheSameNameAnswersSay)
