@@ -191,7 +191,7 @@ QDateTime File::modified() const
 
 QString File::timeText(const QDateTime &time)
 {
-    return time.isValid() ? time.toString(Qt::TextDate) : tr("unknown", "file time that cannot be read");
+    return time.isValid() ? time.toString(Qt::TextDate) : tr("unknown", "file tooltip");
 }
 
 QUuid File::uuid(const QUuid &ns) const

@@ -178,7 +178,7 @@ QVariant Storage::data(int column, int role) const
         }
     }
     if (hasColumn(column) && role == Qt::DisplayRole && !isAnswering())
-        return tr("%1 (does not answer)", "storage name").arg(displayName());
+        return tr("%1 (does not answer)", "pane text").arg(displayName());
     return TreeItem::data(column, role);
 }
 

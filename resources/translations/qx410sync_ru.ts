@@ -789,7 +789,7 @@ Modified: %2</source>
     </message>
     <message>
         <source>unknown</source>
-        <comment>file time that cannot be read</comment>
+        <comment>file tooltip</comment>
         <translation>неизвестно</translation>
     </message>
 </context>
@@ -876,7 +876,7 @@ Modified: %2</source>
     </message>
     <message>
         <source>%1 (does not answer)</source>
-        <comment>storage name</comment>
+        <comment>pane text</comment>
         <translation>%1 (не отвечает)</translation>
     </message>
 </context>
@@ -1181,7 +1181,7 @@ Modified: %2</source>
     </message>
     <message>
         <source>Operation failed</source>
-        <comment>window title</comment>
+        <comment>dialog title</comment>
         <translation>Ошибка операции</translation>
     </message>
     <message>
@@ -1319,12 +1319,12 @@ Modified: %2</source>
     </message>
     <message>
         <source>The device does not answer.</source>
-        <comment>pane line below a section&apos;s files: its listing was not answered</comment>
+        <comment>pane text</comment>
         <translation>Устройство не отвечает.</translation>
     </message>
     <message>
         <source>The section could not be read whole.</source>
-        <comment>pane line below a section&apos;s files: its folder could not be read to its end</comment>
+        <comment>pane text</comment>
         <translation>Раздел не удалось прочитать целиком.</translation>
     </message>
 </context>
@@ -1444,7 +1444,7 @@ Check entered values</source>
     </message>
     <message>
         <source>(deleted)</source>
-        <comment>tab text after the title: the file is no longer on its drive</comment>
+        <comment>tab text</comment>
         <translation>(удалён)</translation>
     </message>
     <message>
@@ -1888,7 +1888,7 @@ Check entered values</source>
     </message>
     <message>
         <source>%1 (%2)</source>
-        <comment>file time and its storage</comment>
+        <comment>dialog message</comment>
         <translation>%1 (%2)</translation>
     </message>
     <message>

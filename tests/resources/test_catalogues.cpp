@@ -267,7 +267,7 @@ TEST(Catalogues, EnglishShowsTheProgramsOwnWording)
          "Channel plan information [Ctrl+I]"},
         {"Ostrel::Views::ChPlanView", "Edit current channel [Enter]", nullptr,
          "Edit selected channel [Enter]"},
-        {"Ostrel::Views::ChPlanView", "Operation failed", "window title", " "},
+        {"Ostrel::Views::ChPlanView", "Operation failed", "dialog title", " "},
         {"Ostrel::Views::ChPlanView", "Can't create new channel", nullptr, "Failed to add channel"},
         {"Ostrel::Views::ChPlanView", "Count", nullptr, "Channels number"},
         {"Ostrel::Views::ChPlanView", "Add", nullptr, "Add channel"},

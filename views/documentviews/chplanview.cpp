@@ -145,7 +145,7 @@ void ChPlanView::addChannel()
     const int count = channelCount();
     const uint after = uint(highest.isValid() && highest.row() < count ? highest.row() : count - 1);
     if (!m_model->canAddChannel(after)) {
-        QMessageBox::information(this, tr("Operation failed", "window title"), tr("Can't create new channel"),
+        QMessageBox::information(this, tr("Operation failed", "dialog title"), tr("Can't create new channel"),
                                  QMessageBox::Ok);
         return;
     }

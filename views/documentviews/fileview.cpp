@@ -217,7 +217,7 @@ void FileView::updateState()
         text += QLatin1Char('*');
     text += QLatin1Char(' ') + m_file->readTitle();
     if (m_file->isGone())
-        text += QLatin1Char(' ') + tr("(deleted)", "tab text after the title: the file is no longer on its drive");
+        text += QLatin1Char(' ') + tr("(deleted)", "tab text");
     if (QTabWidget *tabs = tabWidget()) {
         const int index = tabs->indexOf(this);
         if (index >= 0)

@@ -54,7 +54,7 @@ QString timeOn(Models::File *file)
 {
     Models::Storage *storage = file->storage();
     const QString time = Models::File::timeText(file->modified());
-    return storage ? MainWindow::tr("%1 (%2)", "file time and its storage")
+    return storage ? MainWindow::tr("%1 (%2)", "dialog message")
                          .arg(time, escapeRichText(storage->displayName()))
                    : time;
 }

@@ -181,11 +181,9 @@ QString FileListView::note() const
         return QString();
     const auto *section = static_cast<Models::Section *>(shown);
     if (section->listingUnanswered())
-        return tr("The device does not answer.",
-                  "pane line below a section's files: its listing was not answered");
+        return tr("The device does not answer.", "pane text");
     if (section->listingNotWhole())
-        return tr("The section could not be read whole.",
-                  "pane line below a section's files: its folder could not be read to its end");
+        return tr("The section could not be read whole.", "pane text");
     return QString();
 }
 
