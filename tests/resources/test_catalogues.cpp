@@ -148,6 +148,42 @@ TEST(Catalogues, EverySourceTextHasAFinishedEntryInBothWithTheSamePlaceholders)
     }
 }
 
+TEST(Catalogues, EveryCommentNamesARoleOrAKindOfWidget)
+{
+    // The roles of the program's texts, then one name per kind of widget for a text that plays
+    // none of them. A comment names a kind of text, never where one stands, so that texts of one
+    // kind carry one comment everywhere.
+    const QStringList names = {QStringLiteral("dialog message"),   QStringLiteral("dialog title"),
+                               QStringLiteral("window title"),     QStringLiteral("notifyMessage"),
+                               QStringLiteral("contextmenu item"), QStringLiteral("operation description"),
+                               QStringLiteral("button tooltip"),   QStringLiteral("file tooltip"),
+                               QStringLiteral("field label"),      QStringLiteral("radio button"),
+                               QStringLiteral("check box"),        QStringLiteral("button"),
+                               QStringLiteral("editor tooltip"),   QStringLiteral("pane text"),
+                               QStringLiteral("tab text")};
+    for (const char *language : {"en", "ru"}) {
+        const QString path =
+            QStringLiteral(OSTREL_SOURCE_DIR "/resources/translations/qx410sync_%1.ts").arg(language);
+        QString error;
+        const QMap<Key, Entry> catalogue = readCatalogue(path, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_GT(catalogue.size(), 100);
+
+        // Texts without a comment stay allowed: the lookup tables are translated without one.
+        QMap<QString, QStringList> stray;
+        for (auto it = catalogue.cbegin(); it != catalogue.cend(); ++it) {
+            const QString &comment = std::get<2>(it.key());
+            if (!comment.isEmpty() && !names.contains(comment))
+                stray[std::get<0>(it.key())] << describe(it.key());
+        }
+        QString report;
+        for (auto it = stray.cbegin(); it != stray.cend(); ++it)
+            report += QStringLiteral("%1, comment names no role, context %2:\n%3\n")
+                          .arg(QFileInfo(path).fileName(), it.key(), it.value().join(QLatin1Char('\n')));
+        EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+    }
+}
+
 TEST(Catalogues, EnglishShowsTheProgramsOwnWording)
 {
     struct Rewording
