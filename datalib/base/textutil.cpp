@@ -126,3 +126,34 @@ char *TextAppendBar(char *text, const char *addition)
     std::strcat(text, addition);
     return text;
 }
+
+int TextHexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+int TextParseHex(const char *text, size_t count, uint32_t *value)
+{
+    if (!text || !value)
+        return 0;
+    const size_t length = std::strlen(text);
+    if (count == 0)
+        count = length;
+    if (count == 0 || count > 8 || length < count)
+        return 0;
+    uint32_t word = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int digit = TextHexDigit(text[i]);
+        if (digit < 0)
+            return 0;
+        word = word << 4 | uint32_t(digit);
+    }
+    *value = word;
+    return 1;
+}
