@@ -32,16 +32,22 @@ const char *suffixText(const tTextPair *pair)
     return pair ? TextOfPair(pair) : nullptr;
 }
 
-} // namespace
-
-int TextPrintN(char *buffer, size_t size, const char *format, ...)
+// A bounded print in the "C" locale: TextPrintN's, and the first part of TextPrintUnitN.
+int printBounded(char *buffer, size_t size, const char *format, va_list arguments)
 {
     if (!format || (!buffer && size > 0))
         return -1;
     CLocaleScope scope;
+    return std::vsnprintf(buffer, size, format, arguments);
+}
+
+} // namespace
+
+int TextPrintN(char *buffer, size_t size, const char *format, ...)
+{
     va_list arguments;
     va_start(arguments, format);
-    const int length = std::vsnprintf(buffer, size, format, arguments);
+    const int length = printBounded(buffer, size, format, arguments);
     va_end(arguments);
     return length;
 }
@@ -70,12 +76,9 @@ int TextPrintUnit(char *buffer, const tTextPair *pair, const char *format, ...)
 
 int TextPrintUnitN(char *buffer, size_t size, const tTextPair *pair, const char *format, ...)
 {
-    if (!format || (!buffer && size > 0))
-        return -1;
-    CLocaleScope scope;
     va_list arguments;
     va_start(arguments, format);
-    const int length = std::vsnprintf(buffer, size, format, arguments);
+    const int length = printBounded(buffer, size, format, arguments);
     va_end(arguments);
     if (length < 0 || size_t(length) >= size)
         return length;
