@@ -32,16 +32,22 @@ const char *suffixText(const tTextPair *pair)
     return pair ? TextOfPair(pair) : nullptr;
 }
 
-} // namespace
-
-int TextPrintN(char *buffer, size_t size, const char *format, ...)
+// A bounded print in the "C" locale: TextPrintN's, and the first part of TextPrintUnitN.
+int printBounded(char *buffer, size_t size, const char *format, va_list arguments)
 {
     if (!format || (!buffer && size > 0))
         return -1;
     CLocaleScope scope;
+    return std::vsnprintf(buffer, size, format, arguments);
+}
+
+} // namespace
+
+int TextPrintN(char *buffer, size_t size, const char *format, ...)
+{
     va_list arguments;
     va_start(arguments, format);
-    const int length = std::vsnprintf(buffer, size, format, arguments);
+    const int length = printBounded(buffer, size, format, arguments);
     va_end(arguments);
     return length;
 }
@@ -70,12 +76,9 @@ int TextPrintUnit(char *buffer, const tTextPair *pair, const char *format, ...)
 
 int TextPrintUnitN(char *buffer, size_t size, const tTextPair *pair, const char *format, ...)
 {
-    if (!format || (!buffer && size > 0))
-        return -1;
-    CLocaleScope scope;
     va_list arguments;
     va_start(arguments, format);
-    const int length = std::vsnprintf(buffer, size, format, arguments);
+    const int length = printBounded(buffer, size, format, arguments);
     va_end(arguments);
     if (length < 0 || size_t(length) >= size)
         return length;
@@ -125,4 +128,35 @@ char *TextAppendBar(char *text, const char *addition)
         std::strcat(text, "|");
     std::strcat(text, addition);
     return text;
+}
+
+int TextHexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+int TextParseHex(const char *text, size_t count, uint32_t *value)
+{
+    if (!text || !value)
+        return 0;
+    const size_t length = std::strlen(text);
+    if (count == 0)
+        count = length;
+    if (count == 0 || count > 8 || length < count)
+        return 0;
+    uint32_t word = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int digit = TextHexDigit(text[i]);
+        if (digit < 0)
+            return 0;
+        word = word << 4 | uint32_t(digit);
+    }
+    *value = word;
+    return 1;
 }

@@ -1,12 +1,14 @@
 // Text helpers of the device data library: formatted printing (numbers always with '.', whatever
 // the process locale), printing followed by a unit suffix from a text pair, and the small tests and
-// edits that the measurement-page readers make on unit-suffixed texts. The texts are CP1251 bytes.
-// The runtime's own strnlen (length of a text, at most a bound) is the one the library uses.
+// edits that the measurement-page readers make on unit-suffixed texts, and the reading of
+// hexadecimal digits. The texts are CP1251 bytes. The runtime's own strnlen (length of a text, at
+// most a bound) is the one the library uses. Numbers in decimal are read by numutil.h, not here.
 #pragma once
 
 #include "base/texttable.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__GNUC__)
 #define TEXT_PRINTF_FORMAT(formatIndex, firstArgument)                                                       \
@@ -41,3 +43,11 @@ int TextCutUnit(char *text, const tTextPair *pair);
 // Appends '|' (when the text is not empty) and then the addition; the buffer must have room. Answers
 // the text; nothing happens for a null argument.
 char *TextAppendBar(char *text, const char *addition);
+
+// The value of a hexadecimal digit of either case, -1 for any other byte (NUL included).
+int TextHexDigit(char c);
+
+// Reads the first count hexadecimal digits of the text (for a count of 0, the whole text) into
+// *value, first digit highest. Answers 1; 0, leaving *value, when count (or the whole text's length)
+// is not 1 to 8 or the text is shorter, when a byte among them is no digit, and for null arguments.
+int TextParseHex(const char *text, size_t count, uint32_t *value);

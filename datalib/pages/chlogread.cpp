@@ -8,6 +8,7 @@
 #include "store/filestore.h"
 #include "store/kinds.h"
 #include "base/levelunit.h"
+#include "base/textutil.h"
 #include "base/numutil.h"
 #include "base/ztime.h"
 
@@ -192,17 +193,6 @@ int readHeader(const tPageSource *source, tChLogHeader *header, uint32_t *flags,
 
 // --- Reading the limit bytes ---
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 int readLimits(tChLogPage *page, const char *extra)
 {
     const size_t count = std::strlen(extra) / 2;
@@ -217,10 +207,9 @@ int readLimits(tChLogPage *page, const char *extra)
         return CHLOG_ERR_METADATA;
     }
     for (size_t i = 0; i < count; ++i) {
-        const int high = hexDigit(extra[2 * i]);
-        const int low = hexDigit(extra[2 * i + 1]);
-        if (high < 0 || low < 0 ||
-            ChLogSetLimitParam(plan, int(i), int8_t(uint8_t(high << 4 | low))) == CHLOG_LIMIT_NONE) {
+        uint32_t byte = 0;
+        if (!TextParseHex(extra + 2 * i, 2, &byte) ||
+            ChLogSetLimitParam(plan, int(i), int8_t(uint8_t(byte))) == CHLOG_LIMIT_NONE) {
             LmPlanFree(plan);
             return CHLOG_ERR_LMPLAN;
         }
@@ -321,15 +310,9 @@ int readRowField(void *context, int index, const char *text, size_t length, uint
     const int type = rowType(row);
     switch (index) {
     case 0: {
-        if (text[0] != 'x' || length < 2 || length > 9)
-            return 1;
         uint32_t word = 0;
-        for (size_t i = 1; i < length; ++i) {
-            const int digit = hexDigit(text[i]);
-            if (digit < 0)
-                return 1;
-            word = word << 4 | uint32_t(digit);
-        }
+        if (text[0] != 'x' || length < 2 || length > 9 || !TextParseHex(text + 1, length - 1, &word))
+            return 1;
         row.hasWord = true;
         row.word = word;
         return 0;

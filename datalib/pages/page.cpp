@@ -159,36 +159,6 @@ int headerLineValue(csv_parser *parser, const char *line, int spacesAtMost, char
     return PageHeaderValue(fields.first, spacesAtMost, value, size);
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// count hexadecimal digits (1-8 when count is 0: the whole text) into *flags.
-bool parseHex(const char *text, size_t count, uint32_t *flags)
-{
-    const size_t length = std::strlen(text);
-    if (count == 0)
-        count = length;
-    if (count == 0 || count > 8 || length < count)
-        return false;
-    uint32_t value = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const int digit = hexDigit(text[i]);
-        if (digit < 0)
-            return false;
-        value = value << 4 | uint32_t(digit);
-    }
-    *flags = value;
-    return true;
-}
-
 bool endsWithNewline(const char *line)
 {
     const size_t length = std::strlen(line);
@@ -409,7 +379,7 @@ int PageReadHeader(const tPageSource *source, const tPageLayout *layout, tPageHe
     char value[PAGE_HEADER_LINE_SIZE];
     uint32_t pageFlags = 0;
     if (headerLineValue(&parser, lines[count - 1], layout->spacesAtMost, metadata, sizeof metadata) != 1 ||
-        !parseHex(metadata, layout->extraData ? 8 : 0, &pageFlags) || pageFlags == 0) {
+        !TextParseHex(metadata, layout->extraData ? 8 : 0, &pageFlags) || pageFlags == 0) {
         result = PAGE_MALFORMED;
     } else if (int(pageFlags & 0xFF) != layout->version) {
         result = layout->versionCode;

@@ -201,6 +201,24 @@ tWatched *watched(tWatchState &state, const QString &folder, const tFolderIdenti
     return &state.byDescriptor.insert(descriptor, folderRecord).value();
 }
 
+// The record watched at the folder's path as the queue last left it, with no look at the disk; null
+// when there is none. Caller holds the mutex.
+const tWatched *recordAt(const tWatchState &state, const QString &folder)
+{
+    const auto known = state.byPath.constFind(folder);
+    if (known == state.byPath.constEnd())
+        return nullptr;
+    const auto record = state.byDescriptor.constFind(known.value());
+    return record == state.byDescriptor.constEnd() ? nullptr : &record.value();
+}
+
+// The spellings of name in a listed folder, whatever their case, in name order; null when it has none.
+const QStringList *spellingsOf(const tWatched &folder, const QString &name)
+{
+    const auto found = folder.byFolded.constFind(name.toCaseFolded());
+    return found == folder.byFolded.constEnd() ? nullptr : &found.value();
+}
+
 // Lists the folder once through its descriptor; the watch set up before keeps it current from then
 // on.
 bool list(tWatched &folder, int folderFd)
@@ -257,10 +275,10 @@ bool FolderWatchMatch(const QString &folder, const QString &name, QString *match
         if (!record || !record->listed)
             return false;
     }
-    const auto found = record->byFolded.constFind(name.toCaseFolded());
-    *match = found == record->byFolded.constEnd() ? QString() : found->first();
+    const QStringList *found = spellingsOf(*record, name);
+    *match = found ? found->first() : QString();
     if (spellings)
-        *spellings = found == record->byFolded.constEnd() ? 0 : found->size();
+        *spellings = found ? found->size() : 0;
     return true;
 }
 
@@ -269,15 +287,12 @@ bool FolderWatchHeldMatch(const QString &folder, const QString &name, QString *m
 {
     tWatchState &state = watchState();
     QMutexLocker locker(&state.mutex);
-    const auto known = state.byPath.constFind(folder);
-    if (known == state.byPath.constEnd())
+    const tWatched *record = recordAt(state, folder);
+    if (!record || !record->listed || record->device != dev_t(identity.device) ||
+        record->node != ino_t(identity.node))
         return false;
-    const auto record = state.byDescriptor.constFind(known.value());
-    if (record == state.byDescriptor.constEnd() || !record->listed ||
-        record->device != dev_t(identity.device) || record->node != ino_t(identity.node))
-        return false;
-    const auto spellings = record->byFolded.constFind(name.toCaseFolded());
-    *match = spellings == record->byFolded.constEnd() ? QString() : spellings->first();
+    const QStringList *spellings = spellingsOf(*record, name);
+    *match = spellings ? spellings->first() : QString();
     return true;
 }
 
@@ -304,11 +319,8 @@ bool FolderWatchStampsHold(const QStringList &folders, const QVector<uint64_t> &
     if (!caughtUp)
         drain(state);
     for (int i = 0; i < folders.size(); ++i) {
-        const auto known = state.byPath.constFind(folders.at(i));
-        if (known == state.byPath.constEnd())
-            return false;
-        const auto record = state.byDescriptor.constFind(known.value());
-        if (record == state.byDescriptor.constEnd() || stampOf(record.value()) != stamps.at(i))
+        const tWatched *record = recordAt(state, folders.at(i));
+        if (!record || stampOf(*record) != stamps.at(i))
             return false;
     }
     return true;
@@ -318,12 +330,9 @@ bool FolderWatchStampSeen(const QString &folder, uint64_t *stamp)
 {
     tWatchState &state = watchState();
     QMutexLocker locker(&state.mutex);
-    const auto known = state.byPath.constFind(folder);
-    if (known == state.byPath.constEnd())
+    const tWatched *record = recordAt(state, folder);
+    if (!record)
         return false;
-    const auto record = state.byDescriptor.constFind(known.value());
-    if (record == state.byDescriptor.constEnd())
-        return false;
-    *stamp = stampOf(record.value());
+    *stamp = stampOf(*record);
     return true;
 }

@@ -118,6 +118,24 @@ SnapshotBound snapshotBound(const QByteArray &picture)
 
 } // namespace
 
+// The start that the opens of CSV pages and snapshots share: a file that is open or new stays as it
+// is; any other is read whole on the drive (on a device with the wait window while slow).
+struct WholeFileOpen
+{
+    // False where the open stops here: the file is open or new, or the device did not answer (the
+    // file stays closed, readable once the device answers). Else true, with the file's bytes in
+    // *bytes, null when they could not be read.
+    template <class Item>
+    static bool read(Item &item, std::unique_ptr<QByteArray> *bytes)
+    {
+        if (item.isOpened() || item.isNew())
+            return false;
+        int code = 0;
+        bytes->reset(item.template loadOnDrive<QByteArray>(readWholeFile, freeBytes, &code));
+        return !item.notAnswered();
+    }
+};
+
 // CsvFile
 
 CsvFile::CsvFile(TreeItem *parent, quint32 fileIdx, int type) : File(parent, type, fileIdx, true)
@@ -127,12 +145,9 @@ CsvFile::CsvFile(TreeItem *parent, quint32 fileIdx, int type) : File(parent, typ
 
 void CsvFile::open()
 {
-    if (isOpened() || isNew())
+    std::unique_ptr<QByteArray> bytes;
+    if (!WholeFileOpen::read(*this, &bytes))
         return;
-    int code = 0;
-    const std::unique_ptr<QByteArray> bytes(loadOnDrive<QByteArray>(readWholeFile, freeBytes, &code));
-    if (notAnswered())
-        return; // closed, and readable once the device answers
     if (bytes) {
         m_content = *bytes;
         File::open();
@@ -388,13 +403,11 @@ QString SnapFile::source() const
 
 void SnapFile::open()
 {
-    if (isOpened() || isNew())
-        return;
+    // An open file, or a new one, was never found too large: the flag tells of this open alone.
     m_tooLarge = false;
-    int code = 0;
-    const std::unique_ptr<QByteArray> bytes(loadOnDrive<QByteArray>(readWholeFile, freeBytes, &code));
-    if (notAnswered())
-        return; // closed, and readable once the device answers
+    std::unique_ptr<QByteArray> bytes;
+    if (!WholeFileOpen::read(*this, &bytes))
+        return;
     if (bytes) {
         switch (snapshotBound(*bytes)) {
         case SnapshotBound::TooLarge:

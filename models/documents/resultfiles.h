@@ -22,6 +22,8 @@ struct tPageSource;
 namespace Ostrel {
 namespace Models {
 
+struct WholeFileOpen;
+
 // A result page kept as CSV text: its whole content is held while it is open.
 class CsvFile : public File
 {
@@ -55,6 +57,7 @@ protected:
                   uint32_t (*rowCount)(const Page *) = nullptr);
 
 private:
+    friend struct WholeFileOpen; // the start of open, shared with SnapFile
     QByteArray m_content;
 };
 
@@ -144,6 +147,7 @@ public:
     void close() override;
 
 private:
+    friend struct WholeFileOpen; // the start of open, shared with CsvFile
     QPixmap m_pixmap;
     QByteArray m_data;
     QString m_source;

@@ -3,6 +3,8 @@
 #include "constants.h"
 #include "tree/storage.h"
 
+#include "base/textutil.h"
+
 #include <QFile>
 #include <QMap>
 #include <QPoint>
@@ -11,7 +13,6 @@
 #include <QTextCodec>
 #include <QVariantList>
 
-#include <cctype>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -177,12 +178,6 @@ void chopBlanks(QString *text, int keep)
     text->truncate(n);
 }
 
-// The value of a hexadecimal digit, -1 for any other byte.
-int hexDigit(char c)
-{
-    return c == '\0' ? -1 : int(QByteArrayLiteral("0123456789abcdef").indexOf(char(std::tolower(uchar(c)))));
-}
-
 // A value's bytes from..to: quotes keep blanks and commas, C escapes and \x and octal codes give
 // characters, a comma outside quotes makes a list. Bytes are Latin-1 unless codec (UTF-8 after a
 // byte-order mark) decodes them. Answers the text, or the list in *items with true.
@@ -228,8 +223,8 @@ bool unescapeValue(const QByteArray &data, int from, int to, QTextCodec *codec, 
                         chopAtEnd = false;
                         break;
                     }
-                    while (i < to && hexDigit(data.at(i)) >= 0) {
-                        code = (code << 4) + uint(hexDigit(data.at(i++)));
+                    while (i < to && TextHexDigit(data.at(i)) >= 0) {
+                        code = (code << 4) + uint(TextHexDigit(data.at(i++)));
                         coded = true;
                     }
                 } else if (escaped >= '0' && escaped <= '7') {

@@ -175,3 +175,48 @@ TEST(TextAppendBar, SeparatesAdditionsWithABar)
     EXPECT_STREQ(TextAppendBar(text, ""), "TVLOG|RFSTAT|");
     EXPECT_EQ(TextAppendBar(text, nullptr), text);
 }
+
+TEST(TextHexDigit, ReadsDigitsOfEitherCaseAndNothingBesideThem)
+{
+    const struct
+    {
+        char c;
+        int value;
+    } cases[] = {
+        {'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},  {'/', -1},   {':', -1},
+        {'@', -1}, {'G', -1}, {'`', -1}, {'g', -1}, {'x', -1}, {'\0', -1}, {'\xC0', -1}, {'\xE1', -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TextHexDigit(c.c), c.value) << int(static_cast<unsigned char>(c.c));
+}
+
+TEST(TextParseHex, ReadsOneToEightDigitsAndLeavesTheValueOnAFailure)
+{
+    const struct
+    {
+        const char *text;
+        size_t count;
+        int answer;
+        uint32_t value;
+    } cases[] = {
+        {"0000A5F3", 0, 1, 0xA5F3u},
+        {"ffffffff", 0, 1, 0xFFFFFFFFu},
+        {"7", 0, 1, 7u},
+        {"1ffffffff", 0, 0, 0},   // nine digits are more than a word holds
+        {"", 0, 0, 0},
+        {"3c2", 2, 1, 0x3Cu},     // only the digits counted are read
+        {"3c", 2, 1, 0x3Cu},
+        {"3", 2, 0, 0},           // the text is shorter than the count
+        {"3g", 2, 0, 0},
+        {"12 4", 0, 0, 0},
+        {"123456789", 9, 0, 0},
+    };
+    for (const auto &c : cases) {
+        uint32_t value = 0xDEADu;
+        EXPECT_EQ(TextParseHex(c.text, c.count, &value), c.answer) << c.text << " " << c.count;
+        EXPECT_EQ(value, c.answer ? c.value : 0xDEADu) << c.text << " " << c.count;
+    }
+    uint32_t value = 0;
+    EXPECT_EQ(TextParseHex(nullptr, 2, &value), 0);
+    EXPECT_EQ(TextParseHex("12", 2, nullptr), 0);
+}

@@ -80,6 +80,11 @@ TEST(FmMapError, MapsDriveErrorsToStoreResults)
                                       {35, 14}, {37, 15}, {38, 2}, {1000, 2}, {-1, 2}};
     for (const auto &[driveError, result] : cases)
         EXPECT_EQ(FmMapError(driveError), result) << driveError;
+    // Every number of the table, those that no back-end here gives too.
+    const int table[38] = {1, 8, 12, 4, 8, 4, 2, 5, 2, 16, 2, 2, 2, 2, 2, 2, 8,  2, 2,
+                           2, 2, 2,  2, 2, 2, 2, 2, 2, 2,  2, 2, 2, 2, 2, 2, 14, 2, 15};
+    for (int driveError = 0; driveError < 38; ++driveError)
+        EXPECT_EQ(FmMapError(driveError), table[driveError]) << driveError;
 }
 
 // --- Kinds -----------------------------------------------------------------------------------

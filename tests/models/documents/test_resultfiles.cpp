@@ -581,6 +581,26 @@ TEST(SnapFile, APictureIsBoundByTheMemoryItTakesDecodedAndOneBeyondItIsNotDamage
     }
 }
 
+TEST(SnapFile, AnOpenTellsOfItsOwnPictureAfterOneThatFoundATooLargeOne)
+{
+    ResultStore store;
+    const QString name = QStringLiteral("SNAP0001.PNG");
+    store.write(QStringLiteral("SNAPSHOT"), name, TestSupport::blankPng(30000, 30000));
+    auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
+    snap->open();
+    ASSERT_TRUE(snap->isTooLarge());
+    EXPECT_FALSE(snap->isOpened());
+
+    store.write(QStringLiteral("SNAPSHOT"), name, png(40, 30));
+    snap->open();
+    EXPECT_TRUE(snap->isOpened());
+    EXPECT_FALSE(snap->isTooLarge());
+    EXPECT_FALSE(snap->isCorrupted());
+    snap->open(); // an open file stays as it is
+    EXPECT_TRUE(snap->isOpened());
+    EXPECT_EQ(snap->pixmap().size(), QSize(40, 30));
+}
+
 TEST(SnapFile, TheCaptionIsReadWhereverItsTextChunkLies)
 {
     // Short Latin-1 texts are stored plain, long ones compressed and others as international text.
