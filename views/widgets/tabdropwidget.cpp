@@ -12,8 +12,6 @@
 namespace Ostrel {
 namespace Views {
 
-const QString TabDropWidget::itemMimeType = QStringLiteral("application/TreeModel.Item");
-
 namespace {
 // Whether the drag carries storage-tree items whose first one is a file.
 bool carriesFiles(const QMimeData *data)

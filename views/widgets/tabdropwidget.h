@@ -18,9 +18,6 @@ class TabDropWidget : public QTabWidget
     Q_OBJECT
 
 public:
-    // The drag data of the storage tree's items.
-    static const QString itemMimeType;
-
     explicit TabDropWidget(QWidget *parent = nullptr);
     ~TabDropWidget() override;
 
