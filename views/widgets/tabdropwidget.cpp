@@ -1,7 +1,5 @@
 #include "widgets/tabdropwidget.h"
 
-#include "documentviews/fileview.h"
-
 #include "tree/treemodel.h"
 
 #include <QDragEnterEvent>
@@ -34,11 +32,6 @@ TabDropWidget::TabDropWidget(QWidget *parent) : QTabWidget(parent)
 }
 
 TabDropWidget::~TabDropWidget() = default;
-
-FileView *TabDropWidget::currentFileView() const
-{
-    return qobject_cast<FileView *>(currentWidget());
-}
 
 void TabDropWidget::dragEnterEvent(QDragEnterEvent *event)
 {
