@@ -75,11 +75,17 @@ public:
     QString path() const;
 
     // Appending and removing announce the rows to the models above (childrenAboutToBeInserted ...).
+    // An appended child is owned by this item from then on, and is destroyed with it.
     void appendChild(TreeItem *child);
     void appendChildren(const QList<TreeItem *> &children);
     void reserveChildren(int n) { m_children.reserve(n); }
+    // Takes the child out of the list and keeps it alive: this item still owns it and destroys it
+    // with itself, unless it is appended again (here or elsewhere). A tab may still show it, and its
+    // connections stay. An index outside the list, or a child not in it, changes nothing.
     void removeChildAt(int i);
     void removeChild(TreeItem *child);
+    // Takes count children from position on out of the list and destroys them at once: no pointer
+    // to them may outlive the call. False, and nothing changed, when the range does not lie in the list.
     bool removeChildren(int position, int count);
     void collectFiles(QList<TreeItem *> &out);
 

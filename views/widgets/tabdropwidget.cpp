@@ -1,7 +1,5 @@
 #include "widgets/tabdropwidget.h"
 
-#include "documentviews/fileview.h"
-
 #include "tree/treemodel.h"
 
 #include <QDragEnterEvent>
@@ -11,8 +9,6 @@
 
 namespace Ostrel {
 namespace Views {
-
-const QString TabDropWidget::itemMimeType = QStringLiteral("application/TreeModel.Item");
 
 namespace {
 // Whether the drag carries storage-tree items whose first one is a file.
@@ -36,11 +32,6 @@ TabDropWidget::TabDropWidget(QWidget *parent) : QTabWidget(parent)
 }
 
 TabDropWidget::~TabDropWidget() = default;
-
-FileView *TabDropWidget::currentFileView() const
-{
-    return qobject_cast<FileView *>(currentWidget());
-}
 
 void TabDropWidget::dragEnterEvent(QDragEnterEvent *event)
 {

@@ -1,5 +1,6 @@
 // The tab area of open file views. It also takes file items dragged from the storage panes and
-// hands each of them on (fileSended), for the main window to open.
+// hands each of them on (fileSended), for the main window to open. A plain widget: it knows the
+// document views by name only and never includes them, since they sit above it.
 #pragma once
 
 #include <QTabWidget>
@@ -18,14 +19,16 @@ class TabDropWidget : public QTabWidget
     Q_OBJECT
 
 public:
-    // The drag data of the storage tree's items.
-    static const QString itemMimeType;
-
     explicit TabDropWidget(QWidget *parent = nullptr);
     ~TabDropWidget() override;
 
-    // The current page, or null when there is none.
-    FileView *currentFileView() const;
+    // The current page, or null when there is none. A template so that the cast is made where the
+    // caller knows FileView (the document views, or the window above them), not here.
+    template <typename View = FileView>
+    View *currentFileView() const
+    {
+        return qobject_cast<View *>(currentWidget());
+    }
 
 signals:
     void fileSended(Ostrel::Models::TreeItem *file);

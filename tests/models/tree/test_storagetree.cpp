@@ -222,6 +222,40 @@ TEST(File, CopyRunsOnThePoolWhileEventsAreProcessed)
     EXPECT_EQ(section->file(0)->copyTo(section), 0); // only a storage receives a copy
 }
 
+TEST(File, CopyOverGivesAnExistingFileTheSourcesContentsUnderItsOwnNameAndId)
+{
+    StoreFolder source(QStringLiteral("src"));
+    StoreFolder target(QStringLiteral("dst"));
+    source.addFile(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), "new picture");
+    target.addFile(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0002.PNG"), "old picture");
+    Storage from(nullptr, source.root, AnalyserStorage);
+    Storage to(nullptr, target.root, AnalyserStorage);
+    File *copied = TestSupport::listedSection(from, SnapshotType)->file(0);
+    File *existing = TestSupport::listedSection(to, SnapshotType)->file(0);
+    ASSERT_TRUE(copied && existing);
+    const quint32 id = existing->fileIdx();
+    auto contentOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    EXPECT_TRUE(existing->copyOver(copied));
+    EXPECT_EQ(existing->fileIdx(), id);
+    EXPECT_EQ(existing->displayName(), QStringLiteral("SNAP0002.PNG"));
+    EXPECT_EQ(target.count(QStringLiteral("SNAPSHOT")), 1);
+    EXPECT_EQ(contentOf(existing->fullPath()), QByteArray("new picture"));
+    EXPECT_EQ(contentOf(copied->fullPath()), QByteArray("new picture"));
+
+    // A failed copy leaves the existing file as it was.
+    target.addFile(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0002.PNG"), "old picture");
+    EXPECT_FALSE(existing->copyOver(existing)); // one file cannot be copied over itself
+    EXPECT_FALSE(existing->copyOver(nullptr));
+    ASSERT_TRUE(QFile::remove(copied->fullPath()));
+    EXPECT_FALSE(existing->copyOver(copied)); // the source went from its drive
+    EXPECT_EQ(existing->fileIdx(), id);
+    EXPECT_EQ(contentOf(existing->fullPath()), QByteArray("old picture"));
+}
+
 TEST(Section, CopyMakesEachFileInTurnWhileEventsAreProcessed)
 {
     StoreFolder source(QStringLiteral("src"));

@@ -264,6 +264,70 @@ TEST(ContextMenus, ShowInFolderWithNothingToOpenTheFolderSaysWhichFolderItWas)
     EXPECT_EQ(desk.popupText(), QStringLiteral("No file manager could show the folder<br/>%1").arg(folder));
 }
 
+// A device may go while a menu over its rows is open: the entries keep rows, not items, and one whose
+// rows or target went does nothing when picked.
+TEST(ContextMenus, AnEntryWhoseDeviceWentWhileTheMenuWasOpenDoesNothing)
+{
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS"); // a folder shown would be opened through the handler
+    QTextBrowser opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "setSource");
+    Desk desk;
+    writeFile(desk.local()->rootPath() + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV"), "log");
+    const auto plan = [](Models::Storage *device) -> Models::TreeItem * {
+        return fileNamed(device, Models::ChannelPlanType, QStringLiteral("TVPLAN01.INI"));
+    };
+    const auto itself = [](Models::Storage *device) -> Models::TreeItem * { return device; };
+    const auto localLog = [&desk](Models::Storage *) -> Models::TreeItem * {
+        return fileNamed(desk.local(), Models::ChannelLogType, QStringLiteral("TVLOG001.CSV"));
+    };
+    const struct
+    {
+        const char *name;
+        bool blank;      // a drive without the analyser's folders
+        bool devicePane; // else the local pane, whose transfers go to the device
+        std::function<Models::TreeItem *(Models::Storage *)> item;
+        QStringList path; // the entry, or a submenu and its entry (the device's name)
+    } cases[] = {
+        {"copy to my pc", false, true, plan, {"Copy to My PC"}},
+        {"move to my pc", false, true, plan, {"Move to My PC"}},
+        {"show in folder", false, true, plan, {"Show in folder"}},
+        {"download all results", false, true, itself, {"Download all results"}},
+        {"about device", false, true, itself, {"About device"}},
+        {"initialise a drive", true, true, itself, {"Initialize device"}},
+        {"copy to the device", false, false, localLog, {"Copy to ...", "QX-7"}},
+        {"move to the device", false, false, localLog, {"Move to ...", "QX-7"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root =
+            c.blank ? TestSupport::makePlainVolume()
+                    : TestSupport::makeAnalyserVolume(QStringLiteral("QX-7"), {"TVPLAN/TVPLAN01.INI"});
+        Models::Storage *device = desk.attach(root);
+        ASSERT_NE(device, nullptr);
+        Views::FileListView *pane = c.devicePane ? desk.devicePane() : desk.localPane();
+        select(pane, {c.item(device)});
+        const QPointer<QMenu> menu = openMenu(desk, pane);
+        ASSERT_FALSE(menu.isNull());
+        QAction *submenu = c.path.size() > 1 ? entry(menu, c.path.first()) : nullptr;
+        QMenu *clicked = submenu ? submenu->menu() : menu.data();
+        ASSERT_NE(clicked, nullptr);
+        const QStringList before = filesOnDisk(root);
+
+        desk.volumes->unplug(root);
+        desk.devices()->updateList();
+        BoxScript boxes;
+        pick(clicked, c.path.last());
+        if (menu) // a submenu's entry was picked: its menu goes too
+            menu->hide();
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(desk.window.findChild<Views::AboutDeviceDialog *>(), nullptr);
+        EXPECT_TRUE(opened.source().isEmpty());
+        EXPECT_EQ(filesOnDisk(root), before);
+        EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList({"TVLOG/TVLOG001.CSV=log"}));
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
 // The commands open boxes and the wait window, whose event processing deletes the closed menu: they
 // must run only once the menu's own click handling has returned, never inside it.
 TEST(ContextMenus, EveryCommandRunsAfterTheClickedMenuHasReturned)

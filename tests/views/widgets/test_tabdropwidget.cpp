@@ -54,7 +54,7 @@ TEST(TabDropWidget, HandsOnDraggedFilesAndRefusesOtherItems)
 {
     using namespace Ostrel::Models;
     TabDropWidget target;
-    EXPECT_EQ(TabDropWidget::itemMimeType, "application/TreeModel.Item");
+    EXPECT_STREQ(treeItemMimeType, "application/TreeModel.Item");
     Storage storage(nullptr, TestSupport::makeTempDir(QStringLiteral("store")) + QLatin1Char('/'),
                     AnalyserStorage);
     const QString plans = storage.rootPath() + QStringLiteral("QX410MEM/TVPLAN/");
@@ -75,7 +75,7 @@ TEST(TabDropWidget, HandsOnDraggedFilesAndRefusesOtherItems)
     EXPECT_FALSE(dropAccepted(target, sections));
     // The bare format without the tree's item list carries nothing to open.
     QMimeData bare;
-    bare.setData(TabDropWidget::itemMimeType, QByteArray());
+    bare.setData(QString::fromLatin1(treeItemMimeType), QByteArray());
     EXPECT_FALSE(dragEnterAccepted(target, bare));
     EXPECT_EQ(sent.count(), 0);
 
