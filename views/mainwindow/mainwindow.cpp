@@ -29,6 +29,7 @@
 #include <QFontMetrics>
 #include <QStyle>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QToolButton>
 
@@ -73,7 +74,12 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
 
     ui->mdiArea->setAcceptDrops(true);
     connect(ui->mdiArea, &TabDropWidget::fileSended, this,
-            [this](Models::TreeItem *item) { runLater([this, item] { openFile(item); }); });
+            [this](Models::TreeItem *item) {
+                runLater([this, item = QPointer<Models::TreeItem>(item)] {
+                    if (item)
+                        openFile(item);
+                });
+            });
 
     deviceListModel = std::make_unique<Models::DeviceListModel>(std::move(volumeSource));
     ui->deviceView->setModel(deviceListModel.get());
@@ -164,15 +170,53 @@ void MainWindow::addToolButton(QAction *action)
     ui->toolBar->addWidget(button);
 }
 
+namespace {
+
+// A drop's items and target, held until the command runs: a listing or a device that went in
+// between may have taken some away.
+struct HeldDrop
+{
+    QList<QPointer<Models::TreeItem>> items;
+    QPointer<Models::TreeItem> destination;
+
+    HeldDrop(const QList<Models::TreeItem *> &dropped, Models::TreeItem *target) : destination(target)
+    {
+        for (Models::TreeItem *item : dropped)
+            items.append(item);
+    }
+    // The items still there; none when the target went.
+    QList<Models::TreeItem *> stillThere() const
+    {
+        QList<Models::TreeItem *> there;
+        if (destination) {
+            for (const QPointer<Models::TreeItem> &item : items) {
+                if (item)
+                    there.append(item);
+            }
+        }
+        return there;
+    }
+};
+
+} // namespace
+
 void MainWindow::connectDrops(Models::TreeModel *model)
 {
     connect(model, &Models::TreeModel::copyItemsRequest, this,
             [this](QList<Models::TreeItem *> items, Models::TreeItem *destination) {
-                runLater([this, items, destination] { onCopyItemsRequest(items, destination); });
+                runLater([this, drop = HeldDrop(items, destination)] {
+                    const QList<Models::TreeItem *> there = drop.stillThere();
+                    if (!there.isEmpty())
+                        onCopyItemsRequest(there, drop.destination);
+                });
             });
     connect(model, &Models::TreeModel::moveItemsRequest, this,
             [this](QList<Models::TreeItem *> items, Models::TreeItem *destination) {
-                runLater([this, items, destination] { onMoveItemsRequest(items, destination); });
+                runLater([this, drop = HeldDrop(items, destination)] {
+                    const QList<Models::TreeItem *> there = drop.stillThere();
+                    if (!there.isEmpty())
+                        onMoveItemsRequest(there, drop.destination);
+                });
             });
 }
 

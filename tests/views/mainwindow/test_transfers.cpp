@@ -1115,3 +1115,38 @@ TEST(Transfers, PaneButtonsFollowTheLevelShownAndRemoveTheSelection)
     desk.window.on_deviceView_clicked(QModelIndex());
     EXPECT_FALSE(remove->isEnabled());
 }
+
+TEST(Transfers, ADroppedFileThatWentBeforeTheDropRunsIsNotTouched)
+{
+    // A drop runs on the next pass of the loop; a listing in between may have taken its file away.
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "the file went" : "the file is still there");
+        Desk desk;
+        const QString root = analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "log1"}});
+        Models::Storage *device = desk.attach(root);
+        ASSERT_NE(device, nullptr);
+        Models::TreeItem *file = fileNamed(device, Models::ChannelLogType, QStringLiteral("TVLOG001.CSV"));
+        ASSERT_NE(file, nullptr);
+        BoxScript boxes({yes});
+        emit desk.devices()->copyItemsRequest({file}, desk.local());
+        if (gone) {
+            Models::Section *logs = device->section(Models::ChannelLogType);
+            ASSERT_TRUE(logs->removeChildren(0, logs->childCount()));
+        }
+        if (gone) {
+            // Nothing to wait for: a later queued call proves the drop's turn has passed.
+            bool passed = false;
+            QMetaObject::invokeMethod(&desk.window, [&passed] { passed = true; }, Qt::QueuedConnection);
+            ASSERT_TRUE(QTest::qWaitFor([&passed] { return passed; }, 5000));
+            EXPECT_EQ(boxes.count(), 0);
+            EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&desk] { return desk.popupText() == QLatin1String("1 files was copied"); }, 5000))
+                << desk.popupText().toStdString();
+            EXPECT_EQ(boxes.titles(), QStringList({"Copy"}));
+            EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList({"TVLOG/TVLOG001.CSV=log1"}));
+        }
+        EXPECT_EQ(filesOnDisk(root), QStringList({"TVLOG/TVLOG001.CSV=log1"}));
+    }
+}
