@@ -3,7 +3,7 @@
 #include "store/drive.h"
 #include "store/inistore.h"
 #include "store/kinds.h"
-#include "satellites/dictionary_store.h"
+#include "store/dictionary_store.h"
 #include "satellites/lnb.h"
 
 namespace {
