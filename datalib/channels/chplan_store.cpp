@@ -1,5 +1,6 @@
-// TVPLAN files through the file store: load, save, name reading and deletion as thin wrappers
-// around the dictionary form and the INI store flows.
+// TVPLAN files through the file store: load, save, name reading, deletion and listing as thin
+// wrappers around the dictionary form (chplan_dict.cpp) and the INI store flows. No key or value of
+// the file is read or written here.
 #include "channels/chfields.h"
 #include "channels/chplan.h"
 #include "store/drive.h"
@@ -31,7 +32,7 @@ struct tLoading
     tChPlan *plan;
 };
 
-int makePlan(const IniDict *dict, const tChIniReadContext *file, void *context)
+int makePlan(const IniDict *dict, const tIniReadContext *file, void *context)
 {
     auto *loading = static_cast<tLoading *>(context);
     int result = CHPLAN_OK;
@@ -50,7 +51,7 @@ struct tNaming
     size_t size;
 };
 
-int makeName(const IniDict *dict, const tChIniReadContext *, void *context)
+int makeName(const IniDict *dict, const tIniReadContext *, void *context)
 {
     const auto *naming = static_cast<const tNaming *>(context);
     return ChPlanNameFromDict(dict, naming->buffer, naming->size);
@@ -101,4 +102,14 @@ int ChPlanReadName(tFmDrive *drive, uint32_t id, char *buffer, size_t size)
 int ChPlanDeleteFile(tFmDrive *drive, uint32_t id)
 {
     return IniStoreDelete(drive, id, &kStore);
+}
+
+uint32_t *ChPlanListFiles(tFmDrive *drive, uint32_t *buffer, int *count)
+{
+    return FmListKindAlloc(drive, FM_KIND_TVPLAN, buffer, count);
+}
+
+void ChPlanFreeFileList(uint32_t *list)
+{
+    FmFreeList(list);
 }

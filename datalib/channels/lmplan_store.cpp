@@ -1,4 +1,6 @@
-// Loading, saving, naming and deleting TVLIM files through the file store.
+// TVLIM files through the file store: load, save, name reading, deletion and listing as thin
+// wrappers around the dictionary form (lmplan_dict.cpp) and the INI store flows. No key or value of
+// the file is read or written here.
 #include "channels/lmplan.h"
 
 #include "store/drive.h"
@@ -24,11 +26,11 @@ void setCode(int *code, int value)
     }
 }
 
-int makePlan(const IniDict *dict, const tChIniReadContext *file, void *context)
+int makePlan(const IniDict *dict, const tIniReadContext *file, void *context)
 {
     auto **plan = static_cast<tLmPlan **>(context);
     int result = LMPLAN_OK;
-    *plan = LmPlanFromIni(dict, &result);
+    *plan = LmPlanFromDict(dict, &result);
     if (*plan != nullptr && !IniStoreTextFlags(file, &(*plan)->textFlags)) {
         LmPlanFree(*plan);
         *plan = nullptr;
@@ -43,10 +45,10 @@ struct tNaming
     int size;
 };
 
-int makeName(const IniDict *dict, const tChIniReadContext *, void *context)
+int makeName(const IniDict *dict, const tIniReadContext *, void *context)
 {
     const auto *naming = static_cast<const tNaming *>(context);
-    return LmPlanNameFromIni(dict, naming->buffer, naming->size);
+    return LmPlanNameFromDict(dict, naming->buffer, naming->size);
 }
 
 } // namespace
@@ -75,7 +77,7 @@ int LmPlanSave(tLmPlan *plan, tFmDrive *drive, uint32_t *id)
         return LMPLAN_ERR_ARGUMENT;
     }
     int code = LMPLAN_OK;
-    IniDict *dict = LmPlanToIni(plan, &code);
+    IniDict *dict = LmPlanToDict(plan, &code);
     if (dict == nullptr) {
         return code;
     }
@@ -90,4 +92,14 @@ int LmPlanSave(tLmPlan *plan, tFmDrive *drive, uint32_t *id)
 int LmPlanDeleteFile(tFmDrive *drive, uint32_t id)
 {
     return IniStoreDelete(drive, id, &kStore);
+}
+
+uint32_t *LmPlanListFiles(tFmDrive *drive, uint32_t *buffer, int *count)
+{
+    return FmListKindAlloc(drive, FM_KIND_TVLIM, buffer, count);
+}
+
+void LmPlanFreeFileList(uint32_t *list)
+{
+    FmFreeList(list);
 }
