@@ -3,6 +3,7 @@
 // the file is read or written here.
 #include "channels/chfields.h"
 #include "channels/chplan.h"
+#include "store/dictionary_store.h"
 #include "store/drive.h"
 #include "store/inistore.h"
 #include "store/kinds.h"
@@ -57,6 +58,19 @@ int makeName(const IniDict *dict, const tIniReadContext *, void *context)
     return ChPlanNameFromDict(dict, naming->buffer, naming->size);
 }
 
+// ChPlanToDict in the shape of DictStoreSave.
+int buildDict(const tChPlan *plan, IniDict **dict)
+{
+    int code = CHPLAN_OK;
+    *dict = ChPlanToDict(plan, &code);
+    return code;
+}
+
+void markSaved(tChPlan *plan)
+{
+    plan->crc = ChPlanCrc(plan);
+}
+
 } // namespace
 
 tChPlan *ChPlanLoad(tFmDrive *drive, uint32_t id, uint32_t selection, uint32_t capacity, int *code)
@@ -72,20 +86,7 @@ tChPlan *ChPlanLoad(tFmDrive *drive, uint32_t id, uint32_t selection, uint32_t c
 
 int ChPlanSave(tChPlan *plan, tFmDrive *drive, uint32_t *id)
 {
-    if (plan == nullptr || id == nullptr) {
-        return CHPLAN_ERR_ARGUMENT;
-    }
-    int result = CHPLAN_OK;
-    IniDict *dict = ChPlanToDict(plan, &result);
-    if (dict == nullptr) {
-        return result;
-    }
-    result = IniStoreSave(drive, id, plan->textFlags, dict, &kStore);
-    if (result == CHPLAN_OK) {
-        plan->crc = ChPlanCrc(plan);
-    }
-    IniDictFree(dict);
-    return result;
+    return DictStoreSave(plan, drive, id, &kStore, CHPLAN_ERR_ARGUMENT, buildDict, markSaved);
 }
 
 int ChPlanReadName(tFmDrive *drive, uint32_t id, char *buffer, size_t size)

@@ -3,6 +3,7 @@
 // the file is read or written here.
 #include "channels/lmplan.h"
 
+#include "store/dictionary_store.h"
 #include "store/drive.h"
 #include "store/inistore.h"
 #include "store/kinds.h"
@@ -51,6 +52,19 @@ int makeName(const IniDict *dict, const tIniReadContext *, void *context)
     return LmPlanNameFromDict(dict, naming->buffer, naming->size);
 }
 
+// LmPlanToDict in the shape of DictStoreSave.
+int buildDict(const tLmPlan *plan, IniDict **dict)
+{
+    int code = LMPLAN_OK;
+    *dict = LmPlanToDict(plan, &code);
+    return code;
+}
+
+void markSaved(tLmPlan *plan)
+{
+    plan->crc = LmPlanCrc(plan);
+}
+
 } // namespace
 
 tLmPlan *LmPlanLoad(tFmDrive *drive, uint32_t id, int *code)
@@ -73,20 +87,7 @@ int LmPlanReadName(tFmDrive *drive, uint32_t id, char *buffer, int size)
 
 int LmPlanSave(tLmPlan *plan, tFmDrive *drive, uint32_t *id)
 {
-    if (plan == nullptr || id == nullptr) {
-        return LMPLAN_ERR_ARGUMENT;
-    }
-    int code = LMPLAN_OK;
-    IniDict *dict = LmPlanToDict(plan, &code);
-    if (dict == nullptr) {
-        return code;
-    }
-    code = IniStoreSave(drive, id, plan->textFlags, dict, &kStore);
-    if (code == LMPLAN_OK) {
-        plan->crc = LmPlanCrc(plan);
-    }
-    IniDictFree(dict);
-    return code;
+    return DictStoreSave(plan, drive, id, &kStore, LMPLAN_ERR_ARGUMENT, buildDict, markSaved);
 }
 
 int LmPlanDeleteFile(tFmDrive *drive, uint32_t id)

@@ -1,6 +1,10 @@
-// The store flows of the SAT and SATLNB files around their dictionary forms: a read of the file of
-// an id into a record (whole or its header only) through the kind's own maker, and a save that
-// builds the whole dictionary before the file is touched. The record types need a textFlags member.
+// The record flows of the INI store, over IniStoreRead and IniStoreSave: a save of a record that
+// builds its whole dictionary before the file is touched and marks the record saved only when the
+// file took it (every INI kind), and a read of the file of an id into a record, whole or its header
+// only, through the kind's own maker (the SAT and SATLNB kinds, whose reads choose between the
+// two). It holds no dictionary form and no kind's codes: those stay in the kinds' modules. The
+// channel and limit plans read through IniStoreRead directly: the one chooses channel kinds rather
+// than a header, the other reads whole or not at all. The record types need a textFlags member.
 #pragma once
 
 #include "store/inistore.h"
@@ -32,12 +36,13 @@ tRecord *DictStoreRead(tFmDrive *drive, uint32_t id, const tIniStoreKind *kind, 
     return loading.record;
 }
 
-// Builds the record's dictionary through toDict, writes it to the file of *id (IniStoreSave) and,
-// when that succeeds, marks the record saved. argumentCode for a missing record or id; toDict's
-// failure (the file is then not touched); else IniStoreSave's answer.
-template <typename tRecord, typename tMarkSaved>
+// Builds the record's dictionary through toDict (int (const tRecord *, IniDict **): the kind's
+// code, 0 with the dictionary), writes it to the file of *id (IniStoreSave) and, when that
+// succeeds, marks the record saved. argumentCode for a missing record or id; toDict's failure (the
+// file is then not touched); else IniStoreSave's answer.
+template <typename tRecord, typename tToDict, typename tMarkSaved>
 int DictStoreSave(tRecord *record, tFmDrive *drive, uint32_t *id, const tIniStoreKind *kind, int argumentCode,
-                  int (*toDict)(const tRecord *, IniDict **), tMarkSaved markSaved)
+                  tToDict toDict, tMarkSaved markSaved)
 {
     if (record == nullptr || id == nullptr) {
         return argumentCode;
