@@ -46,18 +46,6 @@ int makePlan(const IniDict *dict, const tIniReadContext *file, void *context)
     return result;
 }
 
-struct tNaming
-{
-    char *buffer;
-    size_t size;
-};
-
-int makeName(const IniDict *dict, const tIniReadContext *, void *context)
-{
-    const auto *naming = static_cast<const tNaming *>(context);
-    return ChPlanNameFromDict(dict, naming->buffer, naming->size);
-}
-
 // ChPlanToDict in the shape of DictStoreSave.
 int buildDict(const tChPlan *plan, IniDict **dict)
 {
@@ -91,13 +79,7 @@ int ChPlanSave(tChPlan *plan, tFmDrive *drive, uint32_t *id)
 
 int ChPlanReadName(tFmDrive *drive, uint32_t id, char *buffer, size_t size)
 {
-    if (buffer == nullptr || size == 0) {
-        return CHPLAN_ERR_ARGUMENT;
-    }
-    buffer[0] = '\0';
-    static const char *const kNameOnly[] = {":name", nullptr};
-    tNaming naming = {buffer, size};
-    return IniStoreRead(drive, id, &kStore, kNameOnly, nullptr, makeName, &naming);
+    return DictStoreReadName(drive, id, &kStore, CHPLAN_ERR_ARGUMENT, buffer, size, ChPlanNameFromDict);
 }
 
 int ChPlanDeleteFile(tFmDrive *drive, uint32_t id)

@@ -40,18 +40,6 @@ int makePlan(const IniDict *dict, const tIniReadContext *file, void *context)
     return result;
 }
 
-struct tNaming
-{
-    char *buffer;
-    int size;
-};
-
-int makeName(const IniDict *dict, const tIniReadContext *, void *context)
-{
-    const auto *naming = static_cast<const tNaming *>(context);
-    return LmPlanNameFromDict(dict, naming->buffer, naming->size);
-}
-
 // LmPlanToDict in the shape of DictStoreSave.
 int buildDict(const tLmPlan *plan, IniDict **dict)
 {
@@ -76,13 +64,7 @@ tLmPlan *LmPlanLoad(tFmDrive *drive, uint32_t id, int *code)
 
 int LmPlanReadName(tFmDrive *drive, uint32_t id, char *buffer, int size)
 {
-    if (buffer == nullptr || size <= 0) {
-        return LMPLAN_ERR_ARGUMENT;
-    }
-    buffer[0] = '\0';
-    static const char *const kNameOnly[] = {":name", nullptr};
-    tNaming naming = {buffer, size};
-    return IniStoreRead(drive, id, &kStore, kNameOnly, nullptr, makeName, &naming);
+    return DictStoreReadName(drive, id, &kStore, LMPLAN_ERR_ARGUMENT, buffer, size, LmPlanNameFromDict);
 }
 
 int LmPlanSave(tLmPlan *plan, tFmDrive *drive, uint32_t *id)

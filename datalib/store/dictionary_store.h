@@ -1,10 +1,11 @@
 // The record flows of the INI store, over IniStoreRead and IniStoreSave: a save of a record that
 // builds its whole dictionary before the file is touched and marks the record saved only when the
-// file took it (every INI kind), and a read of the file of an id into a record, whole or its header
+// file took it (every INI kind); a read of the file of an id into a record, whole or its header
 // only, through the kind's own maker (the SAT and SATLNB kinds, whose reads choose between the
-// two). It holds no dictionary form and no kind's codes: those stay in the kinds' modules. The
-// channel and limit plans read through IniStoreRead directly: the one chooses channel kinds rather
-// than a header, the other reads whole or not at all. The record types need a textFlags member.
+// two); and a read of a file's name alone (the channel and limit plans). It holds no dictionary
+// form and no kind's codes: those stay in the kinds' modules. The channel and limit plans load
+// through IniStoreRead directly: the one chooses channel kinds rather than a header, the other
+// reads whole or not at all. The record types need a textFlags member.
 #pragma once
 
 #include "store/inistore.h"
@@ -34,6 +35,35 @@ tRecord *DictStoreRead(tFmDrive *drive, uint32_t id, const tIniStoreKind *kind, 
         *code = result;
     }
     return loading.record;
+}
+
+// The context of DictStoreReadName's maker: the caller's buffer and the kind's name reader.
+template <typename tSize>
+struct tDictStoreNaming
+{
+    char *buffer;
+    tSize size;
+    int (*nameFromDict)(const IniDict *dict, char *buffer, tSize size);
+};
+
+// Reads only the ":name" key of the file of id into buffer through nameFromDict (the kind's code,
+// the buffer filled): argumentCode for a null buffer or no room, else IniStoreRead's answer with
+// the buffer emptied first.
+template <typename tSize>
+int DictStoreReadName(tFmDrive *drive, uint32_t id, const tIniStoreKind *kind, int argumentCode, char *buffer,
+                      tSize size, int (*nameFromDict)(const IniDict *, char *, tSize))
+{
+    if (buffer == nullptr || size <= 0) {
+        return argumentCode;
+    }
+    buffer[0] = '\0';
+    static const char *const kNameOnly[] = {":name", nullptr};
+    tDictStoreNaming<tSize> naming = {buffer, size, nameFromDict};
+    const tIniStoreMake make = [](const IniDict *dict, const tIniReadContext *, void *context) {
+        const auto *reading = static_cast<const tDictStoreNaming<tSize> *>(context);
+        return reading->nameFromDict(dict, reading->buffer, reading->size);
+    };
+    return IniStoreRead(drive, id, kind, kNameOnly, nullptr, make, &naming);
 }
 
 // Builds the record's dictionary through toDict (int (const tRecord *, IniDict **): the kind's
