@@ -1,5 +1,5 @@
 // Private to the channel-plan module: the packed fields of a channel record and the value tests
-// behind the record rules. Only chrules.cpp, chplan.cpp, chplanfile.cpp and chaccess.cpp read a
+// behind the record rules. Only chrules.cpp, chplan.cpp, chplan_dict.cpp and chaccess.cpp read a
 // record's bits.
 //
 // Type byte: bits 0-3 type, bits 4-5 SNR method. Packed word by type:

@@ -3,7 +3,11 @@
 // 20-byte channel records kept in ascending frequency; every operation applies the same rules to a
 // record (frequency range and raster per type, edges, bandwidths, symbol rates, allowed values) and
 // normalisation puts valid defaults in place of what a change made invalid. The module reads and
-// writes plans as INI dictionaries; it never touches a disk itself.
+// writes plans as INI dictionaries and through the file store; it never touches a disk itself.
+//
+// Like every INI format of the library, the file has two sources of its own: chplan_dict.cpp (plan
+// and dictionary, no file) and chplan_store.cpp (the flows through the file store, no key or
+// value); the records, their rules and the plan are in chrules.cpp, chplan.cpp and chaccess.cpp.
 //
 // Results are the small codes CHPLAN_* (0 done). Getters answer their stated invalid value for a
 // null plan or an index at or above the count.
@@ -324,7 +328,7 @@ int32_t ChPlanResort(tChPlan *plan, uint32_t i);
 int32_t ChPlanSetType(tChPlan *plan, uint32_t i, int32_t type);
 int32_t ChPlanSetFreq(tChPlan *plan, uint32_t i, int32_t hz);
 
-// --- Dictionary form of a TVPLAN file ----------------------------------------------------------
+// --- Dictionary form of a TVPLAN file (chplan_dict.cpp) ------------------------------------------
 
 // The dictionary that a save writes: the empty section with ":name", then one section per channel
 // named by its position, keys in file order, switched-off options left out. Null with code 1 or 4.
@@ -336,7 +340,7 @@ tChPlan *ChPlanFromDict(const IniDict *dict, uint32_t selection, uint32_t capaci
 // name is missing or empty (the buffer is then emptied).
 int ChPlanNameFromDict(const IniDict *dict, char *buffer, size_t size);
 
-// --- TVPLAN files in the store ------------------------------------------------------------------
+// --- TVPLAN files in the store (chplan_store.cpp) ------------------------------------------------
 
 // Reads the TVPLAN file of id: selection and capacity as ChPlanFromDict; textFlags from the file.
 // Null with code 1 (arguments), 2 (not found), 3 (unreadable), 4, 5 or 12 (drive failure).

@@ -7,8 +7,10 @@
 // command, as LM_OFF. The setters also take the commands default, one step up, one step down,
 // minimum and maximum, clamp what they store to the limit's range and answer the value stored.
 //
-// The plan is built from and into an INI dictionary here; the module never touches a file itself:
-// the loader and the saver go through the file store.
+// Like every INI format of the library, the file has two sources of its own: lmplan_dict.cpp (plan
+// and dictionary, no file) and lmplan_store.cpp (the flows through the file store, no key or
+// value); the module never touches a file itself. The plan is in lmplan.cpp, its limits' getters
+// and setters in lmparam.cpp.
 #pragma once
 
 #include "store/inistore.h"
@@ -132,17 +134,21 @@ void LmPlanGetName(const tLmPlan *plan, char *buffer, int size);
 // The bit error ratio 10^-k for a BER slot value k of 0..12; 1.0 for LM_OFF, -1.0 otherwise.
 float LmBerValue(int32_t exponent);
 
+// --- Dictionary form of a TVLIM file (lmplan_dict.cpp) -------------------------------------------
+
 // The plan of a TVLIM dictionary: ":name" not empty and every one of the 45 limit keys holding a
 // value in its range or "off". Null with code 5 when any key fails, 4 without memory, 1 for a null
 // dictionary. The plan has the checksum of its content and textFlags 480.
-tLmPlan *LmPlanFromIni(const IniDict *dict, int *code);
+tLmPlan *LmPlanFromDict(const IniDict *dict, int *code);
 // The TVLIM dictionary of a plan: the section with the empty name, ":name" and the limit keys in
 // the file's order. Null with code 1 for a null plan, 4 when an entry is refused, 5 when the reader
 // would refuse the file (an empty name, a limit that is neither off nor within its range).
-IniDict *LmPlanToIni(const tLmPlan *plan, int *code);
+IniDict *LmPlanToDict(const tLmPlan *plan, int *code);
 // The name of a TVLIM dictionary into buffer (at most size - 1 characters): 0; 1 for a null buffer
 // or size 0; 5 when the name is missing or empty, the buffer then empty.
-int LmPlanNameFromIni(const IniDict *dict, char *buffer, int size);
+int LmPlanNameFromDict(const IniDict *dict, char *buffer, int size);
+
+// --- TVLIM files in the store (lmplan_store.cpp) -------------------------------------------------
 
 // Reads the TVLIM file of the id into a new plan with the file's separator choice in textFlags.
 // Null with code 2 (no such file), 9 (drive failure), 3 (another open failure, text that is no INI,
@@ -168,6 +174,8 @@ int LmPlanDeleteFile(tFmDrive *drive, uint32_t id);
 // is null.
 uint32_t *LmPlanListFiles(tFmDrive *drive, uint32_t *buffer, int *count);
 void LmPlanFreeFileList(uint32_t *list);
+
+// --- Limits (lmparam.cpp) ------------------------------------------------------------------------
 
 // Limit getters answer the slot's value (the two signed slots as signed numbers), LM_OFF when the
 // slot is off or the kind has no such limit, LM_INVALID for a null plan or a kind above 6.

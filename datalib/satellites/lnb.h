@@ -3,7 +3,11 @@
 // selected, the DiSEqC and tone-burst switch inputs, single-cable user bands, motor settings) and a
 // satellite table of what it receives. The module holds the profile, LNB and oscillator records,
 // seven presets, the RF to IF conversions, the band check, and the SATLNB file as an INI dictionary
-// in both directions.
+// in both directions and in the file store.
+//
+// Like every INI format of the library, the file has two sources of its own: lnb_dict.cpp (profile
+// and dictionary, no file) and lnb_store.cpp (the flows through the file store, no key or value);
+// the profile, its LNBs and oscillators are in lnb.cpp.
 //
 // Results are CFG_ERR_* codes. An LNB record is valid while it has an owner profile and an index
 // below that profile's count; an oscillator row while its LNB is valid and its index is below the
@@ -133,6 +137,8 @@ tLnbCfg *LnbProfileLnb(const tLnbProfile *profile, uint32_t i);
 uint32_t LnbProfileCrc(const tLnbProfile *profile);
 int LnbProfileModified(const tLnbProfile *profile);
 void LnbProfileClearCrc(tLnbProfile *profile);
+// After a successful write: every LNB's crc, every satellite and the profile marked saved.
+void LnbProfileMarkSaved(tLnbProfile *profile);
 int LnbProfileEqual(const tLnbProfile *a, const tLnbProfile *b);
 
 // LNB records.
@@ -215,20 +221,19 @@ int32_t LnbIfToRfMhz(const tLnbLo *row, int32_t ifMhz, int *code);
 int LnbRfToIfAnyLo(const tLnbCfg *record, int32_t rfKhz, int32_t *ifKhz, int *row);
 int LnbRfToIfPol(const tLnbCfg *record, int32_t rfKhz, uint32_t pol, int32_t *ifKhz, int *row);
 
-// The SATLNB file as a dictionary. LnbProfileToDict builds it (0; 4 for a refused entry; 5 when the
-// profile or an LNB has no name or an LNB a count of user bands other than 0, 4 and 8, which the
-// reader would refuse; 6 when a transponder or a field has
-// no written form). LnbProfileFromDict reads a profile with 4 inputs: a
-// full read with satellites of room for at least satCapacity transponders, a header-only read
-// names, satellite names, positions and dates; null with the code on failure.
+// --- Dictionary form of a SATLNB file (lnb_dict.cpp) ---------------------------------------------
+
+// LnbProfileToDict builds the dictionary (0; 4 for a refused entry; 5 when the profile or an LNB
+// has no name or an LNB a count of user bands other than 0, 4 and 8, which the reader would refuse;
+// 6 when a transponder or a field has no written form). LnbProfileFromDict reads a profile with 4
+// inputs: a full read with satellites of room for at least satCapacity transponders, a header-only
+// read names, satellite names, positions and dates; null with the code on failure.
 int LnbProfileToDict(const tLnbProfile *profile, IniDict **dict);
 tLnbProfile *LnbProfileFromDict(const IniDict *dict, int headerOnly, uint32_t satCapacity, int *code);
 // Keys that a header-only read loads.
 extern const char *const kLnbHeaderKeys[];
-// After a successful write: every LNB's crc, every satellite and the profile marked saved.
-void LnbProfileMarkSaved(tLnbProfile *profile);
 
-// --- SATLNB files in the store -------------------------------------------------------------------
+// --- SATLNB files in the store (lnb_store.cpp) ---------------------------------------------------
 
 // Reads the SATLNB file of id: a full read (satellites with room for up to 300 transponders) or the
 // header (names, satellite names, positions and dates). Null with code 2 (not found), 3

@@ -1,5 +1,6 @@
 // Satellite records: creation and copies, names, orbital positions, update dates, bands, the
-// content hash, comparison, and the SAT file's dictionary in both directions.
+// content hash and comparison. The transponder rows are in transponder.cpp, the SAT file's
+// dictionary form in satellite_dict.cpp and its store flows in satellite_store.cpp.
 #include "satellites/satellite.h"
 
 #include <cstddef>
@@ -8,7 +9,6 @@
 #include <cstring>
 
 #include "base/crc32.h"
-#include "base/sort.h"
 #include "base/tokens.h"
 
 namespace {
@@ -42,8 +42,6 @@ const char kNewName[] = "empty satellite";
 const tDate kEpoch = {1970, 1, 1};
 
 const uint16_t kWestBit = 0x1000;
-const uint32_t kMaxTenths = 1800;
-const uint32_t kFullCircle = 3600;
 
 // The hashed header: name, band mask, position, date and the spare bytes.
 const size_t kHeaderOffset = offsetof(tSatellite, name);
@@ -62,13 +60,6 @@ void copyOut(char *buffer, size_t size, const char *text)
     buffer[size - 1] = '\0';
 }
 
-int compareFrequency(const void *a, const void *b)
-{
-    const uint32_t first = static_cast<const tTransponder *>(a)->frequency;
-    const uint32_t second = static_cast<const tTransponder *>(b)->frequency;
-    return first < second ? -1 : (first > second ? 1 : 0);
-}
-
 void setCode(int *code, int value)
 {
     if (code != nullptr) {
@@ -76,37 +67,7 @@ void setCode(int *code, int value)
     }
 }
 
-// "sattype:3": degrees at the start, the tenths digit from the fifth character, 'w' sixth for West.
-void readPositionText(tSatellite *sat, const char *text)
-{
-    if (std::strlen(text) < 6) {
-        SatSetOrbPosEw(sat, 0, 0);
-        return;
-    }
-    unsigned long degrees = std::strtoul(text, nullptr, 10);
-    unsigned long tenths = std::strtoul(text + 4, nullptr, 10);
-    if (degrees > 180) {
-        degrees = 0;
-    }
-    if (tenths > 9) {
-        tenths = 0;
-    }
-    uint32_t position = uint32_t(degrees * 10 + tenths);
-    if (position > kMaxTenths) {
-        position = 0;
-    }
-    SatSetOrbPosEw(sat, position, text[5] == 'w' ? 1 : 0);
-}
-
-bool setEntry(IniDict *dict, const char *key, const char *value)
-{
-    return IniDictSet(dict, key, value) == 0;
-}
-
 } // namespace
-
-const char *const kSatHeaderKeys[] = {":name",    "sattype:2", "sattype:1", "sattype:3",
-                                      "update:0", "dvb:0",     nullptr};
 
 const char *SatErrorName(int code)
 {
@@ -276,11 +237,11 @@ int SatSetOrbPos(tSatellite *sat, uint32_t tenthsEast)
     if (sat == nullptr) {
         return SAT_ERR_BAD_INPUT_PARAMETERS;
     }
-    if (tenthsEast > kFullCircle) {
+    if (tenthsEast > SAT_ORBPOS_CIRCLE) {
         return SAT_ERR_BAD_INPUT_ORB_POS;
     }
-    return tenthsEast > kMaxTenths ? SatSetOrbPosEw(sat, kFullCircle - tenthsEast, 1)
-                                   : SatSetOrbPosEw(sat, tenthsEast, 0);
+    return tenthsEast > SAT_ORBPOS_MAX ? SatSetOrbPosEw(sat, SAT_ORBPOS_CIRCLE - tenthsEast, 1)
+                                       : SatSetOrbPosEw(sat, tenthsEast, 0);
 }
 
 int SatSetOrbPosEw(tSatellite *sat, uint32_t tenths, uint32_t west)
@@ -288,7 +249,7 @@ int SatSetOrbPosEw(tSatellite *sat, uint32_t tenths, uint32_t west)
     if (sat == nullptr) {
         return SAT_ERR_BAD_INPUT_PARAMETERS;
     }
-    if (tenths > kMaxTenths || west > 1) {
+    if (tenths > SAT_ORBPOS_MAX || west > 1) {
         return SAT_ERR_BAD_INPUT_ORB_POS;
     }
     sat->orbPos = uint16_t((tenths % 10) | ((tenths / 10) << 4) | (west ? kWestBit : 0));
@@ -321,7 +282,7 @@ int SatGetOrbPos(const tSatellite *sat, uint32_t *tenthsEast)
     if (SatGetOrbPosEw(sat, &tenths, &west) != SAT_ERR_OK) {
         return SAT_ERR_BAD_INPUT_PARAMETERS;
     }
-    *tenthsEast = west && tenths != 0 ? kFullCircle - tenths : tenths;
+    *tenthsEast = west && tenths != 0 ? SAT_ORBPOS_CIRCLE - tenths : tenths;
     return SAT_ERR_OK;
 }
 
@@ -475,155 +436,4 @@ uint32_t SatBandMask(const tSatellite *sat)
         mask |= 1u << band;
     }
     return mask;
-}
-
-int SatToDict(const tSatellite *sat, IniDict **out)
-{
-    if (out != nullptr) {
-        *out = nullptr;
-    }
-    if (sat == nullptr || out == nullptr) {
-        return SAT_ERR_BAD_INPUT_PARAMETERS;
-    }
-    // The reader refuses a table without a name: such a table is not written (the file stays).
-    char name[SAT_NAME_SIZE + 1];
-    copyOut(name, SAT_NAME_SIZE, sat->name);
-    if (IniTextIsBlank(name) || !IniValueStorable(name)) {
-        return SAT_ERR_FORMAT_ERROR;
-    }
-    IniDict *dict = IniDictNew(int(sat->count) + 7);
-    if (dict == nullptr) {
-        return SAT_ERR_MEMORY_ALLOCATION_ERROR;
-    }
-    char text[256];
-    char key[32];
-    uint32_t position = 0;
-    SatGetOrbPos(sat, &position);
-    std::snprintf(text, sizeof text, "%lu", (unsigned long)position);
-    bool stored = setEntry(dict, "sattype", nullptr) && setEntry(dict, "sattype:1", text);
-    copyOut(text, SAT_NAME_SIZE, sat->name);
-    stored = stored && setEntry(dict, "sattype:2", text) && setEntry(dict, "update", nullptr);
-    // A record read without a date keeps none: the key stays out and reads back as no date.
-    if (stored && SatDateText(&sat->date, text, sizeof text) > 0) {
-        stored = setEntry(dict, "update:0", text);
-    }
-    std::snprintf(text, sizeof text, "%lu", (unsigned long)sat->count);
-    stored = stored && setEntry(dict, "dvb", nullptr) && setEntry(dict, "dvb:0", text);
-    int result = stored ? SAT_ERR_OK : SAT_ERR_MEMORY_ALLOCATION_ERROR;
-    for (uint32_t i = 0; result == SAT_ERR_OK && i < sat->count; ++i) {
-        std::snprintf(key, sizeof key, "dvb:%lu", (unsigned long)(i + 1));
-        if (SatTpFormat(&sat->transponders[i], text, sizeof text) == 0) {
-            result = SAT_ERR_FAILED_TO_WRITE;
-        } else if (!setEntry(dict, key, text)) {
-            result = SAT_ERR_MEMORY_ALLOCATION_ERROR;
-        }
-    }
-    if (result != SAT_ERR_OK) {
-        IniDictFree(dict);
-        return result;
-    }
-    *out = dict;
-    return SAT_ERR_OK;
-}
-
-tSatellite *SatFromDict(const IniDict *dict, int headerOnly, uint32_t capacity, int *code)
-{
-    if (dict == nullptr) {
-        setCode(code, SAT_ERR_FAILED_TO_READ);
-        return nullptr;
-    }
-    const uint32_t lines = IniGetULong(dict, "dvb:0", 0);
-    if (headerOnly) {
-        // No rows, so no room: a header record never claims rows it does not have.
-        capacity = 0;
-    } else if (lines > SAT_MAX_TRANSPONDERS) {
-        capacity = SAT_MAX_TRANSPONDERS;
-    } else if (lines > capacity) {
-        capacity = lines;
-    }
-    if (capacity > SAT_MAX_TRANSPONDERS) {
-        capacity = SAT_MAX_TRANSPONDERS;
-    }
-    int result = SAT_ERR_OK;
-    tSatellite *sat = SatCreate(capacity, &result);
-    if (sat == nullptr) {
-        setCode(code, result);
-        return nullptr;
-    }
-
-    const char *name = IniGetString(dict, ":name", nullptr);
-    if (name == nullptr || name[0] == '\0') {
-        name = IniGetString(dict, "sattype:2", nullptr);
-    }
-    const char *positionText = IniGetString(dict, "sattype:3", nullptr);
-    if (name == nullptr || name[0] == '\0') {
-        result = SAT_ERR_FORMAT_ERROR;
-    } else if (IniHasKey(dict, "sattype:1")) {
-        copyName(sat->name, name);
-        IniTrimEnd(sat->name);
-        const uint32_t tenths = IniGetULong(dict, "sattype:1", UINT32_MAX);
-        SatSetOrbPosEw(sat, 0, 0);
-        if (tenths <= kFullCircle) {
-            SatSetOrbPos(sat, tenths);
-        }
-    } else if (positionText == nullptr || positionText[0] == '\0') {
-        result = SAT_ERR_FORMAT_ERROR;
-    } else {
-        copyName(sat->name, name);
-        IniTrimEnd(sat->name);
-        readPositionText(sat, positionText);
-    }
-    // Cut to its field, a name can be left empty ("''" and blanks): a table without a name.
-    if (result == SAT_ERR_OK && sat->name[0] == '\0') {
-        result = SAT_ERR_FORMAT_ERROR;
-    }
-
-    if (result == SAT_ERR_OK) {
-        const char *dateText = IniGetString(dict, "update:0", nullptr);
-        if (dateText == nullptr || dateText[0] == '\0') {
-            std::memset(&sat->date, 0, sizeof sat->date);
-        } else {
-            SatDateParse(dateText, &sat->date);
-        }
-    }
-
-    if (result == SAT_ERR_OK && !headerOnly) {
-        const uint32_t last = lines < capacity ? lines : capacity;
-        char key[32];
-        for (uint32_t k = 1; result == SAT_ERR_OK && k <= last; ++k) {
-            std::snprintf(key, sizeof key, "dvb:%lu", (unsigned long)k);
-            const char *line = IniGetString(dict, key, nullptr);
-            if (line != nullptr && line[0] != '\0') {
-                result = SatTpParse(line, &sat->transponders[sat->count]);
-                sat->count += result == SAT_ERR_OK ? 1 : 0;
-            }
-        }
-        if (result == SAT_ERR_OK) {
-            SortShell(sat->transponders, sat->count, sizeof(tTransponder), compareFrequency);
-            sat->bandMask = SatBandMask(sat);
-        }
-    }
-
-    sat->hash = SatHash(sat);
-    setCode(code, result);
-    if (result != SAT_ERR_OK && !headerOnly) {
-        SatFree(sat);
-        return nullptr;
-    }
-    return sat;
-}
-
-IniDict *SatLoadDict(tIniLineReader reader, void *context, void (*restart)(void *context), int headerOnly)
-{
-    const int modes[] = {INI_COMMENTS_HASH, INI_COMMENTS_SEMICOLON};
-    for (int mode : modes) {
-        if (restart != nullptr) {
-            restart(context);
-        }
-        IniDict *dict = IniLoad(reader, context, headerOnly ? kSatHeaderKeys : nullptr, mode);
-        if (dict != nullptr) {
-            return dict;
-        }
-    }
-    return nullptr;
 }

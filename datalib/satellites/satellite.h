@@ -1,9 +1,14 @@
 // Satellite tables: one satellite's name, orbital position, last update date and up to 300
 // transponders kept in ascending frequency, the rules of each transponder field per delivery system,
 // the one-line text form of a transponder, a content hash for the modified state, and the SAT file
-// as an INI dictionary (building it from a record and reading a record back from it). The LNB
-// profiles embed one satellite per input and write its transponders in the same line form. The
-// module also converts DVB-S2 physical-layer-scrambling codes between their gold and root forms.
+// as an INI dictionary (building it from a record and reading a record back from it) and in the
+// file store. The LNB profiles embed one satellite per input and write its transponders in the same
+// line form. The module also converts DVB-S2 physical-layer-scrambling codes between their gold and
+// root forms.
+//
+// Like every INI format of the library, the file has two sources of its own: satellite_dict.cpp
+// (record and dictionary, no file) and satellite_store.cpp (the flows through the file store, no key
+// or value); the record is in satellite.cpp and transponder.cpp.
 //
 // Results are SAT_ERR_* codes; getters answer their invalid value (mostly -1) for a null record or
 // an index at or above the count.
@@ -51,6 +56,11 @@ constexpr uint32_t SAT_MAX_TRANSPONDERS = 300;
 // empty last line.
 constexpr uint32_t SAT_FILE_MOST_BYTES =
     IniStoreMostBytes(1 + (1 + 2 + 1) + (1 + 1 + 1) + (1 + 1 + SAT_MAX_TRANSPONDERS + 1) + 1);
+
+// Orbital positions in tenths of a degree: the most East or West, and the most East that
+// SatSetOrbPos takes (the full circle).
+constexpr uint32_t SAT_ORBPOS_MAX = 1800;
+constexpr uint32_t SAT_ORBPOS_CIRCLE = 3600;
 
 constexpr uint32_t SAT_NAME_SIZE = 32;
 constexpr uint32_t SAT_FREQ_MIN = 950; // MHz
@@ -225,9 +235,16 @@ int32_t SatGetTpSymbolRateMax(const tSatellite *sat, uint32_t i);
 // The two-digit code rate of a row's FEC index (34 for 3/4, 91 for 9/10); 0 for none.
 int SatTpFecCode(const tTransponder *row);
 
-// The SAT file as a dictionary. SatToDict builds a new dictionary of the record (0, or 4 when an
-// entry is refused, 6 when a transponder has no line form: the caller then writes nothing).
-// A record whose name is empty (or blank) gets 5 and no dictionary: the reader would refuse it.
+// DVB-S2 scrambling codes: the root after gold steps of x^18 + x^7 + 1 from state 1, and back
+// (-1 when the root is never reached).
+uint32_t PlsGoldToRoot(uint32_t gold);
+int PlsRootToGold(uint32_t root);
+
+// --- Dictionary form of a SAT file (satellite_dict.cpp) ------------------------------------------
+
+// SatToDict builds a new dictionary of the record (0, or 4 when an entry is refused, 6 when a
+// transponder has no line form: the caller then writes nothing). A record whose name is empty (or
+// blank) gets 5 and no dictionary: the reader would refuse it.
 // SatFromDict reads a record: a full read with room for at least capacity rows and every line, a
 // header-only read name, position and date and no rows. A full read answers null on failure; a
 // header-only read answers the record also with code 5 once it was made.
@@ -239,12 +256,7 @@ extern const char *const kSatHeaderKeys[];
 // rewinds the reader before each pass. Null when both fail.
 IniDict *SatLoadDict(tIniLineReader reader, void *context, void (*restart)(void *context), int headerOnly);
 
-// DVB-S2 scrambling codes: the root after gold steps of x^18 + x^7 + 1 from state 1, and back
-// (-1 when the root is never reached).
-uint32_t PlsGoldToRoot(uint32_t gold);
-int PlsRootToGold(uint32_t root);
-
-// --- SAT files in the store ----------------------------------------------------------------------
+// --- SAT files in the store (satellite_store.cpp) ------------------------------------------------
 
 // Reads the SAT file of id: a full read with room for 300 transponders, or the header (name,
 // position, date, no rows). Codes 2 (not found), 3 (unreadable), 4, 5 or 20 (drive failure). A full

@@ -23,7 +23,7 @@ int writeFailure(int store)
 
 char *IniReadLine(char *buffer, int size, void *context)
 {
-    auto *file = static_cast<tChIniReadContext *>(context);
+    auto *file = static_cast<tIniReadContext *>(context);
     if (buffer == nullptr || size < 1 || file == nullptr || file->overrun) {
         return nullptr;
     }
@@ -39,7 +39,7 @@ char *IniReadLine(char *buffer, int size, void *context)
     return buffer;
 }
 
-int IniRewindReading(tChIniReadContext *file)
+int IniRewindReading(tIniReadContext *file)
 {
     file->given = 0;
     return FmBlockIo(file->drive, file->id, 0, 0, nullptr) == FM_OK ? 1 : 0;
@@ -47,7 +47,7 @@ int IniRewindReading(tChIniReadContext *file)
 
 int IniWriteLine(void *context, const char *format, ...)
 {
-    auto *file = static_cast<tChIniWriteContext *>(context);
+    auto *file = static_cast<tIniWriteContext *>(context);
     if (file == nullptr || format == nullptr) {
         return 0;
     }
@@ -84,7 +84,7 @@ int IniStoreRead(tFmDrive *drive, uint32_t id, const tIniStoreKind *kind, const 
         FmCloseFile(drive, id);
         return kind->unreadable;
     }
-    tChIniReadContext file = {drive, id, kind->mostBytes, 0, 0};
+    tIniReadContext file = {drive, id, kind->mostBytes, 0, 0};
     IniDict *dict =
         load != nullptr ? load(&file, context) : IniLoad(IniReadLine, &file, keys, INI_COMMENTS_BOTH);
     int result = kind->unreadable;
@@ -98,7 +98,7 @@ int IniStoreRead(tFmDrive *drive, uint32_t id, const tIniStoreKind *kind, const 
     return result;
 }
 
-int IniStoreTextFlags(const tChIniReadContext *file, uint32_t *textFlags)
+int IniStoreTextFlags(const tIniReadContext *file, uint32_t *textFlags)
 {
     *textFlags = FmTextFlags(file->drive, file->id);
     return *textFlags != FM_TEXT_FLAGS_NONE ? 1 : 0;
@@ -107,7 +107,7 @@ int IniStoreTextFlags(const tChIniReadContext *file, uint32_t *textFlags)
 int IniStoreSave(tFmDrive *drive, uint32_t *id, uint32_t textFlags, const IniDict *dict,
                  const tIniStoreKind *kind)
 {
-    auto *context = static_cast<tChIniWriteContext *>(std::calloc(1, sizeof(tChIniWriteContext)));
+    auto *context = static_cast<tIniWriteContext *>(std::calloc(1, sizeof(tIniWriteContext)));
     if (context == nullptr) {
         return kind->noMemory;
     }

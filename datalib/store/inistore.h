@@ -3,7 +3,9 @@
 // LNB-profile modules share around them: open-read-close of a dictionary, build-dump-close of a
 // dictionary into a file, and the answer to a delete. Each module passes a small table of its own
 // result codes and the callbacks that turn a dictionary into its record; the dictionary forms
-// themselves stay in the modules.
+// themselves stay in the modules (each format's *_dict.cpp), and the record flows built on these
+// (build-then-save, whole or header reads) are in dictionary_store.h. The contexts serve every INI
+// kind.
 #pragma once
 
 #include "base/ini.h"
@@ -34,7 +36,7 @@ constexpr uint32_t IniStoreMostBytes(uint32_t lines)
 
 // Context of IniReadLine: the open file, and the characters it may still give: lines stop at the
 // kind's size bound (a file that grows while it is read), which is then noted in overrun.
-struct tChIniReadContext
+struct tIniReadContext
 {
     tFmDrive *drive;
     uint32_t id;
@@ -45,7 +47,7 @@ struct tChIniReadContext
 
 // Context of IniWriteLine: the open file, the first write failure (INISTORE_ERR_WRITE or
 // INISTORE_ERR_WRITE_STORE; 0 while none) and the text of the line being written.
-struct tChIniWriteContext
+struct tIniWriteContext
 {
     tFmDrive *drive;
     uint32_t id;
@@ -59,7 +61,7 @@ char *IniReadLine(char *buffer, int size, void *context);
 
 // Back to the start of the open file, the bound's count with it: 1, or 0 when the file could not
 // be positioned.
-int IniRewindReading(tChIniReadContext *file);
+int IniRewindReading(tIniReadContext *file);
 // INI writer over the store: formats one line (at most 255 characters) and writes it; answers its
 // length, or 0 on failure after noting the first failure in the context. Later lines are still
 // written.
@@ -83,10 +85,10 @@ struct tIniStoreKind
 };
 
 // Loads the dictionary of the open file; null when its text does not parse.
-typedef IniDict *(*tIniStoreLoad)(tChIniReadContext *file, void *context);
+typedef IniDict *(*tIniStoreLoad)(tIniReadContext *file, void *context);
 
 // Makes the module's record of the dictionary read from the open file and answers the module's code.
-typedef int (*tIniStoreMake)(const IniDict *dict, const tChIniReadContext *file, void *context);
+typedef int (*tIniStoreMake)(const IniDict *dict, const tIniReadContext *file, void *context);
 
 // Opens the file of the id for reading, loads its dictionary (through load, or without it every
 // key, or those named in keys, with both comment marks), hands it to make and closes the file.
@@ -96,7 +98,7 @@ int IniStoreRead(tFmDrive *drive, uint32_t id, const tIniStoreKind *kind, const 
                  tIniStoreLoad load, tIniStoreMake make, void *context);
 
 // The file's text flags into *textFlags: 1, or 0 when the store holds no text state for it.
-int IniStoreTextFlags(const tChIniReadContext *file, uint32_t *textFlags);
+int IniStoreTextFlags(const tIniReadContext *file, uint32_t *textFlags);
 
 // Writes the dictionary to the file of *id, or with *id 0 to a new file of the kind whose id is
 // written back (also the store's failed-create id, unless the kind keeps the id). The store puts

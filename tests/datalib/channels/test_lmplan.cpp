@@ -24,7 +24,7 @@ using IniText::parse;
 std::string saveText(const tLmPlan *plan)
 {
     int code = -1;
-    Dict dict(LmPlanToIni(plan, &code));
+    Dict dict(LmPlanToDict(plan, &code));
     EXPECT_EQ(code, LMPLAN_OK);
     return IniText::dump(dict.get());
 }
@@ -36,7 +36,7 @@ Plan loadText(const std::string &text, int *code)
         *code = -1;
         return nullptr;
     }
-    return Plan(LmPlanFromIni(dict.get(), code));
+    return Plan(LmPlanFromDict(dict.get(), code));
 }
 
 // Replaces the value of one "key = value" line of a TVLIM text; a null value drops the line.
@@ -341,7 +341,7 @@ TEST(LmPlan, LoadKeepsTheFirstSixteenCharactersOfALongName)
     Plan plan = loadText(withValue(kDefaultText, "name", "A rather long plan name"), &code);
     ASSERT_TRUE(plan);
     EXPECT_STREQ(plan->name, "A rather long pl");
-    EXPECT_EQ(LmPlanFromIni(nullptr, &code), nullptr);
+    EXPECT_EQ(LmPlanFromDict(nullptr, &code), nullptr);
     EXPECT_EQ(code, LMPLAN_ERR_ARGUMENT);
 }
 
@@ -350,15 +350,15 @@ TEST(LmPlan, NameIsReadAloneFromADictionary)
     Dict dict = parse(withValue(kDefaultText, "name", "Cable head end"));
     ASSERT_TRUE(dict);
     char buffer[8] = "zzzzzzz";
-    EXPECT_EQ(LmPlanNameFromIni(dict.get(), buffer, sizeof buffer), LMPLAN_OK);
+    EXPECT_EQ(LmPlanNameFromDict(dict.get(), buffer, sizeof buffer), LMPLAN_OK);
     EXPECT_STREQ(buffer, "Cable h");
-    EXPECT_EQ(LmPlanNameFromIni(dict.get(), nullptr, 8), LMPLAN_ERR_ARGUMENT);
-    EXPECT_EQ(LmPlanNameFromIni(dict.get(), buffer, 0), LMPLAN_ERR_ARGUMENT);
+    EXPECT_EQ(LmPlanNameFromDict(dict.get(), nullptr, 8), LMPLAN_ERR_ARGUMENT);
+    EXPECT_EQ(LmPlanNameFromDict(dict.get(), buffer, 0), LMPLAN_ERR_ARGUMENT);
 
     Dict noName = parse(withValue(kDefaultText, "name", ""));
     ASSERT_TRUE(noName);
     std::strcpy(buffer, "zz");
-    EXPECT_EQ(LmPlanNameFromIni(noName.get(), buffer, sizeof buffer), LMPLAN_ERR_FORMAT);
+    EXPECT_EQ(LmPlanNameFromDict(noName.get(), buffer, sizeof buffer), LMPLAN_ERR_FORMAT);
     EXPECT_STREQ(buffer, "");
 }
 

@@ -136,7 +136,7 @@ TEST_F(IniStoreTest, TwoProgramsSavingIntoOneFolderEachKeepOnlyTheirOwnBytes)
 TEST_F(IniStoreTest, AFileLargerThanTheKindsBoundIsUnreadable)
 {
     const QByteArray text = "[plan]\nwriter = north\n";
-    const tIniStoreMake make = [](const IniDict *dict, const tChIniReadContext *, void *context) {
+    const tIniStoreMake make = [](const IniDict *dict, const tIniReadContext *, void *context) {
         *static_cast<int *>(context) += 1;
         return IniGetString(dict, "plan:writer", nullptr) != nullptr ? 0 : 9;
     };
@@ -169,7 +169,7 @@ TEST_F(IniStoreTest, ALineTooLongOrBinaryBytesAreUnreadable)
         binary[i] = char((i * 37 + 11) % 256);
     const QByteArray cases[] = {"[plan]\nwriter = " + QByteArray(40000, 'w') + "\n", binary,
                                 QByteArray("[plan]\nwriter = a\0b\n", 20)};
-    const tIniStoreMake make = [](const IniDict *, const tChIniReadContext *, void *context) {
+    const tIniStoreMake make = [](const IniDict *, const tIniReadContext *, void *context) {
         *static_cast<int *>(context) += 1;
         return 0;
     };

@@ -1,9 +1,10 @@
-// SATLNB files through the file store: load, header load, save, deletion and listing around the
-// dictionary form, with the INI store flows.
+// SATLNB files through the file store: load, header load, save, deletion and listing as thin
+// wrappers around the dictionary form (lnb_dict.cpp) and the INI store flows. No key or value of
+// the file is read or written here.
 #include "store/drive.h"
 #include "store/inistore.h"
 #include "store/kinds.h"
-#include "satellites/dictionary_store.h"
+#include "store/dictionary_store.h"
 #include "satellites/lnb.h"
 
 namespace {
@@ -19,7 +20,7 @@ const tIniStoreKind kStore = {FM_KIND_SATLNB,         CFG_ERR_BAD_INPUT_PARAMETE
 
 using tLoading = tDictStoreLoading<tLnbProfile>;
 
-int makeProfile(const IniDict *dict, const tChIniReadContext *file, void *context)
+int makeProfile(const IniDict *dict, const tIniReadContext *file, void *context)
 {
     auto *loading = static_cast<tLoading *>(context);
     int result = CFG_ERR_FAILED_TO_READ;

@@ -1,5 +1,6 @@
-// The SATLNB file's dictionary: section "lnbsat", one "lnbN" section per LNB and one
-// "satelliteN" section per input, built from a profile and read back into one.
+// The SATLNB file as an INI dictionary: section "lnbsat", one "lnbN" section per LNB and one
+// "satelliteN" section per input, built from a profile and read back into one (whole or its header
+// only). No file is touched here: the store flows are in lnb_store.cpp, the profile in lnb.cpp.
 #include "satellites/lnb.h"
 
 #include <cstdio>

@@ -1,11 +1,10 @@
 // The TVPLAN file as an INI dictionary: the empty section holds the plan name, then one section per
 // channel. Building writes the sections in list order; reading takes channel sections in any order,
-// checks every value against the channel rules and sorts the plan by frequency.
+// checks every value against the channel rules and sorts the plan by frequency. No file is touched
+// here: the store flows are in chplan_store.cpp.
 #include "channels/chfields.h"
 #include "channels/chplan.h"
 #include "base/sort.h"
-#include "store/drive.h"
-#include "store/kinds.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -465,14 +464,4 @@ int ChPlanNameFromDict(const IniDict *dict, char *buffer, size_t size)
     }
     std::snprintf(buffer, size, "%s", stored);
     return CHPLAN_OK;
-}
-
-uint32_t *ChPlanListFiles(tFmDrive *drive, uint32_t *buffer, int *count)
-{
-    return FmListKindAlloc(drive, FM_KIND_TVPLAN, buffer, count);
-}
-
-void ChPlanFreeFileList(uint32_t *list)
-{
-    FmFreeList(list);
 }

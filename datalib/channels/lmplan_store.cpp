@@ -1,6 +1,9 @@
-// Loading, saving, naming and deleting TVLIM files through the file store.
+// TVLIM files through the file store: load, save, name reading, deletion and listing as thin
+// wrappers around the dictionary form (lmplan_dict.cpp) and the INI store flows. No key or value of
+// the file is read or written here.
 #include "channels/lmplan.h"
 
+#include "store/dictionary_store.h"
 #include "store/drive.h"
 #include "store/inistore.h"
 #include "store/kinds.h"
@@ -24,11 +27,11 @@ void setCode(int *code, int value)
     }
 }
 
-int makePlan(const IniDict *dict, const tChIniReadContext *file, void *context)
+int makePlan(const IniDict *dict, const tIniReadContext *file, void *context)
 {
     auto **plan = static_cast<tLmPlan **>(context);
     int result = LMPLAN_OK;
-    *plan = LmPlanFromIni(dict, &result);
+    *plan = LmPlanFromDict(dict, &result);
     if (*plan != nullptr && !IniStoreTextFlags(file, &(*plan)->textFlags)) {
         LmPlanFree(*plan);
         *plan = nullptr;
@@ -37,16 +40,17 @@ int makePlan(const IniDict *dict, const tChIniReadContext *file, void *context)
     return result;
 }
 
-struct tNaming
+// LmPlanToDict in the shape of DictStoreSave.
+int buildDict(const tLmPlan *plan, IniDict **dict)
 {
-    char *buffer;
-    int size;
-};
+    int code = LMPLAN_OK;
+    *dict = LmPlanToDict(plan, &code);
+    return code;
+}
 
-int makeName(const IniDict *dict, const tChIniReadContext *, void *context)
+void markSaved(tLmPlan *plan)
 {
-    const auto *naming = static_cast<const tNaming *>(context);
-    return LmPlanNameFromIni(dict, naming->buffer, naming->size);
+    plan->crc = LmPlanCrc(plan);
 }
 
 } // namespace
@@ -60,34 +64,25 @@ tLmPlan *LmPlanLoad(tFmDrive *drive, uint32_t id, int *code)
 
 int LmPlanReadName(tFmDrive *drive, uint32_t id, char *buffer, int size)
 {
-    if (buffer == nullptr || size <= 0) {
-        return LMPLAN_ERR_ARGUMENT;
-    }
-    buffer[0] = '\0';
-    static const char *const kNameOnly[] = {":name", nullptr};
-    tNaming naming = {buffer, size};
-    return IniStoreRead(drive, id, &kStore, kNameOnly, nullptr, makeName, &naming);
+    return DictStoreReadName(drive, id, &kStore, LMPLAN_ERR_ARGUMENT, buffer, size, LmPlanNameFromDict);
 }
 
 int LmPlanSave(tLmPlan *plan, tFmDrive *drive, uint32_t *id)
 {
-    if (plan == nullptr || id == nullptr) {
-        return LMPLAN_ERR_ARGUMENT;
-    }
-    int code = LMPLAN_OK;
-    IniDict *dict = LmPlanToIni(plan, &code);
-    if (dict == nullptr) {
-        return code;
-    }
-    code = IniStoreSave(drive, id, plan->textFlags, dict, &kStore);
-    if (code == LMPLAN_OK) {
-        plan->crc = LmPlanCrc(plan);
-    }
-    IniDictFree(dict);
-    return code;
+    return DictStoreSave(plan, drive, id, &kStore, LMPLAN_ERR_ARGUMENT, buildDict, markSaved);
 }
 
 int LmPlanDeleteFile(tFmDrive *drive, uint32_t id)
 {
     return IniStoreDelete(drive, id, &kStore);
+}
+
+uint32_t *LmPlanListFiles(tFmDrive *drive, uint32_t *buffer, int *count)
+{
+    return FmListKindAlloc(drive, FM_KIND_TVLIM, buffer, count);
+}
+
+void LmPlanFreeFileList(uint32_t *list)
+{
+    FmFreeList(list);
 }

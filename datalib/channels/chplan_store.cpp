@@ -1,7 +1,9 @@
-// TVPLAN files through the file store: load, save, name reading and deletion as thin wrappers
-// around the dictionary form and the INI store flows.
+// TVPLAN files through the file store: load, save, name reading, deletion and listing as thin
+// wrappers around the dictionary form (chplan_dict.cpp) and the INI store flows. No key or value of
+// the file is read or written here.
 #include "channels/chfields.h"
 #include "channels/chplan.h"
+#include "store/dictionary_store.h"
 #include "store/drive.h"
 #include "store/inistore.h"
 #include "store/kinds.h"
@@ -31,7 +33,7 @@ struct tLoading
     tChPlan *plan;
 };
 
-int makePlan(const IniDict *dict, const tChIniReadContext *file, void *context)
+int makePlan(const IniDict *dict, const tIniReadContext *file, void *context)
 {
     auto *loading = static_cast<tLoading *>(context);
     int result = CHPLAN_OK;
@@ -44,16 +46,17 @@ int makePlan(const IniDict *dict, const tChIniReadContext *file, void *context)
     return result;
 }
 
-struct tNaming
+// ChPlanToDict in the shape of DictStoreSave.
+int buildDict(const tChPlan *plan, IniDict **dict)
 {
-    char *buffer;
-    size_t size;
-};
+    int code = CHPLAN_OK;
+    *dict = ChPlanToDict(plan, &code);
+    return code;
+}
 
-int makeName(const IniDict *dict, const tChIniReadContext *, void *context)
+void markSaved(tChPlan *plan)
 {
-    const auto *naming = static_cast<const tNaming *>(context);
-    return ChPlanNameFromDict(dict, naming->buffer, naming->size);
+    plan->crc = ChPlanCrc(plan);
 }
 
 } // namespace
@@ -71,34 +74,25 @@ tChPlan *ChPlanLoad(tFmDrive *drive, uint32_t id, uint32_t selection, uint32_t c
 
 int ChPlanSave(tChPlan *plan, tFmDrive *drive, uint32_t *id)
 {
-    if (plan == nullptr || id == nullptr) {
-        return CHPLAN_ERR_ARGUMENT;
-    }
-    int result = CHPLAN_OK;
-    IniDict *dict = ChPlanToDict(plan, &result);
-    if (dict == nullptr) {
-        return result;
-    }
-    result = IniStoreSave(drive, id, plan->textFlags, dict, &kStore);
-    if (result == CHPLAN_OK) {
-        plan->crc = ChPlanCrc(plan);
-    }
-    IniDictFree(dict);
-    return result;
+    return DictStoreSave(plan, drive, id, &kStore, CHPLAN_ERR_ARGUMENT, buildDict, markSaved);
 }
 
 int ChPlanReadName(tFmDrive *drive, uint32_t id, char *buffer, size_t size)
 {
-    if (buffer == nullptr || size == 0) {
-        return CHPLAN_ERR_ARGUMENT;
-    }
-    buffer[0] = '\0';
-    static const char *const kNameOnly[] = {":name", nullptr};
-    tNaming naming = {buffer, size};
-    return IniStoreRead(drive, id, &kStore, kNameOnly, nullptr, makeName, &naming);
+    return DictStoreReadName(drive, id, &kStore, CHPLAN_ERR_ARGUMENT, buffer, size, ChPlanNameFromDict);
 }
 
 int ChPlanDeleteFile(tFmDrive *drive, uint32_t id)
 {
     return IniStoreDelete(drive, id, &kStore);
+}
+
+uint32_t *ChPlanListFiles(tFmDrive *drive, uint32_t *buffer, int *count)
+{
+    return FmListKindAlloc(drive, FM_KIND_TVPLAN, buffer, count);
+}
+
+void ChPlanFreeFileList(uint32_t *list)
+{
+    FmFreeList(list);
 }

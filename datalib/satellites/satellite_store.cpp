@@ -1,9 +1,11 @@
 // SAT files through the file store: the rewinding line reader that the two comment passes need,
-// and load, header load, save, deletion and listing around the dictionary form.
+// and load, header load, save, deletion and listing as thin wrappers around the dictionary form
+// (satellite_dict.cpp) and the INI store flows. No key or value of the file is read or written
+// here.
 #include "store/drive.h"
 #include "store/inistore.h"
 #include "store/kinds.h"
-#include "satellites/dictionary_store.h"
+#include "store/dictionary_store.h"
 #include "satellites/satellite.h"
 
 namespace {
@@ -26,7 +28,7 @@ const tIniStoreKind kStore = {FM_KIND_SAT,
 // The open file and whether the next line must come from its start again.
 struct tSatReadContext
 {
-    tChIniReadContext *file;
+    tIniReadContext *file;
     int rewind;
 };
 
@@ -52,13 +54,13 @@ void restartReading(void *context)
 
 using tLoading = tDictStoreLoading<tSatellite>;
 
-IniDict *loadDict(tChIniReadContext *file, void *context)
+IniDict *loadDict(tIniReadContext *file, void *context)
 {
     tSatReadContext reader = {file, 0};
     return SatLoadDict(SatIniReadLine, &reader, restartReading, static_cast<tLoading *>(context)->headerOnly);
 }
 
-int makeSatellite(const IniDict *dict, const tChIniReadContext *file, void *context)
+int makeSatellite(const IniDict *dict, const tIniReadContext *file, void *context)
 {
     auto *loading = static_cast<tLoading *>(context);
     int result = SAT_ERR_FAILED_TO_READ;
