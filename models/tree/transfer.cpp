@@ -25,12 +25,8 @@ namespace {
 constexpr int progressIntervalMs = 100;
 
 // What a job's worker and the waiting thread share. The gate orders a batch's publication against
-// the end of the wait: the worker publishes only after opening it, the wait closes it when it ends,
-// so that after the wait no file is published that it did not count. It rests on the order of
-// FmCopyFiles's feedback (tFmCopyFeedback in store/copies.h), all of it on the worker's thread: a
-// batch's files take their names only after its mayPublish answered 1, and its settled comes before
-// the next batch's mayPublish, so a batch holds the gate (Publishing) from its mayPublish to its
-// settled; a mayPublish that comes after a stop meets a stopped job or a closed gate and answers 0.
+// the end of the wait, so that after the wait no file is published that it did not count; its
+// states and the feedback that moves them are in the diagram at the head of store/copies.h.
 struct JobState
 {
     enum Gate
@@ -74,9 +70,8 @@ struct JobState
         state->done.store(done);
         state->current.store(index);
     }
-    // The items up to last have their final results (tFmCopyFeedback::settled). A batch that
-    // holds the gate settles before any other does and before the next batch's mayPublish: the
-    // gate opens for the next.
+    // The items up to last have their final results (tFmCopyFeedback::settled): the gate opens
+    // for the next batch.
     static void settledUpTo(int, int last, void *context)
     {
         JobState *state = of(context);
