@@ -6,6 +6,72 @@
 // one drive's files are not here (fileops.h).
 //
 // Results are store results (FM_OK is 1) unless a function says it answers a drive error.
+//
+// The states of a copy of many files (FmCopyFiles), told here only. On the left a batch's stage
+// (tBatchStage, fmcopy_batches.cpp), in the middle its files' (tFileStage), on the right the
+// feedback call (tFmCopyFeedback) or the step behind each move; "->" leaves the ladder, "*" is what
+// a step chooses or learns of the destination (the drive's refused bits, drive.h).
+//
+//   batch       file             behind the step
+//   Preparing                    * the batch's policy (copy_batch_policy.h), from the refused bits
+//               Checking         goOn before each item (0: a stop; the item is not taken)
+//                 | -> Failed    prepareFile's checks: ids, open files, room in the kind, a name
+//               Prepared
+//   Writing       |              before each file, where the flush of the batch before is over:
+//                 |                [S] and [P] below for the two batches before
+//                 | -> Dropped   goOn (0: a stop)
+//                 | -> Failed    the source's attributes
+//                 | -> next      the batch ends before a large file, once it holds FM_BATCH_BYTES,
+//                 |                at a file whose open found no descriptor, or after a file that
+//                 |                showed a smaller policy to hold: the rest goes to the next batch
+//                 |              starting(i)
+//                 | -> Dropped   written(i, done, total), and goOn before each block (0: kStopped)
+//                 | -> Failed    writeCopy
+//               Written          * tWriting, at the open: Unnamed where openUnnamed gives a file
+//                 |                (one refused notes FM_REFUSED_UNNAMED), else Temporary where the
+//                 |                drive renames, else InPlace
+//   Flushing      |              once written: [S] and [P] for the batches before (their flush
+//                 |                waited for), goOn once more (0: a stop), then its own flush, on
+//                 |                a thread of its own while the next batch is Writing
+//   [P]           | -> Failed    the file's own flush, once the batch's is over
+//               Flushed          mayPublish, where a file is Flushed (0: a stop; the batch and
+//                 |                its files Dropped)
+//                 | -> Failed    closeCopy (a file without a name stays open)
+//               Closed
+//                 | -> Failed    publishCopy, by tWriting: linkNew, a rename, nothing (in place)
+//   Published   Published        * FM_REFUSED_RENAME_NEW or FM_DONE_RENAME_NEW, at a new file's
+//                 |                rename (FmRenameNewTempHeld)
+//   [S]           | -> Failed    the folder's flush, unless the next batch's flush took the whole
+//               FolderFlushed      volume (the name stays)
+//                 | -> Failed    finishFile: the read-only bit, a new file's id
+//               Finished
+//   Settled     Settled          settled(first, last): the batch's results are final (a Dropped
+//                                  batch settles too)
+//
+// FmCopyFile and FmCopyOver are FmCopyFiles of one item, without feedback; FmCopyContents takes one
+// path down the same file steps (writeCopy, its flush, closeCopy, publishCopy, the folder's flush)
+// without a batch.
+//
+// The items go in batches of consecutive items, in their order; at most three batches are under
+// way at once: while one is Writing, the one before is Flushing and the one before that
+// Published. Once the Flushing one's flush is over (found so before a file is written, else waited
+// for once the batch under way is written, or as the copy ends), the Published one settles [S] and
+// then the Flushing one is published [P]. So a batch's settled comes after every written of its
+// files and its own mayPublish, and before the next batch's mayPublish; mayPublish is asked between
+// the two only after a stop.
+//
+// A stop writes no file after it, and every batch begun settles (Dropped ones too) before
+// FmCopyFiles returns. After a stop, mayPublish is asked once more before the batch under way is
+// flushed: 0 drops every batch not yet published, unflushed; 1 lets the files written before the
+// stop go on, each batch asked again at its [P]. A 0 at the [P] that comes once the batch under
+// way is written drops that batch at once, unasked.
+//
+// A file's result (tFmCopyItem::result) is kNotDoneYet (copy_job.h) until it is Finished (FM_OK),
+// Failed (the failure) or Dropped (0); an item the copy never reached ends with 0. A caller whose
+// end must not overtake a publication (Transfer, in the Qt layer) rests on that order with a gate:
+// Open -> Publishing where its mayPublish answers 1, back to Open at that batch's settled; its end
+// turns an Open gate Closed (every mayPublish answers 0 from then on) and finds a Publishing one
+// held by a batch that is taking its names.
 #pragma once
 
 #include "store/drive.h"
@@ -55,44 +121,27 @@ struct tFmCopyItem
     tFmFileStamp sourceRead{};
 };
 
-// What FmCopyFiles tells and asks its caller; every slot may be null. FmCopyFiles calls them all on
-// the thread that called it (a batch's flush runs on a thread of its own, which calls none).
-//
-// The items go in batches of consecutive items, in their order. Each batch is written (goOn,
-// starting and written for each of its files) and then flushed while the next batch is written.
-// Once its flush is over (found so before a file of the next batch is written, waited for once the
-// next batch is written or as the copy ends), the batch published before it settles, and then the
-// batch is published: mayPublish is asked, where at least one of its files is on the medium, and
-// only after a 1 do its files take their names. It settles in turn once the next batch's flush is
-// over, or as the copy ends. So a batch's settled comes after every written of its files and its
-// own mayPublish, and before the next batch's mayPublish; between the two, mayPublish is asked
-// again only after a stop. A stop (goOn, or mayPublish at a publication, answering 0) ends the
-// copy: no file is written after it, and every batch begun settles before FmCopyFiles returns.
+// What FmCopyFiles tells and asks its caller, in the order of the diagram above; every slot may be
+// null. FmCopyFiles calls them all on the thread that called it (a batch's flush runs on a thread
+// of its own, which calls none).
 struct tFmCopyFeedback
 {
-    // Asked as each file is checked, before each file and each block of a file is written, and once
-    // more as a batch is written; 0 stops the copies there, and what the stopped file wrote goes.
+    // 0 stops the copies there; what the stopped file wrote goes.
     int (*goOn)(void *context);
-    // Asked at each batch's publication and, after most stops, once more before the batch under
-    // way (being prepared and written) is flushed:
-    //  - At a publication, 0 stops the copies: the batch's files go, their results 0 (a file whose
-    //    own flush failed keeps its failure), and the batch under way writes no more files.
-    //  - After a stop, 0 drops every batch not yet published, unflushed, their results 0; 1 lets the
-    //    files written before the stop be flushed and published, each batch asked again at its
-    //    publication. A 0 at the publication that comes once the batch under way is written drops
-    //    that batch at once, without this ask.
+    // At a publication, 0 stops the copies: the batch's files go, their results 0 (a file whose own
+    // flush failed keeps its failure), and the batch under way writes no more files. Asked after a
+    // stop, 0 drops every batch not yet published, their results 0.
     int (*mayPublish)(void *context);
-    // items[index]'s copy begins: told once its checks passed, before its bytes are written, the
-    // files in their order (a file tried again in the next batch for want of a descriptor is told
-    // again). A file whose checks failed is not told of.
+    // items[index]'s copy begins: its checks passed, its bytes not written yet (a file tried again
+    // in the next batch for want of a descriptor is told again). A file whose checks failed is not
+    // told of.
     void (*starting)(int index, void *context);
-    // The bytes written so far of items[index] (done of total), told from 0 on as its blocks go, the
-    // files in their order.
+    // The bytes written so far of items[index] (done of total), told from 0 on as its blocks go.
     void (*written)(int index, uint64_t done, uint64_t total, void *context);
     // items[first] to items[last - 1] have their final results, as FmCopyFiles answers them: FM_OK
     // for a copy under its name and on the medium with its folder, else the failure, or 0. Once for
-    // each batch that holds items, in order: the ranges follow each other from 0, and only items
-    // that a stop kept the copy from reaching are in none.
+    // each batch that holds items: the ranges follow each other from 0, and only items that a stop
+    // kept the copy from reaching are in none.
     void (*settled)(int first, int last, void *context);
     void *context;
 };
@@ -105,7 +154,7 @@ struct tFmCopyFeedback
 // volume puts the names on the medium). A file's result is FM_OK only once all of that is done. A
 // batch whose flush fails is flushed file by file, and only the files whose own flush fails fail; a
 // file that finds no descriptor while other files of the copy are open is tried again once they are
-// closed. A stop drops the batches not yet published without flushing them (see tFmCopyFeedback).
+// closed. A stop drops the batches not yet published without flushing them (the diagram above).
 // Answers how many were copied.
 int FmCopyFiles(tFmDrive *source, tFmDrive *destination, tFmCopyItem *items, int count,
                 const tFmCopyFeedback *feedback);

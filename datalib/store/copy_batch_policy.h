@@ -68,5 +68,5 @@ static_assert(FM_BATCHES_LOOKED_UP_NAMES.filesIntoFewFolder <= FM_BATCHES_LOOKED
 // The policy of the destination as far as the copies learnt it: FM_BATCHES_LOOKED_UP_NAMES for a
 // volume that keeps no files without a name and has not renamed without replacing
 // (FmRenameNewTempHeld), else FM_BATCHES_ANY_VOLUME. What a fresh volume refuses is learnt as its
-// first files are written.
+// first files are written (where: the diagram in copies.h).
 const tFmBatchPolicy &FmBatchPolicyOf(const tFmDrive *destination);

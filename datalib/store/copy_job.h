@@ -26,13 +26,16 @@ bool sameFile(tFmDrive *first, const char *firstPath, tFmDrive *second, const ch
 // Reads the source's attribute byte; store result.
 int sourceAttributes(tFmDrive *source, const char *path, uint8_t *attr);
 
-// Two states of a copy that neither vocabulary names, each a value of its own outside both (drive
-// errors are 0-37, store results 0-16):
-//  - a copy stopped by its caller between two steps, answered where a drive error is;
-//  - the result of an item of FmCopyFiles not carried to its end yet, answered where a store result
-//    is (an item the copy never reached ends with 0).
-constexpr int kStopped = -2;
-constexpr int kNotDoneYet = -1;
+// A copy that has no result yet in either vocabulary, as a value outside both (drive errors are
+// 0-37, store results 0-16), so that it reads as neither a success nor a failure.
+enum tUnfinished : int
+{
+    // An item of FmCopyFiles not carried to its end yet, where a store result is answered (the
+    // diagram in copies.h: until Finished, Failed or Dropped).
+    kNotDoneYet = -1,
+    // A copy stopped by its caller between two steps, where a drive error is answered.
+    kStopped = -2,
+};
 
 // Told of each step of a copy's bytes: FmCopyContents's progress, or a batch's feedback for one of
 // its files, which may stop the copy before the step.
@@ -55,7 +58,8 @@ struct tSteps
     }
 };
 
-// How a copy writes its file until the file takes its name, chosen as the copy opens it.
+// How a copy writes its file until the file takes its name, chosen as the copy opens it (the Written
+// step of the diagram in copies.h); its publication goes by it.
 enum class tWriting
 {
     // A file without a name (the drive's openUnnamed), open until it takes its name by a link

@@ -232,7 +232,8 @@ struct tFmDrive
 
     // What the drive's volume cannot do (FM_REFUSED_* bits), learnt from the first FM_DRV_UNSUPPORTED
     // of the slot: the store does not ask it again; and FM_DONE_RENAME_NEW once renameNew renamed a
-    // file or found its name taken. The store's own; FmAttachDrive clears it.
+    // file or found its name taken. The store's own; FmAttachDrive clears it. Where a copy learns
+    // them and what its batches make of them: the diagram in copies.h.
     uint32_t refused;
 };
 

@@ -1,5 +1,6 @@
 // Copies of many files between drives in batches that share their flushes (FmCopyFiles): each file's
-// stage and each batch's, and the pipeline that writes one batch while the one before is flushed.
+// stage and each batch's, and the pipeline that writes one batch while the one before is flushed, as
+// the diagram at the head of copies.h draws them.
 #include "store/copies.h"
 
 #include "store/copy_batch_policy.h"
@@ -24,27 +25,23 @@ using namespace FmCopyJob;
 
 namespace {
 
-// FmCopyFiles copies its items in batches, as a pipeline: a batch is written while the one before
-// it is flushed on a thread of its own, and the one before that, published, settles once that flush
-// is over, on the medium with it where it flushed the whole volume. Each file and each batch keeps
-// the stage it reached.
+// Each file and each batch keeps the stage it reached, so that a step goes by it rather than by
+// which list holds the file; the stages and the moves between them are the diagram's (copies.h).
 
-// Where a file of a batch is. The steps go down the list as far as Settled; a step that fails ends
-// in Failed, a stop in Dropped.
+// Where a file of a batch is: down the list as far as Settled, or off it to Failed or Dropped.
 enum class tFileStage
 {
-    Checking,      // taken into its batch, its checks under way (prepareFile)
-    Prepared,      // checked and named, to be written
-    Written,       // its bytes written (writeCopy), open, not under its name
-    Flushed,       // its batch's flush is over, and did not fail it
-    Closed,        // closed with the source's time (closeCopy; a file without a name stays open)
-    Published,     // under its name (publishCopy)
-    FolderFlushed, // its name on the medium where the drive can: its folder flushed, or the whole
-                   // volume with the next batch's flush
-    Finished,      // its read-only bit and a new file's id taken (finishFile): copied
+    Checking,
+    Prepared,
+    Written,       // open, not under its name
+    Flushed,
+    Closed,        // a file without a name stays open
+    Published,     // under its name
+    FolderFlushed, // its name on the medium where the drive can
+    Finished,      // copied
     Settled,       // copied, and the feedback heard of it with its batch
-    Failed,        // a step failed: its result says which, and what it wrote went (a name whose folder
-                   // could not be flushed stays)
+    Failed,        // its result says which step; what it wrote went (a name whose folder could not
+                   // be flushed stays)
     Dropped,       // a stop came first: nothing of it stays, its result is 0
 };
 
@@ -52,14 +49,13 @@ enum class tFileStage
 // before it (Flushing) and the one before that (Published or Dropped).
 enum class tBatchStage
 {
-    None,      // no batch: an empty place of the pipeline
-    Preparing, // its files checked and named, before any of them is written
-    Writing,   // its files written one after the other; before each, the batch before takes its
-               // names where its flush is over
-    Flushing,  // its written files on their way to the medium (tBatchFlush), while the next is written
-    Published, // its files under their names, until the next batch's flush is over: it then settles
-    Dropped,   // a stop, or a 0 from mayPublish, came before its publication: what it wrote went
-    Settled,   // its files have their final results, and the feedback heard of them
+    None, // an empty place of the pipeline
+    Preparing,
+    Writing,
+    Flushing, // while the next is written (tBatchFlush)
+    Published,
+    Dropped, // a stop, or a 0 from mayPublish, came before its publication: what it wrote went
+    Settled,
 };
 
 // One file of a batch: what FmCopyFiles learnt of it before its copy, and the copy.

@@ -7,6 +7,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <utility>
+
 namespace Ostrel {
 namespace Models {
 
@@ -68,14 +70,16 @@ void DriveWorkers::afterSilence(QObject *context, int boundMs, const Silence &si
     });
 }
 
-bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int boundMs, const Silence &silence)
+bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int boundMs, const Silence &silence,
+                        const WaitTicks &ticks, WaitCancel *cancel)
 {
     const auto noted = std::make_shared<bool>(false);
     if (!future.isFinished() && boundMs > 0) {
         const auto finished = [future]() { return future.isFinished(); };
         // The bound's own timer marks the call stuck where a nested wait keeps this one from ending.
-        afterSilence(this, boundMs, silence, finished,
-                     [this, root, future, noted]() { noteStuckOnce(root, future, noted); });
+        if (!cancel)
+            afterSilence(this, boundMs, silence, finished,
+                         [this, root, future, noted]() { noteStuckOnce(root, future, noted); });
         // The watcher's notice of the end and the bound's timer are events of this thread: either
         // ends the wait, which serves every other event (timers, the device poll) meanwhile. The
         // application's quit ends it too, so that quitting never waits on a device.
@@ -84,19 +88,35 @@ bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int bo
         connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
         watcher.setFuture(future);
         afterSilence(&loop, boundMs, silence, finished, [&loop]() { loop.quit(); });
-        if (!future.isFinished()) {
+        QTimer timer;
+        if (ticks.tick) {
+            connect(&timer, &QTimer::timeout, &loop, ticks.tick);
+            timer.start(ticks.intervalMs);
+        }
+        if (!future.isFinished() && !(cancel && cancel->isCancelled())) {
             const ServingEvents serving;
             // A call nested in this wait finds a thread of the drive free however deep the waits go.
             QThreadPool *threads = pool(root);
             threads->setMaxThreadCount(threads->maxThreadCount() + 1);
+            QEventLoop *outer = cancel ? std::exchange(cancel->m_loop, &loop) : nullptr;
             loop.exec();
+            if (cancel)
+                cancel->m_loop = outer;
             threads->setMaxThreadCount(threads->maxThreadCount() - 1);
         }
     }
     if (future.isFinished())
         return true;
-    noteStuckOnce(root, future, noted);
+    if (!cancel)
+        noteStuckOnce(root, future, noted);
     return false;
+}
+
+void WaitCancel::cancel()
+{
+    m_cancelled = true;
+    if (m_loop)
+        m_loop->quit();
 }
 
 DriveWorkers::ServingEvents::ServingEvents() : m_workers(DriveWorkers::instance())

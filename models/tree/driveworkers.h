@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class QEventLoop;
 class QThreadPool;
 
 namespace Ostrel {
@@ -36,23 +37,47 @@ constexpr int transferBoundMs = 600000;
 // gives the device as long to list it before it leaves the listing to the event loop.
 constexpr int answerGraceMs = 250;
 
+// A bar that moves with a call: tick is called every intervalMs while its wait serves events.
+struct WaitTicks
+{
+    int intervalMs = 0;
+    std::function<void()> tick;
+};
+
 // How a call is waited for: graceMs without serving events first; slow(true) is called when the
 // call outlasts that and events are served from then on, slow(false) when that wait ends.
 // unsettled is called when the wait gave up while the call was giving a file its name, or after it
-// gave one: what it wrote may be on the drive although the call reports nothing done.
+// gave one: what it wrote may be on the drive although the call reports nothing done. ticks move a
+// bar while events are served.
 struct DriveWait
 {
     int graceMs = answerGraceMs;
     std::function<void(bool)> slow;
     std::function<void()> unsettled;
+    WaitTicks ticks;
 };
 
 // How copies and moves are waited for: events served from their start, with neither the slow nor
 // the unsettled notice.
-inline DriveWait eventsServedAtOnce()
+inline DriveWait eventsServedAtOnce(const WaitTicks &ticks = WaitTicks())
 {
-    return DriveWait{0, nullptr, nullptr};
+    return DriveWait{0, nullptr, nullptr, ticks};
 }
+
+// Ends the wait for a call that its caller can stop (a copy's worker, which stops at its next file
+// or block when told): cancel() quits the wait under way at once, and a wait given it once it was
+// cancelled serves no events.
+class WaitCancel
+{
+public:
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+
+private:
+    friend class DriveWorkers;
+    bool m_cancelled = false;
+    QEventLoop *m_loop = nullptr; // of the wait under way
+};
 
 class DriveWorkers : public QObject
 {
@@ -74,8 +99,12 @@ public:
     // goes on answering is waited for, however long it takes. The call counts as stuck from its
     // bound on, also while a wait nested in this one holds it up. While it serves events the
     // drive's pool has a thread more, so that calls nested in it never queue behind the calls that
-    // wait.
-    bool wait(const QString &root, const QFuture<void> &future, int boundMs, const Silence &silence = Silence());
+    // wait, and ticks move their bar. The one wait of every call that serves events: a copy's too.
+    // With cancel, the call is its caller's to stop: the wait also ends (false) on cancel, and
+    // counts the call as stuck at no point; where it ends before the call returned, its caller
+    // stops the call and waits for it once more, which does.
+    bool wait(const QString &root, const QFuture<void> &future, int boundMs, const Silence &silence = Silence(),
+              const WaitTicks &ticks = WaitTicks(), WaitCancel *cancel = nullptr);
     // A call that nobody waits for keeps this while it runs on the drive at root.
     std::shared_ptr<void> hold(const QString &root);
     // Counts future, begun on root's pool and not waited for, as stuck once it outlasts boundMs
@@ -102,7 +131,14 @@ public:
         EventsHeldBack &operator=(const EventsHeldBack &) = delete;
     };
     bool holdsEventsBack() const { return m_eventsHeldBack > 0; }
-    // Counts as such a wait while it lives: a loop that serves events while it waits for a drive.
+
+signals:
+    void notAnswering(QString root);
+    void answeringAgain(QString root);
+    void waitsEnded();
+
+private:
+    // Counts as a wait serving events while it lives (isWaiting).
     class ServingEvents
     {
     public:
@@ -115,12 +151,6 @@ public:
         QPointer<DriveWorkers> m_workers;
     };
 
-signals:
-    void notAnswering(QString root);
-    void answeringAgain(QString root);
-    void waitsEnded();
-
-private:
     explicit DriveWorkers(QObject *parent);
     // Calls then on context's thread once boundMs passed without an answer (without silence, once
     // boundMs passed), unless done() holds by then.
@@ -185,7 +215,7 @@ bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task
     if (!endedNow) {
         if (how.slow && !heldBack)
             how.slow(true);
-        const bool answered = workers->wait(root, future, heldBack ? 0 : boundMs, silence);
+        const bool answered = workers->wait(root, future, heldBack ? 0 : boundMs, silence, how.ticks);
         if (how.slow && !heldBack)
             how.slow(false);
         if (!answered) {

@@ -9,10 +9,7 @@
 #include "store/fileops.h"
 #include "store/filestore.h"
 
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QSemaphore>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -28,12 +25,8 @@ namespace {
 constexpr int progressIntervalMs = 100;
 
 // What a job's worker and the waiting thread share. The gate orders a batch's publication against
-// the end of the wait: the worker publishes only after opening it, the wait closes it when it ends,
-// so that after the wait no file is published that it did not count. It rests on the order of
-// FmCopyFiles's feedback (tFmCopyFeedback in store/copies.h), all of it on the worker's thread: a
-// batch's files take their names only after its mayPublish answered 1, and its settled comes before
-// the next batch's mayPublish, so a batch holds the gate (Publishing) from its mayPublish to its
-// settled; a mayPublish that comes after a stop meets a stopped job or a closed gate and answers 0.
+// the end of the wait, so that after the wait no file is published that it did not count; its
+// states and the feedback that moves them are in the diagram at the head of store/copies.h.
 struct JobState
 {
     enum Gate
@@ -77,9 +70,8 @@ struct JobState
         state->done.store(done);
         state->current.store(index);
     }
-    // The items up to last have their final results (tFmCopyFeedback::settled). A batch that
-    // holds the gate settles before any other does and before the next batch's mayPublish: the
-    // gate opens for the next.
+    // The items up to last have their final results (tFmCopyFeedback::settled): the gate opens
+    // for the next batch.
     static void settledUpTo(int, int last, void *context)
     {
         JobState *state = of(context);
@@ -200,12 +192,9 @@ void Transfer::removeFrom(Storage *source, int first, int last, const QVector<bo
         m_removalsTried = before + job->done.load();
         tellSteps(m_copySteps + (1 - m_copyShare) * m_removalsTried);
     };
-    QTimer ticks;
-    connect(&ticks, &QTimer::timeout, this, tell);
-    ticks.start(progressIntervalMs);
     int answer = 0;
-    const bool answered = source->runOnOwnDrive<int>(fileWorkBoundMs, task, &answer, eventsServedAtOnce());
-    ticks.stop();
+    const bool answered = source->runOnOwnDrive<int>(fileWorkBoundMs, task, &answer,
+                                                     eventsServedAtOnce(WaitTicks{progressIntervalMs, tell}));
     if (!answered)
         job->stop.store(true);
     const int done = answered ? entryOf.size() : job->done.load();
@@ -227,9 +216,7 @@ void Transfer::tellSteps(double steps)
 
 void Transfer::cancel()
 {
-    m_cancelled = true;
-    if (m_loop)
-        m_loop->quit();
+    m_cancel.cancel();
 }
 
 QVector<bool> Transfer::run()
@@ -237,14 +224,14 @@ QVector<bool> Transfer::run()
     QVector<bool> copied(m_entries.size(), false);
     // One job per run of files from one storage.
     int first = 0;
-    while (first < m_entries.size() && !m_cancelled && !m_endedEarly) {
+    while (first < m_entries.size() && !m_cancel.isCancelled() && !m_endedEarly) {
         Storage *source = nullptr;
         const int last = runEnd(first, &source);
         if (source && m_target)
             runFrom(source, first, last, &copied);
         first = last;
     }
-    if (m_cancelled)
+    if (m_cancel.isCancelled())
         m_endedEarly = true;
     return copied;
 }
@@ -310,23 +297,8 @@ void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copi
     // QPointers and the drives by the holds the job keeps, so that nothing those events take away
     // is used once it went; keeping the rest of a window from the user meanwhile is the caller's.
     // It counts among the waits for a drive, so that what they refuse or put off waits for it too.
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    QTimer ticks;
-    connect(&ticks, &QTimer::timeout, this, tell);
-    ticks.start(progressIntervalMs);
-    QTimer::singleShot(transferBoundMs, &loop, &QEventLoop::quit);
-    m_loop = &loop;
-    if (!future.isFinished() && !m_cancelled) {
-        const DriveWorkers::ServingEvents serving;
-        loop.exec();
-    }
-    m_loop = nullptr;
-    ticks.stop();
-
-    bool workerEnded = future.isFinished();
+    bool workerEnded = workers->wait(root, future, transferBoundMs, DriveWorkers::Silence(),
+                                     WaitTicks{progressIntervalMs, tell}, &m_cancel);
     if (!workerEnded) {
         m_endedEarly = true;
         state->stop.store(true);
@@ -337,7 +309,7 @@ void Transfer::runFrom(Storage *source, int first, int last, QVector<bool> *copi
         // cancel, a batch whose files already took their names is waited for to settle (a moment
         // while the device answers), so that a move keeps no source of a copy that is there.
         workerEnded = state->ended.tryAcquire(1, answerGraceMs) ||
-                      workers->wait(root, future, publishing && m_cancelled ? probeBoundMs : 0);
+                      workers->wait(root, future, publishing && m_cancel.isCancelled() ? probeBoundMs : 0);
     }
     const int settled = workerEnded ? int(state->items.size()) : state->settled.load();
     m_read.resize(m_entries.size());

@@ -18,9 +18,8 @@
 #include <QVector>
 
 #include "store/fileops.h"
+#include "tree/driveworkers.h"
 #include "tree/file.h"
-
-class QEventLoop;
 
 namespace Ostrel {
 namespace Models {
@@ -100,9 +99,8 @@ private:
     QPointer<Storage> m_target;
     QList<Entry> m_entries;
     QVector<tFmFileStamp> m_read; // of each entry, as its copy read it
-    bool m_cancelled = false;
+    WaitCancel m_cancel; // of the copies' waits
     bool m_endedEarly = false;
-    QEventLoop *m_loop = nullptr;
     double m_leadIn = 0;
     double m_copyShare = 1;    // of each file's step: 1 in a copy, a half in a move
     double m_copySteps = 0;     // the steps of the copies begun

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <future>
 
 using namespace Ostrel::Models;
 
@@ -250,6 +252,52 @@ TEST(Transfer, CancelEndsTheWaitAtOnceAndLeavesOnlyWhatItReported)
         for (const QString &name : reported)
             EXPECT_EQ(bytesOf(target, name), bytesOf(source, name)) << name.toStdString();
     }
+}
+
+// A tooltip's question comes while a copy waits, on the drive the copy runs on, whose other threads
+// calls that nobody waits for hold: the copy's wait lends the drive a thread, so the question is
+// answered within its grace, without the wait window, rather than queued until a wait of its own
+// lends one.
+TEST(Transfer, ACallNestedInACopysWaitFindsAThreadOfTheDriveAtOnce)
+{
+    Folder source(QStringLiteral("src")), target(QStringLiteral("dst"));
+    source.add(QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV"), "log");
+    Storage from(nullptr, source.root, AnalyserStorage);
+    Storage to(nullptr, target.root, AnalyserStorage);
+    Section *logs = TestSupport::listedSection(from, ChannelLogType);
+    ASSERT_EQ(logs->childCount(), 1);
+    TestSupport::HeldFirstRead held(&from);
+    DriveWorkers *workers = DriveWorkers::instance();
+    const QString root = Storage::transferRoot(&from, &to);
+
+    std::promise<void> release;
+    const std::shared_future<void> gate = release.get_future().share();
+    QObject context;
+    bool asked = false;
+    bool slow = false;
+    int answer = 0;
+    Transfer transfer(&to);
+    transfer.add(logs->file(0));
+    QObject::connect(&transfer, &Transfer::progress, [&](int) {
+        if (asked)
+            return;
+        asked = true;
+        // The copy holds one of the drive's threads; three asked calls take the others.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(askOnDrive<int>(
+                root, 10000, [gate]() { gate.wait(); return 0; }, &context, [](const int &) {}));
+        DriveWait how;
+        how.slow = [&slow](bool on) { slow = slow || on; };
+        EXPECT_TRUE(runOnDrive<int>(root, 5000, []() { return 5; }, &answer, how));
+        release.set_value();
+        held.open();
+    });
+    EXPECT_EQ(transfer.run(), QVector<bool>{true});
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(answer, 5);
+    EXPECT_FALSE(slow) << "the question queued behind the copy and the asked calls";
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !workers->hasCallsInFlight(root) && workers->isAnswering(root); },
+                                10000));
 }
 
 // Files of two storages go as two jobs, each on its own workers, in the order given.
