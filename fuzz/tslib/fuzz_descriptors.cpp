@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes as one descriptor loop, split, rendered and released.
 #include "descriptors/descriptor.h"
 #include "sys/si_memory.h"
-#include "sections/sitable.h"
+#include "tables/sitable.h"
 
 #include "fuzz_main.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "sys/si_memory.h"
-#include "sections/sitable.h"
+#include "tables/sitable.h"
 
 #include <QString>
 

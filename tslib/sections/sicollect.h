@@ -10,7 +10,7 @@
 // the middle of a packet and must not touch the slots or their buffers.
 #pragma once
 
-#include "sections/sitable.h"
+#include "tables/sitable.h"
 #include "tables/eit_tdt_tot.h"
 #include "tables/nit_bat_sdt.h"
 #include "tables/psi.h"

@@ -1,8 +1,10 @@
 // OS layer of the transport-stream library: heap wrappers, sleep and ticks, the UTC clock,
 // semaphores, threads, a bounded blocking FIFO (tSysQueue) and a bisection search with an
 // insertion hint. It is the only place that touches the platform; the engine and the continuity
-// checker reach the operating system through nothing else. It holds no state of its own. It is not
-// the heap set of the SI and descriptor code (si_memory.h): what Sys allocates, Sys frees.
+// checker reach the operating system through nothing else. Its one state is the call table, through
+// which a test steers the calls it must (failures, held threads, the clock); every program runs on
+// the platform's table. It is not the heap set of the SI and descriptor code (si_memory.h): what Sys
+// allocates, Sys frees.
 #pragma once
 
 #include <cstdint>
@@ -122,3 +124,32 @@ typedef int32_t (*tSysCompare)(const void *collection, int32_t index, const void
 // hint is not null it receives where a missing key belongs: the last element that sorts before it
 // (so it goes at hint + 1), or 0 when it sorts before every element, or count - 1 when after all.
 int32_t SysSearch(const void *collection, int32_t count, const void *key, tSysCompare compare, int32_t *hint);
+
+// ---- Call table ---------------------------------------------------------------------------------
+
+// The Sys functions of these names call through the installed table; the others, and the layer's
+// calls to itself inside one file, go to the platform directly. A test's table makes a call fail,
+// holds a thread back at one, or runs the clock its own way (ticks, sleep, and the time-outs of the
+// waits), and hands the rest to SysPlatformCalls.
+struct tSysCalls
+{
+    void *(*calloc)(uint32_t count, uint32_t size);
+    void *(*realloc)(void *pointer, uint32_t size);
+    tSysQueue *(*queueCreate)(uint32_t capacity, uint32_t elementSize);
+    int32_t (*queuePut)(tSysQueue *queue, const void *element, uint32_t timeoutMs);
+    int32_t (*queueGet)(tSysQueue *queue, void *destination, uint32_t timeoutMs);
+    tSysSemaphore *(*semCreate)(void);
+    uint32_t (*semWait)(tSysSemaphore *semaphore, uint32_t timeoutMs);
+    uint32_t (*semPost)(tSysSemaphore *semaphore);
+    tSysThread *(*threadCreate)(uint32_t stackSize, uint32_t priorityIndex, const char *name,
+                                tSysThreadRoutine routine, void *context);
+    uint32_t (*ticks)(void);
+    void (*sleep)(uint32_t ms);
+};
+
+// The platform's calls: the table in place until another is installed.
+extern const tSysCalls SysPlatformCalls;
+
+// Puts the table in place (null: the platform's) and returns the one it replaces. The table must
+// stay valid while any thread may still call through it.
+const tSysCalls *SysInstallCalls(const tSysCalls *calls);

@@ -1,4 +1,5 @@
 #include "sys/sys.h"
+#include "sys/sys_platform.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,14 +9,14 @@ void *SysAlloc(uint32_t size)
     return std::malloc(size ? size : 1);
 }
 
-void *SysCalloc(uint32_t count, uint32_t size)
+void *SysPlatformCalloc(uint32_t count, uint32_t size)
 {
     if (count == 0 || size == 0)
         return nullptr;
     return std::calloc(count, size);
 }
 
-void *SysRealloc(void *pointer, uint32_t size)
+void *SysPlatformRealloc(void *pointer, uint32_t size)
 {
     return std::realloc(pointer, size ? size : 1);
 }

@@ -9,6 +9,7 @@
 // result is ignored, as on the original platform).
 
 #include "sys/sys.h"
+#include "sys/sys_platform.h"
 
 #include <atomic>
 #include <chrono>
@@ -28,12 +29,12 @@
 
 // ---- Time ---------------------------------------------------------------------------------------
 
-void SysSleep(uint32_t ms)
+void SysPlatformSleep(uint32_t ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-uint32_t SysTicks(void)
+uint32_t SysPlatformTicks(void)
 {
     timespec now{};
     if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
@@ -117,12 +118,12 @@ tSysSemaphore *SysSemCreateCounting(uint32_t initialCount, uint32_t maximumCount
     return semaphore;
 }
 
-tSysSemaphore *SysSemCreate(void)
+tSysSemaphore *SysPlatformSemCreate(void)
 {
     return SysSemCreateCounting(1, 1);
 }
 
-uint32_t SysSemWait(tSysSemaphore *semaphore, uint32_t timeoutMs)
+uint32_t SysPlatformSemWait(tSysSemaphore *semaphore, uint32_t timeoutMs)
 {
     if (!semaphore)
         return 0;
@@ -139,7 +140,7 @@ uint32_t SysSemWait(tSysSemaphore *semaphore, uint32_t timeoutMs)
     return 1;
 }
 
-uint32_t SysSemPost(tSysSemaphore *semaphore)
+uint32_t SysPlatformSemPost(tSysSemaphore *semaphore)
 {
     if (!semaphore)
         return 0;
@@ -235,8 +236,8 @@ size_t stackSizeFor(uint32_t requested)
 
 } // namespace
 
-tSysThread *SysThreadCreate(uint32_t stackSize, uint32_t priorityIndex, const char *name,
-                            tSysThreadRoutine routine, void *context)
+tSysThread *SysPlatformThreadCreate(uint32_t stackSize, uint32_t priorityIndex, const char *name,
+                                    tSysThreadRoutine routine, void *context)
 {
     (void)name;
     if (!routine || priorityIndex > SYS_PRIORITY_ABOVE_NORMAL)
@@ -290,7 +291,7 @@ struct tSysCriticalSection
     std::mutex mutex;
 };
 
-tSysQueue *SysQueueCreate(uint32_t capacity, uint32_t elementSize)
+tSysQueue *SysPlatformQueueCreate(uint32_t capacity, uint32_t elementSize)
 {
     if (capacity == 0 || elementSize == 0)
         return nullptr;
@@ -300,6 +301,7 @@ tSysQueue *SysQueueCreate(uint32_t capacity, uint32_t elementSize)
     SysMemSet(queue, 0, sizeof(tSysQueue));
     queue->capacity = capacity;
     queue->elementSize = elementSize;
+    // Through the call table, as every allocation of the library is.
     queue->ring = static_cast<uint8_t *>(SysCalloc(capacity, elementSize));
     queue->freeSlots = SysSemCreateCounting(capacity, capacity);
     queue->usedSlots = SysSemCreateCounting(0, capacity);
@@ -311,11 +313,11 @@ tSysQueue *SysQueueCreate(uint32_t capacity, uint32_t elementSize)
     return queue;
 }
 
-int32_t SysQueuePut(tSysQueue *queue, const void *element, uint32_t timeoutMs)
+int32_t SysPlatformQueuePut(tSysQueue *queue, const void *element, uint32_t timeoutMs)
 {
     if (!queue || !element)
         return -1;
-    if (SysSemWait(queue->freeSlots, timeoutMs) != 1)
+    if (SysPlatformSemWait(queue->freeSlots, timeoutMs) != 1)
         return -1;
     {
         std::lock_guard<std::mutex> hold(queue->lock->mutex);
@@ -324,15 +326,15 @@ int32_t SysQueuePut(tSysQueue *queue, const void *element, uint32_t timeoutMs)
         queue->writeIndex = (queue->writeIndex + 1) % queue->capacity;
         ++queue->queued;
     }
-    SysSemPost(queue->usedSlots);
+    SysPlatformSemPost(queue->usedSlots);
     return 0;
 }
 
-int32_t SysQueueGet(tSysQueue *queue, void *destination, uint32_t timeoutMs)
+int32_t SysPlatformQueueGet(tSysQueue *queue, void *destination, uint32_t timeoutMs)
 {
     if (!queue || !destination)
         return -1;
-    if (SysSemWait(queue->usedSlots, timeoutMs) != 1)
+    if (SysPlatformSemWait(queue->usedSlots, timeoutMs) != 1)
         return -1;
     {
         std::lock_guard<std::mutex> hold(queue->lock->mutex);
@@ -341,7 +343,7 @@ int32_t SysQueueGet(tSysQueue *queue, void *destination, uint32_t timeoutMs)
         queue->readIndex = (queue->readIndex + 1) % queue->capacity;
         --queue->queued;
     }
-    SysSemPost(queue->freeSlots);
+    SysPlatformSemPost(queue->freeSlots);
     return 0;
 }
 

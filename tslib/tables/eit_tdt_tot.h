@@ -7,7 +7,7 @@
 // length inside the section never takes a read past the bytes collected or past section_length.
 #pragma once
 
-#include "sections/sitable.h"
+#include "tables/sitable.h"
 #include "tables/section_view.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 // Parsers read a bounded view of the section (section_view.h) and cut every loop at the CRC_32.
 #pragma once
 
-#include "sections/sitable.h"
+#include "tables/sitable.h"
 #include "tables/psi.h"
 
 #include <cstdint>

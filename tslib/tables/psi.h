@@ -9,7 +9,7 @@
 // CRC_32 nor current_next_indicator. Records follow the shape of sitable.h.
 #pragma once
 
-#include "sections/sitable.h"
+#include "tables/sitable.h"
 #include "tables/section_view.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // reads through a bounded view of its section (the bytes collected, never past section_length).
 #pragma once
 
-#include "sections/sitable.h"
+#include "tables/sitable.h"
 #include "tables/section_view.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "sys/si_memory.h"
-#include "sections/sitable.h"
+#include "tables/sitable.h"
 
 #include <cstdint>
 

@@ -52,17 +52,6 @@ bool IsDiacritic(uint8_t byte)
     return byte >= 0xC0 && byte <= 0xCF;
 }
 
-char16_t *CopyOut(const QString &text)
-{
-    const uint32_t length = static_cast<uint32_t>(text.size());
-    char16_t *copy = static_cast<char16_t *>(SiAlloc((length + 1) * 2));
-    if (!copy)
-        return nullptr;
-    SiMemCopy(copy, text.utf16(), length * 2);
-    copy[length] = 0;
-    return copy;
-}
-
 } // namespace
 
 char16_t *DvbIso6937ToWide(const uint8_t *bytes, uint32_t length)
@@ -89,7 +78,7 @@ char16_t *DvbIso6937ToWide(const uint8_t *bytes, uint32_t length)
         pair.append(QChar(mark.combining));
         text.append(pair.normalized(QString::NormalizationForm_C));
     }
-    return CopyOut(text);
+    return DvbQStringToWide(text);
 }
 
 char16_t *DvbUcs2ToWide(const uint8_t *bytes, uint32_t length)

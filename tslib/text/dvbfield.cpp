@@ -37,24 +37,7 @@ void FixByteOrderWidth(void *record, const int32_t *offsets, int width)
 
 char16_t *CopyText(const char16_t *text)
 {
-    const uint32_t length = WTextLength(text);
-    char16_t *copy = static_cast<char16_t *>(SiAlloc((length + 1) * 2));
-    if (!copy)
-        return nullptr;
-    SiMemCopy(copy, text, length * 2);
-    copy[length] = 0;
-    return copy;
-}
-
-char16_t *CopyQString(const QString &text)
-{
-    const uint32_t length = static_cast<uint32_t>(text.size());
-    char16_t *copy = static_cast<char16_t *>(SiAlloc((length + 1) * 2));
-    if (!copy)
-        return nullptr;
-    SiMemCopy(copy, text.utf16(), length * 2);
-    copy[length] = 0;
-    return copy;
+    return WHeapCopy(text, WTextLength(text));
 }
 
 // A conversion that gave nothing becomes "?"; the conversion's own null (no memory) is replaced too,
@@ -336,6 +319,11 @@ void FixByteOrder64(void *record, const int32_t *offsets)
     FixByteOrderWidth(record, offsets, 8);
 }
 
+char16_t *DvbQStringToWide(const QString &text)
+{
+    return WHeapCopy(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<uint32_t>(text.size()));
+}
+
 char16_t *CodecToWide(const uint8_t *bytes, uint32_t table, uint16_t length)
 {
     if (table >= DVB_TABLE_NONE || (!bytes && length))
@@ -348,7 +336,7 @@ char16_t *CodecToWide(const uint8_t *bytes, uint32_t table, uint16_t length)
     if (!codec)
         return nullptr;
     const QByteArray raw(reinterpret_cast<const char *>(bytes), length);
-    return CopyQString(codec->toUnicode(raw));
+    return DvbQStringToWide(codec->toUnicode(raw));
 }
 
 char16_t *DvbText(const uint8_t *bytes, uint16_t length)

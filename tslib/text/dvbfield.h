@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+class QString;
+
 // One entry of a general layout list: a field's width in bytes and its offset in the record. A list
 // ends with the first entry whose width is 0 or negative (the lists end with {-1, -1}).
 struct tByteOrderField
@@ -56,6 +58,9 @@ char16_t *DvbLatin1Text(const uint8_t *bytes, uint16_t length);
 // the table has no codec here or memory runs out. ISO 6937 and ISO 10646 are converted by this
 // library's own codecs, the others by Qt's codec of the table's name.
 char16_t *CodecToWide(const uint8_t *bytes, uint32_t table, uint16_t length);
+
+// The heap text of a Qt conversion's result: its UTF-16 units and a null; null when memory runs out.
+char16_t *DvbQStringToWide(const QString &text);
 
 // The library's own codecs (Qt has none for these tables); heap texts, null when memory runs out.
 // ISO 6937: single bytes, and a diacritic byte 0xC1-0xCF followed by the letter it marks.

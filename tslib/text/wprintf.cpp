@@ -172,6 +172,16 @@ uint32_t WTextLength(const char16_t *text)
     return length;
 }
 
+char16_t *WHeapCopy(const char16_t *text, uint32_t length)
+{
+    char16_t *copy = static_cast<char16_t *>(SiAlloc((length + 1) * 2));
+    if (!copy)
+        return nullptr;
+    SiMemCopy(copy, text, length * 2);
+    copy[length] = 0;
+    return copy;
+}
+
 uint32_t WFormatArgs(char16_t *buffer, uint32_t size, const char16_t *format, const tWArg *args,
                      uint32_t argCount)
 {
@@ -266,12 +276,7 @@ char16_t *WHeapFormatArgs(const char16_t *format, const tWArg *args, uint32_t ar
     char16_t scratch[kLineChars];
     const uint32_t written = WFormatArgs(scratch, kLineBytes, format, args, argCount);
     const uint32_t length = written >= kLineBytes ? kLineChars : written / 2;
-    char16_t *text = static_cast<char16_t *>(SiAlloc((length + 1) * 2));
-    if (!text)
-        return nullptr;
-    SiMemCopy(text, scratch, length * 2);
-    text[length] = 0;
-    return text;
+    return WHeapCopy(scratch, length);
 }
 
 char16_t *WBlockFormatArgs(uint32_t maxChars, const char16_t *format, const tWArg *args, uint32_t argCount)

@@ -88,3 +88,7 @@ inline char16_t *WBlockPrintf(uint32_t maxChars, const char16_t *format, const A
 
 // Number of UTF-16 units before the null; 0 for a null text.
 uint32_t WTextLength(const char16_t *text);
+
+// A heap text (SiFree frees it) of the first length units of text and a null; null when memory
+// runs out.
+char16_t *WHeapCopy(const char16_t *text, uint32_t length);

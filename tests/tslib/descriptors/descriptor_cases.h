@@ -5,7 +5,7 @@
 #pragma once
 
 #include "descriptors/descriptor.h"
-#include "sections/sitable.h"
+#include "tables/sitable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,21 +2,7 @@
 
 #include "engine/mpegcore_record.h"
 
-// The wrapped Sys functions (by their mangled names, which the linker sees): the real ones unless
-// a test armed a failure.
-extern "C" {
-void *__real__Z9SysCallocjj(uint32_t count, uint32_t size);
-void *__real__Z10SysReallocPvj(void *pointer, uint32_t size);
-tSysQueue *__real__Z14SysQueueCreatejj(uint32_t capacity, uint32_t elementSize);
-tSysThread *__real__Z15SysThreadCreatejjPKcPFjPvES1_(uint32_t stackSize, uint32_t priorityIndex,
-                                                     const char *name, tSysThreadRoutine routine,
-                                                     void *context);
-tSysSemaphore *__real__Z12SysSemCreatev(void);
-uint32_t __real__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore);
-int32_t __real__Z11SysQueueGetP9tSysQueuePvj(tSysQueue *queue, void *destination, uint32_t timeoutMs);
-int32_t __real__Z11SysQueuePutP9tSysQueuePKvj(tSysQueue *queue, const void *element, uint32_t timeoutMs);
-uint32_t __real__Z10SysSemWaitP13tSysSemaphorej(tSysSemaphore *semaphore, uint32_t timeoutMs);
-}
+#include <algorithm>
 
 namespace EngineFixture {
 
@@ -72,6 +58,145 @@ bool failNow(tFailure &failure)
     return false;
 }
 
+// The tests' clock: the platform's ticks plus what the tests moved it on by, so it never runs
+// slower than real time and never goes back.
+std::atomic<uint32_t> g_clockMoved{0};
+
+uint32_t clockTicks()
+{
+    return SysPlatformCalls.ticks() + g_clockMoved.load();
+}
+
+// A timed wait ends by the tests' clock: the platform waits in short slices and the clock is read
+// between them, so a moved clock ends the wait within a slice. Waits without a limit and tries stay
+// single calls.
+const uint32_t kSliceMs = 2;
+
+// While set, a timed take from this queue that finds nothing for a slice moves the clock on to its
+// end: its thread idles, so nothing changes but how soon the time-out comes.
+std::atomic<tSysQueue *> g_idleQueue{nullptr};
+
+template <typename tAttempt>
+bool untilClockPasses(uint32_t timeoutMs, tAttempt attempt, const tSysQueue *queue = nullptr)
+{
+    if (timeoutMs == 0 || timeoutMs == SYS_WAIT_INFINITE)
+        return attempt(timeoutMs);
+    const uint32_t deadline = clockTicks() + timeoutMs;
+    for (;;) {
+        const int32_t left = static_cast<int32_t>(deadline - clockTicks());
+        if (left <= 0)
+            return attempt(0);
+        if (attempt(std::min(static_cast<uint32_t>(left), kSliceMs)))
+            return true;
+        if (queue && g_idleQueue.load() == queue) {
+            const int32_t rest = static_cast<int32_t>(deadline - clockTicks());
+            if (rest > 0)
+                g_clockMoved.fetch_add(static_cast<uint32_t>(rest));
+        }
+    }
+}
+
+void steeredSleep(uint32_t ms)
+{
+    const uint32_t until = clockTicks() + ms;
+    for (int32_t left = static_cast<int32_t>(ms); left > 0; left = static_cast<int32_t>(until - clockTicks()))
+        SysPlatformCalls.sleep(std::min(static_cast<uint32_t>(left), kSliceMs));
+}
+
+void *steeredCalloc(uint32_t count, uint32_t size)
+{
+    return failNow(g_failCalloc) ? nullptr : SysPlatformCalls.calloc(count, size);
+}
+
+void *steeredRealloc(void *pointer, uint32_t size)
+{
+    return failNow(g_failRealloc) ? nullptr : SysPlatformCalls.realloc(pointer, size);
+}
+
+tSysQueue *steeredQueueCreate(uint32_t capacity, uint32_t elementSize)
+{
+    return failNow(g_failQueue) ? nullptr : SysPlatformCalls.queueCreate(capacity, elementSize);
+}
+
+tSysThread *steeredThreadCreate(uint32_t stackSize, uint32_t priorityIndex, const char *name,
+                                tSysThreadRoutine routine, void *context)
+{
+    if (failNow(g_failThread))
+        return nullptr;
+    g_running.fetch_add(1);
+    tSysThread *thread = SysPlatformCalls.threadCreate(stackSize, priorityIndex, name, trackedRoutine,
+                                                       new tTrackedStart{routine, context});
+    if (!thread)
+        g_running.fetch_sub(1);
+    return thread;
+}
+
+tSysSemaphore *steeredSemCreate(void)
+{
+    return failNow(g_failSemaphore) ? nullptr : SysPlatformCalls.semCreate();
+}
+
+uint32_t steeredSemPost(tSysSemaphore *semaphore)
+{
+    // Claimed before the post: a waiter that the post frees and that posts the semaphore in turn
+    // must not be the one held.
+    tSysSemaphore *slow = semaphore;
+    const bool held = semaphore && g_slowPost.semaphore.compare_exchange_strong(slow, nullptr);
+    for (const std::atomic<tSysSemaphore *> &watched : g_watchedPosts.semaphores)
+        if (semaphore && watched.load() == semaphore)
+            ++g_watchedPosts.posts;
+    const uint32_t posted = SysPlatformCalls.semPost(semaphore);
+    if (held)
+        if (Gate *gate = g_slowPost.gate.exchange(nullptr))
+            gate->wait();
+    return posted;
+}
+
+int32_t steeredQueueGet(tSysQueue *queue, void *destination, uint32_t timeoutMs)
+{
+    holdAtStart(g_heldTake, queue);
+    if (!queue || !destination)
+        return SysPlatformCalls.queueGet(queue, destination, timeoutMs);
+    const auto take = [&](uint32_t wait) { return SysPlatformCalls.queueGet(queue, destination, wait) == 0; };
+    const int32_t got = untilClockPasses(timeoutMs, take, queue) ? 0 : -1;
+    tSysQueue *slow = queue;
+    if (got == 0 && queue && g_slowGet.queue.compare_exchange_strong(slow, nullptr))
+        if (Gate *gate = g_slowGet.gate.exchange(nullptr))
+            gate->wait();
+    return got;
+}
+
+int32_t steeredQueuePut(tSysQueue *queue, const void *element, uint32_t timeoutMs)
+{
+    tSysQueue *slow = queue;
+    if (queue && element && g_slowPut.queue.load() == queue &&
+        static_cast<const tMpegMsg *>(element)->code == g_slowPut.code.load() &&
+        g_slowPut.queue.compare_exchange_strong(slow, nullptr)) {
+        if (Gate *gate = g_slowPut.gate.exchange(nullptr))
+            gate->wait();
+        else
+            SysSleep(g_slowPut.sleepMs.load());
+    }
+    if (!queue || !element)
+        return SysPlatformCalls.queuePut(queue, element, timeoutMs);
+    const auto put = [&](uint32_t wait) { return SysPlatformCalls.queuePut(queue, element, wait) == 0; };
+    return untilClockPasses(timeoutMs, put) ? 0 : -1;
+}
+
+uint32_t steeredSemWait(tSysSemaphore *semaphore, uint32_t timeoutMs)
+{
+    holdAtStart(g_heldWait, semaphore);
+    if (!semaphore)
+        return SysPlatformCalls.semWait(semaphore, timeoutMs);
+    const auto take = [&](uint32_t wait) { return SysPlatformCalls.semWait(semaphore, wait) == 1; };
+    return untilClockPasses(timeoutMs, take) ? 1 : 0;
+}
+
+const tSysCalls g_steered = {
+    steeredCalloc,  steeredRealloc, steeredQueueCreate,  steeredQueuePut, steeredQueueGet, steeredSemCreate,
+    steeredSemWait, steeredSemPost, steeredThreadCreate, clockTicks,      steeredSleep,
+};
+
 void onEvent(tMpegCore *engine, uint32_t code, uint32_t a, void *, uint32_t, int32_t result, void *)
 {
     recorder().add(engine, {CALL_EVENT, code, result, a, 0, {}, false});
@@ -97,19 +222,43 @@ int runningThreads()
 
 bool waitForNoThreads(uint32_t deadlineMs)
 {
-    const uint32_t begin = SysTicks();
+    // Bounded in real time, whatever the tests' clock does meanwhile.
+    const uint32_t begin = SysPlatformCalls.ticks();
     while (g_running.load() != 0) {
-        if (SysTicks() - begin >= deadlineMs)
+        if (SysPlatformCalls.ticks() - begin >= deadlineMs)
             return false;
-        SysSleep(1);
+        SysPlatformCalls.sleep(1);
     }
     return true;
+}
+
+void moveClock(uint32_t ms)
+{
+    g_clockMoved.fetch_add(ms);
+}
+
+const tSysCalls *installSteeredCalls()
+{
+    return SysInstallCalls(&g_steered);
 }
 
 Recorder &recorder()
 {
     static Recorder instance;
     return instance;
+}
+
+bool moveClockUntil(tCallKind kind, uint32_t code, size_t n, uint32_t stepMs)
+{
+    const uint32_t begin = SysPlatformCalls.ticks();
+    for (size_t have = recorder().count(kind, code); have < n; have = recorder().count(kind, code)) {
+        if (SysPlatformCalls.ticks() - begin >= kDeadlineMs)
+            return false;
+        moveClock(stepMs);
+        // Bounded: a step that came too early for the call is followed by another.
+        recorder().waitFor(kind, code, have + 1, kQuietMs);
+    }
+    return true;
 }
 
 tMpegCore *makeEngine(uint32_t backend, uint32_t *result, tMpegObjectCallback object)
@@ -122,8 +271,19 @@ tMpegCore *makeEngine(uint32_t backend, uint32_t *result, tMpegObjectCallback ob
     return engine;
 }
 
+IdleWaitsPass::IdleWaitsPass(const tMpegCore *engine)
+{
+    g_idleQueue = engine ? engine->commands : nullptr;
+}
+
+IdleWaitsPass::~IdleWaitsPass()
+{
+    g_idleQueue = nullptr;
+}
+
 void destroyEngine(tMpegCore *engine)
 {
+    const IdleWaitsPass idle(engine);
     EXPECT_EQ(MpegCoreDestroy(engine), 0u);
 }
 
@@ -135,90 +295,3 @@ std::vector<uint8_t> params()
 }
 
 } // namespace EngineFixture
-
-using namespace EngineFixture;
-
-extern "C" {
-
-void *__wrap__Z9SysCallocjj(uint32_t count, uint32_t size)
-{
-    return failNow(g_failCalloc) ? nullptr : __real__Z9SysCallocjj(count, size);
-}
-
-void *__wrap__Z10SysReallocPvj(void *pointer, uint32_t size)
-{
-    return failNow(g_failRealloc) ? nullptr : __real__Z10SysReallocPvj(pointer, size);
-}
-
-tSysQueue *__wrap__Z14SysQueueCreatejj(uint32_t capacity, uint32_t elementSize)
-{
-    return failNow(g_failQueue) ? nullptr : __real__Z14SysQueueCreatejj(capacity, elementSize);
-}
-
-tSysThread *__wrap__Z15SysThreadCreatejjPKcPFjPvES1_(uint32_t stackSize, uint32_t priorityIndex,
-                                                     const char *name, tSysThreadRoutine routine,
-                                                     void *context)
-{
-    if (failNow(g_failThread))
-        return nullptr;
-    g_running.fetch_add(1);
-    tSysThread *thread = __real__Z15SysThreadCreatejjPKcPFjPvES1_(
-        stackSize, priorityIndex, name, trackedRoutine, new tTrackedStart{routine, context});
-    if (!thread)
-        g_running.fetch_sub(1);
-    return thread;
-}
-
-tSysSemaphore *__wrap__Z12SysSemCreatev(void)
-{
-    return failNow(g_failSemaphore) ? nullptr : __real__Z12SysSemCreatev();
-}
-
-uint32_t __wrap__Z10SysSemPostP13tSysSemaphore(tSysSemaphore *semaphore)
-{
-    // Claimed before the post: a waiter that the post frees and that posts the semaphore in turn
-    // must not be the one held.
-    tSysSemaphore *slow = semaphore;
-    const bool held = semaphore && g_slowPost.semaphore.compare_exchange_strong(slow, nullptr);
-    for (const std::atomic<tSysSemaphore *> &watched : g_watchedPosts.semaphores)
-        if (semaphore && watched.load() == semaphore)
-            ++g_watchedPosts.posts;
-    const uint32_t posted = __real__Z10SysSemPostP13tSysSemaphore(semaphore);
-    if (held)
-        if (Gate *gate = g_slowPost.gate.exchange(nullptr))
-            gate->wait();
-    return posted;
-}
-
-int32_t __wrap__Z11SysQueueGetP9tSysQueuePvj(tSysQueue *queue, void *destination, uint32_t timeoutMs)
-{
-    holdAtStart(g_heldTake, queue);
-    const int32_t got = __real__Z11SysQueueGetP9tSysQueuePvj(queue, destination, timeoutMs);
-    tSysQueue *slow = queue;
-    if (got == 0 && queue && g_slowGet.queue.compare_exchange_strong(slow, nullptr))
-        if (Gate *gate = g_slowGet.gate.exchange(nullptr))
-            gate->wait();
-    return got;
-}
-
-int32_t __wrap__Z11SysQueuePutP9tSysQueuePKvj(tSysQueue *queue, const void *element, uint32_t timeoutMs)
-{
-    tSysQueue *slow = queue;
-    if (queue && element && g_slowPut.queue.load() == queue &&
-        static_cast<const tMpegMsg *>(element)->code == g_slowPut.code.load() &&
-        g_slowPut.queue.compare_exchange_strong(slow, nullptr)) {
-        if (Gate *gate = g_slowPut.gate.exchange(nullptr))
-            gate->wait();
-        else
-            SysSleep(g_slowPut.sleepMs.load());
-    }
-    return __real__Z11SysQueuePutP9tSysQueuePKvj(queue, element, timeoutMs);
-}
-
-uint32_t __wrap__Z10SysSemWaitP13tSysSemaphorej(tSysSemaphore *semaphore, uint32_t timeoutMs)
-{
-    holdAtStart(g_heldWait, semaphore);
-    return __real__Z10SysSemWaitP13tSysSemaphorej(semaphore, timeoutMs);
-}
-
-} // extern "C"

@@ -1,7 +1,8 @@
 // What the engine tests share: a recorder of every callback in the order it came, with bounded
-// waits; engines made over the recorder's callbacks; parameter blocks; and switches that make the
-// next allocation, growth, queue, semaphore or thread start fail, or hold a poster, a taker, a
-// putter or a waiter back at a gate (the test executable wraps those Sys functions).
+// waits; engines made over the recorder's callbacks; parameter blocks; the tests' clock; and
+// switches that make the next allocation, growth, queue, semaphore or thread start fail, or hold a
+// poster, a taker, a putter or a waiter back at a gate. Every test runs on the fixture's Sys call
+// table, which does both.
 #pragma once
 
 #include "engine/mpegcore.h"
@@ -105,14 +106,41 @@ private:
 
 Recorder &recorder();
 
+// Moves the clock on by stepMs at a time until the recorder holds n such calls, waiting for the
+// next call after each step; false at the deadline.
+bool moveClockUntil(tCallKind kind, uint32_t code, size_t n, uint32_t stepMs);
+
 tMpegCore *makeEngine(uint32_t backend, uint32_t *result = nullptr, tMpegObjectCallback object = nullptr);
-// Destroys and checks that the link was closed.
+// While it lives, the engine thread's timed waits for its commands end as soon as they find
+// nothing: the clock moves on to their end, as it would while the thread idles. A running engine's
+// quit or stop then comes to its stop poll without waiting for it in real time.
+class IdleWaitsPass
+{
+public:
+    explicit IdleWaitsPass(const tMpegCore *engine);
+    ~IdleWaitsPass();
+    IdleWaitsPass(const IdleWaitsPass &) = delete;
+    IdleWaitsPass &operator=(const IdleWaitsPass &) = delete;
+};
+
+// Destroys, the engine's idle waits passing, and checks that the destroy succeeded.
 void destroyEngine(tMpegCore *engine);
 
 // A parameter block with the events switch on.
 std::vector<uint8_t> params();
 
-// Switches for the next call of a wrapped Sys function: skip this many calls, then fail one.
+// The tests' clock, which SysTicks, SysSleep and the time-outs of the waits follow: real time, plus
+// what the tests moved it on by. A moved clock ends the timed waits that it passes within a few
+// milliseconds, so that a test moves time past a time-out instead of sleeping for it.
+void moveClock(uint32_t ms);
+
+// How long a test waits for a call that must not come, once what would bring it had its chance.
+const uint32_t kQuietMs = 100;
+
+// Puts the fixture's call table in place and returns the one it replaced.
+const tSysCalls *installSteeredCalls();
+
+// Switches for the next call of a steered Sys function: skip this many calls, then fail one.
 struct tFailure
 {
     std::atomic<int> skip{-1}; // -1: off
@@ -218,6 +246,7 @@ class EngineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_platformCalls = installSteeredCalls();
         StandInReset();
         recorder().clear();
         recorder().hook = nullptr;
@@ -226,7 +255,11 @@ protected:
     {
         recorder().hook = nullptr;
         EXPECT_EQ(StandInOpenLinks(), 0);
+        SysInstallCalls(m_platformCalls);
     }
+
+private:
+    const tSysCalls *m_platformCalls = nullptr;
 };
 
 } // namespace EngineFixture

@@ -299,6 +299,7 @@ TEST_F(EngineLifetime, DestroyAnswers9965WhileTheCoProcessorNeverStopsAndEndsOnc
     ASSERT_NE(engine, nullptr);
     const std::vector<uint8_t> block = params();
     ASSERT_EQ(MpegCoreStart(engine, block.data()), 0u);
+    const IdleWaitsPass idle(engine);
     auto destroyed = std::async(std::launch::async, [engine] { return MpegCoreDestroy(engine); });
     if (destroyed.wait_for(std::chrono::milliseconds(MPEG_DESTROY_WAIT_MS + kDeadlineMs)) !=
         std::future_status::ready) {
@@ -522,6 +523,7 @@ TEST_F(EngineLifetime, NoThreadTouchesTheRecordAfterItsLastPost)
                 held.open();
                 EXPECT_TRUE(waitForNoThreads());
             } else {
+                const IdleWaitsPass idle(engine);
                 if (row.phase != NO_SECTION_THREAD) {
                     ASSERT_EQ(MpegCoreRequestQuit(engine), 0u);
                 }

@@ -165,6 +165,7 @@ TEST_F(EngineLink, DirectStartsSetTheirOptionBitsOnTheCallersThread)
         ASSERT_EQ(log->count, 2u);
         EXPECT_EQ(log->entries[1].code, 68u);
         // Running now: a stop goes through the engine thread as after any start.
+        const IdleWaitsPass idle(engine);
         EXPECT_EQ(MpegCoreStop(engine), 0u);
         EXPECT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_STOPPED));
         destroyEngine(engine);
@@ -358,6 +359,7 @@ TEST_F(EngineLink, ADirectStartAfterAFailureEndsAsStoppedByItsCaller)
     cutInstruction = false;
     ASSERT_EQ(MpegCoreStartDirectB(engine, nullptr), 0u);
     EXPECT_EQ(engine->state.load(), uint32_t{MPEG_STATE_RUNNING});
+    const IdleWaitsPass idle(engine);
     ASSERT_EQ(MpegCoreStop(engine), 0u);
     const auto ended = [] {
         return recorder().count(CALL_EVENT, MPEG_EVENT_STOPPED) +
@@ -457,6 +459,7 @@ TEST_F(EngineLink, StartOnARunningEngineOnlyRequestsAStopAndStopWhenIdlePostsNot
     EXPECT_TRUE(StandInFrames().empty());
 
     const std::vector<uint8_t> block = params();
+    const IdleWaitsPass idle(engine);
     ASSERT_EQ(MpegCoreStart(engine, block.data()), 0u);
     EXPECT_EQ(MpegCoreStart(engine, block.data()), 0u);
     ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_STOPPED));
@@ -475,6 +478,9 @@ TEST_F(EngineLink, AStopCompletesAtTheStopPollAfter3000MsWithReadsAndLogEntries)
     ASSERT_NE(engine, nullptr);
     const uint32_t before = SysTicks();
     ASSERT_EQ(MpegCoreStop(engine), 0u);
+    // The poll is timed from the stop's frame, which has gone once the stop is done.
+    ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_STOP));
+    moveClock(MPEG_STOP_POLL_MS);
     ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_STOPPED));
     const uint32_t waited = SysTicks() - before;
     EXPECT_GE(waited, 2990u);
@@ -496,14 +502,16 @@ TEST_F(EngineLink, PeriodicStatusComesAboutOncePerSecondAlsoWhileCommandsArrive)
     tMpegCore *engine = startedEngine();
     ASSERT_NE(engine, nullptr);
     ASSERT_EQ(MpegCoreStatusOn(engine, 0xABCD), 0u);
-    ASSERT_TRUE(recorder().waitFor(CALL_STATUS, 0xABCD, 2));
+    ASSERT_TRUE(moveClockUntil(CALL_STATUS, 0xABCD, 2, MPEG_PERIODIC_STATUS_MS + 1));
     // A busy phase: commands one after the other for a second and a half.
     const uint32_t busyStart = SysTicks();
-    while (SysTicks() - busyStart < 1500)
+    while (SysTicks() - busyStart < 1500) {
+        moveClock(20);
         ASSERT_EQ(MpegCoreCallInThread(
                       engine, [](uint32_t) { return 0; }, 0),
                   0u);
-    ASSERT_TRUE(recorder().waitFor(CALL_STATUS, 0xABCD, 4));
+    }
+    ASSERT_TRUE(moveClockUntil(CALL_STATUS, 0xABCD, 4, MPEG_PERIODIC_STATUS_MS + 1));
     ASSERT_EQ(MpegCoreStatusOff(engine), 0u);
     ASSERT_EQ(MpegCoreCallInThread(
                   engine, [](uint32_t) { return 0; }, 0),
@@ -522,7 +530,8 @@ TEST_F(EngineLink, PeriodicStatusComesAboutOncePerSecondAlsoWhileCommandsArrive)
     EXPECT_EQ(reports[0].values, noValue);
     EXPECT_EQ(reports[0].result, 72);
     const size_t count = reports.size();
-    SysSleep(1200);
+    moveClock(1200);
+    EXPECT_FALSE(recorder().waitFor(CALL_STATUS, 0xABCD, count + 1, kQuietMs));
     EXPECT_EQ(recorder().count(CALL_STATUS, 0xABCD), count); // off means off
     EXPECT_EQ(StandInCount(MPEGCPU_FRAME_COMMAND, MPEGCPU_CMD_STATUS_ON), 1u);
     EXPECT_EQ(StandInFrames().at(2).parameter, 0xABCDu);

@@ -271,7 +271,7 @@ TEST_F(EngineNotify, CodesThirtyTwoAndThirtyOneSuppressAndReleasePeriodicStatus)
 {
     start(0);
     ASSERT_EQ(MpegCoreStatusOn(m_engine, 5), 0u);
-    ASSERT_TRUE(recorder().waitFor(CALL_STATUS, 5));
+    ASSERT_TRUE(moveClockUntil(CALL_STATUS, 5, 1, MPEG_PERIODIC_STATUS_MS + 1));
     ASSERT_GE(StandInPush(notes({{32, 0}})), 0);
     ASSERT_EQ(sync(m_engine), 0u);
     EXPECT_EQ(m_engine->waitTimeout, SYS_WAIT_INFINITE);
@@ -280,7 +280,7 @@ TEST_F(EngineNotify, CodesThirtyTwoAndThirtyOneSuppressAndReleasePeriodicStatus)
     ASSERT_GE(StandInPush(notes({{31, 0}})), 0);
     ASSERT_EQ(sync(m_engine), 0u);
     EXPECT_EQ(m_engine->waitTimeout, MPEG_PERIODIC_STATUS_MS);
-    EXPECT_TRUE(recorder().waitFor(CALL_STATUS, 5, reports + 1));
+    EXPECT_TRUE(moveClockUntil(CALL_STATUS, 5, reports + 1, MPEG_PERIODIC_STATUS_MS + 1));
     EXPECT_EQ(logAfterStart(m_engine), (std::vector<std::pair<uint32_t, uint32_t>>{{58, 0}, {57, 0}}));
 }
 

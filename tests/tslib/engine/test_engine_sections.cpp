@@ -130,7 +130,7 @@ TEST_F(EngineSections, RepeatedEitOtherSectionsAreDroppedBeforeQueueing)
     EXPECT_EQ(StandInPush(sectionPacket(eit, 3, 6, 20)), 0);
     ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED, 2));
     ASSERT_EQ(sync(engine), 0u);
-    SysSleep(100);
+    EXPECT_FALSE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED, 3, kQuietMs));
     EXPECT_EQ(recorder().count(CALL_EVENT, MPEG_EVENT_SECTION_MERGED), 2u);
     destroyEngine(engine);
 }
@@ -221,6 +221,7 @@ bool returnsInTime(std::function<uint32_t()> call, uint32_t *result)
 bool destroyInTime(tMpegCore *engine)
 {
     uint32_t result = 1;
+    const IdleWaitsPass idle(engine);
     if (!returnsInTime([engine] { return MpegCoreDestroy(engine); }, &result))
         return false;
     EXPECT_EQ(result, 0u);
@@ -331,7 +332,7 @@ TEST_F(EngineSections, ADirectStartResetsTheTreeOnlyOnceNoCallbackHoldsANode)
                   },
                   0),
               uint32_t{X_ERR_ON_ENGINE_THREAD});
-    EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+    destroyEngine(engine);
 }
 
 TEST_F(EngineSections, ADirectReadHandsItsCallbackACopyThatOutlivesAStart)
@@ -350,7 +351,7 @@ TEST_F(EngineSections, ADirectReadHandsItsCallbackACopyThatOutlivesAStart)
     g_held.gate = nullptr;
     EXPECT_TRUE(g_held.done.load());
     EXPECT_EQ(g_held.type.load(), 2u + 1u);
-    EXPECT_EQ(MpegCoreDestroy(engine), 0u);
+    destroyEngine(engine);
 }
 
 // A quit that a failure interrupts still ends the engine thread: after a stop whose completion
@@ -383,6 +384,8 @@ TEST_F(EngineSections, DestroyEndsWhateverFailedBeforeOrDuringItsQuit)
         });
         tMpegCore *engine = runningEngine();
         ASSERT_NE(engine, nullptr);
+        // The failure's stop comes to its completion at the stop poll.
+        const IdleWaitsPass idle(engine);
         if (damagedTree) {
             EXPECT_EQ(StandInPush(sectionPacket(MpegObjectId(0x0000, 0, 0, 0), 0, 0, 20)), 0);
             ASSERT_TRUE(recorder().waitFor(CALL_EVENT, MPEG_EVENT_SECTION_MERGED));
@@ -482,6 +485,7 @@ TEST_F(EngineSections, ACallFromASectionCallbackWhileTheEngineQuitsIsRefused)
         while (!entered.load() && SysTicks() - begin < kDeadlineMs)
             SysSleep(1);
         ASSERT_TRUE(entered.load());
+        const IdleWaitsPass idle(engine);
         ASSERT_EQ(MpegCoreRequestQuit(engine), 0u);
         if (MpegCoreWaitThreadEnd(engine, kDeadlineMs) != X_ERR_OK) {
             ADD_FAILURE() << "the engine thread does not end";

@@ -199,6 +199,8 @@ TEST_F(EngineStress, RandomCallsFromThreadsAndCallbacksEndWithEverythingReleased
     g_destroyed = 0;
     g_engine = makeEngine(MPEG_BACKEND_COPROCESSOR);
     ASSERT_NE(g_engine, nullptr);
+    // Taken while the engine is live, for the destroys to come (a worker's or the last one).
+    const IdleWaitsPass idle(g_engine);
     std::vector<std::future<void>> workers;
     for (int t = 0; t < kThreads; ++t)
         workers.push_back(std::async(std::launch::async, [t] {

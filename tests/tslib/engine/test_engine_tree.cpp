@@ -280,11 +280,12 @@ TEST_F(EngineTree, ATreeReadEarlyInAnAnalysisWaitsForTheEndOfItsWindow)
     const std::vector<uint8_t> block = params();
     const uint32_t started = SysTicks();
     ASSERT_EQ(MpegCoreStart(engine, block.data()), 0u);
-    SysSleep(1000);
+    moveClock(1000);
     ASSERT_EQ(MpegCoreReadTree(engine), 0u);
     ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_READ_TREE));
     EXPECT_EQ(StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_TREE), 0u);
     // The delay thread posts the read when the window ends.
+    moveClock(MPEG_TREE_WINDOW_MS - 1000);
     ASSERT_TRUE(recorder().waitFor(CALL_DONE, MPEG_CMD_READ_TREE, 2));
     EXPECT_GE(SysTicks() - started, 2990u);
     EXPECT_EQ(StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_TREE), 1u);
@@ -303,7 +304,8 @@ TEST_F(EngineTree, AForcedReadGoesAtOnceAndCancelsTheDeferral)
                   engine, [](uint32_t) { return static_cast<int32_t>(MpegOpReadTree(g_engine, 1)); }, 0),
               0u);
     EXPECT_EQ(StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_TREE), 1u);
-    SysSleep(3500);
+    moveClock(3500);
+    EXPECT_FALSE(recorder().waitFor(CALL_DONE, MPEG_CMD_READ_TREE, 2, kQuietMs));
     EXPECT_EQ(recorder().count(CALL_DONE, MPEG_CMD_READ_TREE), 1u);
     EXPECT_EQ(StandInCount(MPEGCPU_FRAME_QUERY, MPEGCPU_QUERY_TREE), 1u);
     destroyEngine(engine);

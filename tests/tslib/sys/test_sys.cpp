@@ -515,6 +515,38 @@ TEST(SysQueue, ManyProducersAndConsumersDeliverEveryElementOnceInEachProducersOr
     SysQueueDestroy(queue);
 }
 
+// ---- Call table ---------------------------------------------------------------------------------
+
+TEST(SysCalls, AnInstalledTableTakesTheSteeredCallsUntilThePlatformsIsBack)
+{
+    static std::atomic<int> callocs{0};
+    callocs = 0;
+    tSysCalls table = SysPlatformCalls;
+    table.ticks = [] { return 1234u; };
+    table.calloc = [](uint32_t, uint32_t) -> void * {
+        ++callocs;
+        return nullptr;
+    };
+    EXPECT_EQ(SysInstallCalls(&table), &SysPlatformCalls);
+    EXPECT_EQ(SysTicks(), 1234u);
+    EXPECT_EQ(SysCalloc(1, 4), nullptr);
+    // A queue's ring is allocated through the table too, and its failure leaves no queue.
+    EXPECT_EQ(SysQueueCreate(2, 4), nullptr);
+    EXPECT_EQ(callocs.load(), 2);
+    void *unsteered = SysAlloc(4);
+    EXPECT_NE(unsteered, nullptr);
+    SysFreeIfSet(unsteered);
+
+    EXPECT_EQ(SysInstallCalls(nullptr), &table);
+    void *block = SysCalloc(1, 4);
+    EXPECT_NE(block, nullptr);
+    SysFreeIfSet(block);
+    tSysQueue *queue = SysQueueCreate(2, 4);
+    EXPECT_NE(queue, nullptr);
+    SysQueueDestroy(queue);
+    EXPECT_EQ(callocs.load(), 2);
+}
+
 // ---- Search -------------------------------------------------------------------------------------
 
 namespace {

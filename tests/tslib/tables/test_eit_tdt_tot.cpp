@@ -2,7 +2,7 @@
 
 #include "section_builder.h"
 #include "sys/si_memory.h"
-#include "sections/sitable.h"
+#include "tables/sitable.h"
 
 #include <gtest/gtest.h>
 

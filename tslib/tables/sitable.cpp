@@ -1,4 +1,4 @@
-#include "sections/sitable.h"
+#include "tables/sitable.h"
 
 #include "sys/si_memory.h"
 #include "tables/eit_tdt_tot.h"
