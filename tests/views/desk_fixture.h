@@ -6,6 +6,7 @@
 
 #include "box_script.h"
 #include "listed_section.h"
+#include "queued_work.h"
 #include "volume_fixtures.h"
 
 #include "panes/filelistview.h"
@@ -17,10 +18,11 @@
 #include "settingskeys.h"
 #include "tree/storage.h"
 
+#include <gtest/gtest.h>
+
 #include <QDirIterator>
 #include <QLabel>
 #include <QSettings>
-#include <QTest>
 
 namespace TestSupport {
 
@@ -85,13 +87,20 @@ struct Desk
         return label ? label->text() : QString();
     }
 
+    // Polls the volumes; an offer to download a new storage's results is declined.
+    void pollDecliningOffers()
+    {
+        BoxScript offer({QStringLiteral("No")});
+        devices()->updateList();
+        // The offer comes once the poll is over, from a call the poll queued.
+        EXPECT_TRUE(runQueuedWork()) << "the offer to download the results was not answered";
+    }
+
     // Plugs the volume and attaches it; an offer to download its results is declined.
     Ostrel::Models::Storage *attach(const QString &root)
     {
         volumes->plug(root);
-        BoxScript offer({QStringLiteral("No")});
-        devices()->updateList();
-        QTest::qWait(30); // the offer comes once the poll is over
+        pollDecliningOffers();
         Ostrel::Models::DeviceList *list = devices()->deviceList();
         for (int i = 0; i < list->childCount(); ++i)
             if (list->storage(i)->rootPath() == root)

@@ -17,7 +17,6 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -524,14 +523,13 @@ TEST(DeviceList, ASectionOfADeviceListsWhatAnotherWindowChangedOnceAskedAgain)
 
     // The model is asked as a view asks it (the model tester here asks too, and fetches).
     const QSet<quint32> expected{idOf("./QX410MEM/TVLOG/TVLOG002.CSV"), idOf("./QX410MEM/TVLOG/NEW.CSV")};
-    QElapsedTimer waited;
-    waited.start();
-    while (shown() != expected && waited.elapsed() < 5000) {
-        if (f.model.canFetchMore(logs))
-            f.model.fetchMore(logs);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (f.model.canFetchMore(logs))
+                f.model.fetchMore(logs);
+            return shown() == expected;
+        },
+        5000));
     EXPECT_EQ(shown(), expected);
     EXPECT_FALSE(f.model.canFetchMore(logs));
 }
@@ -576,9 +574,10 @@ TEST(DeviceList, ASectionFetchedFromASlowDeviceServesNoEventsAndAnnouncesItsRows
     f.model.fetchMore(device);
     const QModelIndex logs = f.model.index(ChannelLogType, 0, device);
 
-    // Code that waits for the device has it answer a second into the fetch.
-    std::thread answersLate([&]() {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Code that waits for the device has it answer a second into the fetch; once the test opened
+    // the gate itself, the device does not stay for the rest of that second.
+    std::thread answersLate([&open, gate = g_walkGate]() {
+        gate.wait_for(std::chrono::seconds(1));
         open();
     });
     bool served = false;

@@ -1,6 +1,7 @@
 #include "appearance_fixtures.h"
 #include "box_answers.h"
 #include "meta_types.h"
+#include "queued_work.h"
 #include "test_document.h"
 #include "volume_fixtures.h"
 
@@ -78,8 +79,6 @@ struct Window
         return label ? label->text() : QString();
     }
     void poll() { devices()->updateList(); }
-    // Lets queued work (the download offer) run.
-    static void settle(int ms = 50) { QTest::qWait(ms); }
     void show()
     {
         window.show();
@@ -194,7 +193,8 @@ TEST(MainWindow, PluggedAnalyserAppearsOneTickAfterShowingWithANotice)
     Window w;
     const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("<i>Q&A</i>"));
     w.volumes->plug(root);
-    // Not polled before the window is shown.
+    // Not polled before the window is shown. Nothing is to come, so nothing ends the wait: it lasts
+    // one tick of the poll's timer (a second, give or take the 5% of a coarse timer).
     QTest::qWait(1100);
     EXPECT_EQ(w.devices()->rowCount(), 0);
 
@@ -229,7 +229,7 @@ TEST(MainWindow, NewAnalyserWithResultsIsOfferedTheirDownload)
         w.volumes->plug(TestSupport::makePlainVolume());
         w.volumes->plug(TestSupport::makeAnalyserVolume(QStringLiteral("QX-2"), {"TVPLAN/TVPLAN01.INI"}));
         w.poll();
-        w.settle(200);
+        ASSERT_TRUE(TestSupport::runQueuedWork()); // the offers come after the poll
         EXPECT_EQ(w.devices()->rowCount(), 3);
         EXPECT_EQ(answers.count(), 0);
     }
@@ -242,7 +242,7 @@ TEST(MainWindow, DownloadOfferWaitsForTheRunningOperation)
     emit localRoot->operationStarted(QStringLiteral("Copying"));
     w.volumes->plug(TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"TVLOG/TVLOG001.CSV"}));
     w.poll();
-    w.settle(300);
+    ASSERT_TRUE(TestSupport::runQueuedWork()); // the offer comes after the poll
     EXPECT_EQ(w.devices()->rowCount(), 1);
     for (QWidget *top : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<Views::MessageBox *>(top) && top->isVisible());
@@ -278,7 +278,7 @@ TEST(MainWindow, DetectionGoesOnWhileTheDownloadOfferIsOpen)
     hand.start(10);
     w.poll();
     ASSERT_TRUE(QTest::qWaitFor([&plugged, &w] { return plugged && !w.devices()->isUpdating(); }, 5000));
-    w.settle();
+    ASSERT_TRUE(TestSupport::runQueuedWork()); // what the poll under the box queued
     hand.stop();
     EXPECT_TRUE(listedWhileOpen);
     EXPECT_EQ(w.devices()->rowCount(), 2);

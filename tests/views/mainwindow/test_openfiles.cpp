@@ -673,11 +673,7 @@ TEST(OpenFiles, ViewsReattachOnlyToAStorageOfTheSameIdentity)
         const QString root = analyserWithEveryType(QStringLiteral("QX-1"));
         desk.volumes->plug(root);
         desk.volumes->list.last().fileSystemId = QString::fromLatin1(c.idBefore);
-        {
-            BoxScript offer({QStringLiteral("No")});
-            desk.devices()->updateList();
-            QTest::qWait(30);
-        }
+        desk.pollDecliningOffers();
         Models::Storage *first = desk.devices()->deviceList()->storage(0);
         desk.window.openFile(firstFile(first, Models::ChannelPlanType));
         Views::FileView *view = desk.current();
@@ -694,11 +690,7 @@ TEST(OpenFiles, ViewsReattachOnlyToAStorageOfTheSameIdentity)
         }();
         desk.volumes->plug(root);
         desk.volumes->list.last().fileSystemId = QString::fromLatin1(c.idAfter);
-        {
-            BoxScript offer({QStringLiteral("No")});
-            desk.devices()->updateList();
-            QTest::qWait(30);
-        }
+        desk.pollDecliningOffers();
         EXPECT_EQ(view->isConnected(), c.reattached);
         EXPECT_EQ(desk.currentTitle().startsWith(QLatin1Char('!')), !c.reattached)
             << desk.currentTitle().toStdString();

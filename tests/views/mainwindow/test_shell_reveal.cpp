@@ -7,6 +7,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QDir>
@@ -20,7 +21,8 @@ using namespace Ostrel::Views;
 
 namespace {
 
-// A file manager on the bus that records what it was asked to show.
+// A file manager on the bus that records what it was asked to show; a member it does not know
+// gets an error.
 class FakeFileManager : public QDBusVirtualObject
 {
 public:
@@ -39,7 +41,10 @@ public:
             m_calls.append(
                 {message.member(), arguments.value(0).toStringList(), arguments.value(1).toString()});
         }
-        connection.send(message.createReply());
+        const bool known = message.member() == QLatin1String("ShowItems") ||
+                           message.member() == QLatin1String("ShowFolders");
+        connection.send(known ? message.createReply()
+                              : message.createErrorReply(QDBusError::UnknownMethod, message.member()));
         return true;
     }
     QString introspect(const QString &) const override { return QString(); }
@@ -164,13 +169,19 @@ TEST(ShellReveal, TheFileManagerOnTheBusShowsTheFileSelected)
     opened.clear();
     askFileManager(revealRequestFor(file), client, record);
     ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.calls().isEmpty(); }, 5000));
-    QTest::qWait(50); // the reply is handled too
     const FakeFileManager::Call call = manager.calls().first();
     EXPECT_EQ(call.member, QStringLiteral("ShowItems"));
     EXPECT_EQ(call.uris, QStringList({request.item.toString(QUrl::FullyEncoded)}));
     EXPECT_TRUE(call.uris.first().contains(QLatin1String("with%20space.TS")));
     EXPECT_TRUE(call.startupId.isEmpty());
-    EXPECT_TRUE(opened.isEmpty());
+    // The answer opened no folder. A call that fails comes back after it, over the same two
+    // connections: once its folder opened, the first answer was handled too.
+    RevealRequest failing = request;
+    failing.method = QStringLiteral("NoSuchMember");
+    failing.folder = QUrl::fromLocalFile(QDir::tempPath());
+    askFileManager(failing, client, record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.contains(failing.folder); }, 5000));
+    EXPECT_EQ(opened, QList<QUrl>({failing.folder}));
 
     service.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
 }

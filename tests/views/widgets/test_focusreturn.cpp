@@ -2,6 +2,8 @@
 // still take it, whatever took it away meanwhile, and never over the user's own choice.
 #include "widgets/focusreturn.h"
 
+#include "queued_work.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -127,7 +129,7 @@ TEST(FocusReturn, AClickInTheWindowBesideADialogKeepsItsFocus)
     QTest::mouseClick(desk.second, Qt::LeftButton);
     ASSERT_TRUE(desk.second->hasFocus());
     desk.dialog.hide();
-    QTest::qWait(20);
+    ASSERT_TRUE(TestSupport::runQueuedWork()); // nothing that the hide queued moves it later
     EXPECT_EQ(QApplication::focusWidget(), desk.second);
 }
 
@@ -158,9 +160,15 @@ TEST(FocusReturn, ABoxOverADialogGivesTheKeysBackToThatDialog)
 TEST(FocusReturn, ADialogActivatedAfterItWasHiddenHandsTheActivationOn)
 {
     Desk desk;
+    bool activatedLate = false;
+    QObject watching; // ends the connection with the test
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &watching, [&](QWindow *focused) {
+        activatedLate = activatedLate || (focused && focused == desk.dialog.windowHandle());
+    });
     desk.dialog.show();
     desk.dialog.hide();
-    QTest::qWait(20);
+    // Until the late activation came, the window is still active from before: it is waited for.
+    ASSERT_TRUE(QTest::qWaitFor([&activatedLate] { return activatedLate; }, 2000));
     EXPECT_TRUE(activeAgain(&desk.window));
     EXPECT_EQ(QApplication::focusWidget(), desk.first);
 }

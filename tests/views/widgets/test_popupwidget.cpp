@@ -60,7 +60,8 @@ TEST(PopupWidget, FadeInAloneDoesNotHide)
     PopupWidget popup(&window);
     popup.setPopupText("Saved");
     popup.show();
-    QTest::qWait(PopupWidget::fadeInDuration + 150);
+    // The fade-in's last step ends it, and its end slot (hide) has run by the time it is seen.
+    ASSERT_TRUE(QTest::qWaitFor([&popup] { return opacityOf(popup) == 1.0f; }, 2000));
     EXPECT_TRUE(popup.isVisible());
     popup.hide(); // the animation's end slot: only a popup at opacity 0 goes
     EXPECT_TRUE(popup.isVisible());
