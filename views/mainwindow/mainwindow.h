@@ -154,6 +154,12 @@ private:
     // about every file of the same name there (streams and snapshots take the next free number).
     TransferOutcome transferFiles(const QList<Models::TreeItem *> &files, Models::Storage *target, bool move,
                                   const QString &description);
+    // The wait window of a transfer: beside the main window, which stays closable, with Cancel;
+    // the panes and menus wait (holdPanes), so that nothing the transfer holds goes meanwhile.
+    void showTransferWait(const QString &description);
+    void holdPanes(bool held);
+    // The transfer under way: Cancel and a close stop its copies, not a move's removals.
+    void watchTransfer(Models::Transfer *transfer);
     // The same-name question of file against each namesake in turn: whether it goes, and over
     // which (null: beside them).
     bool askSameName(Models::File *file, const QList<Models::TreeItem *> &namesakes, Models::File **over);

@@ -165,27 +165,17 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
         names.append(file->displayName());
     }
 
-    // The copies: beside the main window, which stays closable, with Cancel; the panes and menus
-    // wait, so that nothing the transfer holds goes meanwhile. The bar moves as each file's copy
-    // begins (a large file's as its bytes arrive); the notice says which files arrived.
-    waitWindow->hide();
-    waitWindow->setCancelable(true);
-    waitWindow->showBeside(description);
-    connect(waitWindow, &WaitWindow::canceled, &transfer, &Models::Transfer::cancel);
+    // The bar moves as each file's copy begins (a large file's as its bytes arrive); the notice
+    // says which files arrived.
+    showTransferWait(description);
+    watchTransfer(&transfer);
     connect(&transfer, &Models::Transfer::progress, waitWindow, &WaitWindow::takPercent);
-    // A move deletes its sources only once the copies are there, with no Cancel; the panes wait for
-    // that too.
-    connect(&transfer, &Models::Transfer::copiesEnded, waitWindow,
-            [this]() { waitWindow->setCancelable(false); });
-    ui->centralwidget->setEnabled(false);
-    ui->menubar->setEnabled(false);
     using Moved = QVector<Models::Transfer::MoveResult>;
     const QVector<bool> copied = move ? QVector<bool>() : transfer.run();
     const Moved moved = move ? transfer.move() : Moved();
     waitWindow->setCancelable(false);
     runningTransfer = nullptr;
-    ui->centralwidget->setEnabled(true);
-    ui->menubar->setEnabled(true);
+    holdPanes(false);
 
     TransferOutcome outcome;
     for (int i = 0; i < names.size(); ++i) {
@@ -198,6 +188,29 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
     }
     waitWindow->hide();
     return outcome;
+}
+
+void MainWindow::showTransferWait(const QString &description)
+{
+    waitWindow->hide();
+    waitWindow->setCancelable(true);
+    waitWindow->showBeside(description);
+    holdPanes(true);
+}
+
+void MainWindow::holdPanes(bool held)
+{
+    ui->centralwidget->setEnabled(!held);
+    ui->menubar->setEnabled(!held);
+}
+
+void MainWindow::watchTransfer(Models::Transfer *transfer)
+{
+    runningTransfer = transfer;
+    connect(waitWindow, &WaitWindow::canceled, transfer, &Models::Transfer::cancel);
+    // A move deletes its sources only once the copies are there, with no Cancel; the panes wait for
+    // that too.
+    connect(transfer, &Models::Transfer::copiesEnded, waitWindow, [this]() { waitWindow->setCancelable(false); });
 }
 
 bool MainWindow::askSameName(Models::File *file, const QList<Models::TreeItem *> &namesakes, Models::File **over)
@@ -229,19 +242,9 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
     Models::Storage::DownloadCalls calls;
     calls.sameName = [this](Models::File *file, const QList<Models::TreeItem *> &namesakes,
                             Models::File **over) { return askSameName(file, namesakes, over); };
-    calls.copying = [this](Models::Transfer *transfer) {
-        runningTransfer = transfer;
-        connect(waitWindow, &WaitWindow::canceled, transfer, &Models::Transfer::cancel);
-        // The removal of the sources is not cancelled.
-        connect(transfer, &Models::Transfer::copiesEnded, waitWindow,
-                [this]() { waitWindow->setCancelable(false); });
-    };
-    waitWindow->hide();
-    waitWindow->setCancelable(true);
-    waitWindow->showBeside(tr("Downloading results:", "operation description"));
+    calls.copying = [this](Models::Transfer *transfer) { watchTransfer(transfer); };
+    showTransferWait(tr("Downloading results:", "operation description"));
     waitWindow->hold();
-    ui->centralwidget->setEnabled(false);
-    ui->menubar->setEnabled(false);
     const int count = src->downloadResults(dst, calls);
     runningTransfer = nullptr;
     waitWindow->setCancelable(false);
@@ -261,8 +264,7 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
 
     // The files that arrived are listed under the download's bar, which stays at its end.
     dst->reloadSections(-1, [](int) {});
-    ui->centralwidget->setEnabled(true);
-    ui->menubar->setEnabled(true);
+    holdPanes(false);
     waitWindow->release();
     emit localStorageModel->layoutChanged();
 }
