@@ -416,7 +416,7 @@ int Storage::downloadResults(TreeItem *destination, const DownloadCalls &calls)
         auto *file = static_cast<File *>(item);
         File *over = nullptr;
         if (calls.sameName && !file->allowsDuplicates()) {
-            const QList<TreeItem *> namesakes = target->conflicts(file);
+            const QList<TreeItem *> namesakes = transfer.namesakesLeft(target->conflicts(file));
             if (!namesakes.isEmpty() && !calls.sameName(file, namesakes, &over)) {
                 // A file left out keeps no bytes that its listing read.
                 file->dropReadBytes();

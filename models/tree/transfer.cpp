@@ -112,6 +112,17 @@ Transfer::~Transfer() = default;
 void Transfer::add(File *file, File *over)
 {
     m_entries.append(Entry{file, over, file ? file->takeReadBytes() : File::ReadBytes()});
+    if (over)
+        m_over.insert(over);
+}
+
+QList<TreeItem *> Transfer::namesakesLeft(const QList<TreeItem *> &namesakes) const
+{
+    QList<TreeItem *> left;
+    for (TreeItem *namesake : namesakes)
+        if (!m_over.contains(namesake))
+            left.append(namesake);
+    return left;
 }
 
 void Transfer::addFiles(const QList<TreeItem *> &items)

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVector>
 
 #include "store/fileops.h"
@@ -39,6 +40,9 @@ public:
     void add(File *file, File *over = nullptr);
     // Each file item of items as a new file; any other item keeps its place and is not copied.
     void addFiles(const QList<TreeItem *> &items);
+    // Of a file's namesakes in the target, those that no file added so far goes over: each is
+    // offered to one source at most, so that no two sources land on one file.
+    QList<TreeItem *> namesakesLeft(const QList<TreeItem *> &namesakes) const;
     int size() const { return m_entries.size(); }
     // The part of the bar (0 to 1) that work before the transfer took, such as the listing of what
     // it moves: the transfer's own progress fills the rest.
@@ -98,6 +102,7 @@ private:
 
     QPointer<Storage> m_target;
     QList<Entry> m_entries;
+    QSet<const TreeItem *> m_over; // the target's files that an entry goes over
     QVector<tFmFileStamp> m_read; // of each entry, as its copy read it
     WaitCancel m_cancel; // of the copies' waits
     bool m_endedEarly = false;

@@ -29,8 +29,9 @@ struct AnalyserSettings
 };
 
 // A channel log of two channels, not measured, saved on the drive under its title; without
-// channels, a header and the limit bytes and no rows. Its file id.
-inline uint32_t saveChannelLog(tFmDrive *drive, const char *title, bool withChannels = true)
+// channels, a header and the limit bytes and no rows; with a time, measured then. Its file id.
+inline uint32_t saveChannelLog(tFmDrive *drive, const char *title, bool withChannels = true,
+                               uint32_t measuredAt = 0)
 {
     const AnalyserSettings settings;
     tLmPlan *limits = LmPlanNewDefault(nullptr);
@@ -43,6 +44,9 @@ inline uint32_t saveChannelLog(tFmDrive *drive, const char *title, bool withChan
     ChPlanFree(channels);
     LmPlanFree(limits);
     EXPECT_EQ(ChLogSetName(page, title), CHLOG_OK);
+    if (measuredAt) {
+        EXPECT_EQ(ChLogSetTime(page, measuredAt), CHLOG_OK);
+    }
     uint32_t id = 0;
     EXPECT_EQ(ChLogSave(page, drive, &id), CHLOG_OK);
     ChLogFree(page);

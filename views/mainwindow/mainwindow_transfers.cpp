@@ -151,7 +151,7 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
         if (!item->isFile())
             continue;
         auto *file = static_cast<Models::File *>(item);
-        const QList<Models::TreeItem *> conflicts = target->conflicts(file);
+        const QList<Models::TreeItem *> conflicts = transfer.namesakesLeft(target->conflicts(file));
         // Listing a section for the conflict test may have completed the wait window.
         waitWindow->show(description);
         Models::File *over = nullptr;

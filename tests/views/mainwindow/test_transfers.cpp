@@ -944,6 +944,84 @@ TEST(Transfers, ADownloadReadsEachPageOfTheDeviceOnce)
     EXPECT_EQ(filesOnDisk(root), QStringList());
 }
 
+// Three logs of one title go into a store that holds two: each namesake is offered to one of them
+// only, the question asks about the store as the transfer will have made it, the third lands
+// beside, and every source arrives whole.
+TEST(Transfers, ReplaceGivesEachNamesakeToOneSourceOnlyAndLosesNothing)
+{
+    enum Road
+    {
+        Download,
+        Move,
+        Copy
+    };
+    const struct
+    {
+        const char *name;
+        Road road;
+        QString notice;
+    } cases[] = {
+        {"download", Download, QStringLiteral("3 files was downloaded")},
+        {"move from the pane", Move, QStringLiteral("3 files was moved")},
+        {"copy from the pane", Copy, QStringLiteral("3 files was copied")},
+    };
+    const QString logs = QStringLiteral("QX410MEM/TVLOG/");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk(true);
+        // L1 and L2 in the store, told apart by their times (even seconds, as FAT keeps them).
+        for (int i = 0; i < 2; ++i)
+            TestSupport::saveChannelLog(desk.local()->drive(), "Roof log A");
+        const QString localLogs = desk.local()->rootPath() + logs;
+        const QDateTime l1(QDate(2020, 1, 2), QTime(3, 4, 6));
+        const QDateTime l2(QDate(2020, 3, 4), QTime(5, 6, 8));
+        for (const auto &[name, time] : {std::pair{"TVLOG001.CSV", l1}, std::pair{"TVLOG002.CSV", l2}}) {
+            QFile f(localLogs + QLatin1String(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.setFileTime(time, QFileDevice::FileModificationTime);
+        }
+        desk.local()->reloadSections(-1);
+        const QString root = analyser(QStringLiteral("QX-1"), {});
+        Models::Storage *device = desk.attach(root);
+        ASSERT_TRUE(device);
+        // Three on the stick that differ only in when they were measured.
+        for (uint32_t at : {1700000000u, 1700003600u, 1700007200u})
+            TestSupport::saveChannelLog(device->drive(), "Roof log A", true, at);
+        QStringList sources;
+        for (const QString &file : filesOnDisk(root))
+            sources.append(file.section(QLatin1Char('='), 1));
+        sources.sort();
+        ASSERT_EQ(sources.size(), 3);
+        ASSERT_EQ(QSet<QString>(sources.begin(), sources.end()).size(), 3);
+
+        const QString replace = QStringLiteral("Replace");
+        BoxScript boxes({yes, replace, replace, replace});
+        if (c.road == Download)
+            desk.window.politeDownloadAllResults(device);
+        else if (c.road == Move)
+            desk.window.onMoveItemsRequest({listed(device, Models::ChannelLogType)}, desk.local());
+        else
+            desk.window.onCopyItemsRequest({listed(device, Models::ChannelLogType)}, desk.local());
+
+        // L1 is offered to the first source, L2 to the second; none is left for the third.
+        ASSERT_EQ(boxes.count(), 3);
+        const QString first = boxes.seen().at(1).text;
+        const QString second = boxes.seen().at(2).text;
+        EXPECT_EQ(boxes.seen().at(1).title, QStringLiteral("File already exist"));
+        EXPECT_TRUE(first.contains(Models::File::timeText(l1))) << first.toStdString();
+        EXPECT_TRUE(second.contains(Models::File::timeText(l2))) << second.toStdString();
+        EXPECT_FALSE(second.contains(Models::File::timeText(l1))) << second.toStdString();
+
+        QStringList arrived;
+        for (const QString &file : filesOnDisk(desk.local()->rootPath()))
+            arrived.append(file.section(QLatin1Char('='), 1));
+        arrived.sort();
+        EXPECT_EQ(arrived, sources);
+        EXPECT_EQ(filesOnDisk(root).size(), c.road == Copy ? 3 : 0);
+        EXPECT_EQ(desk.popupText(), c.notice);
+    }
+}
+
 TEST(Transfers, CancelStopsAListingButNotACommand)
 {
     Desk desk;
