@@ -329,12 +329,40 @@ struct DownloadBar
 
 } // namespace
 
+// A download's hold on the cancels of its two storages: each starts cleared, and no listing inside
+// the download clears it.
+struct DownloadScope
+{
+    QPointer<Storage> storages[2];
+    DownloadScope(Storage *source, Storage *target) : storages{source, target != source ? target : nullptr}
+    {
+        for (Storage *s : storages)
+            if (s) {
+                s->m_cancelRequested = false;
+                ++s->m_downloads;
+            }
+    }
+    ~DownloadScope()
+    {
+        for (Storage *s : storages)
+            if (s)
+                --s->m_downloads;
+    }
+    DownloadScope(const DownloadScope &) = delete;
+    DownloadScope &operator=(const DownloadScope &) = delete;
+};
+
 int Storage::downloadResults(TreeItem *destination, const DownloadCalls &calls)
 {
     ensureSections();
     auto *target = destination && destination->isStorage() ? static_cast<Storage *>(destination) : nullptr;
     emit operationStarted(tr("Downloading results:", "operation description"));
-    clearCancelRequest();
+    const DownloadScope scope(this, target);
+    const QPointer<Storage> targetAlive(target);
+    const auto cancelled = [this, &targetAlive, &calls]() {
+        return cancelRequested() || (targetAlive && targetAlive->cancelRequested()) ||
+               (calls.cancelled && calls.cancelled());
+    };
     if (target && calls.sameName)
         target->ensureSections();
 
@@ -348,7 +376,8 @@ int Storage::downloadResults(TreeItem *destination, const DownloadCalls &calls)
     QVector<ToList> listings;
     QVector<Section *> results;
     DownloadBar bar;
-    for (int i = 0; i < childCount(); ++i) {
+    bool cancelledEarly = false;
+    for (int i = 0; i < childCount() && !cancelledEarly; ++i) {
         Section *s = section(i);
         if (!s || !s->isResultSection())
             continue;
@@ -362,6 +391,8 @@ int Storage::downloadResults(TreeItem *destination, const DownloadCalls &calls)
         Section *namesakes = target && calls.sameName ? target->section(s->index()) : nullptr;
         if (count > 0 && namesakes && namesakes != s && namesakes->hasUnloadedChildren())
             listings.append({namesakes, std::max(0, namesakes->walkAhead())});
+        // A walk of a slow device serves events: a cancel meanwhile ends the download here.
+        cancelledEarly = cancelled();
     }
     for (const ToList &listing : qAsConst(listings))
         bar.listingSteps += listing.count / 2.0;
@@ -370,8 +401,9 @@ int Storage::downloadResults(TreeItem *destination, const DownloadCalls &calls)
     // that are asked about; a cancel meanwhile ends the download before anything moves.
     QList<TreeItem *> work;
     double listed = 0;
-    bool cancelled = false;
-    for (const ToList &listing : qAsConst(listings)) {
+    bool stopped = cancelledEarly;
+    for (int l = 0; l < listings.size() && !stopped; ++l) {
+        const ToList &listing = listings.at(l);
         const double before = listed;
         const int count = listing.count;
         listing.section->setListingShare([this, &bar, before, count](int percent) {
@@ -387,26 +419,26 @@ int Storage::downloadResults(TreeItem *destination, const DownloadCalls &calls)
         listing.section->setListingShare({});
         listed += count;
         emit tikPercent(bar.rise(bar.afterListing(listed)));
-        Storage *owner = listing.section->storage();
-        if (owner && owner->cancelRequested()) {
-            cancelled = true;
-            break;
-        }
+        stopped = cancelled();
     }
     // A walk that a cancel left unused goes: a later listing walks afresh.
     for (const ToList &listing : qAsConst(listings))
         listing.section->dropWalkAhead();
     // After a cancel, the sections not listed stay so.
     for (Section *s : qAsConst(results))
-        if (!cancelled || !s->hasUnloadedChildren())
+        if (!stopped || !s->hasUnloadedChildren())
             s->collectFilesForMove(work, destination);
-    if (cancelled || !target) {
+    // Ended before anything moves: what the listings kept for the move goes.
+    const auto endUnmoved = [this, &work]() {
         for (TreeItem *item : qAsConst(work))
             if (item->isFile())
                 static_cast<File *>(item)->dropReadBytes();
         emit operationComplited();
         return 0;
-    }
+    };
+    stopped = stopped || cancelled();
+    if (stopped || !target)
+        return endUnmoved();
 
     // The questions, then the moves.
     Transfer transfer(target);
@@ -415,6 +447,11 @@ int Storage::downloadResults(TreeItem *destination, const DownloadCalls &calls)
             continue;
         auto *file = static_cast<File *>(item);
         File *over = nullptr;
+        // A namesake's listing serves events: a cancel meanwhile ends the questions.
+        if (stopped || (stopped = cancelled())) {
+            file->dropReadBytes();
+            continue;
+        }
         if (calls.sameName && !file->allowsDuplicates()) {
             const QList<TreeItem *> namesakes = transfer.namesakesLeft(target->conflicts(file));
             if (!namesakes.isEmpty() && !calls.sameName(file, namesakes, &over)) {
@@ -425,6 +462,8 @@ int Storage::downloadResults(TreeItem *destination, const DownloadCalls &calls)
         }
         transfer.add(file, over);
     }
+    if (stopped || !targetAlive)
+        return endUnmoved();
     transfer.setLeadIn(bar.leadIn(transfer.size()));
     bar.files = transfer.size();
     connect(&transfer, &Transfer::progress, this,

@@ -50,7 +50,13 @@ public:
     bool attachUnanswered() const { return m_attachUnanswered; }
     // A listing of one of its sections stops at the next file once this was asked for.
     bool cancelRequested() const { return m_cancelRequested; }
-    void clearCancelRequest() { m_cancelRequested = false; }
+    // A listing forgets a cancel asked before it, except inside a download of or into the storage:
+    // a cancel asked at any moment of one belongs to it.
+    void clearCancelRequest()
+    {
+        if (m_downloads == 0)
+            m_cancelRequested = false;
+    }
     void setConnected(bool connected) { m_connected = connected; }
     QString device() const { return m_device; }
     void setDevice(const QString &device) { m_device = device; }
@@ -82,11 +88,15 @@ public:
         // The transfer, as its copies are about to begin (to cancel it); it lives until the
         // download returns.
         std::function<void(Transfer *transfer)> copying;
+        // Whether the caller's command was cancelled: looked at between the download's steps, as
+        // the storages' own cancel is.
+        std::function<bool()> cancelled;
     };
     // Moves the files of the result sections into the storage destination (Transfer::move), with
     // the storage's operation and progress signals; the number moved. The sections of both sides
     // that it lists for it are listed as part of it, so that one bar rises from the first listing
-    // to the last removal. A cancel (requestCancel) during those listings moves nothing.
+    // to the last removal. A cancel (requestCancel, of either storage) before the copies begin
+    // (during the walks, the listings or the questions) moves nothing.
     int downloadResults(TreeItem *destination);
     int downloadResults(TreeItem *destination, const DownloadCalls &calls);
     int copySettingsTo(TreeItem *destination);
@@ -146,6 +156,8 @@ private:
     bool m_connected = false;
     bool m_attachUnanswered = false; // the last attach outlasted its bound
     bool m_cancelRequested = false;
+    int m_downloads = 0; // downloads of or into the storage under way
+    friend struct DownloadScope;
     QString m_device;
     QString m_fileSystemType;
     QString m_fileSystemId;

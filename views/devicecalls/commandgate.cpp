@@ -148,11 +148,29 @@ CommandGate::~CommandGate()
 
 bool CommandGate::refuses()
 {
-    return refusedWhileDeviceWaits([this](const QString &text) {
+    const auto tell = [this](const QString &text) {
         if (m_tell)
             m_tell(text);
         emit refused();
-    });
+    };
+    // Within a command, its own device calls are waited for too: the command is what the user
+    // waits for.
+    if (commandRunning()) {
+        tell(tr("A command is running. Try again once it has ended.", "notifyMessage"));
+        return true;
+    }
+    return refusedWhileDeviceWaits(tell);
+}
+
+void CommandGate::endCommand()
+{
+    if (m_commands > 0)
+        --m_commands;
+}
+
+bool CommandGate::holds() const
+{
+    return commandRunning() || deviceWaitInProgress();
 }
 
 bool CommandGate::belongsToWindow(const QObject *object) const
@@ -177,7 +195,7 @@ bool CommandGate::belongsToWindow(const QObject *object) const
 bool CommandGate::eventFilter(QObject *watched, QEvent *event)
 {
     Hold hold = holdFor(watched, event, m_window);
-    if (hold == Hold::Pass || !m_window || !deviceWaitInProgress() || !belongsToWindow(watched))
+    if (hold == Hold::Pass || !m_window || !holds() || !belongsToWindow(watched))
         return false;
     // The menu key (or Shift+F10) brings the key and then a menu asked for with the keyboard.
     if (event->type() == QEvent::ContextMenu && m_keyTold)

@@ -1,12 +1,13 @@
 // The one gate that the user's commands in a window pass while a call into a device is waited for
-// with the events served (devicewait.h), when every handler runs inside the waiting code. It watches
-// the application's events and, only during such a wait, holds back the input that starts commands
-// in the window, its tabs, its notice and its menus: keys and shortcuts, clicks and double clicks,
-// context menus, drags and drops, the wheel over a value. The user is told once per attempt. Left
-// alone: dialogs and message boxes (the wait window's Cancel and Escape among them), the window's
-// close (which the window puts off), scrolling, resizing, painting and timers, the closing of an open
-// menu, and everything while no wait is on. So a new action, key or button of the window is held
-// without its author having to know of the waits.
+// with the events served (devicewait.h), or while a command of the window runs (a copy, a move, a
+// download, a removal: from its first question to the reload after it), when every handler runs
+// inside the waiting or running code. It watches the application's events and, only at such times,
+// holds back the input that starts commands in the window, its tabs, its notice and its menus: keys
+// and shortcuts, clicks and double clicks, context menus, drags and drops, the wheel over a value.
+// The user is told once per attempt. Left alone: dialogs and message boxes (the wait window's Cancel
+// and Escape among them), the window's close (which the window puts off), scrolling, resizing,
+// painting and timers, the closing of an open menu, and everything while neither is on. So a new
+// action, key or button of the window is held without its author having to know of the waits.
 #pragma once
 
 #include <QObject>
@@ -29,10 +30,16 @@ public:
     CommandGate(QWidget *window, std::function<void(const QString &)> tell);
     ~CommandGate() override;
 
-    // While such a wait is on: tells the user that the command asked for now is not run, and
-    // answers true. For commands that reach the window other than by its input: one run later from
-    // the event loop, one asked for in a dialog.
+    // While such a wait is on or a command runs: tells the user that the command asked for now is
+    // not run, and answers true. For commands that reach the window other than by its input: one
+    // run later from the event loop, one asked for in a dialog.
     bool refuses();
+    // A command of the window runs while one is begun and not ended (they nest).
+    void beginCommand() { ++m_commands; }
+    void endCommand();
+    bool commandRunning() const { return m_commands > 0; }
+    // Whether the window's input is held now.
+    bool holds() const;
 
 signals:
     // The user was told that a command was not run.
@@ -50,6 +57,7 @@ private:
     QPointer<const QMimeData> m_toldDrag;
     // The last attempt told was a key, which a menu asked for with the keyboard may follow.
     bool m_keyTold = false;
+    int m_commands = 0;
 };
 
 } // namespace Views

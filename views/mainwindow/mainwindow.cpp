@@ -141,6 +141,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
     connect(localRoot, &Models::TreeItem::operationComplited, waitWindow, &WaitWindow::hide);
     if (Models::Storage *local = localStore())
         connect(waitWindow, &WaitWindow::canceled, local, &Models::Storage::requestCancel);
+    connect(waitWindow, &WaitWindow::canceled, this, &MainWindow::cancelCommand);
     watchOperations(localRoot);
 
     HostInstallCallbacks();
@@ -287,7 +288,7 @@ bool MainWindow::hasUnsavedFiles() const
     return false;
 }
 
-bool MainWindow::refusedWhileDeviceWaits()
+bool MainWindow::refusesCommands()
 {
     return commandGate->refuses();
 }
@@ -311,12 +312,11 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // A transfer holds its files: closing ends it first, as its Cancel does, and closes once the
-    // transfer returned.
-    if (runningTransfer)
-        runningTransfer->cancel();
+    // A command holds its files: closing ends it first, as its Cancel does, and closes once the
+    // command returned.
+    cancelCommand();
     // The waiting code holds the open views and their files: the window closes once it returned.
-    if (deviceWaitInProgress() || runningTransfer) {
+    if (deviceWaitInProgress() || commandGate->commandRunning() || runningTransfer) {
         event->ignore();
         if (!closeAfterDeviceWaits) {
             closeAfterDeviceWaits = true;
@@ -354,7 +354,7 @@ void MainWindow::closeOnceDeviceWaitsEnded()
         // Not from inside a box that the code after the wait opened (its failure, say): the close's
         // own question would come on top of it. Nor from the events a transfer's progress serves
         // between its waits.
-        if (QApplication::activeModalWidget() || runningTransfer) {
+        if (QApplication::activeModalWidget() || commandGate->commandRunning() || runningTransfer) {
             QTimer::singleShot(100, this, &MainWindow::closeOnceDeviceWaitsEnded);
             return;
         }
@@ -370,7 +370,7 @@ void MainWindow::on_actionConfiguration_triggered()
     // Before a restart, the same question as on closing; the window stays open, so a failed or
     // cancelled restart keeps this instance as it was.
     dialog->setRestartGuard([this] {
-        if (refusedWhileDeviceWaits())
+        if (refusesCommands())
             return false;
         QCloseEvent event;
         closeEvent(&event);

@@ -122,12 +122,17 @@ private:
     // language and font of this run.
     void fitPanesToTheirTexts();
     void saveSettings();
-    // True, after telling the user, while a call into a device is waited for: the command asked
-    // for now is not run, so that it cannot close, free or re-enter what the waiting code holds.
-    // The window's input is held at its gate; this serves the commands that reach it otherwise.
-    bool refusedWhileDeviceWaits();
-    // A close asked for during such a wait: made once no wait and no box of the window is open.
+    // True, after telling the user, while a call into a device is waited for or a command of the
+    // window runs: the command asked for now is not run, so that it cannot close, free or re-enter
+    // what the waiting or running code holds. The window's input is held at its gate; this serves
+    // the commands that reach it otherwise.
+    bool refusesCommands();
+    // A close asked for during such a wait or command: made once no wait, no command and no box of
+    // the window is open.
     void closeOnceDeviceWaitsEnded();
+    // The Cancel of the running command (the wait window's, or a close): its copies stop, and what
+    // has not begun to move does not.
+    void cancelCommand();
     bool hasUnsavedFiles() const;
     void saveAllFiles();
     void showPopup(const QString &text);
@@ -149,15 +154,16 @@ private:
         int count = 0;
         QStringList notTransferred; // both sides as they were
         QStringList keptAtSource;   // moved copies whose source could not be deleted
+        bool cancelled = false;     // before anything moved: nothing did
     };
-    // Copies or moves each file into the target's section of its type under the wait window, asking
-    // about every file of the same name there (streams and snapshots take the next free number).
-    TransferOutcome transferFiles(const QList<Models::TreeItem *> &files, Models::Storage *target, bool move,
-                                  const QString &description);
-    // The wait window of a transfer: beside the main window, which stays closable, with Cancel;
-    // the panes and menus wait (holdPanes), so that nothing the transfer holds goes meanwhile.
-    void showTransferWait(const QString &description);
-    void holdPanes(bool held);
+    // Copies or moves each file into the target's section of its type under the command's wait
+    // window, asking about every file of the same name there (streams and snapshots take the next
+    // free number); a Cancel before the copies begin moves nothing.
+    TransferOutcome transferFiles(const QList<Models::TreeItem *> &files, Models::Storage *target, bool move);
+    // The wait window of a command, from its first listing to the reload after it: beside the main
+    // window, which stays closable, with Cancel where the command has one; the window's gate refuses
+    // its other commands meanwhile, so that nothing the command holds goes. Released by the caller.
+    void showCommandWait(const QString &description);
     // The transfer under way: Cancel and a close stop its copies, not a move's removals.
     void watchTransfer(Models::Transfer *transfer);
     // The same-name question of file against each namesake in turn: whether it goes, and over
@@ -183,11 +189,18 @@ private:
     QAction *addEntry(QMenu *menu, const QString &text, std::function<void()> command);
 
     // Counts a command of the window as a running operation for its whole length, questions
-    // included, so that a device that comes meanwhile is offered its download only afterwards.
+    // included, so that a device that comes meanwhile is offered its download only afterwards, and
+    // the window's gate refuses every other command meanwhile. A copy, a move and a download can be
+    // cancelled at any moment of it; a removal cannot.
+    enum class Cancel
+    {
+        Offered,
+        NotOffered
+    };
     class CommandScope
     {
     public:
-        explicit CommandScope(MainWindow *window);
+        CommandScope(MainWindow *window, Cancel cancel);
         ~CommandScope();
         CommandScope(const CommandScope &) = delete;
         CommandScope &operator=(const CommandScope &) = delete;
@@ -217,6 +230,8 @@ private:
     bool closeAfterDeviceWaits = false;
     // The copies under way, which a close ends first as their Cancel does.
     QPointer<Models::Transfer> runningTransfer;
+    // The running command was cancelled (cleared as the outermost command begins).
+    bool commandCancelled = false;
 };
 
 } // namespace Views

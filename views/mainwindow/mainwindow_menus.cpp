@@ -188,11 +188,12 @@ void MainWindow::addItemEntries(QMenu *menu, Models::TreeItem *first,
 
 void MainWindow::runLater(std::function<void()> command)
 {
-    // Run from inside a wait for a device, the command could free or re-enter what that wait holds.
+    // Run from inside a wait for a device or inside another command, the command could free or
+    // re-enter what those hold.
     QMetaObject::invokeMethod(
         this,
         [this, command = std::move(command)]() {
-            if (!refusedWhileDeviceWaits())
+            if (!refusesCommands())
                 command();
         },
         Qt::QueuedConnection);

@@ -2,10 +2,12 @@
 // operation signals and the window's own commands) that holds a download offer back.
 #include "mainwindow/mainwindow.h"
 
+#include "devicecalls/commandgate.h"
 #include "devicecalls/devicewait.h"
 #include "widgets/popupwidget.h"
 #include "widgets/waitwindow.h"
 
+#include "tree/transfer.h"
 #include "tree/treeitem.h"
 
 #include <QTimer>
@@ -54,18 +56,29 @@ bool MainWindow::operationRunning() const
     return runningOperations > 0 || waitWindow->isBusy() || deviceWaitInProgress();
 }
 
-MainWindow::CommandScope::CommandScope(MainWindow *window) : m_window(window)
+MainWindow::CommandScope::CommandScope(MainWindow *window, Cancel cancel) : m_window(window)
 {
     ++m_window->runningOperations;
-    // A command stopped inside a listing would decide on a part of a section.
-    m_window->waitWindow->setCancelable(false);
+    if (!m_window->commandGate->commandRunning())
+        m_window->commandCancelled = false;
+    m_window->commandGate->beginCommand();
+    m_window->waitWindow->setCancelable(cancel == Cancel::Offered);
 }
 
 MainWindow::CommandScope::~CommandScope()
 {
+    m_window->commandGate->endCommand();
     m_window->waitWindow->setCancelable(true);
     // Decrements and lets a deferred download offer come once nothing runs.
     m_window->onOperationComplited();
+}
+
+void MainWindow::cancelCommand()
+{
+    if (commandGate->commandRunning())
+        commandCancelled = true;
+    if (runningTransfer)
+        runningTransfer->cancel();
 }
 
 } // namespace Views

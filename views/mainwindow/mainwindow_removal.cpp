@@ -16,7 +16,7 @@ void MainWindow::removeFiles(QModelIndexList indexList, Models::TreeModel *model
 {
     if (!model)
         return;
-    CommandScope scope(this);
+    CommandScope scope(this, Cancel::NotOffered);
     const int answer =
         MessageBox::question(this, tr("Remove files", "dialog title"),
                              tr("Do you really want to remove selected file(s)?", "dialog message"),
@@ -50,7 +50,7 @@ void MainWindow::clearSections(QModelIndexList indexList, Models::TreeModel *mod
 {
     if (!model)
         return;
-    CommandScope scope(this);
+    CommandScope scope(this, Cancel::NotOffered);
     const int answer =
         MessageBox::question(this, tr("Clear sections", "dialog title"),
                              tr("Do you really want to clear selected section(s)?", "dialog message"),

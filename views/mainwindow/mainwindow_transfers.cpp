@@ -90,7 +90,7 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
     Models::Storage *target = destinationStorage(destination);
     if (!target)
         return; // the panes never ask for a transfer onto anything else
-    CommandScope scope(this);
+    CommandScope scope(this, Cancel::Offered);
 
     const int answer =
         move ? MessageBox::question(this, tr("Move", "dialog title"),
@@ -104,6 +104,11 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
         return;
     }
 
+    const QString description =
+        move ? tr("Moving", "operation description") : tr("Copying", "operation description");
+    // The listings of what goes and of its namesakes are parts of the command, under its wait
+    // window and its Cancel.
+    showCommandWait(description);
     QList<Models::TreeItem *> files;
     for (Models::TreeItem *item : items) {
         if (!item)
@@ -114,12 +119,17 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
         else
             item->collectFiles(files);
     }
+    const TransferOutcome outcome = transferFiles(files, target, move);
+    if (outcome.cancelled) {
+        waitWindow->release();
+        notifyMessage(tr("Canceled", "notifyMessage"));
+        return;
+    }
 
-    const QString description =
-        move ? tr("Moving", "operation description") : tr("Copying", "operation description");
-    const TransferOutcome outcome = transferFiles(files, target, move, description);
-
-    target->reloadSections(-1);
+    // The destination lists its files again under the command's wait window, whose bar stays at
+    // its end.
+    target->reloadSections(-1, [](int) {});
+    waitWindow->release();
     emit deviceListModel->layoutChanged();
     emit localStorageModel->layoutChanged();
 
@@ -136,26 +146,23 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
 }
 
 MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeItem *> &files,
-                                                      Models::Storage *target, bool move,
-                                                      const QString &description)
+                                                      Models::Storage *target, bool move)
 {
-    waitWindow->show(description);
-
     // Every same-name question comes before any file is written: the answers make the transfer's
     // list, a new file beside the existing ones or the existing file written over in place (beside
     // it, swapped in only when whole, so that a failed copy leaves it as it was).
     Models::Transfer transfer(target);
-    runningTransfer = &transfer;
     QStringList names;
+    TransferOutcome outcome;
     for (Models::TreeItem *item : qAsConst(files)) {
         if (!item->isFile())
             continue;
         auto *file = static_cast<Models::File *>(item);
-        const QList<Models::TreeItem *> conflicts = transfer.namesakesLeft(target->conflicts(file));
-        // Listing a section for the conflict test may have completed the wait window.
-        waitWindow->show(description);
+        const QList<Models::TreeItem *> conflicts =
+            commandCancelled ? QList<Models::TreeItem *>() : transfer.namesakesLeft(target->conflicts(file));
         Models::File *over = nullptr;
-        const bool planned = conflicts.isEmpty() || file->allowsDuplicates() || askSameName(file, conflicts, &over);
+        const bool planned = !commandCancelled && (conflicts.isEmpty() || file->allowsDuplicates() ||
+                                                   askSameName(file, conflicts, &over));
         // A file left out keeps no bytes that its listing read for this transfer.
         if (!planned) {
             file->dropReadBytes();
@@ -164,10 +171,14 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
         transfer.add(file, over);
         names.append(file->displayName());
     }
+    // A Cancel before anything moved: nothing does.
+    if (commandCancelled) {
+        outcome.cancelled = true;
+        return outcome;
+    }
 
     // The bar moves as each file's copy begins (a large file's as its bytes arrive); the notice
     // says which files arrived.
-    showTransferWait(description);
     watchTransfer(&transfer);
     connect(&transfer, &Models::Transfer::progress, waitWindow, &WaitWindow::takPercent);
     using Moved = QVector<Models::Transfer::MoveResult>;
@@ -175,9 +186,7 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
     const Moved moved = move ? transfer.move() : Moved();
     waitWindow->setCancelable(false);
     runningTransfer = nullptr;
-    holdPanes(false);
 
-    TransferOutcome outcome;
     for (int i = 0; i < names.size(); ++i) {
         if (move ? moved.at(i) == Models::Transfer::NotCopied : !copied.at(i))
             outcome.notTransferred.append(names.at(i));
@@ -186,30 +195,23 @@ MainWindow::TransferOutcome MainWindow::transferFiles(const QList<Models::TreeIt
         else
             outcome.keptAtSource.append(names.at(i));
     }
-    waitWindow->hide();
     return outcome;
 }
 
-void MainWindow::showTransferWait(const QString &description)
+void MainWindow::showCommandWait(const QString &description)
 {
     waitWindow->hide();
-    waitWindow->setCancelable(true);
     waitWindow->showBeside(description);
-    holdPanes(true);
-}
-
-void MainWindow::holdPanes(bool held)
-{
-    ui->centralwidget->setEnabled(!held);
-    ui->menubar->setEnabled(!held);
+    waitWindow->hold();
 }
 
 void MainWindow::watchTransfer(Models::Transfer *transfer)
 {
     runningTransfer = transfer;
-    connect(waitWindow, &WaitWindow::canceled, transfer, &Models::Transfer::cancel);
-    // A move deletes its sources only once the copies are there, with no Cancel; the panes wait for
-    // that too.
+    // A Cancel asked before the copies began keeps them from beginning.
+    if (commandCancelled)
+        transfer->cancel();
+    // A move deletes its sources only once the copies are there, with no Cancel.
     connect(transfer, &Models::Transfer::copiesEnded, waitWindow, [this]() { waitWindow->setCancelable(false); });
 }
 
@@ -236,18 +238,28 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
         dst = localStore();
     if (!src || !dst)
         return;
-    CommandScope scope(this);
+    CommandScope scope(this, Cancel::Offered);
     // The storage's download, under one bar beside the window as a transfer's, with the same-name
-    // questions of a move asked before anything moves; Cancel ends its listings or its copies.
+    // questions of a move asked before anything moves; Cancel ends its walks, listings and
+    // questions (nothing moves) or its copies.
     Models::Storage::DownloadCalls calls;
     calls.sameName = [this](Models::File *file, const QList<Models::TreeItem *> &namesakes,
                             Models::File **over) { return askSameName(file, namesakes, over); };
-    calls.copying = [this](Models::Transfer *transfer) { watchTransfer(transfer); };
-    showTransferWait(tr("Downloading results:", "operation description"));
-    waitWindow->hold();
+    bool copied = false;
+    calls.copying = [this, &copied](Models::Transfer *transfer) {
+        copied = true;
+        watchTransfer(transfer);
+    };
+    calls.cancelled = [this]() { return commandCancelled; };
+    showCommandWait(tr("Downloading results:", "operation description"));
     const int count = src->downloadResults(dst, calls);
     runningTransfer = nullptr;
     waitWindow->setCancelable(false);
+    if (!copied && commandCancelled) {
+        waitWindow->release();
+        notifyMessage(tr("Canceled", "notifyMessage"));
+        return;
+    }
     // Files that are still listed on the device did not arrive or could not leave it.
     QStringList left;
     for (int i = 0; i < src->childCount(); ++i) {
@@ -264,7 +276,6 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
 
     // The files that arrived are listed under the download's bar, which stays at its end.
     dst->reloadSections(-1, [](int) {});
-    holdPanes(false);
     waitWindow->release();
     emit localStorageModel->layoutChanged();
 }
@@ -280,7 +291,7 @@ void MainWindow::politeDownloadAllResults(Models::Storage *src, Models::Storage 
         dst = localStore();
     if (!src)
         return;
-    CommandScope scope(this);
+    CommandScope scope(this, Cancel::Offered);
     const int answer = MessageBox::question(
         this, tr("Download", "dialog title"),
         tr("Do you really want to download all results<br/>from devices %1?", "dialog message")

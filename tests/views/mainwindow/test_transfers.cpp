@@ -42,6 +42,7 @@ namespace {
 
 const QString yes = QStringLiteral("Yes");
 const QString no = QStringLiteral("No");
+const QString commandRefused = QStringLiteral("A command is running. Try again once it has ended.");
 
 // An analyser volume whose files hold the given contents ("TVLOG/TVLOG001.CSV" -> "log").
 QString analyser(const QString &serial, const QMap<QString, QByteArray> &files)
@@ -570,7 +571,9 @@ TEST(Transfers, ACancelledMoveKeepsEverySourceWhoseCopyIsNotThere)
                 return;
             pressed = true;
             cancelShown = cancel->isVisible();
-            panesWaited = !desk.window.centralWidget()->isEnabled();
+            // The window's other commands wait: a Delete in the local pane is refused.
+            QTest::keyClick(desk.localPane(), Qt::Key_Delete);
+            panesWaited = desk.popupText() == commandRefused;
             if (escape) {
                 QApplication::setActiveWindow(&desk.window);
                 QTest::keyClick(&desk.window, Qt::Key_Escape);
@@ -1022,7 +1025,7 @@ TEST(Transfers, ReplaceGivesEachNamesakeToOneSourceOnlyAndLosesNothing)
     }
 }
 
-TEST(Transfers, CancelStopsAListingButNotACommand)
+TEST(Transfers, CancelStopsAListingAndACommandBeforeItsCopies)
 {
     Desk desk;
     QMap<QString, QByteArray> logs;
@@ -1048,18 +1051,29 @@ TEST(Transfers, CancelStopsAListingButNotACommand)
     EXPECT_GT(section->childCount(), 0);
     EXPECT_LT(section->childCount(), 20);
 
-    // A copy lists its destination for the same-name test with no Cancel: it sees every file.
+    // A copy's Cancel during its listing of the destination for the same-name test ends the
+    // command: nothing is asked or copied.
     const QString otherRoot = analyser(QStringLiteral("QX-2"), logs);
     Models::Storage *other = desk.attach(otherRoot);
     Models::File *incoming = section->file(0);
+    const QStringList before = filesOnDisk(otherRoot);
     pressed = false;
+    cancelShown = false;
+    QObject::disconnect(bar, nullptr, nullptr, nullptr);
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        if (pressed || value <= 0 || !cancel->isVisible())
+            return;
+        pressed = true;
+        cancelShown = true;
+        cancel->click();
+    });
     BoxScript boxes({yes, QStringLiteral("Skip")});
     desk.window.onCopyItemsRequest({incoming}, other);
     EXPECT_TRUE(pressed);
-    EXPECT_FALSE(cancelShown);
-    EXPECT_EQ(boxes.titles(), QStringList({"Copy", "File already exist"}));
-    EXPECT_EQ(listed(other, Models::ChannelLogType)->childCount(), 20);
-    EXPECT_TRUE(cancel->isVisibleTo(cancel->parentWidget()));
+    EXPECT_TRUE(cancelShown);
+    EXPECT_EQ(boxes.titles(), QStringList({"Copy"}));
+    EXPECT_EQ(desk.popupText(), QStringLiteral("Canceled"));
+    EXPECT_EQ(filesOnDisk(otherRoot), before);
 }
 
 TEST(Transfers, PopupLinkAsksToDownloadFromTheNamedStorageOnly)
