@@ -1210,6 +1210,14 @@ Modified: %2</translation>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::CommandGate</name>
+    <message>
+        <source>A command is running. Try again once it has ended.</source>
+        <comment>notifyMessage</comment>
+        <translation>Another operation is in progress. Try again when it has finished.</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::ConfigurationDialog</name>
     <message>
         <source>Configuration</source>

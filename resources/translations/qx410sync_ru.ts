@@ -1210,6 +1210,14 @@ Modified: %2</source>
     </message>
 </context>
 <context>
+    <name>Ostrel::Views::CommandGate</name>
+    <message>
+        <source>A command is running. Try again once it has ended.</source>
+        <comment>notifyMessage</comment>
+        <translation>Выполняется другая операция. Повторите попытку, когда она завершится.</translation>
+    </message>
+</context>
+<context>
     <name>Ostrel::Views::ConfigurationDialog</name>
     <message>
         <source>Configuration</source>

@@ -11,6 +11,7 @@
 #include "widgets/messagebox.h"
 #include "widgets/popupwidget.h"
 #include "widgets/tabdropwidget.h"
+#include "widgets/waitwindow.h"
 
 #include "channels/chplan.h"
 #include "tree/driveworkers.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -142,6 +144,7 @@ struct WaitDesk : DocumentFixtures::TvSystemSetting, TestSupport::Desk
         if (!device || !plainDrive)
             return;
         town = TestSupport::listed(device, Models::ChannelPlanType)->file(0);
+        townHeld = town;
         home = TestSupport::listed(local(), Models::ChannelPlanType)->file(0);
         window.openFile(home);
         window.openFile(town);
@@ -228,6 +231,7 @@ struct WaitDesk : DocumentFixtures::TvSystemSetting, TestSupport::Desk
     Models::Storage *device = nullptr;
     Models::Storage *plainDrive = nullptr;
     Models::File *town = nullptr;
+    QPointer<Models::File> townHeld;
     Models::File *home = nullptr;
     QPointer<Views::FileView> townView;
     bool ready = false;
@@ -304,30 +308,15 @@ QList<QStringList> entriesOf(const QMenu *menu, const QStringList &above = {})
     return entries;
 }
 
-} // namespace
-
-TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHoldsStays)
+// Every command the user can give the window as it stands: its buttons, the shortcuts of its
+// actions, its menus, the panes' and the tab's keys and mouse, drops, the other tab, the notice's
+// link and each entry of the panes' context menus. An action the user can reach that no command
+// gives fails the test, so that a new one cannot slip past.
+QList<Command> windowCommands(WaitDesk &desk)
 {
-    WaitDesk desk;
-    ASSERT_TRUE(desk.ready);
     Views::FileListView *devicePane = desk.devicePane();
     Views::FileListView *localPane = desk.localPane();
-    devicePane->onDoubleClicked(desk.deviceIndex(desk.device));
-    devicePane->onDoubleClicked(desk.deviceIndex(desk.town->section()));
-    localPane->onDoubleClicked(desk.localIndex(desk.home->section()));
-    desk.placeAsAtTheStart();
-    desk.townTable()->selectRow(0);
-    const QString townPath = desk.town->fullPath();
-    const QPointer<Models::File> town = desk.town;
-    const QPointer<Models::Storage> device = desk.device;
-    // A dialog that is up keeps working during the wait.
-    desk.window.on_actionAbout_triggered();
-    QPointer<QDialog> about;
-    for (QWidget *shown : shownWindows())
-        if (auto *dialog = qobject_cast<QDialog *>(shown))
-            about = dialog;
-    ASSERT_FALSE(about.isNull());
-
+    QWindow *window = desk.window.windowHandle();
     QList<Command> commands;
 
     // Every button of the window, its toolbar's, the panes', the tab's and the tabs' close buttons.
@@ -410,7 +399,6 @@ TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHold
 
     // The panes' mouse and menu key, as the window system gives them (the context menu with the
     // right press, or after the key): a double click on a file, a right click and the menu key.
-    QWindow *window = desk.window.windowHandle();
     for (Views::FileListView *pane : {devicePane, localPane}) {
         const QString where = QStringLiteral(" in ") + pane->objectName();
         const auto onThePlan = [&desk, pane]() {
@@ -487,7 +475,9 @@ TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHold
         };
         openIt();
         QMenu *menu = openMenu();
-        ASSERT_NE(menu, nullptr) << place.name.toStdString();
+        EXPECT_NE(menu, nullptr) << place.name.toStdString();
+        if (!menu)
+            continue;
         const QList<QStringList> entries = entriesOf(menu);
         EXPECT_FALSE(entries.isEmpty()) << place.name.toStdString();
         menu->close();
@@ -512,6 +502,83 @@ TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHold
                              openIt, true});
         }
     }
+    return commands;
+}
+
+// Gives each command while a wait or a command is on (stillOn), as the window stands at the
+// start: each is refused with the notice, once, asks nothing, opens no dialog and changes nothing,
+// and what the wait or command holds is still there.
+void giveEachRefused(WaitDesk &desk, const QList<Command> &commands, const QString &notice,
+                     QSignalSpy *refusals, TestSupport::BoxScript &boxes, DialogCloser &dialogs,
+                     const std::function<bool()> &stillOn)
+{
+    const QPointer<Models::File> town = desk.townHeld;
+    for (const Command &command : qAsConst(commands)) {
+        SCOPED_TRACE(command.name.toStdString());
+        desk.placeAsAtTheStart();
+        if (command.setUp)
+            command.setUp();
+        const QStringList before = desk.scene(!command.inItsOwnMenu);
+        const QList<QWidget *> shownBefore = shownWindows();
+        desk.popup()->setPopupText(QString());
+        const int told = refusals ? refusals->count() : 0;
+        const int asked = boxes.count();
+
+        command.give();
+        // What the command left to the event loop runs now, still inside the wait.
+        QCoreApplication::processEvents();
+
+        if (!stillOn()) {
+            ADD_FAILURE() << "the wait or command ended under the commands";
+            break;
+        }
+        EXPECT_EQ(desk.popupText(), notice);
+        if (refusals) {
+            EXPECT_EQ(refusals->count() - told, 1) << "notices given";
+        }
+        EXPECT_EQ(boxes.count(), asked) << "asked: " << boxes.titles().mid(asked).join('|').toStdString();
+        EXPECT_EQ(dialogs.closed, QStringList());
+        EXPECT_EQ(desk.scene(!command.inItsOwnMenu), before);
+        EXPECT_TRUE(desk.townView && town && town->isOpened() && desk.townView->file() == town)
+            << "what the save holds went";
+
+        dialogs.closed.clear();
+        for (QWidget *shown : shownWindows()) {
+            if (qobject_cast<QMenu *>(shown))
+                shown->close();
+            else if (!shownBefore.contains(shown))
+                shown->close();
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHoldsStays)
+{
+    WaitDesk desk;
+    ASSERT_TRUE(desk.ready);
+    Views::FileListView *devicePane = desk.devicePane();
+    Views::FileListView *localPane = desk.localPane();
+    devicePane->onDoubleClicked(desk.deviceIndex(desk.device));
+    devicePane->onDoubleClicked(desk.deviceIndex(desk.town->section()));
+    localPane->onDoubleClicked(desk.localIndex(desk.home->section()));
+    desk.placeAsAtTheStart();
+    desk.townTable()->selectRow(0);
+    const QString townPath = desk.town->fullPath();
+    const QPointer<Models::File> town = desk.town;
+    const QPointer<Models::Storage> device = desk.device;
+    // A dialog that is up keeps working during the wait.
+    desk.window.on_actionAbout_triggered();
+    QPointer<QDialog> about;
+    for (QWidget *shown : shownWindows())
+        if (auto *dialog = qobject_cast<QDialog *>(shown))
+            about = dialog;
+    ASSERT_FALSE(about.isNull());
+
+    QWindow *window = desk.window.windowHandle();
+    const QList<Command> commands = windowCommands(desk);
     desk.placeAsAtTheStart();
 
     // Each refusal is told through the window's gate, once.
@@ -536,44 +603,8 @@ TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHold
         EXPECT_TRUE(about.isNull() || !about->isVisible()) << "Escape did not close the dialog that was up";
         desk.placeAsAtTheStart();
 
-        for (const Command &command : qAsConst(commands)) {
-            SCOPED_TRACE(command.name.toStdString());
-            desk.placeAsAtTheStart();
-            if (command.setUp)
-                command.setUp();
-            const QStringList before = desk.scene(!command.inItsOwnMenu);
-            const QList<QWidget *> shownBefore = shownWindows();
-            desk.popup()->setPopupText(QString());
-            const int told = refusals ? refusals->count() : 0;
-            const int asked = boxes.count();
-
-            command.give();
-            // What the command left to the event loop runs now, still inside the wait.
-            QCoreApplication::processEvents();
-
-            if (!Models::DriveWorkers::instance()->isWaiting()) {
-                ADD_FAILURE() << "the wait ended under the commands";
-                break;
-            }
-            EXPECT_EQ(desk.popupText(), refusal);
-            if (refusals) {
-                EXPECT_EQ(refusals->count() - told, 1) << "notices given";
-            }
-            EXPECT_EQ(boxes.count(), asked) << "asked: " << boxes.titles().mid(asked).join('|').toStdString();
-            EXPECT_EQ(dialogs.closed, QStringList());
-            EXPECT_EQ(desk.scene(!command.inItsOwnMenu), before);
-            EXPECT_TRUE(desk.townView && town && town->isOpened() && desk.townView->file() == town)
-                << "what the save holds went";
-
-            dialogs.closed.clear();
-            for (QWidget *shown : shownWindows()) {
-                if (qobject_cast<QMenu *>(shown))
-                    shown->close();
-                else if (!shownBefore.contains(shown))
-                    shown->close();
-            }
-            QCoreApplication::processEvents();
-        }
+        giveEachRefused(desk, commands, refusal, refusals.get(), boxes, dialogs,
+                        []() { return Models::DriveWorkers::instance()->isWaiting(); });
 
         // What keeps working during the wait, with no notice: the wheel and the scroll bar over a
         // pane, and Escape in an open menu.
@@ -628,4 +659,92 @@ TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHold
     EXPECT_TRUE(QTest::qWaitFor([&]() { return !desk.window.isVisible(); }, 10000))
         << "the close was not made";
     EXPECT_FALSE(device.isNull());
+}
+
+// Every command of the window given while a download lists its results, between the device's
+// answers (as the bar moves), is refused with the notice of a running command and changes nothing;
+// the download then moves every result and says so. A close ends a download as its Cancel does:
+// nothing moves, and the window closes once the download returned.
+TEST(CommandsInADownload, EachIsRefusedWithItsNoticeAndTheDownloadThenSaysWhatIsSo)
+{
+    WaitDesk desk;
+    ASSERT_TRUE(desk.ready);
+    Views::FileListView *devicePane = desk.devicePane();
+    Views::FileListView *localPane = desk.localPane();
+    devicePane->onDoubleClicked(desk.deviceIndex(desk.device));
+    devicePane->onDoubleClicked(desk.deviceIndex(desk.town->section()));
+    localPane->onDoubleClicked(desk.localIndex(desk.home->section()));
+    desk.placeAsAtTheStart();
+    desk.townTable()->selectRow(0);
+    const QString deviceRoot = desk.device->rootPath();
+    const auto putLogs = [&deviceRoot]() {
+        for (int i = 1; i <= 12; ++i)
+            TestSupport::writeFile(deviceRoot + QStringLiteral("QX410MEM/TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')),
+                                   "log");
+    };
+    putLogs();
+    const QList<Command> commands = windowCommands(desk);
+    desk.placeAsAtTheStart();
+    const QString refused = QStringLiteral("A command is running. Try again once it has ended.");
+    QObject *gate = desk.window.findChild<QObject *>(QStringLiteral("commandGate"));
+    ASSERT_NE(gate, nullptr);
+    QSignalSpy refusals(gate, SIGNAL(refused()));
+    auto *bar = desk.window.findChild<QProgressBar *>();
+    ASSERT_NE(bar, nullptr);
+    const auto betweenTheDevicesAnswers = [&desk, bar](int value) {
+        auto *wait = desk.window.findChild<Views::WaitWindow *>();
+        return value > 0 && value < 100 && wait && wait->isVisible() &&
+               !Models::DriveWorkers::instance()->isWaiting();
+    };
+    const auto results = [](const QString &root) {
+        QStringList found;
+        for (const QString &file : TestSupport::filesOnDisk(root))
+            if (file.startsWith(QLatin1String("TVLOG/")) || file.startsWith(QLatin1String("RFSTAT/")))
+                found.append(file);
+        return found;
+    };
+    const QStringList onTheDevice = results(deviceRoot);
+    ASSERT_EQ(onTheDevice.size(), 13);
+
+    {
+        TestSupport::BoxScript boxes({QStringLiteral("Yes")});
+        DialogCloser dialogs;
+        bool downloading = false, ran = false;
+        const QMetaObject::Connection given = QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+            if (ran || !downloading || !betweenTheDevicesAnswers(value))
+                return;
+            ran = true;
+            giveEachRefused(desk, commands, refused, &refusals, boxes, dialogs, [&downloading]() { return downloading; });
+        });
+        downloading = true;
+        desk.window.politeDownloadAllResults(desk.device);
+        downloading = false;
+        QObject::disconnect(given);
+        EXPECT_TRUE(ran) << "no command was given while the download listed";
+        EXPECT_EQ(boxes.titles(), QStringList({"Download"}));
+        EXPECT_EQ(desk.popupText(), QStringLiteral("13 files was downloaded"));
+        EXPECT_EQ(results(deviceRoot), QStringList());
+        EXPECT_EQ(results(desk.local()->rootPath()), onTheDevice);
+    }
+
+    // A close: the download ends as its Cancel ends it, before anything moved, and the window
+    // closes afterwards (its renamed plan not saved, as answered).
+    for (const QString &file : results(desk.local()->rootPath()))
+        QFile::remove(desk.local()->rootPath() + QStringLiteral("QX410MEM/") + file.section(QLatin1Char('='), 0, 0));
+    putLogs();
+    TestSupport::BoxScript boxes({QStringLiteral("Yes"), QStringLiteral("No")});
+    bool closeAsked = false;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        if (closeAsked || !betweenTheDevicesAnswers(value))
+            return;
+        closeAsked = true;
+        EXPECT_FALSE(desk.window.close()) << "the window closed under the download";
+    });
+    desk.window.politeDownloadAllResults(desk.device);
+    EXPECT_TRUE(closeAsked);
+    EXPECT_EQ(desk.popupText(), QStringLiteral("Canceled"));
+    EXPECT_EQ(results(deviceRoot).size(), 12);
+    EXPECT_EQ(results(desk.local()->rootPath()), QStringList());
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !desk.window.isVisible(); }, 10000)) << "the close was not made";
+    EXPECT_EQ(boxes.titles(), QStringList({"Download", "Unsaved changes"}));
 }

@@ -1076,6 +1076,64 @@ TEST(Transfers, CancelStopsAListingAndACommandBeforeItsCopies)
     EXPECT_EQ(filesOnDisk(otherRoot), before);
 }
 
+namespace {
+
+// Each folder walk of a drive whose findFirstNames is this takes walkDelayMs, as on a slow stick.
+std::atomic<int> walkDelayMs{0};
+int slowWalk(tFmDrive *drive, const char *pattern, tFmDirEntry *entry)
+{
+    QThread::msleep(unsigned(walkDelayMs.load()));
+    return LocalDriveFindFirstNames(drive, pattern, entry);
+}
+
+} // namespace
+
+// A Cancel while a download walks the folders of a slow device, before it lists or asks anything,
+// ends the command: nothing moves and every file stays where it was.
+TEST(Transfers, ACancelWhileADownloadWalksASlowDeviceMovesNothing)
+{
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        Desk desk;
+        QMap<QString, QByteArray> files;
+        for (int i = 1; i <= 5; ++i) {
+            files.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
+            files.insert(QStringLiteral("SNAPSHOT/SNAP%1.PNG").arg(i, 4, 10, QLatin1Char('0')), "png");
+        }
+        const QString root = analyser(QStringLiteral("QX-1"), files);
+        Models::Storage *device = desk.attach(root);
+        ASSERT_TRUE(device);
+        const QStringList before = filesOnDisk(root);
+        walkDelayMs = 2 * Models::answerGraceMs;
+        device->drive()->findFirstNames = slowWalk;
+        auto *cancel = desk.window.findChild<QPushButton *>("cancelButton");
+        ASSERT_TRUE(cancel);
+        // Pressed during the first walk, once the wait serves events.
+        bool pressed = false;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (pressed || !cancel->isVisible() || !Models::DriveWorkers::instance()->isWaiting())
+                return;
+            pressed = true;
+            if (escape) {
+                QApplication::setActiveWindow(&desk.window);
+                QTest::keyClick(&desk.window, Qt::Key_Escape);
+            } else {
+                cancel->click();
+            }
+        });
+        press.start(5);
+        BoxScript boxes({yes, QStringLiteral("Replace")});
+        desk.window.politeDownloadAllResults(device);
+        walkDelayMs = 0;
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(boxes.titles(), QStringList({"Download"}));
+        EXPECT_EQ(desk.popupText(), QStringLiteral("Canceled"));
+        EXPECT_EQ(filesOnDisk(root), before);
+        EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList());
+    }
+}
+
 TEST(Transfers, PopupLinkAsksToDownloadFromTheNamedStorageOnly)
 {
     Desk desk;
