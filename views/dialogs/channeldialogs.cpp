@@ -2,6 +2,7 @@
 
 #include "editors/parameterdelegates.h"
 #include "widgets/tableviews.h"
+#include "widgets/dialoghold.h"
 #include "widgets/messagebox.h"
 
 #include "documents/channelmodel.h"
@@ -188,6 +189,10 @@ void AddChannelDialog::on_count_valueChanged(int arg1)
 
 void AddChannelDialog::accept()
 {
+    // Given again while the warning about the channels not added is on the stack: the channels are
+    // added once, and the accept under way closes the dialog.
+    if (DialogHold::putOff(this, QDialog::Accepted))
+        return;
     finishCellEdit(ui->tableView);
     int lastIdx = int(channelModel->channelIndex());
     int failed = 0;
@@ -225,6 +230,8 @@ void AddChannelDialog::accept()
 
 void AddChannelDialog::reject()
 {
+    if (DialogHold::putOff(this, QDialog::Rejected))
+        return;
     emit canUpdate();
     QDialog::reject();
     deleteLater();

@@ -2,6 +2,7 @@
 
 #include "dialogs/restart.h"
 #include "widgets/applicationstyle.h"
+#include "widgets/dialoghold.h"
 #include "widgets/messagebox.h"
 
 #include "constants.h"
@@ -100,6 +101,10 @@ void ConfigurationDialog::loadSettings()
 
 void ConfigurationDialog::accept()
 {
+    // Given again while the restart question is on the stack: the accept under way goes on with
+    // the answer given, and closes the dialog.
+    if (DialogHold::putOff(this, QDialog::Accepted))
+        return;
     if (ui->tvSystem->currentIndex() >= 0) {
         Models::TvSystem system;
         system.select(uint(ui->tvSystem->currentIndex()));
@@ -132,6 +137,13 @@ void ConfigurationDialog::accept()
     QDialog::accept();
     if (restartNow)
         restart(guard, owner);
+}
+
+void ConfigurationDialog::reject()
+{
+    if (DialogHold::putOff(this, QDialog::Rejected))
+        return;
+    QDialog::reject();
 }
 
 void ConfigurationDialog::restart(const std::function<bool()> &guard, QWidget *owner)

@@ -35,6 +35,7 @@ signals:
 
 public slots:
     void accept() override;
+    void reject() override;
 
 protected:
     bool event(QEvent *event) override;

@@ -1,5 +1,7 @@
 #include "widgets/messagebox.h"
 
+#include "widgets/dialoghold.h"
+
 #include "ui_messagebox.h"
 
 #include <QCloseEvent>
@@ -141,13 +143,20 @@ void MessageBox::fitToText()
     }
 }
 
+void MessageBox::execOnStack()
+{
+    m_onStack = true;
+    // The dialogs the box belongs to wait for it to return before they close (dialoghold.h).
+    const DialogHold hold(parentWidget());
+    exec();
+}
+
 int MessageBox::showMessage(QWidget *parent, int type, const QString &title, const QString &text,
                             QDialogButtonBox::StandardButtons buttons)
 {
     MessageBox box(type, title, text, buttons, parent);
-    box.m_onStack = true;
     box.ui->picture->hide();
-    box.exec();
+    box.execOnStack();
     return box.clickedButton();
 }
 
@@ -179,20 +188,18 @@ void MessageBox::showPicture(QWidget *parent, const QString &title, const QStrin
                              const QPixmap &picture)
 {
     MessageBox box(Information, title, text, QDialogButtonBox::Ok, parent);
-    box.m_onStack = true;
     box.ui->picture->setPixmap(picture);
-    box.exec();
+    box.execOnStack();
 }
 
 int MessageBox::askFileConflict(QWidget *parent, const QString &title, const QString &text)
 {
     MessageBox box(Question, title, text, QDialogButtonBox::NoButton, parent);
-    box.m_onStack = true;
     box.ui->buttonBox->addButton(tr("Replace"), QDialogButtonBox::YesRole);
     box.ui->buttonBox->addButton(tr("Save both"), QDialogButtonBox::NoRole);
     box.ui->buttonBox->addButton(tr("Skip"), QDialogButtonBox::RejectRole);
     box.ui->picture->hide();
-    box.exec();
+    box.execOnStack();
     switch (box.m_clickedRole) {
     case QDialogButtonBox::YesRole:
         return QMessageBox::Yes;
@@ -206,14 +213,13 @@ int MessageBox::askFileConflict(QWidget *parent, const QString &title, const QSt
 int MessageBox::askOverwrite(QWidget *parent, const QString &title, const QString &text)
 {
     MessageBox box(Warning, title, text, QDialogButtonBox::Yes | QDialogButtonBox::Cancel, parent);
-    box.m_onStack = true;
     box.ui->buttonBox->button(QDialogButtonBox::Yes)->setText(tr("Overwrite"));
     // Return keeps the other program's file: overwriting it takes its own button.
     QPushButton *cancel = box.ui->buttonBox->button(QDialogButtonBox::Cancel);
     cancel->setDefault(true);
     cancel->setFocus();
     box.ui->picture->hide();
-    box.exec();
+    box.execOnStack();
     return box.clickedButton() == QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Cancel;
 }
 

@@ -85,6 +85,8 @@ private:
     void fitToText();
     // Moves the box over the middle of its parent's window.
     void centreOverOwner();
+    // Runs a box of the static functions, which lives on their stack, modally.
+    void execOnStack();
     static int showMessage(QWidget *parent, int type, const QString &title, const QString &text,
                            QDialogButtonBox::StandardButtons buttons);
 

@@ -2,6 +2,7 @@
 
 #include "../box_answers.h"
 #include "../editors/editor_fixtures.h"
+#include "../silent_stick.h"
 
 #include "documents/channelmodel.h"
 #include "documents/chplanfile.h"
@@ -328,5 +329,57 @@ TEST(AddChannelDialog, APlanNearItsTvMaximumAddsWhatFitsAndSaysHowManyWereNot)
         EXPECT_FALSE(child<QRadioButton>(dialog, "rbSeveral")->isEnabled());
         delete dialog;
         settle();
+    }
+}
+
+// The warning about the channels not added is answered while a device poll that came meanwhile
+// waits for a stick that does not answer: the warning is gone, its call has not returned, and the
+// dialog takes input again. An OK, an Escape, a Cancel or a close given then neither adds the
+// channels again nor frees the dialog under the warning: the accept under way closes it.
+TEST(AddChannelDialog, ClosingItWhileItsWarningWaitsOnADeviceAddsTheChannelsOnce)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QDialog *)> input;
+    };
+    const Case cases[] = {
+        {"OK again", [](QDialog *dialog) { clickOk(dialog); }},
+        {"Escape", [](QDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"Cancel", [](QDialog *dialog) { clickCancel(dialog); }},
+        {"closed by the window system", [](QDialog *dialog) { dialog->close(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OneChannelPlan doc;
+        for (int i = 1; i < CHPLAN_MAX_TV - 2; ++i)
+            ASSERT_GE(ChPlanAddNew(doc.file->plan(), analog, 175250000, nullptr), 0) << i;
+        doc.plan->refresh();
+        auto *stick = new TestSupport::SilentStick();
+        DeviceListModel devices{std::unique_ptr<VolumeSource>(stick)};
+        QPointer<AddChannelDialog> dialog = new AddChannelDialog(doc.file, 0);
+        QSignalSpy updates(dialog.data(), &AddChannelDialog::canUpdate);
+        QSignalSpy finished(dialog.data(), &QDialog::finished);
+        showActive(dialog);
+        QTest::mouseClick(child<QRadioButton>(dialog, "rbSeveral"), Qt::LeftButton);
+        child<QComboBox>(dialog, "numberFrom")->setCurrentIndex(3);
+        child<QComboBox>(dialog, "numberTo")->setCurrentIndex(7);
+        {
+            TestSupport::AnsweredDuringAWait script(stick, &devices, QDialogButtonBox::Ok, [&]() {
+                if (dialog && dialog->isVisible())
+                    c.input(dialog);
+            });
+            clickOk(dialog);
+            EXPECT_EQ(script.titles, QStringList({QStringLiteral("Warning")}));
+            EXPECT_TRUE(script.inputGiven);
+            EXPECT_TRUE(script.waitedAfterIt);
+        }
+        settle();
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(updates.count(), 1);
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.first().first().toInt(), int(QDialog::Accepted));
+        EXPECT_EQ(doc.plan->channelCount(ChPlanModel::TvChannels), CHPLAN_MAX_TV);
+        EXPECT_EQ(doc.plan->rowCount(), CHPLAN_MAX_TV);
     }
 }

@@ -3,15 +3,18 @@
 
 #include "../appearance_fixtures.h"
 #include "box_answers.h"
+#include "silent_stick.h"
 #include "test_document.h"
 #include "volume_fixtures.h"
 
 #include "mainwindow/mainwindow.h"
+#include "panes/filelistview.h"
 #include "documentviews/fileview.h"
 #include "widgets/tabdropwidget.h"
 
 #include "constants.h"
 #include "settingskeys.h"
+#include "tree/devicelist.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 
@@ -439,6 +442,92 @@ TEST(ConfigurationDialog, RestartAsksAboutModifiedFilesFirstAndKeepsRunningWhenT
         // The window's state is written before the new instance starts.
         EXPECT_EQ(QSettings().contains(Settings::geometryKey), c.filesAnswer != QDialogButtonBox::Cancel);
         EXPECT_TRUE(w.window.isVisible());
+    }
+    clearSettings();
+    qApp->setStyleSheet(QString());
+}
+
+namespace {
+
+// The main window over a stick that stops answering when told, shown.
+struct WindowOverASilentStick
+{
+    TestSupport::SilentStick *stick = new TestSupport::SilentStick();
+    Views::MainWindow window{nullptr, std::unique_ptr<Models::VolumeSource>(stick)};
+
+    WindowOverASilentStick()
+    {
+        QSettings settings;
+        settings.remove(Settings::geometryKey);
+        settings.remove(Settings::windowStateKey);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    Models::DeviceListModel *devices() const
+    {
+        return static_cast<Models::DeviceListModel *>(
+            window.findChild<Views::FileListView *>(QStringLiteral("deviceView"))->model());
+    }
+};
+
+} // namespace
+
+// The restart question is answered while a device poll that came meanwhile waits for a stick that
+// does not answer: the question is gone, its call has not returned, and the dialog takes input
+// again. An OK, an Escape, a Cancel or a close given then neither runs the accept a second time
+// nor frees the dialog under it: the accept under way goes on with the answer given, stores once
+// and closes the dialog.
+TEST(ConfigurationDialog, ClosingItWhileItsRestartQuestionWaitsOnADeviceKeepsTheAnswerGiven)
+{
+    struct Case
+    {
+        const char *name;
+        QDialogButtonBox::StandardButton answer;
+        std::function<void(QDialog *)> input;
+    };
+    const auto okAgain = [](QDialog *dialog) { clickOk(dialog); };
+    const Case cases[] = {
+        {"OK again after Yes", QDialogButtonBox::Yes, okAgain},
+        {"OK again after No", QDialogButtonBox::No, okAgain},
+        {"Escape after Yes", QDialogButtonBox::Yes,
+         [](QDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"Cancel after No", QDialogButtonBox::No,
+         [](QDialog *dialog) {
+             QTest::mouseClick(child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel),
+                               Qt::LeftButton);
+         }},
+        {"closed by the window system after Yes", QDialogButtonBox::Yes, [](QDialog *dialog) { dialog->close(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSettings();
+        QSettings().setValue(Settings::fontPointSizeKey, 14);
+        WindowOverASilentStick w;
+        Restarts restarts;
+        QSignalSpy units(&w.window, &Views::MainWindow::levelUnitsChanged);
+        w.window.on_actionConfiguration_triggered();
+        QPointer<ConfigurationDialog> dialog = w.window.findChild<ConfigurationDialog *>();
+        ASSERT_FALSE(dialog.isNull());
+        QSignalSpy finished(dialog.data(), &QDialog::finished);
+        child<QSpinBox>(dialog, "fontSize")->setValue(15);
+        {
+            TestSupport::AnsweredDuringAWait script(w.stick, w.devices(), c.answer, [&]() {
+                if (dialog && dialog->isVisible())
+                    c.input(dialog);
+            });
+            clickOk(dialog);
+            EXPECT_EQ(script.titles, QStringList({restartTitle}));
+            EXPECT_TRUE(script.inputGiven);
+            EXPECT_TRUE(script.waitedAfterIt);
+        }
+        settle();
+        EXPECT_TRUE(dialog.isNull());
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.first().first().toInt(), int(QDialog::Accepted));
+        EXPECT_EQ(units.count(), 1);
+        EXPECT_EQ(QSettings().value(Settings::fontPointSizeKey).toInt(), 15);
+        EXPECT_EQ(restarts.events,
+                  c.answer == QDialogButtonBox::Yes ? QStringList({"start", "quit"}) : QStringList());
     }
     clearSettings();
     qApp->setStyleSheet(QString());
