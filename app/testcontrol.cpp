@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
+#include <QCursor>
 #include <QDir>
 #include <QKeySequence>
 #include <QLabel>
@@ -167,6 +168,9 @@ private:
             const auto *popup = m_window.findChild<QWidget *>(QStringLiteral("_popup"));
             const auto *text = popup ? popup->findChild<QLabel *>() : nullptr;
             answer("notice:" + (text ? text->text() : QString()));
+        } else if (command == QLatin1String("cursor")) {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            answer(cursor && cursor->shape() == Qt::BusyCursor ? "cursor:busy" : "cursor:");
         } else if (command == QLatin1String("box")) {
             auto *box = qobject_cast<Views::MessageBox *>(QApplication::activeModalWidget());
             answer("box:" +

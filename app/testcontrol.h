@@ -18,6 +18,7 @@
 //                     once it returned
 //   tab [N]           makes tab N current when given; "tab:" and the current tab's text
 //   notice            "notice:" and the text of the window's last notice (its popup)
+//   cursor            "cursor:busy" while the application shows the busy cursor, else "cursor:"
 //   box               "box:" and the open message box's title and text, joined by '|' (empty
 //                     when none is open)
 //   press BUTTON      presses the button of that text on the open message box; "press:1" or "0"

@@ -71,7 +71,7 @@ void DriveWorkers::afterSilence(QObject *context, int boundMs, const Silence &si
 }
 
 bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int boundMs, const Silence &silence,
-                        const WaitTicks &ticks, WaitCancel *cancel)
+                        const WaitTicks &ticks, WaitCancel *cancel, int waitedMs)
 {
     const auto noted = std::make_shared<bool>(false);
     if (!future.isFinished() && boundMs > 0) {
@@ -94,7 +94,18 @@ bool DriveWorkers::wait(const QString &root, const QFuture<void> &future, int bo
             timer.start(ticks.intervalMs);
         }
         if (!future.isFinished() && !(cancel && cancel->isCancelled())) {
-            const ServingEvents serving;
+            CountedWait serving(&DriveWorkers::m_waitsServingEvents, nullptr, &DriveWorkers::waitsEnded);
+            serving.begin();
+            // Slow once the call has waited its grace: a call that answers within it shows nothing.
+            CountedWait slow(&DriveWorkers::m_slowWaits, &DriveWorkers::slowWaitBegan,
+                             &DriveWorkers::slowWaitsEnded);
+            QTimer grace;
+            grace.setSingleShot(true);
+            connect(&grace, &QTimer::timeout, &loop, [&slow]() { slow.begin(); });
+            if (waitedMs >= answerGraceMs)
+                slow.begin();
+            else
+                grace.start(answerGraceMs - qMax(0, waitedMs));
             // A call nested in this wait finds a thread of the drive free however deep the waits go.
             QThreadPool *threads = pool(root);
             threads->setMaxThreadCount(threads->maxThreadCount() + 1);
@@ -119,15 +130,24 @@ void WaitCancel::cancel()
         m_loop->quit();
 }
 
-DriveWorkers::ServingEvents::ServingEvents() : m_workers(DriveWorkers::instance())
+DriveWorkers::CountedWait::CountedWait(int DriveWorkers::*count, Signal began, Signal ended)
+    : m_workers(DriveWorkers::instance()), m_count(count), m_began(began), m_ended(ended)
 {
-    ++m_workers->m_waitsServingEvents;
 }
 
-DriveWorkers::ServingEvents::~ServingEvents()
+void DriveWorkers::CountedWait::begin()
 {
-    if (m_workers && --m_workers->m_waitsServingEvents == 0)
-        emit m_workers->waitsEnded();
+    if (m_begun || !m_workers)
+        return;
+    m_begun = true;
+    if (++(m_workers->*m_count) == 1 && m_began)
+        emit(m_workers->*m_began)();
+}
+
+DriveWorkers::CountedWait::~CountedWait()
+{
+    if (m_begun && m_workers && --(m_workers->*m_count) == 0 && m_ended)
+        emit(m_workers->*m_ended)();
 }
 
 void DriveWorkers::noteStuckOnce(const QString &root, const QFuture<void> &future,

@@ -2,8 +2,9 @@
 // the calling (GUI) thread serving events once a short grace in which most calls end has passed
 // (unless an EventsHeldBack lives), or answered later on the calling thread (askOnDrive). A call
 // that outlasts its bound is left to finish: until it returns the drive counts as not answering, no
-// further call is started on it, and notAnswering/answeringAgain tell the views. One stuck drive
-// holds up no other: each drive, named by its root path, has a thread pool of its own.
+// further call is started on it, and notAnswering/answeringAgain tell the views; a wait that goes on
+// past the grace tells them too (slowWaitBegan), so that the window shows that it waits. One stuck
+// drive holds up no other: each drive, named by its root path, has a thread pool of its own.
 #pragma once
 
 #include <QFuture>
@@ -102,9 +103,11 @@ public:
     // wait, and ticks move their bar. The one wait of every call that serves events: a copy's too.
     // With cancel, the call is its caller's to stop: the wait also ends (false) on cancel, and
     // counts the call as stuck at no point; where it ends before the call returned, its caller
-    // stops the call and waits for it once more, which does.
+    // stops the call and waits for it once more, which does. waitedMs tells how long the call was
+    // waited for already without serving events: the wait counts as slow (isWaitingSlowly) once
+    // the call has waited answerGraceMs in all.
     bool wait(const QString &root, const QFuture<void> &future, int boundMs, const Silence &silence = Silence(),
-              const WaitTicks &ticks = WaitTicks(), WaitCancel *cancel = nullptr);
+              const WaitTicks &ticks = WaitTicks(), WaitCancel *cancel = nullptr, int waitedMs = 0);
     // A call that nobody waits for keeps this while it runs on the drive at root.
     std::shared_ptr<void> hold(const QString &root);
     // Counts future, begun on root's pool and not waited for, as stuck once it outlasts boundMs
@@ -118,6 +121,10 @@ public:
     // Whether some call is being waited for with events served now (a handler that runs meanwhile
     // runs inside that wait); waitsEnded comes when the last such wait returned.
     bool isWaiting() const { return m_waitsServingEvents > 0; }
+    // Whether such a wait has gone on past its call's grace now, so that the user is left waiting
+    // and the window is to show it; slowWaitBegan comes when the first one passed its grace,
+    // slowWaitsEnded when the last one returned. Waits nested in a slow one count with it.
+    bool isWaitingSlowly() const { return m_slowWaits > 0; }
     // While one lives, calls on the drives are waited for within their bounds without serving
     // events. A device section's fetch holds one while it makes the items of a listing that came
     // within answerGraceMs, so that the view's fetchMore runs no event loop; a listing that comes
@@ -136,19 +143,28 @@ signals:
     void notAnswering(QString root);
     void answeringAgain(QString root);
     void waitsEnded();
+    void slowWaitBegan();
+    void slowWaitsEnded();
 
 private:
-    // Counts as a wait serving events while it lives (isWaiting).
-    class ServingEvents
+    // Counts a wait in count (the waits serving events, the slow ones) from begin() on while it
+    // lives: began comes when it is the first one counted, ended when the last one counted went.
+    class CountedWait
     {
     public:
-        ServingEvents();
-        ~ServingEvents();
-        ServingEvents(const ServingEvents &) = delete;
-        ServingEvents &operator=(const ServingEvents &) = delete;
+        using Signal = void (DriveWorkers::*)();
+        CountedWait(int DriveWorkers::*count, Signal began, Signal ended);
+        ~CountedWait();
+        CountedWait(const CountedWait &) = delete;
+        CountedWait &operator=(const CountedWait &) = delete;
+        void begin();
 
     private:
         QPointer<DriveWorkers> m_workers;
+        int DriveWorkers::*m_count;
+        Signal m_began;
+        Signal m_ended;
+        bool m_begun = false;
     };
 
     explicit DriveWorkers(QObject *parent);
@@ -167,6 +183,7 @@ private:
     QHash<QString, std::weak_ptr<Hold>> m_holds; // kept by the calls not waited for, per drive
     QHash<QString, QList<std::function<void()>>> m_whenIdle;
     int m_waitsServingEvents = 0;
+    int m_slowWaits = 0;
     int m_eventsHeldBack = 0;
 };
 
@@ -215,7 +232,8 @@ bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task
     if (!endedNow) {
         if (how.slow && !heldBack)
             how.slow(true);
-        const bool answered = workers->wait(root, future, heldBack ? 0 : boundMs, silence, how.ticks);
+        const bool answered = workers->wait(root, future, heldBack ? 0 : boundMs, silence, how.ticks, nullptr,
+                                            qBound(0, how.graceMs, boundMs));
         if (how.slow && !heldBack)
             how.slow(false);
         if (!answered) {

@@ -502,16 +502,21 @@ TEST(Program, EditsAndSavesWhileADeviceHangsAndSavesToItOnceItAnswers)
     EXPECT_EQ(control.awaitLine("save:", 20000), QByteArray(" Desk"));
     EXPECT_TRUE(bytesOf(local).contains("name = Desk")) << bytesOf(local).toStdString();
 
-    // The device's save gives up with its message, and the window answers while it waits.
+    // The device's save gives up with its message, and the window answers while it waits and
+    // shows the busy cursor within a second, until the wait gave up.
     ASSERT_EQ(control.ask("tab 0", "tab:"), QByteArray("* Roof"));
     save();
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(control.ask("ping", "pong"), QByteArray(""));
     EXPECT_LT(clock.elapsed(), 5000) << "the window did not answer while the save waited";
+    EXPECT_EQ(control.askUntil(
+                  "cursor", "cursor:", [](const QByteArray &c) { return c == "busy"; }, 1000),
+              QByteArray("busy"));
     const QByteArray box = control.askUntil(
         "box", "box:", [](const QByteArray &b) { return !b.isEmpty(); }, 60000);
     EXPECT_EQ(box, QByteArray("Failed to save file|The device does not answer. Your changes are kept."));
+    EXPECT_EQ(control.ask("cursor", "cursor:"), QByteArray(""));
     EXPECT_EQ(control.ask("press OK", "press:"), QByteArray("1"));
     EXPECT_EQ(control.awaitLine("save:", 20000), QByteArray("!* Roof"));
 

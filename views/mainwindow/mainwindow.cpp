@@ -4,6 +4,7 @@
 
 #include "devicecalls/commandgate.h"
 #include "devicecalls/devicewait.h"
+#include "devicecalls/waitcursor.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/configurationdialog.h"
 #include "documentviews/fileview.h"
@@ -64,6 +65,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> vo
     setWindowTitle(Constants::applicationDisplayName);
     nameUntitledWindows(Constants::applicationDisplayName);
     returnFocusAfterDialogs();
+    showBusyCursorWhileDevicesWait();
 
     for (QAction *action : {ui->actionConfiguration, ui->actionCloseCurrentFile, ui->actionPreviousFile,
                             ui->actionNextFile, ui->actionAbout})

@@ -301,3 +301,55 @@ TEST(DriveWorkers, FiveCallsNestedInEachOthersWaitsOnOneDriveAnswerWithinTheirBo
     // Afterwards the pool holds as many threads as before the waits.
     EXPECT_EQ(workers->pool(root)->maxThreadCount(), 4);
 }
+
+TEST(DriveWorkers, AWaitIsSlowFromTheEndOfItsCallsGraceUntilItEndsAndNestedWaitsCountOnce)
+{
+    DriveWorkers *workers = DriveWorkers::instance();
+    const QString root = QStringLiteral("/media/slow/");
+    const QString other = QStringLiteral("/media/slow-other/");
+    QSignalSpy began(workers, &DriveWorkers::slowWaitBegan);
+    QSignalSpy ended(workers, &DriveWorkers::slowWaitsEnded);
+
+    // Calls that answer within their grace, waited for as calls or as copies: nothing is slow.
+    int result = -1;
+    EXPECT_TRUE(runOnDrive<int>(root, 5000, []() { return 1; }, &result));
+    EXPECT_TRUE(runOnDrive<int>(root, 5000, []() { return 2; }, &result, eventsServedAtOnce()));
+    EXPECT_EQ(began.count(), 0);
+    EXPECT_EQ(ended.count(), 0);
+
+    // A call that waits past its grace is slow at the first event its wait serves, and is until its
+    // wait ended.
+    HeldCall call;
+    bool slowInTheWait = false;
+    QTimer::singleShot(0, [&]() {
+        slowInTheWait = workers->isWaitingSlowly();
+        call.letGo();
+    });
+    EXPECT_TRUE(runOnDrive<int>(root, 5000, call.task(3), &result));
+    EXPECT_TRUE(slowInTheWait);
+    EXPECT_FALSE(workers->isWaitingSlowly());
+    EXPECT_EQ(began.count(), 1);
+    EXPECT_EQ(ended.count(), 1);
+
+    // A copy's wait serves events from its start and is slow only once the grace passed; a wait
+    // nested in it (the device poll on another drive) is slow with it, and both end as one.
+    HeldCall copy, nested;
+    QList<bool> slow;
+    QTimer::singleShot(0, [&]() { slow.append(workers->isWaitingSlowly()); });
+    QTimer::singleShot(2 * answerGraceMs, [&]() {
+        slow.append(workers->isWaitingSlowly());
+        QTimer::singleShot(0, [&]() {
+            slow.append(workers->isWaitingSlowly());
+            nested.letGo();
+        });
+        int inner = -1;
+        EXPECT_TRUE(runOnDrive<int>(other, 5000, nested.task(4), &inner));
+        slow.append(workers->isWaitingSlowly());
+        copy.letGo();
+    });
+    EXPECT_TRUE(runOnDrive<int>(root, 5000, copy.task(5), &result, eventsServedAtOnce()));
+    EXPECT_EQ(slow, QList<bool>({false, true, true, true}));
+    EXPECT_FALSE(workers->isWaitingSlowly());
+    EXPECT_EQ(began.count(), 2);
+    EXPECT_EQ(ended.count(), 2);
+}

@@ -10,6 +10,7 @@
 #include "documentviews/fileview.h"
 #include "stoppable_fat.h"
 #include "widgets/tabdropwidget.h"
+#include "widgets/waitwindow.h"
 
 #include "channels/chplan.h"
 
@@ -32,6 +33,8 @@
 #include <QDirIterator>
 #include <QSignalSpy>
 #include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QAction>
 #include <QBuffer>
@@ -1001,4 +1004,126 @@ TEST_F(SilentDevice, ASnapshotsTabChangesItsMarksWithoutAskingTheSilentDevice)
     view->onStorageDisconnected();
     EXPECT_LT(clock.elapsed(), Models::answerGraceMs) << "the tab waited for the device";
     EXPECT_EQ(desk->tabText(0), QStringLiteral("! SNAP0001.PNG"));
+}
+
+namespace {
+
+// Whether the window shows now that it waits: its wait window is up, or the cursor is the busy one.
+bool showsThatItWaits(const QWidget &window)
+{
+    const auto *wait = window.findChild<Views::WaitWindow *>();
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    return (wait && wait->isVisible()) || (cursor && cursor->shape() == Qt::BusyCursor);
+}
+
+// Looks at the window every 20 ms from its making on: when it first showed that it waits.
+struct WaitShownAt
+{
+    explicit WaitShownAt(const QWidget &window) : window(window)
+    {
+        clock.start();
+        QObject::connect(&timer, &QTimer::timeout, [this]() {
+            if (firstMs < 0 && showsThatItWaits(this->window))
+                firstMs = clock.elapsed();
+        });
+        timer.start(20);
+    }
+
+    const QWidget &window;
+    QElapsedTimer clock;
+    QTimer timer;
+    qint64 firstMs = -1;
+};
+
+} // namespace
+
+TEST_F(SilentDevice, AnOpenOrASaveThatWaitsForTheStoppedDeviceShowsThatItWaitsUntilItGivesUp)
+{
+    HungDesk *desk = deskOver(QStringLiteral("qx-busy"));
+    if (!desk)
+        return;
+    Models::File *town = desk->plan(desk->storage);
+    ASSERT_NE(town, nullptr);
+    // Within a second of the device's stop the window shows that it waits, and it does no longer
+    // once the wait gave up and the box says so.
+    const auto showsUntilTheBox = [&](const char *what, const std::function<void()> &command,
+                                      const QStringList &answers, const QString &told) {
+        device->stop();
+        TestSupport::BoxScript boxes(answers);
+        bool shownAtTheBox = true;
+        boxes.beforeAnswering([&](const TestSupport::ScriptedBox &box) {
+            if (box.text == told)
+                shownAtTheBox = showsThatItWaits(desk->window);
+        });
+        WaitShownAt shown(desk->window);
+        command();
+        EXPECT_GE(shown.firstMs, 0) << what << ": the window never showed that it waits";
+        EXPECT_LE(shown.firstMs, 1000) << what;
+        ASSERT_FALSE(boxes.seen().isEmpty()) << what;
+        EXPECT_EQ(boxes.seen().last().text, told) << what;
+        EXPECT_FALSE(shownAtTheBox) << what << ": still shown once the wait gave up";
+        EXPECT_FALSE(showsThatItWaits(desk->window)) << what;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << what;
+        device->carryOn();
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return desk->storage->isAnswering(); }, 30000)) << what;
+    };
+
+    showsUntilTheBox("open", [&]() { desk->window.openFile(town); }, {QStringLiteral("OK")},
+                     QStringLiteral("The device does not answer."));
+    EXPECT_EQ(desk->tabs()->count(), 0);
+
+    desk->window.openFile(town);
+    ASSERT_EQ(desk->tabs()->count(), 1);
+    desk->rename(QStringLiteral("Roof"));
+    showsUntilTheBox("save", [&]() { desk->view(0)->saveAction()->trigger(); },
+                     {QStringLiteral("Yes"), QStringLiteral("OK")},
+                     QStringLiteral("The device does not answer. Your changes are kept."));
+    EXPECT_TRUE(desk->view(0)->isModified());
+}
+
+TEST(DeviceWaits, AnOpenAndASaveThatTheDeviceAnswersWithinTheGraceShowNoWait)
+{
+    DocumentFixtures::TvSystemSetting tvSystem{0};
+    TestSupport::Desk desk(true);
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-QUICK"));
+    ASSERT_TRUE(writePlan(root, "Town"));
+    Models::Storage *storage = desk.attach(root);
+    ASSERT_NE(storage, nullptr);
+    Models::File *town = TestSupport::fileNamed(storage, Models::ChannelPlanType, QStringLiteral("Town"));
+    ASSERT_NE(town, nullptr);
+
+    // The wait window is never shown, not even for a moment, and no wait grows slow.
+    struct Shows : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Show;
+            return false;
+        }
+    } shows;
+    auto *wait = desk.window.findChild<Views::WaitWindow *>();
+    ASSERT_NE(wait, nullptr);
+    wait->installEventFilter(&shows);
+    QSignalSpy slow(Models::DriveWorkers::instance(), &Models::DriveWorkers::slowWaitBegan);
+
+    desk.window.openFile(town);
+    auto *tabs = desk.child<Views::TabDropWidget>("mdiArea");
+    ASSERT_EQ(tabs->count(), 1);
+    auto *name = tabs->currentWidget()->findChild<QLineEdit *>(QStringLiteral("leName"));
+    ASSERT_NE(name, nullptr);
+    name->selectAll();
+    name->insert(QStringLiteral("Roof"));
+    auto *view = qobject_cast<Views::FileView *>(tabs->currentWidget());
+    ASSERT_NE(view, nullptr);
+    {
+        TestSupport::BoxScript boxes({QStringLiteral("Yes")});
+        view->saveAction()->trigger();
+        EXPECT_EQ(boxes.count(), 1);
+    }
+    EXPECT_FALSE(view->isModified());
+    EXPECT_EQ(shows.count, 0);
+    EXPECT_EQ(slow.count(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    wait->removeEventFilter(&shows);
 }
