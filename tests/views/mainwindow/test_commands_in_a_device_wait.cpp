@@ -197,6 +197,17 @@ struct WaitDesk : DocumentFixtures::TvSystemSetting, TestSupport::Desk
         }
     }
 
+    // Both panes entered as the user enters them, down to their plans, the tab's first channel
+    // selected.
+    void enterThePlans()
+    {
+        devicePane()->onDoubleClicked(deviceIndex(device));
+        devicePane()->onDoubleClicked(deviceIndex(town->section()));
+        localPane()->onDoubleClicked(localIndex(home->section()));
+        placeAsAtTheStart();
+        townTable()->selectRow(0);
+    }
+
     // What a command could change: the tabs, the panes, the files on the drives, the plan being
     // saved and the windows shown (the open menus too, unless left out).
     QStringList scene(bool withMenus) const
@@ -561,11 +572,7 @@ TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHold
     ASSERT_TRUE(desk.ready);
     Views::FileListView *devicePane = desk.devicePane();
     Views::FileListView *localPane = desk.localPane();
-    devicePane->onDoubleClicked(desk.deviceIndex(desk.device));
-    devicePane->onDoubleClicked(desk.deviceIndex(desk.town->section()));
-    localPane->onDoubleClicked(desk.localIndex(desk.home->section()));
-    desk.placeAsAtTheStart();
-    desk.townTable()->selectRow(0);
+    desk.enterThePlans();
     const QString townPath = desk.town->fullPath();
     const QPointer<Models::File> town = desk.town;
     const QPointer<Models::Storage> device = desk.device;
@@ -669,13 +676,7 @@ TEST(CommandsInADownload, EachIsRefusedWithItsNoticeAndTheDownloadThenSaysWhatIs
 {
     WaitDesk desk;
     ASSERT_TRUE(desk.ready);
-    Views::FileListView *devicePane = desk.devicePane();
-    Views::FileListView *localPane = desk.localPane();
-    devicePane->onDoubleClicked(desk.deviceIndex(desk.device));
-    devicePane->onDoubleClicked(desk.deviceIndex(desk.town->section()));
-    localPane->onDoubleClicked(desk.localIndex(desk.home->section()));
-    desk.placeAsAtTheStart();
-    desk.townTable()->selectRow(0);
+    desk.enterThePlans();
     const QString deviceRoot = desk.device->rootPath();
     const auto putLogs = [&deviceRoot]() {
         for (int i = 1; i <= 12; ++i)
