@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QDir>
@@ -41,6 +42,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTest>
@@ -1079,6 +1081,43 @@ TEST_F(SilentDevice, AnOpenOrASaveThatWaitsForTheStoppedDeviceShowsThatItWaitsUn
                      {QStringLiteral("Yes"), QStringLiteral("OK")},
                      QStringLiteral("The device does not answer. Your changes are kept."));
     EXPECT_TRUE(desk->view(0)->isModified());
+}
+
+// A copy from a stopped stick waits for the names of its files with the wait window's Cancel
+// offered, and Escape is heard at once: the copy ends as soon as the call in hand gives up, with
+// nothing copied.
+TEST_F(SilentDevice, ACopyThatWaitsForTheStoppedDeviceOffersItsCancelAndEscapeEndsItWithNothingCopied)
+{
+    HungDesk *desk = deskOver(QStringLiteral("qx-names"));
+    if (!desk)
+        return;
+    const QStringList localBefore = TestSupport::filesOnDisk(desk->local()->rootPath());
+    auto *wait = desk->window.findChild<Views::WaitWindow *>();
+    auto *cancel = desk->window.findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    ASSERT_TRUE(wait && cancel);
+    bool offered = false, heard = false;
+    QTimer inTheWait;
+    QObject::connect(&inTheWait, &QTimer::timeout, [&]() {
+        if (offered || !Models::DriveWorkers::instance()->isWaiting() || !wait->isVisible())
+            return;
+        offered = cancel->isVisible() && cancel->isEnabled();
+        QApplication::setActiveWindow(&desk->window);
+        QTest::keyClick(&desk->window, Qt::Key_Escape);
+        heard = !cancel->isEnabled();
+        inTheWait.stop();
+    });
+    inTheWait.start(10);
+    device->stop();
+    TestSupport::BoxScript boxes({QStringLiteral("Yes")});
+    desk->window.onCopyItemsRequest({desk->storage}, desk->local());
+    inTheWait.stop();
+    EXPECT_TRUE(offered) << "the copy waited without its Cancel";
+    EXPECT_TRUE(heard) << "Escape was not heard while the device was silent";
+    EXPECT_EQ(boxes.titles(), QStringList({"Copy"}));
+    EXPECT_EQ(desk->popupText(), QStringLiteral("Canceled"));
+    EXPECT_EQ(TestSupport::filesOnDisk(desk->local()->rootPath()), localBefore);
+    device->carryOn();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return desk->storage->isAnswering(); }, 30000));
 }
 
 TEST(DeviceWaits, AnOpenAndASaveThatTheDeviceAnswersWithinTheGraceShowNoWait)
