@@ -10,7 +10,7 @@ RUN_PACKAGES=(
 
 TEST_PACKAGES=(
     googletest libgtest-dev libgmock-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core openbox xdotool x11-utils
     fusefat fuse3 dosfstools mtools locales
     tshark ffmpeg
     clang libclang-rt-14-dev
