@@ -1,5 +1,6 @@
 #include "testcontrol.h"
 
+#include "devicecalls/devicewait.h"
 #include "panes/filelistview.h"
 #include "widgets/messagebox.h"
 
@@ -16,6 +17,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -71,6 +73,25 @@ bool blockedByModal(const QWindow *window)
                 return true;
     }
     return false;
+}
+
+// A widget or window as the focus command names it.
+QString nameOf(const QObject *object)
+{
+    if (!object)
+        return QStringLiteral("-");
+    return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
+                                          : object->objectName();
+}
+
+// The centre of the area of widget in its window, and that window's X number: the window system's
+// placement of a window that Qt has not heard of yet does not enter.
+QString centreOf(const QWidget *widget, const QRect &area)
+{
+    const QWidget *window = widget->window();
+    const QPoint centre = widget->mapTo(window, area.center());
+    const QWindow *handle = window->windowHandle();
+    return QStringLiteral("%1 %2 %3").arg(centre.x()).arg(centre.y()).arg(handle ? handle->winId() : 0);
 }
 
 // A click on the button as the mouse gives it, so that it takes the road of the user's clicks.
@@ -190,7 +211,80 @@ private:
             if (file && local && local->treeModel())
                 emit model->copyItemsRequest({file}, local->treeModel()->root());
             answer(file ? "copy:1" : "copy:0");
+        } else if (command == QLatin1String("focus")) {
+            answer("focus:" + focus());
+        } else if (command == QLatin1String("where")) {
+            answer("where:" + where(argument));
+        } else if (command == QLatin1String("current")) {
+            QStringList texts;
+            QStringList places;
+            for (const char *paneName : {"deviceView", "localStorageView"}) {
+                auto *pane = m_window.findChild<Views::FileListView *>(QLatin1String(paneName));
+                const QModelIndex current = pane ? pane->currentIndex() : QModelIndex();
+                const QAbstractItemModel *model = pane ? pane->model() : nullptr;
+                texts << current.data().toString();
+                places << QString::number(current.isValid() ? current.row() : -1)
+                       << QString::number(model ? model->rowCount(pane->rootIndex()) : 0);
+            }
+            answer("current:" + (texts + places).join(QLatin1Char('|')));
+        } else if (command == QLatin1String("waiting")) {
+            answer(Views::deviceWaitInProgress() ? "waiting:1" : "waiting:0");
+        } else if (command == QLatin1String("windows")) {
+            QString shown;
+            for (const QWidget *window : QApplication::topLevelWidgets())
+                if (window->isVisible())
+                    shown += QLatin1Char('|') + nameOf(window);
+            answer("windows:" + shown);
         }
+    }
+
+    QString focus() const
+    {
+        const QWindow *keys = QGuiApplication::focusWindow();
+        const QObject *keysWidget = keys;
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            if (keys && window->windowHandle() == keys)
+                keysWidget = window;
+        QStringList parts = {nameOf(QApplication::focusWidget()), nameOf(QApplication::activeWindow()),
+                             nameOf(keysWidget), nameOf(QApplication::activeModalWidget())};
+        const QWindow *main = m_window.windowHandle();
+        const QWidget *modal = QApplication::activeModalWidget();
+        const QWindow *modalWindow = modal ? modal->windowHandle() : nullptr;
+        parts << QString::number(main ? main->winId() : 0) << QString::number(keys ? keys->winId() : 0)
+              << QString::number(modalWindow ? modalWindow->winId() : 0);
+        return parts.join(QLatin1Char('|'));
+    }
+
+    QString where(const QString &text) const
+    {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *action : menu->actions())
+                if (action->text().remove(QLatin1Char('&')) == text)
+                    return centreOf(menu, menu->actionGeometry(action));
+        }
+        if (auto *box = qobject_cast<Views::MessageBox *>(QApplication::activeModalWidget())) {
+            for (QAbstractButton *button : box->buttonBox()->buttons())
+                if (button->text().remove(QLatin1Char('&')) == text && button->isVisible())
+                    return centreOf(button, button->rect());
+        }
+        for (const char *paneName : {"deviceView", "localStorageView"}) {
+            auto *pane = m_window.findChild<Views::FileListView *>(QLatin1String(paneName));
+            const QAbstractItemModel *model = pane ? pane->model() : nullptr;
+            for (int row = 0; model && pane->isVisible() && row < model->rowCount(pane->rootIndex()); ++row) {
+                const QModelIndex index = model->index(row, 0, pane->rootIndex());
+                if (index.data().toString() == text)
+                    return centreOf(pane->viewport(), pane->visualRect(index));
+            }
+        }
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            const QList<QWidget *> named = window->findChildren<QWidget *>(text);
+            for (const QWidget *widget : named)
+                if (widget->isVisible())
+                    return centreOf(widget, widget->rect());
+        }
+        return QString();
     }
 
     void open(const QString &path)

@@ -28,6 +28,23 @@
 //   copy PATH         asks for the copy of the file at PATH on the devices pane into the local
 //                     store, as a drop on the local pane does; "copy:1" once the request returned
 //                     ("copy:0" when no such file is listed)
+//   focus             where the keys go: "focus:" and, joined by '|', the widget that has the
+//                     focus, the active window, the window the keys reach (the focus window), the
+//                     open modal window, each by object name (its class where it has none, "-"
+//                     for none), then the X window numbers of the main window, the focus window
+//                     and the open modal window in decimal (0 for none), as the window system
+//                     names them
+//   where TEXT        "where:" and the centre of the entry of that text on the open menu, else the
+//                     button of that text on the open message box, else the shown row of that text
+//                     in either pane, else the shown widget of that object name: "X Y N", in the
+//                     window that holds it, whose X window number is N; "where:" alone when none
+//                     is shown
+//   current           "current:" and, joined by '|', the current rows' texts of the devices pane
+//                     and the local pane, then for each of them the current row's number (-1 for
+//                     none) and the number of rows it shows
+//   waiting           "waiting:1" while a call into a device is waited for, else "waiting:0"
+//   windows           "windows:" and the shown windows of the program by object name, each after
+//                     a '|'
 // Without the variable nothing is installed.
 #pragma once
 

@@ -4,13 +4,13 @@
 RUN_PACKAGES=(
     build-essential cmake pkg-config
     qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
-    libqt5svg5-dev libcsv-dev
+    libqt5svg5-dev libcsv-dev libxcb1-dev
     xdg-utils
 )
 
 TEST_PACKAGES=(
     googletest libgtest-dev libgmock-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core openbox xdotool x11-utils
     fusefat fuse3 dosfstools mtools locales
     tshark ffmpeg
     clang libclang-rt-14-dev

@@ -58,13 +58,15 @@ void preparePane(FileListView *view)
 
 MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Models::VolumeSource> volumeSource)
     : QMainWindow(parent), ui(new Ui::MainWindow), popup(new PopupWidget(this)),
-      waitWindow(new WaitWindow(this)),
-      commandGate(new CommandGate(this, [this](const QString &text) { notifyMessage(text); }))
+      waitWindow(new WaitWindow(this))
 {
+    // The application calls the filter installed last first: the gate, installed after the focus's
+    // return, takes the input it refuses before that one counts it as the user's move.
+    returnFocusAfterDialogs();
+    commandGate = new CommandGate(this, [this](const QString &text) { notifyMessage(text); });
     ui->setupUi(this);
     setWindowTitle(Constants::applicationDisplayName);
     nameUntitledWindows(Constants::applicationDisplayName);
-    returnFocusAfterDialogs();
     showBusyCursorWhileDevicesWait();
 
     for (QAction *action : {ui->actionConfiguration, ui->actionCloseCurrentFile, ui->actionPreviousFile,

@@ -220,7 +220,7 @@ private:
     PopupWidget *popup;
     WaitWindow *waitWindow;
     // Holds back the input that starts commands while a call into a device is waited for.
-    CommandGate *commandGate;
+    CommandGate *commandGate = nullptr;
     bool popupsEnabled = false;
     // Storages whose results are yet to be offered for download, in the order they came.
     QList<QPointer<Models::Storage>> pendingDownloadOffers;

@@ -17,5 +17,11 @@ void activateWindowOf(const QWidget *widget);
 // Activates the window that `widget`'s parent lies in, where it is shown.
 void activateOwner(const QWidget *widget);
 
+// For a moment from now, while no shown window of the program has the keys in Qt's eyes: where the
+// window system has them on the window of `widget` all the same, Qt is told again. Asking that
+// window system for the activation would change nothing, and Qt would keep the keys for a window
+// that is gone (windowsystemfocus.h). Asking again starts the moment afresh.
+void mendMissedActivation(const QWidget *widget);
+
 } // namespace Views
 } // namespace Ostrel

@@ -101,6 +101,9 @@ private:
 
     void giveBack(QWidget *dialog)
     {
+        // Whatever the dialog held, Qt may have missed the window system's word that the window
+        // under it has the keys again.
+        mendMissedActivation(ownerWindow(dialog));
         int at = -1;
         for (int i = 0; i < m_shown.size() && at < 0; ++i)
             if (m_shown.at(i).dialog == dialog)

@@ -4,8 +4,11 @@
 // the program active, so that the next key goes nowhere until a click. Each dialog remembers, as it
 // shows, the widget that had the focus and gives the focus back as it hides, where that widget
 // still exists, is shown and enabled and the user did not click or type in its window meanwhile; a
-// dialog that held the activation hands it to that widget's window, or to a box still up over it.
-// So does a dialog that the window system activates only after it was hidden.
+// press that an application filter installed later holds back (the command gate) never reaches
+// this one and counts for nothing. A dialog that held the activation hands it to that widget's
+// window, or to a box still up over it; so does a dialog that the window system activates only
+// after it was hidden. And where the window system gave the window under a dialog the keys while Qt
+// missed it, Qt is told again (mendMissedActivation in activation.h).
 #pragma once
 
 namespace Ostrel {

@@ -775,12 +775,15 @@ private:
 
 const QString refusal = QStringLiteral("Waiting for a device to answer. Try again in a moment.");
 
-// The window shown and given the keyboard, as the user's keys need it.
+// The window shown and given the keyboard, as the user's keys need it. Not qWaitForWindowActive
+// alone: that counts a wait window of the window, hidden while the window was not yet shown, that
+// still holds the activation.
 bool shownActive(QWidget &window)
 {
     window.show();
     window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
+    return QTest::qWaitForWindowActive(&window) &&
+           QTest::qWaitFor([&window]() { return QApplication::activeWindow() == &window; }, 5000);
 }
 
 // A key pressed and let go as the window system gives it: to the window's shortcuts, then to the
@@ -932,6 +935,70 @@ TEST_F(SilentDevice, ACommandGivenWhileASaveWaitsForTheDeviceIsRefusedAndTheSave
         EXPECT_FALSE(view->isModified()) << c.key;
         EXPECT_EQ(desk->tabText(0), QLatin1Char(' ') + QLatin1String(c.name)) << c.key;
         EXPECT_TRUE(bytesOf(path).contains(QByteArray("name = ") + c.name)) << c.key;
+    }
+}
+
+// The panes are held under a copy's wait window, and Qt drops their focus; the window gives it back
+// as the wait window goes. A key or a click that the window refuses in the wait is not the user's
+// move elsewhere that would keep it from doing so.
+TEST_F(SilentDevice, AnInputRefusedWhileACopyWaitsForTheDeviceLeavesTheFocusToComeBackToThePane)
+{
+    HungDesk *desk = deskOver(QStringLiteral("qx-copy"));
+    if (!desk)
+        return;
+    Models::File *town = desk->plan(desk->storage);
+    ASSERT_NE(town, nullptr);
+    desk->devicePane()->onDoubleClicked(desk->devices()->indexOfItem(desk->storage));
+    desk->devicePane()->onDoubleClicked(desk->devices()->indexOfItem(town->section()));
+    ASSERT_EQ(desk->devicePane()->currentIndex(), desk->devices()->indexOfItem(town));
+    QWindow *window = desk->window.windowHandle();
+    const auto onThePath = [desk]() {
+        auto *path = desk->child<QLineEdit>("devicesCwd");
+        return path->mapTo(&desk->window, path->rect().center());
+    };
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> give;
+    };
+    const Case cases[] = {
+        {"Return", [window]() { QTest::keyClick(window, Qt::Key_Return); }},
+        {"a click on the path line", [window, onThePath]() {
+             QTest::mouseClick(window, Qt::LeftButton, {}, onThePath());
+         }},
+    };
+    const QString local = desk->local()->rootPath();
+    const QStringList before = TestSupport::filesOnDisk(local);
+    for (const Case &c : cases) {
+        ASSERT_TRUE(shownActive(desk->window)) << c.name;
+        desk->devicePane()->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(desk->devicePane()->hasFocus()) << c.name;
+        device->stop();
+        TestSupport::BoxScript boxes({QStringLiteral("Yes")});
+        QString told;
+        InsideADeviceWait pressing([&]() {
+            c.give();
+            told = desk->popupText();
+            device->carryOn();
+        });
+        desk->window.onCopyItemsRequest({town}, desk->local());
+        EXPECT_TRUE(pressing.ran()) << c.name;
+        // A copy under way: its notice comes before the device's.
+        EXPECT_EQ(told, QStringLiteral("A command is running. Try again once it has ended.")) << c.name;
+        QStringList arrived = TestSupport::filesOnDisk(local);
+        for (const QString &file : before)
+            arrived.removeOne(file);
+        EXPECT_EQ(arrived.size(), 1) << c.name << ": " << arrived.join('|').left(200).toStdString();
+        // The window system hands the keys back to the window in its own time.
+        const bool active = QTest::qWaitFor([desk]() { return QApplication::activeWindow() == &desk->window; }, 5000);
+        EXPECT_TRUE(active) << c.name;
+        const QWidget *focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, desk->devicePane()) << c.name << ": " << (focus ? focus->objectName().toStdString() : "none");
+        // The next copy finds no namesake.
+        for (const QString &file : arrived) // "FOLDER/NAME=content"
+            QFile::remove(local + QStringLiteral("QX410MEM/") + file.section(QLatin1Char('='), 0, 0));
+        desk->local()->reloadSections(-1);
     }
 }
 

@@ -1,0 +1,507 @@
+// The keys after the commands that show boxes and the wait window over or beside the main window,
+// given as a user gives them: through a real X server with a window manager, by xdotool. After each
+// command, without a click, Down (Up on the last row) and a letter move the current row of the pane
+// that had the keys, a letter reaches the name field that had them, and Ctrl+S asks to save the
+// edited tab. Each test runs its own Xvfb and openbox and a stick of its own in a mount namespace of
+// its own; it is skipped where one of them, or xdotool, xprop or xwininfo, is missing.
+#include "../program_control.h"
+#include "stoppable_fat.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+using namespace TestProgram;
+
+namespace {
+
+constexpr int trials = 20;
+// Lost keys stayed lost for at least 12 s: what comes, comes well within this.
+constexpr int keyBound = 3000;
+constexpr int commandBound = 20000;
+
+// A display of its own: Xvfb on a display number that it found free, managed by openbox. Both end
+// with the object. QProcess's waits here block the test thread within their bounds.
+class Desktop
+{
+public:
+    Desktop()
+    {
+        for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"}) {
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+                reason = std::string(tool) + " is not installed";
+                return;
+            }
+        }
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                               QStringLiteral("-screen"), QStringLiteral("0"),
+                                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                               QStringLiteral("tcp")});
+        // The server writes its number once it takes connections.
+        QByteArray number;
+        QElapsedTimer clock;
+        clock.start();
+        while (!number.contains('\n') && clock.elapsed() < 20000 && m_server.state() != QProcess::NotRunning) {
+            m_server.waitForReadyRead(200);
+            number += m_server.readAllStandardOutput();
+        }
+        if (!number.contains('\n')) {
+            reason = "Xvfb did not start";
+            return;
+        }
+        m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        m_manager.setProcessEnvironment(environment());
+        m_manager.setStandardOutputFile(QProcess::nullDevice());
+        m_manager.setStandardErrorFile(QProcess::nullDevice());
+        m_manager.start(QStringLiteral("openbox"), QStringList());
+        while (!managed() && clock.elapsed() < 20000 && m_manager.state() != QProcess::NotRunning)
+            QThread::msleep(20);
+        if (!managed()) {
+            reason = "openbox did not start";
+            return;
+        }
+        ready = true;
+    }
+    ~Desktop()
+    {
+        for (QProcess *process : {&m_manager, &m_server}) {
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+    Desktop(const Desktop &) = delete;
+    Desktop &operator=(const Desktop &) = delete;
+
+    QString display() const { return m_display; }
+
+    // What the tool wrote, trimmed; null when it did not end within 10 s.
+    QByteArray run(const QString &tool, const QStringList &arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(tool, arguments);
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished();
+            return QByteArray();
+        }
+        return process.readAllStandardOutput().trimmed();
+    }
+    QByteArray xdotool(const QStringList &arguments) const { return run(QStringLiteral("xdotool"), arguments); }
+
+    // A click of the button at "X Y N": X, Y in the X window numbered N, once the server shows that
+    // window.
+    void click(const QByteArray &at, const char *button = "1", const char *count = "1") const
+    {
+        const QList<QByteArray> xyn = at.split(' ');
+        QElapsedTimer clock;
+        clock.start();
+        while (xyn.size() == 3 && !shown(xyn.at(2)) && clock.elapsed() < keyBound)
+            QThread::msleep(20);
+        if (xyn.size() == 3)
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(xyn.at(2)),
+                     QString::fromLatin1(xyn.at(0)), QString::fromLatin1(xyn.at(1)), QStringLiteral("click"),
+                     QStringLiteral("--repeat"), QLatin1String(count), QLatin1String(button)});
+    }
+    void key(const char *keys) const { xdotool({QStringLiteral("key"), QLatin1String(keys)}); }
+    void type(const char *text) const { xdotool({QStringLiteral("type"), QLatin1String(text)}); }
+    // The window the window manager calls active, by its number in decimal.
+    QByteArray activeWindow() const { return xdotool({QStringLiteral("getactivewindow")}); }
+
+    bool ready = false;
+    std::string reason;
+
+private:
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        return env;
+    }
+    bool shown(const QByteArray &window) const
+    {
+        return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromLatin1(window)})
+            .contains("Map State: IsViewable");
+    }
+    // openbox names itself on the root window once it manages the screen.
+    bool managed() const
+    {
+        return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+            .contains("window id");
+    }
+
+    QProcess m_server;
+    QProcess m_manager;
+    QString m_display;
+};
+
+// Asks until the answer satisfies wanted, within ms; answers whether it did.
+bool comes(Control &control, const QByteArray &command, const std::function<bool(const QByteArray &)> &wanted,
+           int ms = keyBound)
+{
+    const QByteArray prefix = command.split(' ').first() + ':';
+    const QByteArray last = control.askUntil(command, prefix, wanted, ms);
+    return !last.isNull() && wanted(last);
+}
+
+std::function<bool(const QByteArray &)> is(const QByteArray &wanted)
+{
+    return [wanted](const QByteArray &answer) { return answer == wanted; };
+}
+
+std::function<bool(const QByteArray &)> startsWith(const QByteArray &wanted)
+{
+    return [wanted](const QByteArray &answer) { return answer.startsWith(wanted); };
+}
+
+// The parts of the focus command's answer.
+struct Focus
+{
+    QByteArray widget, active, keys, modal, mainNumber, keysNumber, modalNumber;
+    explicit Focus(const QByteArray &answer)
+    {
+        const QList<QByteArray> parts = answer.split('|');
+        if (parts.size() == 7) {
+            widget = parts.at(0);
+            active = parts.at(1);
+            keys = parts.at(2);
+            modal = parts.at(3);
+            mainNumber = parts.at(4);
+            keysNumber = parts.at(5);
+            modalNumber = parts.at(6);
+        }
+    }
+};
+
+const QByteArray mainWindow = "Ostrel__Views__MainWindow";
+
+enum class Pane
+{
+    Devices,
+    Local
+};
+
+// Where the keys are when a trial begins: a row of a pane, clicked, or the tab's name field.
+struct Start
+{
+    Pane pane;
+    const char *row; // null: the name field
+};
+
+// The program with a stick and an edited tab on a desktop of its own.
+class Session
+{
+public:
+    Desktop desktop;
+    std::unique_ptr<StoppableFat> stick;
+    Control control;
+    QString errors;
+
+    ::testing::AssertionResult starts()
+    {
+        stick = std::make_unique<StoppableFat>(TestSupport::makeTempDir(QStringLiteral("img")),
+                                               QStringLiteral("/media/qx-keys"));
+        if (!stick->mounted)
+            return ::testing::AssertionFailure() << stick->reason;
+        // On the stick: two streams, two plans, and results that are offered for download.
+        const QString analyser = stick->mountPoint() + QStringLiteral("/QX410MEM/");
+        for (const char *stream : {"TS/TS01.TS", "TS/TS02.TS"})
+            if (!write(analyser + QLatin1String(stream), QByteArray(188 * 16, char(0x47))))
+                return ::testing::AssertionFailure() << "the streams were not written";
+        if (savePlan(stick->mountPoint() + QLatin1Char('/'), "Field").isEmpty() ||
+            savePlan(stick->mountPoint() + QLatin1Char('/'), "Meadow").isEmpty())
+            return ::testing::AssertionFailure() << "the stick's plans were not saved";
+        // In My Computer: the plan of the tab, a namesake of the stick's first plan and a damaged plan.
+        const QString local = Program::localStore();
+        if (!QDir().mkpath(local + QStringLiteral("QX410MEM")))
+            return ::testing::AssertionFailure() << "My Computer's folder was not made";
+        m_plan = savePlan(local, "Town");
+        if (m_plan.isEmpty() || savePlan(local, "Field").isEmpty() ||
+            !write(local + QStringLiteral("QX410MEM/TVPLAN/TVPLAN09.INI"), "[broken\x01\x02"))
+            return ::testing::AssertionFailure() << "the local plans were not saved";
+
+        control.showOn(desktop.display());
+        errors = TestSupport::makeTempDir(QStringLiteral("errors")) + QStringLiteral("/stderr");
+        control.keepErrorsIn(errors);
+        const ::testing::AssertionResult started = control.startsShowing("|Drive /media/qx-keys/", Control::Documents);
+        if (!started)
+            return started;
+        const ::testing::AssertionResult declined = declinesTheResultsOffer(control);
+        if (!declined)
+            return declined;
+        if (control.ask("open " + QFile::encodeName(m_plan), "open:") != " Town")
+            return ::testing::AssertionFailure() << "the plan did not open";
+        if (control.ask("name Roof", "name:") != "* Roof")
+            return ::testing::AssertionFailure() << "the plan was not renamed";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Enters a section of the stick in the devices pane, and the channel plans in the local one.
+    ::testing::AssertionResult showsSections(const char *deviceSection)
+    {
+        if (control.ask("enter Drive /media/qx-keys/", "enter:").isEmpty() ||
+            control.ask(QByteArray("enter ") + deviceSection, "enter:").isEmpty())
+            return ::testing::AssertionFailure() << "the stick's section was not entered";
+        desktop.click(control.ask("where Channel plans", "where:"), "1", "2");
+        const auto shown = [](const QByteArray &w) { return !w.isEmpty(); };
+        if (!comes(control, "where *corrupted file*", shown, commandBound))
+            return ::testing::AssertionFailure() << "the local plans are not shown";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Puts the keys where the trial begins, with a click, and answers whether they are there.
+    ::testing::AssertionResult begins(const Start &start)
+    {
+        const QByteArray target = start.row ? QByteArray(start.row) : QByteArray("leName");
+        desktop.click(control.ask("where " + target, "where:"));
+        const QByteArray widget = start.row ? (start.pane == Pane::Devices ? "deviceView" : "localStorageView")
+                                            : "leName";
+        const auto there = [&widget](const QByteArray &f) {
+            const Focus focus(f);
+            return focus.widget == widget && focus.active == mainWindow;
+        };
+        if (!comes(control, "focus", there))
+            return ::testing::AssertionFailure() << "the click on " << target.toStdString()
+                                                 << " did not give the keys: " << where().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Waits until the command has ended: no box and no wait window is shown, and the window manager
+    // calls the main window active again, as the user sees it.
+    ::testing::AssertionResult commandEnded()
+    {
+        const auto over = [](const QByteArray &w) { return !w.contains("MessageBox") && !w.contains("WaitWindow"); };
+        if (!comes(control, "windows", over, commandBound))
+            return ::testing::AssertionFailure() << "the command did not end: "
+                                                 << control.ask("windows", "windows:").toStdString();
+        const QByteArray main = Focus(control.ask("focus", "focus:")).mainNumber;
+        QElapsedTimer clock;
+        clock.start();
+        while (desktop.activeWindow() != main && clock.elapsed() < keyBound)
+            QThread::msleep(20);
+        if (desktop.activeWindow() != main)
+            return ::testing::AssertionFailure() << "the window manager does not call the window active";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The last lines the program wrote to its standard error, for a failure.
+    std::string errorsEnd() const
+    {
+        QFile file(errors);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().right(4000).toStdString() : std::string();
+    }
+
+    // Where the program and the window manager have the keys, for a failure.
+    QByteArray where()
+    {
+        return "focus " + control.ask("focus", "focus:") + ", active window " + desktop.activeWindow() + ", windows " +
+               control.ask("windows", "windows:") + ", notice " + control.ask("notice", "notice:");
+    }
+
+    // The keys that the pane or the field that had them takes, and Ctrl+S.
+    ::testing::AssertionResult keysWork(const Start &start)
+    {
+        const ::testing::AssertionResult taken = start.row ? paneTakesKeys(start.pane) : fieldTakesKeys();
+        if (!taken)
+            return taken;
+        desktop.key("ctrl+s");
+        if (!comes(control, "box", is("File was modified|Save changes?")))
+            return ::testing::AssertionFailure() << "Ctrl+S asked nothing: " << where().toStdString();
+        desktop.key("Escape");
+        if (!comes(control, "box", is("")))
+            return ::testing::AssertionFailure() << "Escape did not answer the question";
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    static bool write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+               file.write(bytes) == bytes.size();
+    }
+
+    // Down (Up from the last row) moves the current row, and the first letter of the row that was
+    // current brings it back.
+    ::testing::AssertionResult paneTakesKeys(Pane pane)
+    {
+        const int index = pane == Pane::Devices ? 0 : 1;
+        const QList<QByteArray> current = control.ask("current", "current:").split('|');
+        const QByteArray before = current.value(index);
+        const bool last = current.value(2 + 2 * index).toInt() + 1 >= current.value(3 + 2 * index).toInt();
+        const auto row = [index](const QByteArray &c) { return c.split('|').value(index); };
+        desktop.key(last ? "Up" : "Down");
+        if (!comes(control, "current", [&](const QByteArray &c) { return row(c) != before; }))
+            return ::testing::AssertionFailure() << (last ? "Up" : "Down") << " did not move the row "
+                                                 << before.toStdString() << ": " << where().toStdString();
+        desktop.type(before.left(1).constData());
+        if (!comes(control, "current", [&](const QByteArray &c) { return row(c) == before; }))
+            return ::testing::AssertionFailure() << "the letter did not bring back the row " << before.toStdString()
+                                                 << ": " << where().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // A letter reaches the name field, and BackSpace takes it away.
+    ::testing::AssertionResult fieldTakesKeys()
+    {
+        const QByteArray before = control.ask("tab", "tab:");
+        desktop.type("q");
+        if (!comes(control, "tab", [&](const QByteArray &t) { return t.endsWith("q") && t != before; }))
+            return ::testing::AssertionFailure() << "the letter did not reach the name field: " << where().toStdString();
+        desktop.key("BackSpace");
+        if (!comes(control, "tab", [&](const QByteArray &t) { return !t.endsWith("q"); }))
+            return ::testing::AssertionFailure() << "BackSpace did not reach the name field";
+        return ::testing::AssertionSuccess();
+    }
+
+    QString m_plan;
+};
+
+// Copies the stick's first row of the shown section into My Computer from its context menu and
+// confirms with Return; the same-name question, where one comes, is answered by answer.
+::testing::AssertionResult copiesFromTheMenu(Session &s, const char *row,
+                                             const std::function<void(Session &)> &answer = nullptr)
+{
+    s.desktop.click(s.control.ask(QByteArray("where ") + row, "where:"), "3");
+    const QByteArray entry = s.control.askUntil(
+        "where Copy to \"My Computer\"", "where:", [](const QByteArray &w) { return !w.isEmpty(); }, keyBound);
+    if (entry.isEmpty())
+        return ::testing::AssertionFailure() << "no context menu: " << s.where().toStdString();
+    s.desktop.click(entry);
+    if (!comes(s.control, "box", startsWith("Copy|"), commandBound))
+        return ::testing::AssertionFailure() << "the copy asked nothing";
+    s.desktop.key("Return");
+    if (answer) {
+        if (!comes(s.control, "box", startsWith("File already exists|"), commandBound))
+            return ::testing::AssertionFailure() << "no same-name question: " << s.where().toStdString();
+        answer(s);
+    }
+    return s.commandEnded();
+}
+
+// Clicks the button of that text on the open box.
+void clickOnTheBox(Session &s, const char *button)
+{
+    s.desktop.click(s.control.askUntil(
+        QByteArray("where ") + button, "where:", [](const QByteArray &w) { return !w.isEmpty(); }, keyBound));
+}
+
+struct Scenario
+{
+    const char *name;
+    const char *deviceSection;
+    Start start;
+    std::function<::testing::AssertionResult(Session &)> command;
+};
+
+const Scenario scenarios[] = {
+    {"ACopyFromTheContextMenuConfirmedWithReturn", "Transport streams", {Pane::Devices, "TS01.TS"},
+     [](Session &s) { return copiesFromTheMenu(s, "TS01.TS"); }},
+    {"ASameNameQuestionAnsweredWithReturn", "Channel plans", {Pane::Devices, "Field"},
+     [](Session &s) { return copiesFromTheMenu(s, "Field", [](Session &t) { t.desktop.key("Return"); }); }},
+    {"ASameNameQuestionAnsweredWithEscape", "Channel plans", {Pane::Devices, "Field"},
+     [](Session &s) { return copiesFromTheMenu(s, "Field", [](Session &t) { t.desktop.key("Escape"); }); }},
+    {"ASameNameQuestionAnsweredByItsButton", "Channel plans", {Pane::Devices, "Field"},
+     [](Session &s) { return copiesFromTheMenu(s, "Field", [](Session &t) { clickOnTheBox(t, "Replace"); }); }},
+    // A copy that waits on the stick: a click and a key in the window meanwhile are refused.
+    {"PressesRefusedDuringADeviceWait", "Transport streams", {Pane::Devices, nullptr},
+     [](Session &s) {
+         s.control.send("copy " + QFile::encodeName(s.stick->mountPoint()) + "/QX410MEM/TS/TS01.TS");
+         if (!comes(s.control, "box", startsWith("Copy|"), commandBound))
+             return ::testing::AssertionFailure() << "the copy asked nothing";
+         s.stick->stop();
+         s.desktop.key("Return");
+         if (!comes(s.control, "waiting", is("1"), commandBound)) {
+             s.stick->carryOn();
+             return ::testing::AssertionFailure() << "the copy did not wait on the stick";
+         }
+         // The copy under way answers before the device wait does.
+         const QByteArray refused = "Another operation is in progress. Try again when it has finished.";
+         // The path line above the devices pane, which the wait window in the middle leaves free.
+         s.desktop.click(s.control.ask("where devicesCwd", "where:"));
+         const bool clickRefused = comes(s.control, "notice", is(refused));
+         s.desktop.type("x");
+         s.control.ask("ping", "pong");
+         s.stick->carryOn();
+         if (!clickRefused)
+             return ::testing::AssertionFailure() << "the click was not refused: " << s.where().toStdString();
+         return s.commandEnded();
+     }},
+    // Delete's question answered No and the damaged plan's error box, each by a click.
+    {"TwoBoxesInARowAnsweredByClicks", "Transport streams", {Pane::Local, "*corrupted file*"},
+     [](Session &s) {
+         s.desktop.key("Delete");
+         if (!comes(s.control, "box", startsWith("Delete files|"), commandBound))
+             return ::testing::AssertionFailure() << "Delete asked nothing";
+         clickOnTheBox(s, "No");
+         if (!comes(s.control, "box", is(""), commandBound))
+             return ::testing::AssertionFailure() << "No did not answer";
+         s.desktop.key("Return");
+         if (!comes(s.control, "box", [](const QByteArray &b) { return b.endsWith("|File is corrupted"); },
+                    commandBound))
+             return ::testing::AssertionFailure() << "the damaged plan showed no error: " << s.where().toStdString();
+         clickOnTheBox(s, "OK");
+         return s.commandEnded();
+     }},
+};
+
+void PrintTo(const Scenario &scenario, std::ostream *out)
+{
+    *out << scenario.name;
+}
+
+class KeysUnderAWindowManager : public ::testing::TestWithParam<Scenario>
+{
+};
+
+TEST_P(KeysUnderAWindowManager, ReachWhereTheyWereWithoutAClick)
+{
+    OSTREL_IN_PRIVATE_MOUNTS();
+    Session s;
+    if (!s.desktop.ready)
+        GTEST_SKIP() << s.desktop.reason;
+    const ::testing::AssertionResult started = s.starts();
+    if (!started && s.stick && !s.stick->mounted)
+        GTEST_SKIP() << s.stick->reason;
+    ASSERT_TRUE(started);
+    const Scenario &scenario = GetParam();
+    ASSERT_TRUE(s.showsSections(scenario.deviceSection));
+
+    int failed = 0;
+    for (int trial = 1; trial <= trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        // Once the keys stay lost, no click gives them back: the trials end there.
+        ASSERT_TRUE(s.begins(scenario.start)) << failed << " of " << trial - 1 << " trials failed";
+        ASSERT_TRUE(scenario.command(s));
+        const ::testing::AssertionResult worked = s.keysWork(scenario.start);
+        EXPECT_TRUE(worked);
+        failed += worked ? 0 : 1;
+    }
+    EXPECT_EQ(failed, 0) << "of " << trials << " trials";
+    // The tab's edit is dropped as the window closes.
+    s.control.send("close");
+    EXPECT_TRUE(comes(s.control, "box", startsWith("Quit the program?|"), commandBound));
+    s.control.send("press No");
+    EXPECT_TRUE(s.control.process().waitForFinished(10000));
+    EXPECT_TRUE(s.control.process().exitStatus() == QProcess::NormalExit && s.control.process().exitCode() == 0)
+        << s.errorsEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterEachCommand, KeysUnderAWindowManager, ::testing::ValuesIn(scenarios),
+                         [](const ::testing::TestParamInfo<Scenario> &info) { return info.param.name; });
+
+} // namespace

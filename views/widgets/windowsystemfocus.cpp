@@ -1,0 +1,77 @@
+#include "widgets/windowsystemfocus.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Ostrel {
+namespace Views {
+
+namespace {
+
+// A connection of its own to the display Qt shows on, made when first asked for; null on another
+// platform or where it cannot be made. It lasts as long as the program.
+xcb_connection_t *display()
+{
+    static xcb_connection_t *connection = nullptr;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            connection = xcb_connect(nullptr, nullptr);
+            if (xcb_connection_has_error(connection)) {
+                xcb_disconnect(connection);
+                connection = nullptr;
+            }
+        }
+    }
+    return connection;
+}
+
+// The window's number on the display; 0 where it has none yet.
+xcb_window_t numberOf(const QWindow *window)
+{
+    return window && window->handle() ? xcb_window_t(window->winId()) : XCB_NONE;
+}
+
+} // namespace
+
+bool windowSystemFocusIsOn(const QWindow *window)
+{
+    xcb_connection_t *connection = display();
+    const xcb_window_t number = numberOf(window);
+    if (!connection || number == XCB_NONE)
+        return false;
+    xcb_get_input_focus_reply_t *reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool on = reply && reply->focus == number;
+    std::free(reply);
+    return on;
+}
+
+void repeatFocusNotice(const QWindow *window)
+{
+    xcb_connection_t *connection = display();
+    const xcb_window_t number = numberOf(window);
+    if (!connection || number == XCB_NONE)
+        return;
+    xcb_focus_in_event_t notice;
+    std::memset(&notice, 0, sizeof notice);
+    notice.response_type = XCB_FOCUS_IN;
+    notice.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    notice.event = number;
+    notice.mode = XCB_NOTIFY_MODE_NORMAL;
+    // The server sends events of 32 bytes; only the clients that listen for focus changes on the
+    // window hear it: Qt, and a window manager, to which it tells nothing new.
+    char event[32] = {};
+    std::memcpy(event, &notice, sizeof notice);
+    xcb_send_event(connection, 0, number, XCB_EVENT_MASK_FOCUS_CHANGE, event);
+    xcb_flush(connection);
+}
+
+} // namespace Views
+} // namespace Ostrel
