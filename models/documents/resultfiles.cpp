@@ -94,17 +94,37 @@ enum class SnapshotBound
 {
     Fits,
     TooLarge,
-    Unreadable // no picture size in its header
+    Unreadable // no PNG, or no picture size in its header
+};
+
+// Snapshot bytes are read as what the analyser writes, PNG, and as nothing else: a reader left to
+// pick the format from the content decodes an icon file whose directory claims 16 x 16 around a
+// huge picture, or draws a small vector picture for minutes.
+struct PngReader
+{
+    QBuffer buffer;
+    QImageReader reader;
+
+    explicit PngReader(const QByteArray &bytes)
+    {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat("png");
+        reader.setDecideFormatFromContent(false);
+        reader.setAutoDetectImageFormat(false);
+    }
+
+    bool isPng() const { return buffer.data().startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n")); }
 };
 
 // What the picture's header says of the memory it takes decoded: the image in the format it is
 // decoded to, and the pixmap of 32 bits a pixel it becomes, whichever is larger.
-SnapshotBound snapshotBound(const QByteArray &picture)
+SnapshotBound snapshotBound(PngReader &png)
 {
-    QBuffer buffer;
-    buffer.setData(picture);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    if (!png.isPng())
+        return SnapshotBound::Unreadable;
+    QImageReader &reader = png.reader;
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
         return SnapshotBound::Unreadable;
@@ -112,8 +132,10 @@ SnapshotBound snapshotBound(const QByteArray &picture)
     const int decodedBits =
         format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
     const qint64 bits = qMax(32, decodedBits);
-    const qint64 lineBytes = (size.width() * bits + 31) / 32 * 4;
-    return lineBytes * size.height() <= kMaxSnapshotBytes ? SnapshotBound::Fits : SnapshotBound::TooLarge;
+    const qint64 lineBytes = (qint64(size.width()) * bits + 31) / 32 * 4;
+    // A header may claim nearly 2^31 by 2^31, whose line and height multiply past 64 bits: they are
+    // compared through a quotient instead.
+    return lineBytes <= kMaxSnapshotBytes / size.height() ? SnapshotBound::Fits : SnapshotBound::TooLarge;
 }
 
 } // namespace
@@ -409,16 +431,16 @@ void SnapFile::open()
     if (!WholeFileOpen::read(*this, &bytes))
         return;
     if (bytes) {
-        switch (snapshotBound(*bytes)) {
+        PngReader png(*bytes);
+        switch (snapshotBound(png)) {
         case SnapshotBound::TooLarge:
             // Whole, only too large to show: the file is not called damaged.
             m_tooLarge = true;
             return;
         case SnapshotBound::Fits: {
             m_data = *bytes;
-            QBuffer buffer(&m_data);
-            buffer.open(QIODevice::ReadOnly);
-            QImage image = QImageReader(&buffer).read();
+            // The reader that took the size decodes: what it decodes is what was bound.
+            QImage image = png.reader.read();
             if (image.isNull())
                 break;
             // Taken once, from the decoded image: a reader that has not decoded the picture knows

@@ -3,10 +3,10 @@
 // statistics) are parsed once when listed, to check them and to take the page name as their title,
 // and again while a viewer holds them open; a page is damaged when its loader refuses it, when its
 // file does not end in a line break (the last row was cut), and for a channel log when it has no
-// row; snapshots are read and decoded only when opened, and a picture whose header gives a size
-// that would take more memory decoded than a snapshot may is too large, never decoded, and not
-// damaged; transport streams are listed by file name and MPEG-analysis results by the name stored in them.
-// None of them is ever created new or saved.
+// row; snapshots are read and decoded only when opened, as PNG alone (anything else is damaged),
+// and a picture whose header gives a size that would take more memory decoded than a snapshot may
+// is too large, never decoded, and not damaged; transport streams are listed by file name and
+// MPEG-analysis results by the name stored in them. None of them is ever created new or saved.
 #pragma once
 
 #include "tree/file.h"

@@ -7,18 +7,24 @@
 
 namespace TestSupport {
 
-// A PNG chunk: length, type, data and the CRC-32 of type and data.
-inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+// The CRC-32 of PNG chunks and gzip streams.
+inline quint32 crc32Of(const QByteArray &bytes)
 {
     quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : type + data) {
+    for (const char byte : bytes) {
         crc ^= uchar(byte);
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// A PNG chunk: length, type, data and the CRC-32 of type and data.
+inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
     uchar length[4], check[4];
     qToBigEndian(quint32(data.size()), length);
-    qToBigEndian(crc ^ 0xFFFFFFFFu, check);
+    qToBigEndian(crc32Of(type + data), check);
     return QByteArray(reinterpret_cast<const char *>(length), 4) + type + data +
            QByteArray(reinterpret_cast<const char *>(check), 4);
 }

@@ -3,7 +3,9 @@
 #include "tree/storage.h"
 #include "tree/transfer.h"
 #include "analyser_pages.h"
+#include "foreign_pictures.h"
 #include "listed_section.h"
+#include "memory_meter.h"
 #include "png_chunks.h"
 #include "test_support.h"
 
@@ -23,9 +25,12 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -521,6 +526,12 @@ TEST(ResultSections, NamesInOtherScriptsShowAsTheVolumeHoldsThemAndCopyByteForBy
     EXPECT_EQ(copied, expected);
 }
 
+// What a snapshot may take decoded.
+constexpr qint64 kDecodedBound = qint64(256) << 20;
+// A refused snapshot is never decoded: its open asks for no block of this size, and raises the peak
+// of resident memory by less.
+constexpr qint64 kNothingDecoded = qint64(64) << 20;
+
 // A PNG of the size and pixel layout whose image data decode to nothing: its header is whole.
 QByteArray pngWithoutImage(quint32 width, quint32 height, uchar bitDepth, uchar colourType)
 {
@@ -553,9 +564,15 @@ TEST(SnapFile, APictureIsBoundByTheMemoryItTakesDecodedAndOneBeyondItIsNotDamage
     const Case cases[] = {
         {"a photo of 4000 x 3000", photo, Opens, QSize(4000, 3000)},
         {"a picture of 2049 x 2048", TestSupport::blankPng(2049, 2048), Opens, QSize(2049, 2048)},
-        // One bit a pixel in the file, 32 in the pixmap it becomes: 256 MiB and 32 KiB.
+        // One bit a pixel in the file, 32 in the pixmap it becomes: 256 MiB, and 256 MiB and 32 KiB.
+        {"a picture of 8192 x 8192", TestSupport::blankPng(8192, 8192), Opens, QSize(8192, 8192)},
         {"a picture of 8193 x 8192", TestSupport::blankPng(8193, 8192), TooLarge, QSize()},
         {"a picture of 30000 x 30000 in 110 kB", TestSupport::blankPng(30000, 30000), TooLarge, QSize()},
+        {"a header of 100000 x 100000 without its image data", pngWithoutImage(100000, 100000, 8, 6),
+         TooLarge, QSize()},
+        // Refused by the PNG library, which reads no side of more than a million pixels.
+        {"a header of 2^31 - 1 x 2^31 - 1", pngWithoutImage(0x7FFFFFFFu, 0x7FFFFFFFu, 16, 6), Damaged,
+         QSize()},
         // 16 bits a channel decode to 64 bits a pixel: 275 MiB, where 8 bits would take 137 MiB.
         {"6000 x 6000 at 16 bits a channel", pngWithoutImage(6000, 6000, 16, 6), TooLarge, QSize()},
         {"6000 x 6000 at 8 bits a channel, its data damaged", pngWithoutImage(6000, 6000, 8, 6), Damaged,
@@ -569,7 +586,13 @@ TEST(SnapFile, APictureIsBoundByTheMemoryItTakesDecodedAndOneBeyondItIsNotDamage
         ResultStore store;
         store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), c.bytes);
         auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
+        const TestSupport::MemoryMeter memory;
         snap->open();
+        // No block beyond the bound is asked for, even where the data turn out short; the image
+        // decoded and the pixmap made of it may stand side by side for a moment.
+        const bool decodes = c.outcome != TooLarge;
+        EXPECT_LE(memory.largestBlock(), decodes ? kDecodedBound : kNothingDecoded);
+        EXPECT_LT(memory.peakGrowth(), decodes ? 2 * kDecodedBound + kNothingDecoded : kNothingDecoded);
         EXPECT_EQ(snap->isOpened(), c.outcome == Opens);
         EXPECT_EQ(snap->isTooLarge(), c.outcome == TooLarge);
         EXPECT_EQ(snap->isCorrupted(), c.outcome == Damaged);
@@ -579,6 +602,46 @@ TEST(SnapFile, APictureIsBoundByTheMemoryItTakesDecodedAndOneBeyondItIsNotDamage
         EXPECT_EQ(snap->dataSize() > 0, c.outcome == Opens);
         snap->close();
     }
+}
+
+TEST(SnapFile, APictureInAnyFormatButPngIsDamagedAtOnceWithoutBeingDecoded)
+{
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QSet<QByteArray> covered;
+    for (const TestSupport::ForeignPicture &picture : TestSupport::foreignPictures()) {
+        SCOPED_TRACE(std::string(picture.what) + " (" + picture.format.toStdString() + ")");
+        if (readable.contains(picture.format)) {
+            // A picture that Qt reads when the content picks the format.
+            QBuffer buffer;
+            buffer.setData(picture.bytes);
+            buffer.open(QIODevice::ReadOnly);
+            EXPECT_TRUE(QImageReader(&buffer).canRead()) << "the fixture is no picture";
+            covered.insert(picture.format);
+        }
+        ResultStore store;
+        store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0002.PNG"), picture.bytes);
+        auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
+        const TestSupport::MemoryMeter memory;
+        QElapsedTimer timer;
+        timer.start();
+        snap->open();
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_LT(memory.largestBlock(), kNothingDecoded);
+        EXPECT_LT(memory.peakGrowth(), kNothingDecoded);
+        EXPECT_FALSE(snap->isOpened());
+        EXPECT_TRUE(snap->isCorrupted());
+        EXPECT_FALSE(snap->isTooLarge());
+        EXPECT_EQ(snap->displayName(), QStringLiteral("*corrupted file*"));
+        EXPECT_EQ(snap->dataSize(), 0);
+        EXPECT_TRUE(snap->pixmap().isNull());
+    }
+    const TestSupport::MemoryMeter meter;
+    if (meter.peakGrowth() < 0 || meter.largestBlock() < 0)
+        std::printf("memory measured here only in part: resident peak %s, largest block %s\n",
+                    meter.peakGrowth() < 0 ? "no" : "yes", meter.largestBlock() < 0 ? "no" : "yes");
+    for (const QByteArray &format : readable)
+        if (format != "png" && !covered.contains(format))
+            std::printf("Qt reads %s here, for which no picture is made\n", format.constData());
 }
 
 TEST(SnapFile, AnOpenTellsOfItsOwnPictureAfterOneThatFoundATooLargeOne)

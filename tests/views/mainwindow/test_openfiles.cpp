@@ -1,5 +1,7 @@
 #include "desk_fixture.h"
 #include "fat_image.h"
+#include "foreign_pictures.h"
+#include "memory_meter.h"
 #include "modal_helper.h"
 #include "meta_types.h"
 #include "png_chunks.h"
@@ -303,18 +305,6 @@ TEST(OpenFiles, ACorruptedFileSaysSoAndOpensNoTab)
 
 namespace {
 
-// The resident memory of this process, in bytes; 0 when it cannot be read.
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
-
 // Writes the file under the name's own bytes, whatever the locale would make of them.
 void writeNamed(const QByteArray &path, const QByteArray &content)
 {
@@ -414,7 +404,7 @@ TEST(OpenFiles, SnapshotNamesInOtherScriptsListAndOpenUnderTheNamesTheirVolumeHo
     }
 }
 
-TEST(OpenFiles, ALargePhotoOpensAPictureBeyondTheBoundSaysSoAtOnceAndADamagedOneIsCorrupted)
+TEST(OpenFiles, ALargePhotoOpensAPictureBeyondTheBoundSaysSoAtOnceAndOneDamagedOrInAnotherFormatIsCorrupted)
 {
     QImage image(4000, 3000, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
@@ -437,6 +427,11 @@ TEST(OpenFiles, ALargePhotoOpensAPictureBeyondTheBoundSaysSoAtOnceAndADamagedOne
         {"a photo of 4000 x 3000", photo, nullptr, "SNAP0001.PNG"},
         {"a picture of 30000 x 30000", huge, "Picture too large to show", "SNAP0001.PNG"},
         {"half a photo", photo.left(photo.size() / 2), "File corrupted", "*corrupted file*"},
+        // Pictures that Qt reads in other formats are no snapshots, however small their files.
+        {"an icon file around a PNG of 10000 x 10000",
+         TestSupport::iconAround(TestSupport::blankPng(10000, 10000)), "File corrupted", "*corrupted file*"},
+        {"an SVG of 8000 x 8000 that draws for seconds", TestSupport::slowSvg(), "File corrupted",
+         "*corrupted file*"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -449,14 +444,15 @@ TEST(OpenFiles, ALargePhotoOpensAPictureBeyondTheBoundSaysSoAtOnceAndADamagedOne
         ASSERT_TRUE(file);
 
         BoxScript boxes({QStringLiteral("OK")});
-        const qint64 before = residentBytes();
+        const TestSupport::MemoryMeter memory;
         QElapsedTimer timer;
         timer.start();
         desk.window.openFile(file);
         if (c.message) {
-            // Refused from the header alone: nothing was decoded.
+            // Refused at once, nothing decoded past the bound.
             EXPECT_LT(timer.elapsed(), 1000);
-            EXPECT_LT(residentBytes() - before, qint64(256) * 1024 * 1024);
+            EXPECT_LT(memory.peakGrowth(), qint64(256) * 1024 * 1024);
+            EXPECT_LT(memory.largestBlock(), qint64(256) * 1024 * 1024);
             ASSERT_EQ(boxes.count(), 1);
             EXPECT_EQ(boxes.seen().first().title, QStringLiteral("Error"));
             EXPECT_EQ(boxes.seen().first().text, QLatin1String(c.message));
