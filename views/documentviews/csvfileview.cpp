@@ -42,9 +42,7 @@ void CsvFileView::setFile(Models::File *file)
 
 void CsvFileView::openFileWithApp()
 {
-    const QString notice = openWithDefaultApplication(this, file());
-    if (!notice.isEmpty())
-        emit notify(notice);
+    openWithDefaultApplication(this, file(), [this](const QString &notice) { emit notify(notice); });
 }
 
 } // namespace Views

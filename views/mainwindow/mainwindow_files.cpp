@@ -171,9 +171,7 @@ void MainWindow::openFile(Models::TreeItem *item)
 
 void MainWindow::openFileWithDefaultApp(Models::File *file)
 {
-    const QString notice = openWithDefaultApplication(this, file);
-    if (!notice.isEmpty())
-        notifyMessage(notice);
+    openWithDefaultApplication(this, file, [this](const QString &notice) { notifyMessage(notice); });
 }
 
 bool MainWindow::createNewFile(QAbstractItemView *dataView)

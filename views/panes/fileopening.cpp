@@ -1,5 +1,6 @@
 #include "panes/fileopening.h"
 
+#include "panes/default_app.h"
 #include "widgets/messagebox.h"
 #include "widgets/richtext.h"
 
@@ -7,9 +8,7 @@
 #include "tree/storage.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
-#include <QUrl>
 
 namespace Ostrel {
 namespace Views {
@@ -41,15 +40,17 @@ bool answeredPathOf(QWidget *parent, Models::File *file, QString *path)
     return true;
 }
 
-QString openWithDefaultApplication(QWidget *parent, Models::File *file)
+void openWithDefaultApplication(QWidget *parent, Models::File *file,
+                                const std::function<void(const QString &notice)> &tell)
 {
     QString path;
-    if (!answeredPathOf(parent, file, &path) || path.isEmpty() ||
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return QString();
-    return QCoreApplication::translate("Ostrel::Views::FileOpening", "No application could open the file<br/>%1",
-                                       "notifyMessage")
-        .arg(escapeRichText(QDir::toNativeSeparators(path)));
+    if (!answeredPathOf(parent, file, &path) || path.isEmpty())
+        return;
+    openInDefaultApp(path, parent, [path, tell] {
+        tell(QCoreApplication::translate("Ostrel::Views::FileOpening",
+                                         "No application could open the file<br/>%1", "notifyMessage")
+                 .arg(escapeRichText(QDir::toNativeSeparators(path))));
+    });
 }
 
 } // namespace Views

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace Ostrel {
@@ -20,9 +22,11 @@ void tellDeviceDoesNotAnswer(QWidget *parent);
 // none); false, after telling the user, when the file's device does not answer.
 bool answeredPathOf(QWidget *parent, Models::File *file, QString *path);
 
-// Opens the file in the desktop's default application for its type. When the desktop has nothing
-// to open it with, answers the notice that says so (rich text, naming the file); else an empty text.
-QString openWithDefaultApplication(QWidget *parent, Models::File *file);
+// Opens the file in the desktop's default application for its type. When nothing opens it, `tell`
+// gets the notice that says so (rich text, naming the file), later from the event loop and only
+// while `parent` lives.
+void openWithDefaultApplication(QWidget *parent, Models::File *file,
+                                const std::function<void(const QString &notice)> &tell);
 
 } // namespace Views
 } // namespace Ostrel

@@ -1,3 +1,4 @@
+#include "fake_opener.h"
 #include "view_fixtures.h"
 
 #include "documentviews/csvfileview.h"
@@ -11,7 +12,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -19,12 +19,11 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSettings>
-#include <QTextBrowser>
+#include <QSignalSpy>
 #include <QWidgetAction>
 #include <QTextCodec>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -428,12 +427,16 @@ TEST(CsvFileView, OpensTheFileInTheDefaultApplicationByItsReducedPath)
     CsvFileView *view = desk.open<CsvFileView>(file);
     ASSERT_TRUE(file->fullPath().contains(QLatin1String("/./")));
 
-    QTextBrowser opened; // records the address handed to the desktop services; nothing is started
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "setSource");
+    TestSupport::FakeOpener opener("exit 3");
+    QSignalSpy notices(view, &Views::FileView::notify);
     view->findChild<QToolButton *>(QStringLiteral("csvExportAction"))->click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_TRUE(TestSupport::FakeOpener::allEnded());
 
     const QString expected = desk.store.path(QStringLiteral("RFSTAT"), file->title());
-    EXPECT_EQ(opened.source(), QUrl::fromLocalFile(expected));
-    EXPECT_FALSE(opened.source().toLocalFile().contains(QLatin1String("/./")));
+    ASSERT_FALSE(expected.contains(QLatin1String("/./")));
+    EXPECT_EQ(opener.started(), QStringList{QStringLiteral("1 ") + expected});
+    // The view's failure goes to its notices.
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices.first().first().toString(),
+              QStringLiteral("No application could open the file<br/>%1").arg(expected));
 }

@@ -1,4 +1,5 @@
 #include "desk_fixture.h"
+#include "fake_opener.h"
 #include "fat_image.h"
 #include "foreign_pictures.h"
 #include "memory_meter.h"
@@ -41,6 +42,7 @@
 #include <QFileInfo>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -53,6 +55,7 @@ using namespace Ostrel;
 using DocumentFixtures::TvSystemSetting;
 using TestSupport::BoxScript;
 using TestSupport::Desk;
+using TestSupport::FakeOpener;
 using TestSupport::listed;
 using TestSupport::writeFile;
 
@@ -159,6 +162,7 @@ TEST(OpenFiles, EachFileTypeGoesWhereItsTypeCallsFor)
 {
     TvSystemSetting tvSystem{0};
     OpenedUrls opened;
+    FakeOpener opener;
     OpenDesk desk;
     const QString root = analyserWithEveryType(QStringLiteral("QX-1"));
     Models::Storage *analyser = desk.attach(root);
@@ -173,22 +177,20 @@ TEST(OpenFiles, EachFileTypeGoesWhereItsTypeCallsFor)
     {
         int type;
         const char *title; // of the new tab; null: no tab
-        QUrl url;          // handed to the desktop; empty: none
+        QUrl url;          // the folder handed to the desktop; empty: none
+        const char *page;  // handed to the default application; null: nothing
         const char *viewClass;
     } cases[] = {
-        {Models::ChannelPlanType, " Town", {}, "Ostrel::Views::ChPlanView"},
-        {Models::SatelliteTableType, " 13.0\u00B0E - Orbit", {}, "Ostrel::Views::SatView"},
-        {Models::SatelliteLnbType, " Roof", {}, "Ostrel::Views::LnbView"},
-        {Models::LimitPlanType, " Limits", {}, "Ostrel::Views::LmPlanView"},
-        {Models::ChannelLogType, nullptr, QUrl::fromLocalFile(folder + QStringLiteral("TVLOG/TVLOG001.CSV")),
-         nullptr},
-        {Models::SnapshotType, " SNAP0001.PNG", {}, "Ostrel::Views::SnapView"},
-        {Models::RfStatisticType, nullptr,
-         QUrl::fromLocalFile(folder + QStringLiteral("RFSTAT/RFSTAT01.CSV")), nullptr},
-        {Models::IptvStatisticType, nullptr,
-         QUrl::fromLocalFile(folder + QStringLiteral("IPSTAT/IPSTAT01.CSV")), nullptr},
-        {Models::TransportStreamType, nullptr, folderOfStreams, nullptr},
-        {Models::MpegAnalysisType, nullptr, folderOfAnalyses, nullptr},
+        {Models::ChannelPlanType, " Town", {}, nullptr, "Ostrel::Views::ChPlanView"},
+        {Models::SatelliteTableType, " 13.0\u00B0E - Orbit", {}, nullptr, "Ostrel::Views::SatView"},
+        {Models::SatelliteLnbType, " Roof", {}, nullptr, "Ostrel::Views::LnbView"},
+        {Models::LimitPlanType, " Limits", {}, nullptr, "Ostrel::Views::LmPlanView"},
+        {Models::ChannelLogType, nullptr, {}, "TVLOG/TVLOG001.CSV", nullptr},
+        {Models::SnapshotType, " SNAP0001.PNG", {}, nullptr, "Ostrel::Views::SnapView"},
+        {Models::RfStatisticType, nullptr, {}, "RFSTAT/RFSTAT01.CSV", nullptr},
+        {Models::IptvStatisticType, nullptr, {}, "IPSTAT/IPSTAT01.CSV", nullptr},
+        {Models::TransportStreamType, nullptr, folderOfStreams, nullptr, nullptr},
+        {Models::MpegAnalysisType, nullptr, folderOfAnalyses, nullptr, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -196,6 +198,7 @@ TEST(OpenFiles, EachFileTypeGoesWhereItsTypeCallsFor)
         ASSERT_TRUE(file);
         const int tabsBefore = desk.tabs()->count();
         const QUrl urlBefore = opened.last();
+        const QStringList pagesBefore = opener.started();
         BoxScript boxes;
         desk.window.openFile(file);
         if (c.url.isEmpty()) {
@@ -203,6 +206,13 @@ TEST(OpenFiles, EachFileTypeGoesWhereItsTypeCallsFor)
         } else {
             EXPECT_TRUE(QTest::qWaitFor([&] { return opened.last() == c.url; }, 2000))
                 << opened.last().toString().toStdString();
+        }
+        if (!c.page) {
+            EXPECT_EQ(opener.started(), pagesBefore);
+        } else {
+            ASSERT_TRUE(FakeOpener::allEnded());
+            EXPECT_EQ(opener.started(),
+                      pagesBefore + QStringList{QStringLiteral("1 ") + folder + QLatin1String(c.page)});
         }
         EXPECT_EQ(boxes.count(), 0);
         if (!c.title) {
@@ -522,11 +532,99 @@ TEST(OpenFiles, APageWithNoApplicationToOpenItSaysSoAsShowInFolderDoes)
     BoxScript boxes;
     desk.window.openFile(file);
     qputenv("PATH", path);
+    const QString notice = QStringLiteral("No application could open the file<br/>%1")
+                               .arg(QDir::toNativeSeparators(
+                                   QDir::cleanPath(root + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desk.popupText() == notice; }, 5000))
+        << desk.popupText().toStdString();
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_EQ(desk.popupText(),
-              QStringLiteral("No application could open the file<br/>%1")
-                  .arg(QDir::toNativeSeparators(QDir::cleanPath(root + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV")))));
     EXPECT_EQ(desk.tabs()->count(), 0);
+}
+
+// How the default application's opener ends is what the window says: only one that does not exit
+// with 0 brings the notice.
+TEST(OpenFiles, APageWhoseOpenerFailsSaysSoAndOneItOpensSaysNothing)
+{
+    TvSystemSetting tvSystem{0};
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"RFSTAT/RFSTAT01.CSV"});
+    const QString page = QDir::cleanPath(root + QStringLiteral("QX410MEM/RFSTAT/RFSTAT01.CSV"));
+    const QString notice = QStringLiteral("No application could open the file<br/>%1").arg(page);
+    const struct
+    {
+        const char *end;
+        bool told;
+    } cases[] = {
+        {"exit 0", false},    // handed on
+        {"exit 3", true},     // no tool to open it with
+        {"exit 4", true},     // opening failed
+        {"exit 1", true},     // a wrong call
+        {"kill -9 $$", true}, // a crash
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.end);
+        FakeOpener opener(c.end);
+        OpenDesk desk;
+        Models::File *file = firstFile(desk.attach(root), Models::RfStatisticType);
+        ASSERT_TRUE(file);
+        const QString before = desk.popupText();
+        BoxScript boxes;
+        desk.window.openFile(file);
+        ASSERT_TRUE(FakeOpener::allEnded());
+        EXPECT_EQ(opener.started(), QStringList{QStringLiteral("1 ") + page});
+        EXPECT_EQ(desk.popupText(), c.told ? notice : before);
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(desk.tabs()->count(), 0);
+    }
+}
+
+// The opener is not waited for: while it runs, the window goes on serving the user, and its failure
+// is told when it comes.
+TEST(OpenFiles, TheWindowServesTheUserWhileTheOpenerRunsAndTellsItsFailureWhenItComes)
+{
+    TvSystemSetting tvSystem{0};
+    FakeOpener opener("exit 3", true);
+    OpenDesk desk;
+    const QString root = analyserWithEveryType(QStringLiteral("QX-1"));
+    Models::Storage *analyser = desk.attach(root);
+    Models::File *log = firstFile(analyser, Models::ChannelLogType);
+    ASSERT_TRUE(log);
+    const QString notice = QStringLiteral("No application could open the file<br/>%1")
+                               .arg(QDir::cleanPath(root + QStringLiteral("QX410MEM/TVLOG/TVLOG001.CSV")));
+
+    QElapsedTimer clock;
+    clock.start();
+    desk.window.openFile(log);
+    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.started().isEmpty(); }, 5000));
+    bool served = false;
+    QTimer::singleShot(0, [&served] { served = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&served] { return served; }, 2000));
+    desk.window.openFile(firstFile(analyser, Models::ChannelPlanType));
+    EXPECT_EQ(desk.tabs()->count(), 1);
+    EXPECT_NE(desk.popupText(), notice);
+    EXPECT_FALSE(Views::runningDefaultApps()->children().isEmpty());
+
+    opener.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desk.popupText() == notice; }, 5000))
+        << desk.popupText().toStdString();
+}
+
+// An opener that outlives the window is neither killed with it nor heard after it.
+TEST(OpenFiles, AnOpenerThatOutlivesItsWindowGoesOnAndItsFailureIsNotTold)
+{
+    TvSystemSetting tvSystem{0};
+    FakeOpener opener("echo ended >> \"$folder/ended\"; exit 3", true);
+    const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"), {"IPSTAT/IPSTAT01.CSV"});
+    {
+        OpenDesk desk;
+        Models::File *page = firstFile(desk.attach(root), Models::IptvStatisticType);
+        ASSERT_TRUE(page);
+        desk.window.openFile(page);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.started().isEmpty(); }, 5000));
+    }
+    opener.release();
+    ASSERT_TRUE(FakeOpener::allEnded());
+    EXPECT_EQ(opener.logged(QStringLiteral("ended")), QStringList{QStringLiteral("ended")});
 }
 
 TEST(OpenFiles, NewFilesComeOnlyInSettingsSectionsEachInATabThatItsFirstSaveMakesFindable)

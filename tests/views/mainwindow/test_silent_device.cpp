@@ -5,6 +5,7 @@
 #include "box_script.h"
 #include "constants.h"
 #include "desk_fixture.h"
+#include "fake_opener.h"
 #include "../../models/document_fixtures.h"
 #include "panes/filelistview.h"
 #include "documentviews/fileview.h"
@@ -529,6 +530,7 @@ TEST_F(SilentDevice, ShowingOrOpeningAFileOfASilentDeviceSaysSoAndHandsNothingTo
     QTextBrowser handed;
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &handed, "setSource");
+    TestSupport::FakeOpener opener;
     TestSupport::Desk desk;
     desk.volumes->plug(mountPoint + QLatin1Char('/'));
     Models::Storage *storage = attachedDevice(*desk.devices(), mountPoint);
@@ -555,6 +557,7 @@ TEST_F(SilentDevice, ShowingOrOpeningAFileOfASilentDeviceSaysSoAndHandsNothingTo
         EXPECT_EQ(boxes.seen().first().text, QStringLiteral("The device does not answer."));
     }
     EXPECT_TRUE(handed.source().isEmpty()) << handed.source().toString().toStdString();
+    EXPECT_TRUE(opener.started().isEmpty());
 
     device->carryOn();
     ASSERT_TRUE(QTest::qWaitFor([storage]() { return storage->isAnswering(); }, 30000));
