@@ -6,8 +6,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=common.sh
 . "$here/scripts/common.sh"
 
-# fusefat, fuse3, dosfstools and mtools serve and fill the FAT32 sticks of the stick rows.
-BENCH_PACKAGES=(libbenchmark-dev libdvbpsi-dev ffmpeg rsync fusefat fuse3 dosfstools mtools)
+# fusefat, fuse3, dosfstools and mtools serve and fill the FAT32 sticks of the stick rows; Xvfb
+# gives the style-change benchmark a real X display.
+BENCH_PACKAGES=(libbenchmark-dev libdvbpsi-dev ffmpeg rsync fusefat fuse3 dosfstools mtools xvfb xauth)
 install_packages "${RUN_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
 build="$here/build-bench"
@@ -17,5 +18,10 @@ export QT_QPA_PLATFORM=offscreen
 for bench in "$build"/bench/bench_*; do
     [ -x "$bench" ] || continue
     echo "== $(basename "$bench")"
-    "$bench" "$@"
+    if [ "$(basename "$bench")" = bench_restyle ]; then
+        # Repaints and polish as a desktop makes them: on an X server of its own.
+        xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb "$bench" "$@"
+    else
+        "$bench" "$@"
+    fi
 done

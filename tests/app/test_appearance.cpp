@@ -1,11 +1,21 @@
 #include "appearance.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFont>
 #include <QFile>
+#include <QFrame>
 #include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace Ostrel::App;
 
@@ -19,6 +29,48 @@ QString resourceText(const char *path)
 {
     QFile file(QString::fromUtf8(path));
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+// A frame holding a label and a line edit, in the layout of its parent.
+QFrame *addRow(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    auto *layout = new QVBoxLayout(frame);
+    layout->addWidget(new QLabel(QStringLiteral("Name:"), frame));
+    layout->addWidget(new QLineEdit(frame));
+    parent->layout()->addWidget(frame);
+    return frame;
+}
+
+// Sixty such rows (180 widgets) in a shown window: side by side, or each inside the one before.
+std::unique_ptr<QWidget> rows(bool nested)
+{
+    auto window = std::make_unique<QWidget>();
+    new QVBoxLayout(window.get());
+    QWidget *parent = window.get();
+    for (int i = 0; i < 60; ++i) {
+        QFrame *row = addRow(parent);
+        if (nested)
+            parent = row;
+    }
+    window->show();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+// The least CPU time of three changes of style: the re-polish alone, not the layouts and the
+// repaint that follow, which a deeper tree takes longer for whatever the style does.
+double leastChange()
+{
+    std::vector<double> seconds;
+    for (unsigned style : {1u, 2u, 0u}) {
+        const double start = TestSupport::threadCpuSeconds();
+        setApplicationStyle(style);
+        seconds.push_back(TestSupport::threadCpuSeconds() - start);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    return *std::min_element(seconds.begin(), seconds.end());
 }
 } // namespace
 
@@ -62,6 +114,21 @@ TEST(Appearance, StyleSetsTheWholeSheetOfTheStyle)
             EXPECT_TRUE(sheet.contains(name)) << sheets[style] << " " << name;
     }
     qApp->setStyleSheet(QString());
+}
+
+// Replacing a sheet costs a widget about the same wherever it sits. Qt's own replacement in place
+// polishes each widget once more for every ancestor it has, which makes sixty rows nested inside
+// one another cost some 17 times what sixty rows side by side cost; a fresh polish keeps it near 3.
+TEST(Appearance, AChangeOfStyleCostsADeepTreeLittleMoreThanAFlatOne)
+{
+    setApplicationStyle(0);
+    const std::unique_ptr<QWidget> flat = rows(false);
+    const double side = leastChange();
+    flat->hide();
+    const std::unique_ptr<QWidget> deep = rows(true);
+    const double nested = leastChange();
+    qApp->setStyleSheet(QString());
+    EXPECT_LT(nested, side * 6) << "nested " << nested << " s, side by side " << side << " s";
 }
 
 TEST(Appearance, FontSizeZeroMeansTwelvePoints)

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <time.h>
+
 #ifdef OSTREL_TEST_GUI
 #include <QApplication>
 #include <QTest>
@@ -61,6 +63,13 @@ QString TestSupport::makeTempDir(const QString &prefix)
     QDir(path).removeRecursively();
     QDir().mkpath(path);
     return path;
+}
+
+double TestSupport::threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 int main(int argc, char **argv)

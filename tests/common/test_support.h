@@ -11,4 +11,8 @@ QString homeDir();
 // A fresh, empty folder below the private HOME, removed at exit.
 QString makeTempDir(const QString &prefix = QStringLiteral("t"));
 
+// The CPU seconds the calling thread has used: for bounds on work that a loaded machine would
+// stretch on the wall clock.
+double threadCpuSeconds();
+
 } // namespace TestSupport

@@ -41,17 +41,19 @@ private:
     QFont m_original;
 };
 
+// The text of a style sheet resource; empty for an empty path or a resource that is not there.
+inline QString sheetText(const QString &path)
+{
+    QFile sheet(path);
+    return !path.isEmpty() && sheet.open(QIODevice::ReadOnly) ? QString::fromLatin1(sheet.readAll())
+                                                              : QString();
+}
+
 // An empty path leaves the application without a sheet.
 class StyleSheet
 {
 public:
-    explicit StyleSheet(const QString &path)
-    {
-        QFile sheet(path);
-        qApp->setStyleSheet(!path.isEmpty() && sheet.open(QIODevice::ReadOnly)
-                                ? QString::fromLatin1(sheet.readAll())
-                                : QString());
-    }
+    explicit StyleSheet(const QString &path) { qApp->setStyleSheet(sheetText(path)); }
     ~StyleSheet() { qApp->setStyleSheet(QString()); }
 };
 

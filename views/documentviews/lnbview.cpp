@@ -77,8 +77,12 @@ void LnbView::setFile(Models::File *file)
         ui->leName->setText(profile ? file->readTitle() : QString());
     }
     ui->leName->setEnabled(profile != nullptr);
-    while (ui->tabWidget->count() > 0)
-        delete ui->tabWidget->widget(0);
+    // The pages behind go before the current one: a current page that goes shows the next, which
+    // would make its widgets only to be deleted.
+    while (ui->tabWidget->count() > 0) {
+        const int last = ui->tabWidget->count() - 1;
+        delete ui->tabWidget->widget(last == ui->tabWidget->currentIndex() && last > 0 ? last - 1 : last);
+    }
     for (int i = 0; profile && i < profile->lnbCount(); ++i)
         appendPage(i);
     m_actionAddLnb->setEnabled(profile != nullptr);
@@ -92,11 +96,19 @@ void LnbView::appendPage(int lnbIndex)
     ui->tabWidget->addTab(page, tr("LNB") + QString::number(lnbIndex + 1));
 }
 
-LnbCfgView *LnbView::cfgView(int index) const
+LnbCfgView *LnbView::page(int index) const
 {
     if (index < 0 || index >= ui->tabWidget->count())
         return nullptr;
     return qobject_cast<LnbCfgView *>(ui->tabWidget->widget(index));
+}
+
+LnbCfgView *LnbView::cfgView(int index) const
+{
+    LnbCfgView *found = page(index);
+    if (found)
+        found->build();
+    return found;
 }
 
 LnbCfgView *LnbView::currentPage() const
@@ -125,15 +137,15 @@ void LnbView::lnbRemove()
     if (count <= 1)
         return;
     lnb->model()->removeLastLnb();
-    delete cfgView(count - 1);
+    delete page(count - 1);
 }
 
 void LnbView::closeAllEditors()
 {
     // Every page, not only the current one: an editor may stay open on a tab left behind.
     for (int i = 0; i < ui->tabWidget->count(); ++i)
-        if (LnbCfgView *page = cfgView(i))
-            page->closeAllEditors();
+        if (LnbCfgView *lnbPage = page(i))
+            lnbPage->closeAllEditors();
 }
 
 void LnbView::defaultFocus() {}
@@ -185,10 +197,26 @@ void LnbView::on_leName_textChanged(QString arg1)
 // LnbCfgView
 
 LnbCfgView::LnbCfgView(int lnbIndex, LnbView *lnbView)
-    : QWidget(lnbView), ui(new Ui::LnbCfgView), m_lnbIndex(lnbIndex), m_lnbView(lnbView),
-      m_proxy(new Models::RemoveInvisibleProxy), m_lnbToolBar(new QToolBar(this)),
-      m_satelliteToolBar(new QToolBar(this))
+    : QWidget(lnbView), m_lnbIndex(lnbIndex), m_lnbView(lnbView), m_proxy(new Models::RemoveInvisibleProxy)
 {
+}
+
+void LnbCfgView::setVisible(bool visible)
+{
+    // Made while still hidden, the widgets are shown with the page, laid out for its first paint.
+    if (visible)
+        build();
+    QWidget::setVisible(visible);
+}
+
+void LnbCfgView::build()
+{
+    if (ui)
+        return;
+    ui = new Ui::LnbCfgView;
+    LnbView *lnbView = m_lnbView;
+    m_lnbToolBar = new QToolBar(this);
+    m_satelliteToolBar = new QToolBar(this);
     m_lnbToolBar->setObjectName(QStringLiteral("FileViewToolBar"));
     m_satelliteToolBar->setObjectName(QStringLiteral("FileViewToolBar"));
     ui->setupUi(this);
@@ -231,19 +259,34 @@ LnbCfgView::LnbCfgView(int lnbIndex, LnbView *lnbView)
     ui->LnbLayout->insertWidget(0, m_lnbToolBar);
     ui->SatelliteLayout->insertWidget(0, m_satelliteToolBar);
     ui->heterodynsView->setCurrentIndex(0);
+    if (m_model)
+        bindModel();
 }
 
 LnbCfgView::~LnbCfgView()
 {
     // The tables let go of the proxy before it goes.
-    ui->lnbCfgView->setModel(nullptr);
+    if (ui)
+        ui->lnbCfgView->setModel(nullptr);
     delete m_proxy;
     delete ui;
+}
+
+Models::LnbCfgModel *LnbCfgView::model() const
+{
+    return m_model;
 }
 
 void LnbCfgView::setModel(Models::LnbCfgModel *model)
 {
     m_model = model;
+    if (ui)
+        bindModel();
+}
+
+void LnbCfgView::bindModel()
+{
+    Models::LnbCfgModel *model = m_model;
     setViewModel(ui->tpListView, model->satelliteModel()->tpListModel());
     selectWholeRow(ui->tpListView, 0);
     m_proxy->setSourceModel(model);
@@ -259,6 +302,8 @@ void LnbCfgView::setModel(Models::LnbCfgModel *model)
 
 void LnbCfgView::updateLos()
 {
+    if (!ui)
+        return;
     while (ui->heterodynsView->count() > fixedPages) {
         QWidget *page = ui->heterodynsView->widget(fixedPages);
         ui->heterodynsView->removeItem(fixedPages);
@@ -289,7 +334,7 @@ void LnbCfgView::updateLos()
 
 void LnbCfgView::updateSatellite()
 {
-    if (!m_model)
+    if (!m_model || !ui)
         return;
     Models::SatelliteModel *satellite = m_model->satelliteModel();
     // Only what differs from the stored values is refilled, so typing keeps its place.
@@ -359,6 +404,7 @@ void LnbCfgView::tpAdd()
 {
     if (!m_model)
         return;
+    build();
     if (!m_model->satelliteModel()->canAddTp()) {
         QMessageBox::information(this, tr("Failed", "dialog title"),
                                  tr("Can't create new transponder", "dialog message"), QMessageBox::Ok);
@@ -371,11 +417,13 @@ void LnbCfgView::on_tpListView_doubleClicked(QModelIndex index)
 {
     if (!m_model || !index.isValid())
         return;
+    build();
     openEditTransponder(m_model->satelliteModel(), index.row(), ui->tpListView, m_lnbView, this);
 }
 
 void LnbCfgView::tpEdit()
 {
+    build();
     const QModelIndex current = ui->tpListView->currentIndex();
     if (current.isValid())
         on_tpListView_doubleClicked(current);
@@ -385,6 +433,7 @@ void LnbCfgView::tpRemove()
 {
     if (!m_model)
         return;
+    build();
     Models::TpListModel *list = m_model->satelliteModel()->tpListModel();
     for (int row : selectedRowsDescending(ui->tpListView->selectionModel())) {
         list->removeTp(row);
@@ -394,7 +443,7 @@ void LnbCfgView::tpRemove()
 
 bool LnbCfgView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->tpListView) {
+    if (ui && watched == ui->tpListView) {
         switch (tableCommand(event)) {
         case TableCommand::Edit:
             on_tpListView_doubleClicked(ui->tpListView->currentIndex());
@@ -418,6 +467,8 @@ bool LnbCfgView::eventFilter(QObject *watched, QEvent *event)
 
 void LnbCfgView::on_tpListView_customContextMenuRequested(QPoint pos)
 {
+    if (!ui)
+        return;
     popUpCellMenu(this, ui->tpListView, pos,
                   {{tr("Add", "contextmenu item"), [this] { tpAdd(); }},
                    {tr("Edit", "contextmenu item"), [this] { tpEdit(); }},
@@ -426,6 +477,9 @@ void LnbCfgView::on_tpListView_customContextMenuRequested(QPoint pos)
 
 void LnbCfgView::closeAllEditors()
 {
+    // A page not made yet has no editor open.
+    if (!ui)
+        return;
     commitAndCloseEditors(ui->lnbCfgView);
     for (QTableView *table : m_loTables)
         commitAndCloseEditors(table);
@@ -433,7 +487,7 @@ void LnbCfgView::closeAllEditors()
 
 void LnbCfgView::on_heterodynsView_currentChanged(int index)
 {
-    if (index >= 0)
+    if (ui && index >= 0)
         if (QWidget *page = ui->heterodynsView->widget(index))
             page->setFocus(Qt::OtherFocusReason);
 }
@@ -447,7 +501,7 @@ void LnbCfgView::on_satName_textChanged(QString arg1)
 
 void LnbCfgView::on_satOrbPos_valueChanged()
 {
-    if (m_model)
+    if (m_model && ui)
         m_model->satelliteModel()->setOrbitalPosition(uint(std::lround(ui->satOrbPos->value() * 10.0)));
 }
 

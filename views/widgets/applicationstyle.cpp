@@ -24,9 +24,14 @@ bool setApplicationStyle(unsigned index)
     // in place is left alone.
     if (!application || application->styleSheet() == text)
         return true;
-    // Replacing a sheet polishes each widget once more for every ancestor it has, some 40 ms an open
-    // tab: with a few dozen tabs the window is busy for a second or two, and says so.
+    // Qt replaces a sheet in place by polishing every widget once for itself and once more for each
+    // ancestor it has, each time reading the rules anew: an LNB profile's tab, some fifteen levels
+    // deep, takes a quarter of a second that way. Going back to the plain style first polishes each
+    // widget once on the way out and once under the new sheet, whatever its depth, and ends in the
+    // same looks.
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    if (!text.isEmpty() && !application->styleSheet().isEmpty())
+        application->setStyleSheet(QString());
     application->setStyleSheet(text);
     QApplication::restoreOverrideCursor();
     return true;

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolBox>
+#include <QToolButton>
 
 #include <memory>
 
@@ -67,6 +68,17 @@ struct LnbDesk : ViewFixtures::Desk
     }
 };
 
+// The class and name of every widget within, sorted.
+QStringList widgetNames(const QWidget *within)
+{
+    QStringList names;
+    for (const QWidget *widget : within->findChildren<QWidget *>())
+        names.append(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('#') +
+                     widget->objectName());
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 TEST(LnbView, OneTabPerLnbAddedAndRemovedAtTheEndOnly)
@@ -97,6 +109,37 @@ TEST(LnbView, OneTabPerLnbAddedAndRemovedAtTheEndOnly)
     EXPECT_EQ(desk.file->model()->lnbCount(), 1);
     for (int page = 0; page < desk.pages()->count(); ++page)
         EXPECT_EQ(desk.view->cfgView(page)->model(), desk.file->model()->lnbCfg(page));
+}
+
+TEST(LnbView, PagesBehindTheCurrentOneAreMadeWhenFirstShownAsTheFirstWas)
+{
+    LnbDesk desk(4);
+    desk.tabs.show();
+    QCoreApplication::processEvents();
+    QTabWidget *pages = desk.pages();
+    ASSERT_EQ(pages->count(), 4);
+    for (int page = 1; page < 4; ++page)
+        EXPECT_TRUE(pages->widget(page)->findChildren<QWidget *>().isEmpty()) << page;
+
+    const QStringList first = widgetNames(pages->widget(0));
+    EXPECT_EQ(first.filter(QStringLiteral("QToolBar#FileViewToolBar")).size(), 2);
+    for (int page = 1; page < 4; ++page) {
+        pages->setCurrentIndex(page);
+        // Shown whole at once, before any event is served: the first paint finds the form.
+        auto *box = pages->widget(page)->findChild<QToolBox *>(QStringLiteral("heterodynsView"));
+        ASSERT_TRUE(box) << page;
+        EXPECT_TRUE(box->isVisible()) << page;
+        auto *typeButton =
+            pages->widget(page)->findChild<QToolButton *>(QStringLiteral("actionChangeLnbType"));
+        ASSERT_TRUE(typeButton) << page;
+        EXPECT_TRUE(typeButton->isVisible()) << page;
+        EXPECT_EQ(widgetNames(pages->widget(page)), first) << page;
+        Models::LnbCfgModel *lnb = desk.file->model()->lnbCfg(page);
+        EXPECT_EQ(desk.view->cfgView(page)->model(), lnb);
+        const auto *table = desk.onPage<QTableView>(page, "lnbCfgView");
+        EXPECT_EQ(table->model()->index(0, 0).data().toString(), lnb->index(0, 0).data().toString()) << page;
+        EXPECT_EQ(box->count(), 2 + lnb->loModelCount()) << page;
+    }
 }
 
 TEST(LnbView, ANewTypeRebuildsTheOscillatorPages)
