@@ -5,6 +5,7 @@
 // can be: its buttons, the shortcuts of its actions, the entries of its context menus.
 #include "desk_fixture.h"
 #include "held_first_read.h"
+#include "inside_a_device_wait.h"
 #include "../../models/document_fixtures.h"
 
 #include "documentviews/fileview.h"
@@ -611,14 +612,7 @@ TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHold
     TestSupport::BoxScript boxes;
     DialogCloser dialogs;
     TestSupport::HeldFirstRead held(desk.device, 60000);
-    bool ran = false;
-    QTimer inTheWait;
-    QObject::connect(&inTheWait, &QTimer::timeout, [&]() {
-        if (ran || held.opened || !Models::DriveWorkers::instance()->isWaiting())
-            return;
-        inTheWait.stop();
-        ran = true;
-
+    TestSupport::InsideADeviceWait inTheWait([&]() {
         QTest::keyClick(about, Qt::Key_Escape);
         EXPECT_TRUE(about.isNull() || !about->isVisible()) << "Escape did not close the dialog that was up";
         desk.placeAsAtTheStart();
@@ -676,10 +670,9 @@ TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHold
         EXPECT_TRUE(desk.window.isVisible());
         held.open();
     });
-    inTheWait.start(5);
 
     EXPECT_TRUE(desk.townView->save());
-    EXPECT_TRUE(ran) << "no command was given inside the wait";
+    EXPECT_TRUE(inTheWait.ran()) << "no command was given inside the wait";
     ASSERT_FALSE(desk.townView.isNull());
     EXPECT_FALSE(desk.townView->isModified());
     EXPECT_EQ(desk.scene(true).mid(0, 3), QStringList({"tabs 2, current 1", "tab  Home", "tab  Renamed"}));
@@ -867,23 +860,16 @@ TEST(CommandsInADeviceWait, ARefusedInputLeavesTheFocusAndTheCurrentItemsWhereTh
         const std::string before = scene();
 
         TestSupport::HeldFirstRead held(desk.device, 60000);
-        bool ran = false;
         QString told;
-        QTimer inTheWait;
-        QObject::connect(&inTheWait, &QTimer::timeout, [&]() {
-            if (ran || held.opened || !Models::DriveWorkers::instance()->isWaiting())
-                return;
-            inTheWait.stop();
-            ran = true;
+        const TestSupport::InsideADeviceWait inTheWait([&]() {
             desk.popup()->setPopupText(QString());
             c.give();
             QCoreApplication::processEvents();
             told = desk.popupText();
             held.open();
         });
-        inTheWait.start(5);
         EXPECT_TRUE(desk.townView->save());
-        ASSERT_TRUE(ran);
+        ASSERT_TRUE(inTheWait.ran());
         EXPECT_EQ(told, c.told ? refusal : QString());
         EXPECT_TRUE(QTest::qWaitFor(active, 5000));
         EXPECT_EQ(scene(), before);
