@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -227,6 +228,20 @@ private:
                        << QString::number(model ? model->rowCount(pane->rootIndex()) : 0);
             }
             answer("current:" + (texts + places).join(QLatin1Char('|')));
+        } else if (command == QLatin1String("cell")) {
+            const QTableView *table = currentTable();
+            const QModelIndex current = table ? table->currentIndex() : QModelIndex();
+            answer(QStringLiteral("cell:%1,%2").arg(current.row()).arg(current.column()));
+        } else if (command == QLatin1String("cellat")) {
+            // Where the cell "row column" of the current tab's table is, as where answers.
+            const QTableView *table = currentTable();
+            const QModelIndex index =
+                table && table->model()
+                    ? table->model()->index(argument.section(QLatin1Char(' '), 0, 0).toInt(),
+                                            argument.section(QLatin1Char(' '), 1, 1).toInt())
+                    : QModelIndex();
+            answer("cellat:" +
+                   (index.isValid() ? centreOf(table->viewport(), table->visualRect(index)) : QString()));
         } else if (command == QLatin1String("waiting")) {
             answer(Views::deviceWaitInProgress() ? "waiting:1" : "waiting:0");
         } else if (command == QLatin1String("windows")) {
@@ -372,6 +387,11 @@ private:
     {
         QTabWidget *tabs = tabArea();
         return tabs ? tabs->currentWidget() : nullptr;
+    }
+    QTableView *currentTable() const
+    {
+        QWidget *view = currentView();
+        return view ? view->findChild<QTableView *>() : nullptr;
     }
     QString currentTabText() const
     {

@@ -298,15 +298,16 @@ private:
     QList<QByteArray> m_lines;
 };
 
-// Saves a channel plan of that name into the storage at root and answers its path, empty when it
-// could not be saved.
-inline QString savePlan(const QString &root, const char *name)
+// Saves a channel plan of that name and of that many channels into the storage at root and answers
+// its path, empty when it could not be saved.
+inline QString savePlan(const QString &root, const char *name, int channels = 1)
 {
     {
         Ostrel::Models::Storage store(nullptr, root, Ostrel::Models::AnalyserStorage);
         tChPlan *plan = ChPlanNew(CHPLAN_MAX_CHANNELS, nullptr);
         ChPlanSetName(plan, name);
-        ChPlanAddNew(plan, 0, 175250000u, nullptr);
+        for (int i = 0; i < channels; ++i)
+            ChPlanAddNew(plan, 0, 175250000u + uint32_t(i) * 8000000u, nullptr);
         uint32_t id = 0;
         const int saved = ChPlanSave(plan, store.drive(), &id);
         ChPlanFree(plan);

@@ -3,6 +3,7 @@
 #include "devicecalls/devicewait.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -18,7 +19,9 @@
 #include <QSizeGrip>
 #include <QSplitterHandle>
 #include <QTabBar>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace Ostrel {
 namespace Views {
@@ -71,6 +74,20 @@ bool wheelChangesValue(const QObject *object)
            qobject_cast<const QAbstractSlider *>(object) || qobject_cast<const QTabBar *>(object);
 }
 
+// Whether the wheel landing on the widget goes on to one that changes a value (a spin box's own
+// line edit passes it to the spin box) before a view or a scroll bar scrolls with it.
+bool wheelReachesAValue(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (wheelChangesValue(w))
+            return true;
+        if (qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QScrollBar *>(w) ||
+            w->isWindow())
+            return false;
+    }
+    return false;
+}
+
 const QWidget *popupOf(const QObject *object)
 {
     const auto *widget = qobject_cast<const QWidget *>(object);
@@ -116,7 +133,9 @@ Hold holdFor(const QObject *watched, const QEvent *event, const QWidget *window)
             return Hold::Pass;
         return Hold::Silently;
     case QEvent::Wheel:
-        return wheelChangesValue(watched) ? Hold::Silently : Hold::Pass;
+        return watched->isWidgetType() && wheelReachesAValue(static_cast<const QWidget *>(watched))
+                   ? Hold::Silently
+                   : Hold::Pass;
     case QEvent::ContextMenu:
         // A menu asked for with the mouse follows its press, which told.
         return static_cast<const QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Mouse
@@ -130,6 +149,40 @@ Hold holdFor(const QObject *watched, const QEvent *event, const QWidget *window)
     default:
         return Hold::Pass;
     }
+}
+
+// The widget that a press, a double click or a wheel that the window system hands to the window
+// lands on, as Qt picks it; null for other events, and where an open menu or a widget that grabbed
+// the mouse takes it wherever it lands (the gate then judges it on the widget, as ever).
+QWidget *landingOf(const QWindow *window, const QEvent *event)
+{
+    QPoint at;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // The second press of a double click reaches no widget: its double click does.
+        if (static_cast<const QMouseEvent *>(event)->flags().testFlag(Qt::MouseEventCreatedDoubleClick))
+            return nullptr;
+        at = static_cast<const QMouseEvent *>(event)->pos();
+        break;
+    case QEvent::MouseButtonDblClick:
+        at = static_cast<const QMouseEvent *>(event)->pos();
+        break;
+    case QEvent::Wheel:
+        at = static_cast<const QWheelEvent *>(event)->position().toPoint();
+        break;
+    default:
+        return nullptr;
+    }
+    if (QApplication::activePopupWidget() || QWidget::mouseGrabber())
+        return nullptr;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *top : windows) {
+        if (top->windowHandle() == window) {
+            QWidget *child = top->childAt(at);
+            return child ? child : top;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -194,6 +247,13 @@ bool CommandGate::belongsToWindow(const QObject *object) const
 
 bool CommandGate::eventFilter(QObject *watched, QEvent *event)
 {
+    // Qt gives the focus to the widget that a press or a wheel from the window system lands on
+    // before this filter sees the event there: such an input is judged as its window receives it,
+    // and one refused never reaches a widget, so that the focus and the current items stay.
+    if (watched->isWindowType()) {
+        QWidget *landing = landingOf(static_cast<QWindow *>(watched), event);
+        return landing && eventFilter(landing, event);
+    }
     Hold hold = holdFor(watched, event, m_window);
     if (hold == Hold::Pass || !m_window || !holds() || !belongsToWindow(watched))
         return false;

@@ -7,7 +7,9 @@
 // The user is told once per attempt. Left alone: dialogs and message boxes (the wait window's Cancel
 // and Escape among them), the window's close (which the window puts off), scrolling, resizing,
 // painting and timers, the closing of an open menu, and everything while neither is on. So a new
-// action, key or button of the window is held without its author having to know of the waits.
+// action, key or button of the window is held without its author having to know of the waits. A
+// press or a wheel from the window system is judged as the window receives it, before Qt gives the
+// focus to the widget it lands on: an input refused moves neither the focus nor a current item.
 #pragma once
 
 #include <QObject>

@@ -5,6 +5,7 @@
 // can be: its buttons, the shortcuts of its actions, the entries of its context menus.
 #include "desk_fixture.h"
 #include "held_first_read.h"
+#include "inside_a_device_wait.h"
 #include "../../models/document_fixtures.h"
 
 #include "documentviews/fileview.h"
@@ -34,6 +35,8 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QSpontaneKeyEvent>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -277,6 +280,17 @@ void dropOn(QWidget *widget, const QPoint &at, Models::TreeItem *item)
     QApplication::sendEvent(widget, &move);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &drop);
+}
+
+// The wheel turned by notches (up where more than 0) over the point of the window, as the window
+// system gives it: Qt's test library has no wheel for a window.
+void wheelOver(QWindow *window, const QPoint &at, int notches)
+{
+    QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As Qt's test library gives its spontaneous keys: sendEvent would make the event the program's.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(window, &wheel);
 }
 
 // The open context menu of the window, or null.
@@ -598,14 +612,7 @@ TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHold
     TestSupport::BoxScript boxes;
     DialogCloser dialogs;
     TestSupport::HeldFirstRead held(desk.device, 60000);
-    bool ran = false;
-    QTimer inTheWait;
-    QObject::connect(&inTheWait, &QTimer::timeout, [&]() {
-        if (ran || held.opened || !Models::DriveWorkers::instance()->isWaiting())
-            return;
-        inTheWait.stop();
-        ran = true;
-
+    TestSupport::InsideADeviceWait inTheWait([&]() {
         QTest::keyClick(about, Qt::Key_Escape);
         EXPECT_TRUE(about.isNull() || !about->isVisible()) << "Escape did not close the dialog that was up";
         desk.placeAsAtTheStart();
@@ -626,6 +633,9 @@ TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHold
         QApplication::sendEvent(localPane->viewport(), &wheel);
         EXPECT_GT(bar->value(), 0) << "the wheel did not scroll the pane";
         bar->setValue(0);
+        wheelOver(window, localPane->viewport()->mapTo(&desk.window, inThePane), -1);
+        EXPECT_GT(bar->value(), 0) << "the wheel given through the window did not scroll the pane";
+        bar->setValue(0);
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() * 3 / 4));
         EXPECT_GT(bar->value(), 0) << "a click on the scroll bar did not scroll the pane";
         desk.placeAsAtTheStart();
@@ -635,6 +645,16 @@ TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHold
         EXPECT_FALSE(menu.isNull());
         QTest::keyClick(window, Qt::Key_Escape);
         EXPECT_TRUE(menu.isNull() || !menu->isVisible()) << "Escape did not close the menu";
+        // So does a click beside it, as the window system gives it, on the tab's table.
+        desk.window.on_deviceView_customContextMenuRequested(
+            devicePane->visualRect(devicePane->currentIndex()).center());
+        const QPointer<QMenu> clickedAway = openMenu();
+        EXPECT_FALSE(clickedAway.isNull());
+        QTableView *table = desk.townTable();
+        const QRect cell = table->visualRect(table->model()->index(1, 0));
+        QTest::mouseClick(window, Qt::LeftButton, {}, table->viewport()->mapTo(&desk.window, cell.center()));
+        EXPECT_TRUE(clickedAway.isNull() || !clickedAway->isVisible())
+            << "a click beside the menu did not close it";
         if (refusals) {
             EXPECT_EQ(refusals->count(), toldBefore) << "told about what keeps working";
         }
@@ -650,10 +670,9 @@ TEST(CommandsInADeviceWait, EachIsRefusedWithItsNoticeOrPutOffAndWhatTheWaitHold
         EXPECT_TRUE(desk.window.isVisible());
         held.open();
     });
-    inTheWait.start(5);
 
     EXPECT_TRUE(desk.townView->save());
-    EXPECT_TRUE(ran) << "no command was given inside the wait";
+    EXPECT_TRUE(inTheWait.ran()) << "no command was given inside the wait";
     ASSERT_FALSE(desk.townView.isNull());
     EXPECT_FALSE(desk.townView->isModified());
     EXPECT_EQ(desk.scene(true).mid(0, 3), QStringList({"tabs 2, current 1", "tab  Home", "tab  Renamed"}));
@@ -748,4 +767,121 @@ TEST(CommandsInADownload, EachIsRefusedWithItsNoticeAndTheDownloadThenSaysWhatIs
     EXPECT_EQ(results(desk.local()->rootPath()), QStringList());
     EXPECT_TRUE(QTest::qWaitFor([&]() { return !desk.window.isVisible(); }, 10000)) << "the close was not made";
     EXPECT_EQ(boxes.titles(), QStringList({"Download", "Unsaved changes"}));
+}
+
+// A press, a double click, Tab or the wheel over a value that the window refuses during a device
+// wait, given as the window system gives the user's mouse and keys: the focus, the tab's current
+// cell, the panes' current rows and the value stay as they were, and the next keys reach the widget
+// that had them.
+TEST(CommandsInADeviceWait, ARefusedInputLeavesTheFocusAndTheCurrentItemsWhereTheyWere)
+{
+    WaitDesk desk;
+    ASSERT_TRUE(desk.ready);
+    desk.enterThePlans();
+    QWindow *window = desk.window.windowHandle();
+    QTableView *table = desk.townTable();
+    auto *name = desk.townView->findChild<QLineEdit *>(QStringLiteral("leName"));
+    Views::FileListView *localPane = desk.localPane();
+    // A value in the tab that the wheel would turn (and give the focus to), as a cell's editor is.
+    auto *value = new QSpinBox(desk.townView);
+    desk.townView->layout()->addWidget(value);
+    value->show();
+    const auto centreOf = [&desk](const QWidget *widget, const QRect &area) {
+        return widget->mapTo(&desk.window, area.center());
+    };
+    const auto onTheCell = [&]() {
+        return centreOf(table->viewport(), table->visualRect(table->model()->index(1, 1)));
+    };
+    const auto onALocalRow = [&]() {
+        return centreOf(localPane->viewport(), localPane->visualRect(localPane->model()->index(3, 0)));
+    };
+    // Where the keys and the current items are (My Computer shows its sections), and the value.
+    const auto scene = [&]() {
+        const QWidget *focus = QApplication::focusWidget();
+        const QModelIndex cell = table->currentIndex();
+        return QStringLiteral(
+                   "focus %1, cell %2,%3, device row %4, local row %5, name %6 at %7 selected %8, value %9")
+            .arg(focus ? focus->objectName() + QLatin1Char(' ') +
+                             QLatin1String(focus->metaObject()->className())
+                       : QStringLiteral("none"))
+            .arg(cell.row())
+            .arg(cell.column())
+            .arg(desk.devicePane()->currentIndex().row())
+            .arg(localPane->currentIndex().row())
+            .arg(name->text())
+            .arg(name->cursorPosition())
+            .arg(name->selectedText())
+            .arg(value->value())
+            .toStdString();
+    };
+
+    struct Case
+    {
+        const char *name;
+        bool fromThePane; // else the name field has the keys
+        std::function<void()> give;
+        bool told = true; // the wheel over a value is refused without a word, as ever
+    };
+    const Case cases[] = {
+        {"a click on a cell of the table", false,
+         [&]() { QTest::mouseClick(window, Qt::LeftButton, {}, onTheCell()); }},
+        {"a right click on a cell of the table", false,
+         [&]() { QTest::mouseClick(window, Qt::RightButton, {}, onTheCell()); }},
+        {"a double click on a cell of the table", false,
+         [&]() { QTest::mouseDClick(window, Qt::LeftButton, {}, onTheCell()); }},
+        {"a click on a row of My Computer", false,
+         [&]() { QTest::mouseClick(window, Qt::LeftButton, {}, onALocalRow()); }},
+        {"the wheel over the value", false, [&]() { wheelOver(window, centreOf(value, value->rect()), 1); },
+         false},
+        {"Tab in the name field", false, [&]() { QTest::keyClick(window, Qt::Key_Tab); }},
+        {"a click on a cell of the table from My Computer", true,
+         [&]() { QTest::mouseClick(window, Qt::LeftButton, {}, onTheCell()); }},
+        {"a click on another row of My Computer", true,
+         [&]() { QTest::mouseClick(window, Qt::LeftButton, {}, onALocalRow()); }},
+        {"Tab in My Computer", true, [&]() { QTest::keyClick(window, Qt::Key_Tab); }},
+    };
+    const auto active = [&desk]() { return QApplication::activeWindow() == &desk.window; };
+    int saves = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.placeAsAtTheStart();
+        ASSERT_TRUE(QTest::qWaitFor(active, 5000));
+        WaitDesk::place(localPane, QModelIndex(), desk.localIndex(desk.home->section()));
+        table->setCurrentIndex(table->model()->index(0, 0));
+        const QString named = QStringLiteral("Saved %1").arg(++saves);
+        name->setText(named);
+        ASSERT_TRUE(desk.townView->isModified());
+        if (c.fromThePane) {
+            localPane->setFocus(Qt::OtherFocusReason);
+        } else {
+            name->setFocus(Qt::OtherFocusReason);
+            name->setCursorPosition(3);
+        }
+        const std::string before = scene();
+
+        TestSupport::HeldFirstRead held(desk.device, 60000);
+        QString told;
+        const TestSupport::InsideADeviceWait inTheWait([&]() {
+            desk.popup()->setPopupText(QString());
+            c.give();
+            QCoreApplication::processEvents();
+            told = desk.popupText();
+            held.open();
+        });
+        EXPECT_TRUE(desk.townView->save());
+        ASSERT_TRUE(inTheWait.ran());
+        EXPECT_EQ(told, c.told ? refusal : QString());
+        EXPECT_TRUE(QTest::qWaitFor(active, 5000));
+        EXPECT_EQ(scene(), before);
+
+        if (c.fromThePane) {
+            const int row = localPane->currentIndex().row();
+            QTest::keyClick(window, Qt::Key_Down);
+            EXPECT_EQ(localPane->currentIndex().row(), row + 1) << "Down did not move My Computer's row";
+        } else {
+            QTest::keyClick(window, Qt::Key_Q);
+            EXPECT_EQ(name->text().toStdString(), QString(named).insert(3, QLatin1Char('q')).toStdString())
+                << "the letter did not reach the name field";
+        }
+    }
 }

@@ -22,6 +22,7 @@
 #include "tree/storage.h"
 #include "test_support.h"
 #include "hanging_rename.h"
+#include "inside_a_device_wait.h"
 #include "volume_fixtures.h"
 
 #include "store/localdrive.h"
@@ -58,6 +59,7 @@
 
 using namespace Ostrel;
 using TestSupport::BoxAnswers;
+using TestSupport::InsideADeviceWait;
 
 namespace {
 
@@ -751,30 +753,6 @@ QByteArray bytesOf(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Runs action once, from the event loop, as soon as a call into a device is waited for with the
-// events served: inside that wait, as a key the user presses then.
-class InsideADeviceWait
-{
-public:
-    explicit InsideADeviceWait(std::function<void()> action) : m_action(std::move(action))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this]() {
-            if (!Models::DriveWorkers::instance()->isWaiting())
-                return;
-            m_timer.stop();
-            m_ran = true;
-            m_action();
-        });
-        m_timer.start(5);
-    }
-    bool ran() const { return m_ran; }
-
-private:
-    std::function<void()> m_action;
-    QTimer m_timer;
-    bool m_ran = false;
-};
 
 const QString refusal = QStringLiteral("Waiting for a device to answer. Try again in a moment.");
 
