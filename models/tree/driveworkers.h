@@ -39,6 +39,9 @@ constexpr int transferBoundMs = 600000;
 // gives the device as long to list it before it leaves the listing to the event loop.
 constexpr int answerGraceMs = 250;
 
+// How often the bar of a long call moves.
+constexpr int progressIntervalMs = 100;
+
 // A bar that moves with a call: tick is called every intervalMs while its wait serves events.
 struct WaitTicks
 {

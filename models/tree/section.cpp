@@ -3,6 +3,7 @@
 #include "constants.h"
 #include "tree/documentfactory.h"
 #include "tree/driveworkers.h"
+#include "tree/removal.h"
 #include "tree/storage.h"
 #include "tree/transfer.h"
 
@@ -184,7 +185,7 @@ bool Section::listsTheRestNow() const
     return m_cutShort && owner && owner->isAnswering();
 }
 
-std::function<QSet<quint32>()> Section::listingTask() const
+std::function<QVector<quint32>()> Section::idsTask() const
 {
     tFmDrive *target = drive();
     const uint32_t kind = uint32_t(sectionFolderKind(m_index));
@@ -192,12 +193,27 @@ std::function<QSet<quint32>()> Section::listingTask() const
     return [target, kind]() {
         int count = 0; // all of them
         uint32_t *ids = FmListKindAlloc(target, kind, nullptr, &count);
-        QSet<quint32> found;
-        for (int i = 0; i < count; ++i)
-            found.insert(ids[i]);
+        QVector<quint32> found(ids ? count : 0);
+        for (int i = 0; i < found.size(); ++i)
+            found[i] = ids[i];
         FmFreeList(ids);
         return found;
     };
+}
+
+std::function<QSet<quint32>()> Section::listingTask() const
+{
+    const std::function<QVector<quint32>()> ids = idsTask();
+    return [ids]() {
+        const QVector<quint32> found = ids();
+        return QSet<quint32>(found.begin(), found.end());
+    };
+}
+
+bool Section::filesOnDrive(QVector<quint32> *ids)
+{
+    const Storage *owner = storage();
+    return owner && isValidSection() && owner->runOnOwnDrive<QVector<quint32>>(probeBoundMs, idsTask(), ids);
 }
 
 bool Section::differsFromListing(const QSet<quint32> &listed) const
@@ -546,15 +562,10 @@ int Section::moveTo(TreeItem *destination)
 
 int Section::clear()
 {
-    if (hasUnloadedChildren())
-        loadChildren();
-    int removed = 0;
-    for (int i = childCount() - 1; i >= 0; --i) {
-        File *f = file(i);
-        if (f && f->remove())
-            ++removed;
-    }
-    return removed;
+    // The files are not listed first: a removal reads none of them.
+    Removal removal;
+    removal.addSection(this);
+    return removal.run();
 }
 
 QList<TreeItem *> Section::sameNameFiles(TreeItem *item)

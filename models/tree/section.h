@@ -47,7 +47,12 @@ public:
     bool containsFileId(quint32 fileIdx) const;
     void reloadChildren();
     int transferTo(TreeItem *destination);
+    // Removes every file that the section's folder holds (Removal::addSection); the number that
+    // went.
     int clear();
+    // The ids of the files the section's folder holds now, in the order of one walk of it (a call
+    // on its drive); false when the device did not answer.
+    bool filesOnDrive(QVector<quint32> *ids);
     QList<TreeItem *> sameNameFiles(TreeItem *item);
     File *createNewFile();
 
@@ -140,7 +145,9 @@ private:
     // Whether the drive lists other files than the section's last listing found: another program
     // made, removed or renamed one since. False when the drive does not answer within its bound.
     bool listsOtherFiles();
-    // The ids of the section's files on its drive, as a call that owns what it uses.
+    // The ids of the section's files on its drive, in walk order and as a set, as calls that own
+    // what they use.
+    std::function<QVector<quint32>()> idsTask() const;
     std::function<QSet<quint32>()> listingTask() const;
     bool differsFromListing(const QSet<quint32> &listed) const;
     QSet<quint32> m_listedIds;
