@@ -652,7 +652,8 @@ void compareClear()
     const auto paths = [count](const QString &root) {
         std::vector<std::string> all;
         for (int n = 1; n <= count; ++n)
-            all.push_back(BenchCompare::Encoded(kindFolder(root, FM_KIND_TVLOG) + kindFileName(FM_KIND_TVLOG, n)));
+            all.push_back(
+                BenchCompare::Encoded(kindFolder(root, FM_KIND_TVLOG) + kindFileName(FM_KIND_TVLOG, n)));
         return all;
     };
     const auto left = [](const QString &root) {

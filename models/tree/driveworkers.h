@@ -246,7 +246,8 @@ bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task
     DriveWorkers::EventsHeldBack *heldBack = workers->eventsHeldBack();
     // A call that may be left to run keeps its drive until it returns.
     const std::shared_ptr<void> keep = heldBack ? workers->hold(root) : nullptr;
-    const QFuture<T> future = startCall<T>(workers->pool(root), task, call, [ended, keep]() { ended->release(); });
+    const QFuture<T> future =
+        startCall<T>(workers->pool(root), task, call, [ended, keep]() { ended->release(); });
     // The bound is one of silence: a slow device that answers is waited for.
     const DriveWorkers::Silence silence = [call]() { return LocalDriveCallSilentMs(call.get()); };
     const auto giveUp = [&call, &how]() {
@@ -254,16 +255,16 @@ bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task
             how.unsettled();
         return false;
     };
+    const int graceMs = qBound(0, how.graceMs, boundMs);
     if (heldBack) {
         if (!ended->tryAcquire(1, heldBack->msLeft())) {
             workers->leave(heldBack, root, future, boundMs, silence);
             return giveUp();
         }
-    } else if (!ended->tryAcquire(1, qBound(0, how.graceMs, boundMs))) {
+    } else if (!ended->tryAcquire(1, graceMs)) {
         if (how.slow)
             how.slow(true);
-        const bool answered =
-            workers->wait(root, future, boundMs, silence, how.ticks, nullptr, qBound(0, how.graceMs, boundMs));
+        const bool answered = workers->wait(root, future, boundMs, silence, how.ticks, nullptr, graceMs);
         if (how.slow)
             how.slow(false);
         if (!answered)

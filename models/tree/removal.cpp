@@ -56,8 +56,8 @@ QVector<bool> removeOnDrive(Storage *storage, const QVector<quint32> &ids, const
             tried(job->done.load());
     };
     int answer = 0;
-    const bool answered =
-        storage->runOnOwnDrive<int>(fileWorkBoundMs, task, &answer, eventsServedAtOnce(WaitTicks{progressIntervalMs, tell}));
+    const bool answered = storage->runOnOwnDrive<int>(
+        fileWorkBoundMs, task, &answer, eventsServedAtOnce(WaitTicks{progressIntervalMs, tell}));
     if (!answered)
         job->stop.store(true);
     // Read once: a call that runs on after its wait gave up may try one more, which is not counted.

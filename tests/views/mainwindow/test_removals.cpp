@@ -180,8 +180,8 @@ TEST(Removals, ARemovalThatTheDeviceStopsAnsweringPartWayCountsWhatWentAndLeaves
         SCOPED_TRACE(nameOf(command));
         Desk desk;
         const int logCount = 20;
-        const QString root = volumeWithLogs(logCount, {QStringLiteral("RFSTAT/RFSTAT01.CSV"),
-                                                       QStringLiteral("RFSTAT/RFSTAT02.CSV")});
+        const QString root = volumeWithLogs(
+            logCount, {QStringLiteral("RFSTAT/RFSTAT01.CSV"), QStringLiteral("RFSTAT/RFSTAT02.CSV")});
         Models::Storage *device = desk.attach(root);
         ASSERT_NE(device, nullptr);
         Models::Section *logs = listed(device, Models::ChannelLogType);

@@ -812,8 +812,8 @@ constexpr int stopMs = 3000;
 std::atomic<qint64> stoppedUntilMs{0};
 qint64 steadyMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 uint32_t stopsAtItsFirstRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle)
 {
