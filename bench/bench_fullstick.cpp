@@ -10,10 +10,13 @@
 // on a stick served afresh from one image (bench_fat.h), after a `sync`; a stick's storage is made
 // under a device list, as the program makes it. The peer's process starts are taken out as
 // bench_cp.h does: the same commands over an empty folder (or no file) right after, in the same
-// round. The files are made once: one channel log, RF page, IPTV page, channel plan and limit plan
-// written by their own writers, their bytes copied to the other names. $BENCH_ONLY=list, attach or
-// download runs one group. Everything is made below $BENCH_DIR (default: the system's temporary
-// folder).
+// round. It also clears Channel Logs of 999 logs on a stick through the program's window, as its
+// Clear section does once the question is answered (the section listed as the pane shows it), against
+// `rm` of the same files and `sync -f`, with the longest time the window left a 20 ms ping unanswered
+// meanwhile, and a limit row: the same files unlinked from within this process. The files are made
+// once: one channel log, RF page, IPTV page, channel plan and limit plan written by their own
+// writers, their bytes copied to the other names. $BENCH_ONLY=list, attach, download or clear runs
+// one group. Everything is made below $BENCH_DIR (default: the system's temporary folder).
 
 #include "base/levelunit.h"
 #include "channels/chplan.h"
@@ -28,24 +31,35 @@
 #include "tree/section.h"
 #include "tree/storage.h"
 
+#include "mainwindow/mainwindow.h"
+#include "panes/filelistview.h"
+#include "widgets/messagebox.h"
+
 #include "bench_compare.h"
 #include "bench_cp.h"
 #include "bench_fat.h"
+#include "bench_pinger.h"
 
+#include <QApplication>
 #include <QBuffer>
-#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Ostrel::Models;
 
@@ -546,11 +560,193 @@ void compareDownload(const QString &image)
                            result, results, results);
 }
 
+// The window's only volume: the stick of the round, while one is plugged.
+class StickVolume : public VolumeSource
+{
+public:
+    QList<VolumeInfo> volumes() const override
+    {
+        if (root.isEmpty())
+            return {};
+        VolumeInfo volume;
+        volume.rootPath = root;
+        volume.fileSystemType = QStringLiteral("FAT32");
+        volume.removable = volume.ready = volume.valid = true;
+        volume.readOnly = false;
+        return {volume};
+    }
+    QString root;
+};
+
+// The program's window over the stick of each round, with its question boxes answered: the offer of
+// a new stick's results declined, the clear's question answered Yes.
+struct ClearWindow
+{
+    StickVolume *volume = new StickVolume();
+    Ostrel::Views::MainWindow window{nullptr, std::unique_ptr<VolumeSource>(volume)};
+    DeviceListModel *devices = static_cast<DeviceListModel *>(
+        window.findChild<Ostrel::Views::FileListView *>(QStringLiteral("deviceView"))->model());
+    BenchCompare::Pinger pinger;
+    QTimer answers;
+    double answeredAt = 0; // when the clear's question was answered
+
+    ClearWindow()
+    {
+        QObject::connect(&answers, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<Ostrel::Views::MessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            const bool clear = box->title() == QLatin1String("Clear sections");
+            if (clear) {
+                pinger.reset();
+                answeredAt = BenchCompare::Now();
+            }
+            box->buttonBox()->button(clear ? QDialogButtonBox::Yes : QDialogButtonBox::No)->click();
+        });
+        answers.start(10);
+        window.show();
+        BenchCompare::ServeEvents(300);
+    }
+
+    // The Channel Logs of the stick at root once the window took it, listed as its pane lists them;
+    // null when the window did not take it.
+    Section *attach(const QString &root)
+    {
+        volume->root = root;
+        devices->updateList();
+        BenchCompare::ServeEvents(100); // the offer of its results, declined
+        DeviceList *list = devices->deviceList();
+        for (int i = 0; i < list->childCount(); ++i) {
+            Storage *storage = list->storage(i);
+            if (storage->rootPath() != root)
+                continue;
+            storage->loadChildren();
+            Section *logs = storage->section(ChannelLogType);
+            logs->loadChildren();
+            return logs;
+        }
+        return nullptr;
+    }
+    void unplug()
+    {
+        volume->root.clear();
+        devices->updateList();
+        BenchCompare::ServeEvents(100);
+    }
+};
+
+// Clearing Channel Logs of 999 logs: the window's Clear section, from the answer to its question to
+// its return, against `rm` of the files and `sync -f` of the stick (less their process starts), and
+// the files unlinked from within this process.
+void compareClear()
+{
+    const int count = 999;
+    const QString image = listingImage(FM_KIND_TVLOG, count);
+    if (image.isEmpty()) {
+        std::fprintf(stderr, "mkfs.vfat or mtools failed: no clear rows\n");
+        return;
+    }
+    ClearWindow shown;
+    std::vector<double> pings;
+    const QString noFile = g_work->path() + QStringLiteral("/clear-none");
+    const auto paths = [count](const QString &root) {
+        std::vector<std::string> all;
+        for (int n = 1; n <= count; ++n)
+            all.push_back(
+                BenchCompare::Encoded(kindFolder(root, FM_KIND_TVLOG) + kindFileName(FM_KIND_TVLOG, n)));
+        return all;
+    };
+    const auto left = [](const QString &root) {
+        return int(QDir(kindFolder(root, FM_KIND_TVLOG)).entryList(QDir::Files).size());
+    };
+    const std::vector<double> medians = BenchCompare::AlternateRuns(
+        kStickRounds,
+        {[&] {
+             return onAFreshStick(image, [&](const QString &root) {
+                 Section *logs = shown.attach(root);
+                 if (!logs || logs->childCount() != count) {
+                     std::fprintf(stderr, "the window did not list the stick's %d logs\n", count);
+                     shown.unplug();
+                     return 0.0;
+                 }
+                 const QModelIndexList rows{shown.devices->indexOfItem(logs)};
+                 BenchCompare::Clean();
+                 double returnedAt = 0;
+                 shown.answeredAt = 0;
+                 // From the event loop, as the section's menu entry runs it.
+                 QTimer::singleShot(0, [&] {
+                     shown.window.clearSections(rows, shown.devices);
+                     returnedAt = BenchCompare::Now();
+                 });
+                 while (returnedAt == 0)
+                     BenchCompare::ServeEvents(10);
+                 BenchCompare::ServeEvents(60); // the ping that follows the return
+                 pings.push_back(shown.pinger.longestSeconds());
+                 if (left(root) != 0)
+                     std::fprintf(stderr, "the clear left %d logs\n", left(root));
+                 shown.unplug();
+                 return returnedAt - shown.answeredAt;
+             });
+         },
+         [&] {
+             return onAFreshStick(image, [&](const QString &root) {
+                 std::vector<std::string> rm{"rm"};
+                 const std::vector<std::string> files = paths(root);
+                 rm.insert(rm.end(), files.begin(), files.end());
+                 BenchCompare::Clean();
+                 const double begin = BenchCompare::Now();
+                 bool done = BenchCompare::RunProgram(rm);
+                 done = BenchCompare::RunProgram({"sync", "-f", BenchCompare::Encoded(root)}) && done;
+                 const double seconds = BenchCompare::Now() - begin;
+                 if (!done || left(root) != 0)
+                     std::fprintf(stderr, "rm or sync failed\n");
+                 return seconds - timedQuietly({"rm", "-f", BenchCompare::Encoded(noFile)}) -
+                        timedQuietly({"sync", "-f", BenchCompare::Encoded(emptyFolder())});
+             });
+         },
+         [&] {
+             return onAFreshStick(image, [&](const QString &root) {
+                 const std::vector<std::string> files = paths(root);
+                 BenchCompare::Clean();
+                 const double begin = BenchCompare::Now();
+                 for (const std::string &file : files)
+                     ::unlink(file.c_str());
+                 const double seconds = BenchCompare::Now() - begin;
+                 if (left(root) != 0)
+                     std::fprintf(stderr, "unlink failed\n");
+                 return seconds;
+             });
+         }});
+    const std::string what = "Clear section, Channel Logs, " + std::to_string(count) + " files, fusefat, ";
+    BenchCompare::PrintRow(what + "peer rm + sync -f", {medians[0], medians[1]}, count, count);
+    BenchCompare::PrintRow("  limit: unlink in this process, against the same peer", {medians[2], medians[1]},
+                           count, count);
+    if (!pings.empty())
+        std::printf("%-58s %10.1f ms median, %.1f ms worst (%zu rounds)\n",
+                    "  longest unanswered ping of the window during the clear",
+                    BenchCompare::Median(pings) * 1e3, *std::max_element(pings.begin(), pings.end()) * 1e3,
+                    pings.size());
+    std::fflush(stdout);
+    QFile::remove(image);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The window's private home: its local store lies in its documents folder, its settings in its
+    // config.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toLocal8Bit());
+    QDir().mkpath(home.path() + QStringLiteral("/Documents"));
+    QApplication app(argc, argv);
+    // The rows alone: the offscreen platform's notices of what it does not do are dropped.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtDebugMsg && type != QtWarningMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
     const QByteArray benchDir = qgetenv("BENCH_DIR");
     QTemporaryDir work(benchDir.isEmpty()
                            ? QDir::tempPath() + QStringLiteral("/bench_fullstick-XXXXXX")
@@ -560,9 +756,11 @@ int main(int argc, char **argv)
     g_devices = &devices;
     if (masterStore().isEmpty())
         return 1;
-    // $BENCH_ONLY names one group: list, attach or download.
+    // $BENCH_ONLY names one group: list, attach, download or clear.
     if (BenchCompare::Wanted("list"))
         compareListings();
+    if (BenchCompare::Wanted("clear"))
+        compareClear();
     if (BenchCompare::Wanted("attach") || BenchCompare::Wanted("download")) {
         const QString image = fullStickImage();
         if (image.isEmpty()) {

@@ -14,6 +14,7 @@
 // Arguments: [rounds] (default 5).
 
 #include "bench_compare.h"
+#include "bench_pinger.h"
 
 #include "mainwindow/mainwindow.h"
 #include "panes/filelistview.h"
@@ -31,9 +32,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QEventLoop>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -46,6 +45,7 @@
 #include <vector>
 
 using namespace Ostrel;
+using BenchCompare::Pinger;
 
 namespace {
 
@@ -145,43 +145,6 @@ const tKind kinds[] = {{"channel plans", Models::ChannelPlanType, saveChannelPla
 
 constexpr int perKind = 10;
 
-// The loop's pings: the longest gap between two of them since the last reset.
-class Pinger
-{
-public:
-    Pinger()
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start(20);
-    }
-    void reset()
-    {
-        m_last = m_clock.nsecsElapsed();
-        m_longest = 0;
-    }
-    double longestSeconds() const { return double(m_longest) * 1e-9; }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
-void serveEvents(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 struct tRound
 {
     double unanswered; // longest ping gap, s
@@ -193,7 +156,7 @@ unsigned g_style = 0;
 // One change of style from within the event loop, then long enough for the repaint and more.
 tRound changeStyle(Pinger &pinger)
 {
-    serveEvents(300);
+    BenchCompare::ServeEvents(300);
     g_style = (g_style + 1) % Constants::styleSheets.size();
     tRound round{};
     pinger.reset();
@@ -202,10 +165,10 @@ tRound changeStyle(Pinger &pinger)
         Views::setApplicationStyle(g_style);
         round.call = BenchCompare::Now() - start;
     });
-    serveEvents(100);
+    BenchCompare::ServeEvents(100);
     while (round.call == 0.0)
-        serveEvents(10);
-    serveEvents(int(round.call * 1000) + 400);
+        BenchCompare::ServeEvents(10);
+    BenchCompare::ServeEvents(int(round.call * 1000) + 400);
     round.unanswered = pinger.longestSeconds();
     return round;
 }
@@ -219,14 +182,14 @@ double longestFirstShow(QTabWidget *tabs, Pinger &pinger)
         for (int i = 0; i < area->count(); ++i) {
             pinger.reset();
             QTimer::singleShot(0, [area, i] { area->setCurrentIndex(i); });
-            serveEvents(120);
+            BenchCompare::ServeEvents(120);
             longest = std::max(longest, pinger.longestSeconds());
         }
     };
     showEach(tabs);
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
-        serveEvents(50);
+        BenchCompare::ServeEvents(50);
         for (QTabWidget *inner : tabs->widget(i)->findChildren<QTabWidget *>())
             showEach(inner);
     }
@@ -281,7 +244,7 @@ int main(int argc, char **argv)
     Views::MainWindow window(nullptr, std::make_unique<NoVolumes>());
     window.resize(1600, 900);
     window.show();
-    serveEvents(500);
+    BenchCompare::ServeEvents(500);
     auto *pane = window.findChild<Views::FileListView *>(QStringLiteral("localStorageView"));
     auto *local = static_cast<Models::Storage *>(static_cast<Models::TreeModel *>(pane->model())->root());
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("mdiArea"));
@@ -329,7 +292,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < section->childCount(); ++i) {
             pinger.reset();
             QTimer::singleShot(0, [&window, file = section->file(i)] { window.openFile(file); });
-            serveEvents(60);
+            BenchCompare::ServeEvents(60);
             row.opening = std::max(row.opening, pinger.longestSeconds());
         }
     };
@@ -337,7 +300,7 @@ int main(int argc, char **argv)
         // As the tabs' close buttons close them: the window forgets its views.
         while (tabs->count() > 0)
             window.on_mdiArea_tabCloseRequested(0);
-        serveEvents(100);
+        BenchCompare::ServeEvents(100);
     };
 
     measureRow("no tab");

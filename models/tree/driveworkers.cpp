@@ -213,6 +213,29 @@ void DriveWorkers::releaseIfIdle(const QString &root)
         release();
 }
 
+DriveWorkers::EventsHeldBack::EventsHeldBack(int withinMs)
+    : m_outer(std::exchange(instance()->m_eventsHeldBack, this)), m_withinMs(withinMs)
+{
+    m_clock.start();
+}
+
+DriveWorkers::EventsHeldBack::~EventsHeldBack()
+{
+    instance()->m_eventsHeldBack = m_outer;
+}
+
+int DriveWorkers::EventsHeldBack::msLeft() const
+{
+    return int(qMax(0LL, m_withinMs - m_clock.elapsed()));
+}
+
+void DriveWorkers::leave(EventsHeldBack *hold, const QString &root, const QFuture<void> &future, int boundMs,
+                         const Silence &silence)
+{
+    ++hold->m_left;
+    watch(root, future, boundMs, silence);
+}
+
 void DriveWorkers::noteStuck(const QString &root, const QFuture<void> &future)
 {
     const bool first = m_stuck.value(root) == 0;

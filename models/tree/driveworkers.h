@@ -7,6 +7,7 @@
 // drive holds up no other: each drive, named by its root path, has a thread pool of its own.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QHash>
@@ -37,6 +38,9 @@ constexpr int transferBoundMs = 600000;
 // within it no event runs between the call and what its caller does next. A device section's fetch
 // gives the device as long to list it before it leaves the listing to the event loop.
 constexpr int answerGraceMs = 250;
+
+// How often the bar of a long call moves.
+constexpr int progressIntervalMs = 100;
 
 // A bar that moves with a call: tick is called every intervalMs while its wait serves events.
 struct WaitTicks
@@ -125,19 +129,41 @@ public:
     // and the window is to show it; slowWaitBegan comes when the first one passed its grace,
     // slowWaitsEnded when the last one returned. Waits nested in a slow one count with it.
     bool isWaitingSlowly() const { return m_slowWaits > 0; }
-    // While one lives, calls on the drives are waited for within their bounds without serving
-    // events. A device section's fetch holds one while it makes the items of a listing that came
-    // within answerGraceMs, so that the view's fetchMore runs no event loop; a listing that comes
-    // later is made from the event loop.
+    // While one lives, calls on the drives are waited for without serving events, and only until
+    // withinMs have passed since it began: a call that has not returned by then is left to run (it
+    // keeps its drive, and counts as stuck only past its bound, as a call that nobody waits for),
+    // given up (it renames nothing into place) and answered as not done, which its caller tells
+    // from a silent device by leftACall(). A device section's fetch holds one while it makes the
+    // items of a listing that came within answerGraceMs, so that the view's fetchMore runs no event
+    // loop and never holds the window long; the items it leaves are made from the event loop, where
+    // a slow device is waited for as long as it answers.
     class EventsHeldBack
     {
     public:
-        EventsHeldBack() { ++instance()->m_eventsHeldBack; }
-        ~EventsHeldBack() { --instance()->m_eventsHeldBack; }
+        explicit EventsHeldBack(int withinMs = answerGraceMs);
+        ~EventsHeldBack();
         EventsHeldBack(const EventsHeldBack &) = delete;
         EventsHeldBack &operator=(const EventsHeldBack &) = delete;
+        // How long a call begun now may be waited for.
+        int msLeft() const;
+        bool timeIsUp() const { return msLeft() == 0; }
+        // Whether a call under it was left to run.
+        bool leftACall() const { return m_left > 0; }
+
+    private:
+        friend class DriveWorkers;
+        EventsHeldBack *m_outer;
+        QElapsedTimer m_clock;
+        int m_withinMs;
+        int m_left = 0;
     };
-    bool holdsEventsBack() const { return m_eventsHeldBack > 0; }
+    // The innermost hold that lives now, or null.
+    EventsHeldBack *eventsHeldBack() const { return m_eventsHeldBack; }
+    bool holdsEventsBack() const { return m_eventsHeldBack != nullptr; }
+    // A call begun on root's pool under hold that did not return in its time: it is left to run,
+    // counted as stuck once it outlasts boundMs (with silence, of silence).
+    void leave(EventsHeldBack *hold, const QString &root, const QFuture<void> &future, int boundMs,
+               const Silence &silence);
 
 signals:
     void notAnswering(QString root);
@@ -184,7 +210,7 @@ private:
     QHash<QString, QList<std::function<void()>>> m_whenIdle;
     int m_waitsServingEvents = 0;
     int m_slowWaits = 0;
-    int m_eventsHeldBack = 0;
+    EventsHeldBack *m_eventsHeldBack = nullptr;
 };
 
 // Starts task on pool as the call, whose silence its waiter reads; ended runs once it returned.
@@ -217,30 +243,32 @@ bool runOnDrive(const QString &root, int boundMs, const std::function<T()> &task
         return false;
     const auto ended = std::make_shared<QSemaphore>();
     const auto call = std::make_shared<tLocalCall>();
-    const QFuture<T> future = startCall<T>(workers->pool(root), task, call, [ended]() { ended->release(); });
+    DriveWorkers::EventsHeldBack *heldBack = workers->eventsHeldBack();
+    // A call that may be left to run keeps its drive until it returns.
+    const std::shared_ptr<void> keep = heldBack ? workers->hold(root) : nullptr;
+    const QFuture<T> future =
+        startCall<T>(workers->pool(root), task, call, [ended, keep]() { ended->release(); });
     // The bound is one of silence: a slow device that answers is waited for.
     const DriveWorkers::Silence silence = [call]() { return LocalDriveCallSilentMs(call.get()); };
-    const bool heldBack = workers->holdsEventsBack();
-    bool endedNow = false;
+    const auto giveUp = [&call, &how]() {
+        if (LocalDriveGiveUpCall(call.get()) && how.unsettled)
+            how.unsettled();
+        return false;
+    };
+    const int graceMs = qBound(0, how.graceMs, boundMs);
     if (heldBack) {
-        // Without serving events, for as long as the device keeps answering.
-        for (long long left = boundMs; !endedNow && left > 0; left = boundMs - silence())
-            endedNow = ended->tryAcquire(1, int(left));
-    } else {
-        endedNow = ended->tryAcquire(1, qBound(0, how.graceMs, boundMs));
-    }
-    if (!endedNow) {
-        if (how.slow && !heldBack)
-            how.slow(true);
-        const bool answered = workers->wait(root, future, heldBack ? 0 : boundMs, silence, how.ticks, nullptr,
-                                            qBound(0, how.graceMs, boundMs));
-        if (how.slow && !heldBack)
-            how.slow(false);
-        if (!answered) {
-            if (LocalDriveGiveUpCall(call.get()) && how.unsettled)
-                how.unsettled();
-            return false;
+        if (!ended->tryAcquire(1, heldBack->msLeft())) {
+            workers->leave(heldBack, root, future, boundMs, silence);
+            return giveUp();
         }
+    } else if (!ended->tryAcquire(1, graceMs)) {
+        if (how.slow)
+            how.slow(true);
+        const bool answered = workers->wait(root, future, boundMs, silence, how.ticks, nullptr, graceMs);
+        if (how.slow)
+            how.slow(false);
+        if (!answered)
+            return giveUp();
     }
     if (result)
         *result = future.result();

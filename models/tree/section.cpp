@@ -3,6 +3,7 @@
 #include "constants.h"
 #include "tree/documentfactory.h"
 #include "tree/driveworkers.h"
+#include "tree/removal.h"
 #include "tree/storage.h"
 #include "tree/transfer.h"
 
@@ -184,7 +185,7 @@ bool Section::listsTheRestNow() const
     return m_cutShort && owner && owner->isAnswering();
 }
 
-std::function<QSet<quint32>()> Section::listingTask() const
+std::function<QVector<quint32>()> Section::idsTask() const
 {
     tFmDrive *target = drive();
     const uint32_t kind = uint32_t(sectionFolderKind(m_index));
@@ -192,12 +193,27 @@ std::function<QSet<quint32>()> Section::listingTask() const
     return [target, kind]() {
         int count = 0; // all of them
         uint32_t *ids = FmListKindAlloc(target, kind, nullptr, &count);
-        QSet<quint32> found;
-        for (int i = 0; i < count; ++i)
-            found.insert(ids[i]);
+        QVector<quint32> found(ids ? count : 0);
+        for (int i = 0; i < found.size(); ++i)
+            found[i] = ids[i];
         FmFreeList(ids);
         return found;
     };
+}
+
+std::function<QSet<quint32>()> Section::listingTask() const
+{
+    const std::function<QVector<quint32>()> ids = idsTask();
+    return [ids]() {
+        const QVector<quint32> found = ids();
+        return QSet<quint32>(found.begin(), found.end());
+    };
+}
+
+bool Section::filesOnDrive(QVector<quint32> *ids)
+{
+    const Storage *owner = storage();
+    return owner && isValidSection() && owner->runOnOwnDrive<QVector<quint32>>(probeBoundMs, idsTask(), ids);
 }
 
 bool Section::differsFromListing(const QSet<quint32> &listed) const
@@ -338,9 +354,10 @@ void Section::fetchChildren()
     if (m_fetching || !isValidSection() || changingRows() || !listingWanted())
         return;
     // The model's caller never waits with events served. The listing runs on the device's
-    // workers: answered within the grace, its items are made now, their reads waited for within
-    // their bounds without serving events; else they come from the event loop once it answers.
-    // The section lives with its storage, which stays while it is detached.
+    // workers: answered within the grace, its items are made now without serving events, for as
+    // long as their reads answer within a hold's time (EventsHeldBack); the rest, and a listing
+    // answered later, come from the event loop. The section lives with its storage, which stays
+    // while it is detached.
     const auto ended = std::make_shared<QSemaphore>();
     const auto answer = std::make_shared<Listing>();
     const auto takenHere = std::make_shared<bool>(false);
@@ -375,12 +392,18 @@ void Section::fetchChildren()
         return;
     *takenHere = true;
     owner->clearCancelRequest();
-    const DriveWorkers::EventsHeldBack heldBack;
-    makeItems(*answer, true, false, false);
-    m_fetching = false;
+    {
+        // The items left come with the listing's answer, from the event loop.
+        const DriveWorkers::EventsHeldBack heldBack;
+        m_heldBack = &heldBack;
+        *takenHere = makeItems(*answer, true, false, false);
+        m_heldBack = nullptr;
+    }
+    if (*takenHere)
+        m_fetching = false;
 }
 
-void Section::makeItems(const Listing &listing, bool answered, bool cutShort, bool progress,
+bool Section::makeItems(const Listing &listing, bool answered, bool cutShort, bool progress,
                         const std::function<void(int)> &share)
 {
     Storage *owner = storage();
@@ -420,6 +443,7 @@ void Section::makeItems(const Listing &listing, bool answered, bool cutShort, bo
     QVector<int> ticks;
     ticks.reserve(run);
     bool ended = false;
+    bool left = false; // to a later pass, by the hold on events
     for (int i = 0; i < count && !ended;) {
         const int runEnd = std::min(count, i + run);
         const int firstOfRun = added.size();
@@ -433,6 +457,13 @@ void Section::makeItems(const Listing &listing, bool answered, bool cutShort, bo
                 m_listed = &files[i];
                 File *item = createDocumentItem(this, m_index, files[i].id);
                 m_listed = nullptr;
+                // Made with events held back: an item whose read was left to run is not kept, and
+                // neither it nor the rest is made here.
+                if (m_heldBack && m_heldBack->leftACall()) {
+                    delete item;
+                    left = ended = true;
+                    break;
+                }
                 // An item whose reads the device did not answer would show a sound file as
                 // damaged or nameless: it is not kept, and the listing ends there, so that it waits
                 // for one item's bound at most after its walk. The items not made come with a
@@ -446,6 +477,10 @@ void Section::makeItems(const Listing &listing, bool answered, bool cutShort, bo
                 added.append(item);
                 held.insert(item->fileIdx());
                 ticks.append(int(percent));
+                if (m_heldBack && m_heldBack->timeIsUp() && i + 1 < count) {
+                    left = ended = true;
+                    break;
+                }
             }
         }
         for (int t = 0; t < ticks.size(); ++t) {
@@ -471,6 +506,7 @@ void Section::makeItems(const Listing &listing, bool answered, bool cutShort, bo
         setNotWhole(!listing.whole);
     if (progress && !share)
         emit operationComplited();
+    return !left;
 }
 
 void Section::reloadChildren()
@@ -526,15 +562,10 @@ int Section::moveTo(TreeItem *destination)
 
 int Section::clear()
 {
-    if (hasUnloadedChildren())
-        loadChildren();
-    int removed = 0;
-    for (int i = childCount() - 1; i >= 0; --i) {
-        File *f = file(i);
-        if (f && f->remove())
-            ++removed;
-    }
-    return removed;
+    // The files are not listed first: a removal reads none of them.
+    Removal removal;
+    removal.addSection(this);
+    return removal.run();
 }
 
 QList<TreeItem *> Section::sameNameFiles(TreeItem *item)

@@ -2,9 +2,11 @@
 // document item per file, and copies, moves and deletes its files.
 #pragma once
 
+#include "tree/driveworkers.h"
 #include "tree/file.h"
 
 #include <QSet>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -45,7 +47,12 @@ public:
     bool containsFileId(quint32 fileIdx) const;
     void reloadChildren();
     int transferTo(TreeItem *destination);
+    // Removes every file that the section's folder holds (Removal::addSection); the number that
+    // went.
     int clear();
+    // The ids of the files the section's folder holds now, in the order of one walk of it (a call
+    // on its drive); false when the device did not answer.
+    bool filesOnDrive(QVector<quint32> *ids);
     QList<TreeItem *> sameNameFiles(TreeItem *item);
     File *createNewFile();
 
@@ -98,8 +105,10 @@ private:
     // Makes the items of the files that listing found; cutShort when the listing was not
     // answered. With progress, it ends the operation that loadChildren or a fetch began and tells
     // its progress (the wait window serves events as it shows them); with a share, it tells the
-    // progress there and neither begins nor ends an operation.
-    void makeItems(const Listing &listing, bool answered, bool cutShort, bool progress,
+    // progress there and neither begins nor ends an operation. False when it left items for a later
+    // pass over the same listing: under m_heldBack, once a read was left to run or the hold's time
+    // was up.
+    bool makeItems(const Listing &listing, bool answered, bool cutShort, bool progress,
                    const std::function<void(int)> &share = {});
     // Whether a fetch on a device lists: files may be there that the section does not show.
     bool listingWanted() const;
@@ -108,6 +117,8 @@ private:
     // At most this many such items are made inside a fetch, with events held back; more are made
     // from the event loop under the wait window.
     static constexpr int inlineItemReads = 16;
+    // The hold on events under which a fetch makes items now, or null.
+    const DriveWorkers::EventsHeldBack *m_heldBack = nullptr;
     // Items of the local store made under one drive operation, which finds the root and the
     // folder once for all of them; the progress moves between runs.
     static constexpr int itemsPerOperation = 32;
@@ -134,7 +145,9 @@ private:
     // Whether the drive lists other files than the section's last listing found: another program
     // made, removed or renamed one since. False when the drive does not answer within its bound.
     bool listsOtherFiles();
-    // The ids of the section's files on its drive, as a call that owns what it uses.
+    // The ids of the section's files on its drive, in walk order and as a set, as calls that own
+    // what they use.
+    std::function<QVector<quint32>()> idsTask() const;
     std::function<QSet<quint32>()> listingTask() const;
     bool differsFromListing(const QSet<quint32> &listed) const;
     QSet<quint32> m_listedIds;

@@ -1,6 +1,7 @@
 #include "tree/transfer.h"
 
 #include "tree/driveworkers.h"
+#include "tree/removal.h"
 #include "tree/storage.h"
 
 #include "store/copies.h"
@@ -21,8 +22,6 @@ namespace Ostrel {
 namespace Models {
 
 namespace {
-
-constexpr int progressIntervalMs = 100;
 
 // What a job's worker and the waiting thread share. The gate orders a batch's publication against
 // the end of the wait, so that after the wait no file is published that it did not count; its
@@ -164,54 +163,27 @@ QVector<bool> Transfer::removeSources(const QVector<bool> &copied)
 void Transfer::removeFrom(Storage *source, int first, int last, const QVector<bool> &copied,
                           QVector<bool> *removed)
 {
-    // What the call removes, shared with it: it may run on after its wait gave up, and stops
-    // before its next file then.
-    struct Removal
-    {
-        std::vector<uint32_t> ids;
-        std::vector<tFmFileStamp> read;
-        std::vector<char> went;
-        std::atomic<bool> stop{false};
-        std::atomic<int> done{0}; // ids[0 .. done - 1] were tried, went telling which went
-    };
-    const auto job = std::make_shared<Removal>();
+    QVector<quint32> ids;
+    QVector<tFmFileStamp> read;
     QVector<int> entryOf;
     for (int i = first; i < last; ++i) {
         if (i < copied.size() && copied[i] && i < m_read.size() && m_read[i].known && m_entries[i].file) {
-            job->ids.push_back(m_entries[i].file->fileIdx());
-            job->read.push_back(m_read[i]);
+            ids.append(m_entries[i].file->fileIdx());
+            read.append(m_read[i]);
             entryOf.append(i);
         }
     }
     if (entryOf.isEmpty())
         return;
-    job->went.assign(job->ids.size(), 0);
-    tFmDrive *drive = source->drive();
-    const std::function<int()> task = [job, drive]() {
-        for (size_t k = 0; k < job->ids.size() && !job->stop.load(); ++k) {
-            job->went[k] = FmDeleteFileIfRead(drive, job->ids[k], &job->read[k]) == FM_OK;
-            job->done.store(int(k + 1));
-        }
-        return 0;
-    };
-    // The wait serves events, as the copies' does: the task holds the job, and the drive stays with
-    // its storage, which a device leaving the list keeps alive (TreeItem::removeChildAt); the files
-    // are read through their QPointers once it returned. A close waits for the move to return.
-    // The bar goes on with the removals, as each is tried.
+    // The files are read through their QPointers once it returned. A close waits for the move to
+    // return. The bar goes on with the removals, as each is tried.
     const double before = m_removalsTried;
-    const auto tell = [this, job, before]() {
-        m_removalsTried = before + job->done.load();
+    const QVector<bool> went = removeOnDrive(source, ids, read, [this, before](int tried) {
+        m_removalsTried = before + tried;
         tellSteps(m_copySteps + (1 - m_copyShare) * m_removalsTried);
-    };
-    int answer = 0;
-    const bool answered = source->runOnOwnDrive<int>(fileWorkBoundMs, task, &answer,
-                                                     eventsServedAtOnce(WaitTicks{progressIntervalMs, tell}));
-    if (!answered)
-        job->stop.store(true);
-    const int done = answered ? entryOf.size() : job->done.load();
-    for (int k = 0; k < done; ++k)
-        (*removed)[entryOf[k]] = job->went[size_t(k)] != 0;
-    tell();
+    });
+    for (int k = 0; k < went.size(); ++k)
+        (*removed)[entryOf[k]] = went[k];
 }
 
 void Transfer::tellSteps(double steps)

@@ -1938,6 +1938,11 @@ Check entered values</source>
         <comment>dialog message</comment>
         <translation>The picture is too large to show</translation>
     </message>
+    <message>
+        <source>Removing</source>
+        <comment>operation description</comment>
+        <translation>Removing files...</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::MessageBox</name>

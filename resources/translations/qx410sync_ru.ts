@@ -1939,6 +1939,11 @@ Check entered values</source>
         <comment>dialog message</comment>
         <translation>Изображение слишком велико для показа</translation>
     </message>
+    <message>
+        <source>Removing</source>
+        <comment>operation description</comment>
+        <translation>Удаление файлов...</translation>
+    </message>
 </context>
 <context>
     <name>Ostrel::Views::MessageBox</name>

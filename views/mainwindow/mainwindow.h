@@ -160,6 +160,9 @@ private:
     // window, asking about every file of the same name there (streams and snapshots take the next
     // free number); a Cancel before the copies begin moves nothing.
     TransferOutcome transferFiles(const QList<Models::TreeItem *> &files, Models::Storage *target, bool move);
+    // Removes the files and the files of the sections among items under the command's wait window,
+    // whose bar moves as each is tried; the number that went.
+    int removeItems(const QList<QPointer<Models::TreeItem>> &items);
     // The wait window of a command, from its first listing to the reload after it: beside the main
     // window, which stays closable, with Cancel where the command has one; the window's gate refuses
     // its other commands meanwhile, so that nothing the command holds goes. Released by the caller.

@@ -15,6 +15,7 @@
 #include "tree/transfer.h"
 #include "tree/treemodel.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace Ostrel {
@@ -47,6 +48,14 @@ QString nameList(const QStringList &names)
     if (names.size() > shown)
         text += QStringLiteral(", ...");
     return text;
+}
+
+// The listings that follow a command's work leave its bar where the work left it; each of their
+// ticks serves the events, as a listing's ticks under its own bar do, so that a long one never
+// holds the window.
+void servingEvents(int)
+{
+    QCoreApplication::processEvents();
 }
 
 // A file's time and the storage it lies on, for the same-name question.
@@ -128,7 +137,7 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
 
     // The destination lists its files again under the command's wait window, whose bar stays at
     // its end.
-    target->reloadSections(-1, [](int) {});
+    target->reloadSections(-1, servingEvents);
     waitWindow->release();
     emit deviceListModel->layoutChanged();
     emit localStorageModel->layoutChanged();
@@ -275,7 +284,7 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
     notifyMessage(notice);
 
     // The files that arrived are listed under the download's bar, which stays at its end.
-    dst->reloadSections(-1, [](int) {});
+    dst->reloadSections(-1, servingEvents);
     waitWindow->release();
     emit localStorageModel->layoutChanged();
 }

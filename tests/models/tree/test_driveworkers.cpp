@@ -353,3 +353,62 @@ TEST(DriveWorkers, AWaitIsSlowFromTheEndOfItsCallsGraceUntilItEndsAndNestedWaits
     EXPECT_EQ(began.count(), 2);
     EXPECT_EQ(ended.count(), 2);
 }
+
+// Under a hold on events (a fetch making its items inside the view's fetchMore), a call is waited
+// for without serving events and only within the hold's time: one that has not answered by then
+// is left to run and answered as not done, keeps its drive, and counts as stuck only once its
+// device has been silent past its bound, so that a slow device that answers is never called silent.
+TEST(DriveWorkers, ACallUnderAHoldOnEventsIsWaitedForWithinTheHoldsTimeThenLeftToRunWithItsDrive)
+{
+    DriveWorkers *workers = DriveWorkers::instance();
+    QSignalSpy silent(workers, &DriveWorkers::notAnswering);
+    struct Case
+    {
+        const char *what;
+        bool answersLater; // within its bound; else it stays silent past it
+    };
+    for (const Case c : {Case{"a slow device", true}, Case{"a stopped device", false}}) {
+        SCOPED_TRACE(c.what);
+        silent.clear();
+        const QString root = QStringLiteral("/media/held-back-%1/").arg(c.answersLater);
+        constexpr int boundMs = 1500;
+        HeldCall held;
+        bool served = false;
+        QTimer::singleShot(0, [&served]() { served = true; });
+        int result = -1;
+        bool left = false;
+        QElapsedTimer clock;
+        clock.start();
+        {
+            const DriveWorkers::EventsHeldBack hold(200);
+            // Within the hold's time: taken as any call.
+            EXPECT_TRUE(runOnDrive<int>(root, boundMs, []() { return 3; }, &result));
+            EXPECT_EQ(result, 3);
+            EXPECT_FALSE(runOnDrive<int>(root, boundMs, held.task(7), &result));
+            left = hold.leftACall();
+            EXPECT_TRUE(hold.timeIsUp());
+        }
+        EXPECT_LT(clock.elapsed(), 200 + answerGraceMs) << "the call was waited for past the hold's time";
+        EXPECT_FALSE(served) << "the wait served events";
+        EXPECT_TRUE(left);
+        EXPECT_EQ(result, 3); // untouched
+        EXPECT_TRUE(workers->isAnswering(root)) << "left, not called silent";
+        EXPECT_TRUE(workers->hasCallsInFlight(root));
+        bool released = false;
+        workers->whenIdle(root, [&released]() { released = true; });
+        EXPECT_FALSE(released) << "the drive went while the call runs";
+        if (c.answersLater) {
+            QTimer::singleShot(boundMs / 3, [&held]() { held.letGo(); });
+            EXPECT_TRUE(QTest::qWaitFor([&]() { return released; }, 10000));
+            QTest::qWait(boundMs);
+            EXPECT_EQ(silent.count(), 0) << "a device that answered within its bound was called silent";
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&]() { return !workers->isAnswering(root); }, 10000));
+            EXPECT_GE(clock.elapsed(), boundMs);
+            EXPECT_EQ(silent.count(), 1);
+            held.letGo();
+            EXPECT_TRUE(QTest::qWaitFor([&]() { return released && workers->isAnswering(root); }, 10000));
+        }
+        EXPECT_FALSE(workers->hasCallsInFlight(root));
+    }
+}

@@ -1,5 +1,6 @@
 #include "analyser_pages.h"
 #include "desk_fixture.h"
+#include "event_gaps.h"
 #include "held_first_read.h"
 #include "meta_types.h"
 
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 using namespace Ostrel;
 using TestSupport::BoxScript;
@@ -790,6 +792,103 @@ TEST(Transfers, ACloseOrAnUnplugWhileAMoveRemovesItsSourcesLosesNothing)
         } else {
             EXPECT_EQ(desk.devices()->deviceList()->childCount(), 0);
         }
+    }
+}
+
+namespace {
+
+// The reads of the move's target: each takes targetReadMs, counted.
+std::atomic<int> targetReadMs{0};
+std::atomic<int> targetReads{0};
+uint32_t targetRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle)
+{
+    ++targetReads;
+    QThread::msleep(unsigned(targetReadMs.load()));
+    return LocalDriveRead(drive, buffer, size, count, handle);
+}
+
+// A stick that stops answering for stopMs from its first read on: every read until then waits.
+constexpr int stopMs = 3000;
+std::atomic<qint64> stoppedUntilMs{0};
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+uint32_t stopsAtItsFirstRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle)
+{
+    qint64 none = 0;
+    stoppedUntilMs.compare_exchange_strong(none, steadyMs() + stopMs);
+    const qint64 left = stoppedUntilMs.load() - steadyMs();
+    if (left > 0)
+        QThread::msleep(unsigned(left));
+    return LocalDriveRead(drive, buffer, size, count, handle);
+}
+
+} // namespace
+
+// The listing that follows a move into a device whose section is shown: the window answers
+// throughout, whether the device answers each of the many reads of its items within a call's grace,
+// or a second stick stops answering for a while as a view fetches its section from the events that
+// listing serves (a pane's own fetch of what it shows). That stick's items come once it answers, and
+// it is never called silent.
+TEST(Transfers, TheListingAfterAMoveKeepsTheWindowAnsweringWhateverTheSticksDo)
+{
+    struct Case
+    {
+        const char *name;
+        int files;
+        int readMs; // of each of the target's reads
+        bool secondStops;
+    };
+    const Case cases[] = {{"each read answered within its grace", 100, 40, false},
+                          {"a second stick stops as a view fetches its section", 3, 400, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk(true); // each log's item reads its file
+        for (int i = 1; i <= c.files; ++i)
+            putLocal(desk, QString::asprintf("TVLOG/TVLOG%03d.CSV", i), "log");
+        Models::Section *localLogs = listed(desk.local(), Models::ChannelLogType);
+        ASSERT_EQ(localLogs->childCount(), c.files);
+        Models::Storage *target = desk.attach(TestSupport::makeAnalyserVolume(QStringLiteral("QX-A")));
+        Models::Storage *second = desk.attach(TestSupport::makeAnalyserVolume(
+            QStringLiteral("QX-B"), {"TVLOG/TVLOG001.CSV", "TVLOG/TVLOG002.CSV", "TVLOG/TVLOG003.CSV"}));
+        ASSERT_TRUE(target && second);
+        // Listed empty, as the pane lists the section it shows.
+        Models::Section *targetLogs = listed(target, Models::ChannelLogType);
+        targetLogs->loadChildren();
+        ASSERT_EQ(targetLogs->childCount(), 0);
+        second->loadChildren();
+        Models::Section *secondLogs = second->section(Models::ChannelLogType);
+        targetReadMs = c.readMs;
+        targetReads = 0;
+        target->drive()->read = targetRead;
+        stoppedUntilMs = 0;
+        if (c.secondStops)
+            second->drive()->read = stopsAtItsFirstRead;
+        bool fetched = false;
+        TestSupport::EventGaps gaps;
+        gaps.atEachTick = [&]() {
+            // Once the target's listing reads its items.
+            if (c.secondStops && !fetched && targetReads.load() > 0) {
+                fetched = true;
+                desk.devices()->fetchMore(desk.devices()->indexOfItem(secondLogs));
+            }
+        };
+        BoxScript boxes({yes});
+        desk.window.onMoveItemsRequest({localLogs}, target);
+        // Past the window's limit of 2 s the user sees it frozen.
+        EXPECT_LT(gaps.stop(), 2000) << "the window went unanswered";
+        EXPECT_EQ(boxes.titles(), QStringList({"Move"}));
+        EXPECT_EQ(desk.popupText(), QStringLiteral("%1 files was moved").arg(c.files));
+        EXPECT_EQ(targetLogs->childCount(), c.files);
+        if (c.secondStops) {
+            EXPECT_TRUE(fetched);
+            EXPECT_TRUE(QTest::qWaitFor([secondLogs]() { return secondLogs->childCount() == 3; }, 10000));
+            EXPECT_TRUE(second->isAnswering());
+            EXPECT_FALSE(secondLogs->listingUnanswered());
+        }
+        targetReadMs = 0;
     }
 }
 
