@@ -96,8 +96,14 @@ bool Removal::addSection(Section *section)
     for (int i = 0; i < section->childCount(); ++i)
         if (File *file = section->file(i); file && !file->isNew())
             shown.insert(file->fileIdx(), file);
-    for (const quint32 id : qAsConst(ids))
-        addEntry(storage, id, shown.value(id));
+    // A section listed whole clears what it shows: a file another program added since is not one
+    // the user saw, and stays. One never listed, or listed in part, clears what its folder holds.
+    const bool onlyShown = section->isLoaded() && !section->listingUnanswered() && !section->listingNotWhole();
+    for (const quint32 id : qAsConst(ids)) {
+        File *item = shown.value(id);
+        if (item || !onlyShown)
+            addEntry(storage, id, item);
+    }
     return true;
 }
 

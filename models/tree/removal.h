@@ -42,9 +42,9 @@ public:
 
     // The file; a new one, which is on no drive yet, or one added already, is not added.
     void add(File *file);
-    // Every file the section's folder holds now, as one walk of it finds them (a call on its drive;
-    // a listing cut short or out of date leaves none out). False, with none added, when the device
-    // did not answer.
+    // The section's files as one walk of its folder finds them now (a call on its drive): where the
+    // section was listed whole, those it shows; else every one. False, with none added, when the
+    // device did not answer.
     bool addSection(Section *section);
     int size() const { return m_entries.size(); }
     // Removes what was added; the number of files that went.

@@ -47,8 +47,7 @@ public:
     bool containsFileId(quint32 fileIdx) const;
     void reloadChildren();
     int transferTo(TreeItem *destination);
-    // Removes every file that the section's folder holds (Removal::addSection); the number that
-    // went.
+    // Removes the section's files (Removal::addSection); the number that went.
     int clear();
     // The ids of the files the section's folder holds now, in the order of one walk of it (a call
     // on its drive); false when the device did not answer.

@@ -210,3 +210,35 @@ TEST(Removals, ARemovalThatTheDeviceStopsAnsweringPartWayCountsWhatWentAndLeaves
         EXPECT_GE(filesOnDisk(root).size(), before - wentBeforeTheStop - 1);
     }
 }
+
+// Clear section takes what the user saw: a section listed whole clears the files it shows, and a
+// file that another program wrote since stays, listed once the section lists again; a section
+// never entered clears every file its folder holds.
+TEST(Removals, ClearSectionRemovesTheFilesItShowsAndLeavesOneWrittenSinceByAnotherProgram)
+{
+    struct Case
+    {
+        const char *name;
+        bool entered;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {"listed before", true, {QStringLiteral("TVLOG/TVLOG004.CSV=x")}},
+        {"never entered", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        const QString root = volumeWithLogs(3);
+        Models::Storage *device = desk.attach(root);
+        ASSERT_NE(device, nullptr);
+        Models::Section *logs = c.entered ? listed(device, Models::ChannelLogType)
+                                          : device->section(Models::ChannelLogType);
+        ASSERT_NE(logs, nullptr);
+        TestSupport::writeFile(root + QStringLiteral("QX410MEM/TVLOG/TVLOG004.CSV"));
+
+        give(desk, Command::ClearSection, {desk.devices()->indexOfItem(logs)});
+        EXPECT_EQ(desk.popupText(), noticeOf(Command::ClearSection, c.entered ? 3 : 4));
+        EXPECT_EQ(filesOnDisk(root), c.left);
+    }
+}
