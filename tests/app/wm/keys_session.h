@@ -47,7 +47,10 @@ public:
     Control control;
     QString errors;
 
-    ::testing::AssertionResult starts()
+    // Sets the stick and the local store up and starts the program on the desktop, told its display
+    // as naming says (Program::showOn).
+    ::testing::AssertionResult starts(Program::Naming naming = Program::Naming::Environment,
+                                      const QString &environmentDisplay = QString())
     {
         stick = std::make_unique<StoppableFat>(TestSupport::makeTempDir(QStringLiteral("img")),
                                                QStringLiteral("/media/qx-keys"));
@@ -70,7 +73,7 @@ public:
             !write(local + QStringLiteral("QX410MEM/TVPLAN/TVPLAN09.INI"), "[broken\x01\x02"))
             return ::testing::AssertionFailure() << "the local plans were not saved";
 
-        control.showOn(desktop.display());
+        control.showOn(desktop.display(), naming, environmentDisplay);
         errors = TestSupport::makeTempDir(QStringLiteral("errors")) + QStringLiteral("/stderr");
         control.keepErrorsIn(errors);
         const ::testing::AssertionResult started = control.startsShowing("|Drive /media/qx-keys/", Control::Documents);
