@@ -3,6 +3,7 @@
 #include "devicecalls/devicewait.h"
 #include "panes/filelistview.h"
 #include "widgets/messagebox.h"
+#include "widgets/windowsystemfocus.h"
 
 #include "tree/file.h"
 #include "tree/storage.h"
@@ -227,6 +228,8 @@ private:
                        << QString::number(model ? model->rowCount(pane->rootIndex()) : 0);
             }
             answer("current:" + (texts + places).join(QLatin1Char('|')));
+        } else if (command == QLatin1String("serverfocus")) {
+            answer(Views::windowSystemFocusIsOn(m_window.windowHandle()) ? "serverfocus:1" : "serverfocus:0");
         } else if (command == QLatin1String("waiting")) {
             answer(Views::deviceWaitInProgress() ? "waiting:1" : "waiting:0");
         } else if (command == QLatin1String("windows")) {

@@ -1,8 +1,8 @@
 // The keys after a box when the program is told its display by Qt's -display option alone, or with
 // DISPLAY naming another server: the window system's word on the focus is asked of, and told to,
-// the server that the window shows on. No platform is asked for, so the start goes by the option
-// too, and the program's own parser must not refuse it. Skipped as the other window-manager tests
-// are (keys_session.h).
+// the server that the window shows on (the program's answer to serverfocus, and the keys after
+// twenty boxes). No platform is asked for, so the start goes by the option too, and the program's
+// own parser must not refuse it. Skipped as the other window-manager tests are (keys_session.h).
 #include "keys_session.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +49,9 @@ TEST_P(KeysOnADisplayNamedByOption, ComeBackAfterEachSameNameQuestionAnsweredWit
     ASSERT_TRUE(s.showsSections("Channel plans"));
 
     runTrials(s, {Pane::Devices, "Field"}, [](Session &t) {
+        // The program asks the server that shows the window, where the click gave it the keys.
+        if (!comes(t.control, "serverfocus", is("1")))
+            return ::testing::AssertionFailure() << "the program asks another server where the keys are";
         return copiesFromTheMenu(t, "Field", [](Session &u) { u.desktop.key("Escape"); });
     });
 }
