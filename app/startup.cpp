@@ -70,6 +70,7 @@ QIcon deferredFileIcon(const QString &path)
 bool needsOffscreenPlatform(const QStringList &arguments, const QProcessEnvironment &environment)
 {
     bool registering = false;
+    bool displayNamed = false;
     bool platformAsked = !environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty();
     for (int i = 1; i < arguments.size(); ++i) {
         const QString option = normalisedOption(arguments.at(i));
@@ -79,8 +80,12 @@ bool needsOffscreenPlatform(const QStringList &arguments, const QProcessEnvironm
             return false; // an explicit platform argument wins over everything
         if (option == QLatin1String("-r"))
             registering = true;
+        // The X platform takes "-display NAME" out of the arguments; offscreen would leave it to
+        // the program's parser, which knows no such option.
+        if (option == QLatin1String("-display") && i + 1 < arguments.size())
+            displayNamed = true;
     }
-    const bool hasDisplay = !environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
+    const bool hasDisplay = displayNamed || !environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
                             !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
     return registering || (!hasDisplay && !platformAsked);
 }

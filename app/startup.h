@@ -15,9 +15,9 @@ namespace Ostrel {
 namespace App {
 
 // Registration (-r) shows no window and must work from a terminal without a display, and a start
-// without any display must not abort in the platform plugin: both use Qt's offscreen platform,
-// unless a platform was asked for (-platform or QT_QPA_PLATFORM). The arguments include the
-// program name first, as in argv.
+// without any display (DISPLAY, WAYLAND_DISPLAY or Qt's -display option) must not abort in the
+// platform plugin: both use Qt's offscreen platform, unless a platform was asked for (-platform or
+// QT_QPA_PLATFORM). The arguments include the program name first, as in argv.
 bool needsOffscreenPlatform(const QStringList &arguments, const QProcessEnvironment &environment);
 
 // An icon read from the file when a size or a picture of it is first asked for, not when it is

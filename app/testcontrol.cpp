@@ -3,6 +3,7 @@
 #include "devicecalls/devicewait.h"
 #include "panes/filelistview.h"
 #include "widgets/messagebox.h"
+#include "widgets/windowsystemfocus.h"
 
 #include "tree/file.h"
 #include "tree/storage.h"
@@ -242,6 +243,8 @@ private:
                     : QModelIndex();
             answer("cellat:" +
                    (index.isValid() ? centreOf(table->viewport(), table->visualRect(index)) : QString()));
+        } else if (command == QLatin1String("serverfocus")) {
+            answer(Views::windowSystemFocusIsOn(m_window.windowHandle()) ? "serverfocus:1" : "serverfocus:0");
         } else if (command == QLatin1String("waiting")) {
             answer(Views::deviceWaitInProgress() ? "waiting:1" : "waiting:0");
         } else if (command == QLatin1String("windows")) {

@@ -42,6 +42,12 @@
 //   current           "current:" and, joined by '|', the current rows' texts of the devices pane
 //                     and the local pane, then for each of them the current row's number (-1 for
 //                     none) and the number of rows it shows
+//   cell              "cell:" and the current cell of the current tab's table as "ROW,COLUMN"
+//                     ("-1,-1" for none)
+//   cellat ROW COLUMN "cellat:" and the centre of that cell of the current tab's table, as where
+//                     answers; "cellat:" alone when there is none
+//   serverfocus       "serverfocus:1" while the window system, as the program asks it, has the keys
+//                     on the main window (widgets/windowsystemfocus.h), else "serverfocus:0"
 //   waiting           "waiting:1" while a call into a device is waited for, else "waiting:0"
 //   windows           "windows:" and the shown windows of the program by object name, each after
 //                     a '|'

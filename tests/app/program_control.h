@@ -127,8 +127,23 @@ public:
 
     bool settingsWritten() const { return QDir(configFolder()).exists(QStringLiteral("OSTREL")); }
 
-    // The runs from now on show their window on that X display (":5"), through Qt's X platform.
-    void showOn(const QString &display) { m_display = display; }
+    // How the runs are told their display: by DISPLAY, with Qt's X platform asked for; or by Qt's
+    // own -display option, with no platform asked for and DISPLAY naming another server or none.
+    enum class Naming
+    {
+        Environment,
+        Option
+    };
+
+    // The runs from now on show their window on that X display (":5"). With Naming::Option,
+    // environmentDisplay is what DISPLAY holds (unset when empty).
+    void showOn(const QString &display, Naming naming = Naming::Environment,
+                const QString &environmentDisplay = QString())
+    {
+        m_display = display;
+        m_naming = naming;
+        m_environmentDisplay = environmentDisplay;
+    }
 
     // Starts the program with its test commands on its standard input.
     void startControlled(QProcess &process) const
@@ -136,7 +151,8 @@ public:
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("OSTREL_TEST_CONTROL"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
-        process.start(m_path, QStringList());
+        const bool byOption = !m_display.isEmpty() && m_naming == Naming::Option;
+        process.start(m_path, byOption ? QStringList{QStringLiteral("-display"), m_display} : QStringList());
     }
 
 private:
@@ -150,8 +166,12 @@ private:
         env.insert(QStringLiteral("HOME"), TestSupport::homeDir());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
         if (!m_display.isEmpty()) {
-            env.insert(QStringLiteral("DISPLAY"), m_display);
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            if (m_naming == Naming::Environment) {
+                env.insert(QStringLiteral("DISPLAY"), m_display);
+                env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            } else if (!m_environmentDisplay.isEmpty()) {
+                env.insert(QStringLiteral("DISPLAY"), m_environmentDisplay);
+            }
             // The window needs no OpenGL; the server's, loaded and unloaded, leaves memory behind
             // that the leak check would count.
             env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
@@ -161,6 +181,8 @@ private:
 
     QString m_folder;
     QString m_display;
+    Naming m_naming = Naming::Environment;
+    QString m_environmentDisplay;
     QString m_path;
     bool m_copied = false;
 };
@@ -190,7 +212,11 @@ public:
 
     // Before the start: the window shows on that X display (Program::showOn), and what the program
     // writes to its standard error goes to the file at path.
-    void showOn(const QString &display) { m_program.showOn(display); }
+    void showOn(const QString &display, Program::Naming naming = Program::Naming::Environment,
+                const QString &environmentDisplay = QString())
+    {
+        m_program.showOn(display, naming, environmentDisplay);
+    }
     void keepErrorsIn(const QString &path) { m_process.setStandardErrorFile(path); }
 
     // Sets the copy up, starts it and answers whether its devices pane came to show row.

@@ -49,6 +49,10 @@ TEST(Startup, OffscreenPlatformForRegistrationAndWhenThereIsNoDisplay)
         {{"qx410sync", "-l", "1"}, x11, false},
         {{"qx410sync", "--", "-r"}, x11, false},
         {{"-r"}, x11, false}, // the program name is not an option
+        // Qt's X platform takes its -display option, which offscreen would leave to the parser.
+        {{"qx410sync", "-display", ":5"}, none, false},
+        {{"qx410sync", "--display", ":5", "-l", "1"}, none, false},
+        {{"qx410sync", "-display"}, none, true}, // no display named
     };
     for (const Case &c : cases)
         EXPECT_EQ(needsOffscreenPlatform(c.arguments, c.environment), c.offscreen)

@@ -93,6 +93,8 @@ FileListView::FileListView(QWidget *parent) : QTableView(parent)
     setGridStyle(Qt::SolidLine);
     setAlternatingRowColors(true);
     setItemDelegate(new GlyphInTextColourDelegate(this));
+    // Tab and Shift+Tab go on to the window's other parts; the arrows move in the list.
+    setTabKeyNavigation(false);
     connect(this, &QAbstractItemView::doubleClicked, this, &FileListView::onDoubleClicked);
     installEventFilter(this);
 }

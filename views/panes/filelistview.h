@@ -1,8 +1,8 @@
 // The table view of both storage panes: one level of the storage tree at a time, the view's root
 // index being the container shown (the device list, a storage or a section). Double click and
-// Return enter an item, Backspace goes up one level. The pane copies, opens or deletes nothing
-// itself: it emits requests that the main window carries out, and the model turns drops into copy
-// or move requests.
+// Return enter an item, Backspace goes up one level; Tab and Shift+Tab leave the pane. The pane
+// copies, opens or deletes nothing itself: it emits requests that the main window carries out, and
+// the model turns drops into copy or move requests.
 #pragma once
 
 #include <QModelIndexList>

@@ -1,7 +1,7 @@
 #include "widgets/windowsystemfocus.h"
 
-#include <QGuiApplication>
 #include <QWindow>
+#include <QX11Info>
 
 #include <xcb/xcb.h>
 
@@ -13,23 +13,11 @@ namespace Views {
 
 namespace {
 
-// A connection of its own to the display Qt shows on, made when first asked for; null on another
-// platform or where it cannot be made. It lasts as long as the program.
+// Qt's own connection to the display it shows on, however that was named (DISPLAY or -display);
+// null on another platform.
 xcb_connection_t *display()
 {
-    static xcb_connection_t *connection = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            connection = xcb_connect(nullptr, nullptr);
-            if (xcb_connection_has_error(connection)) {
-                xcb_disconnect(connection);
-                connection = nullptr;
-            }
-        }
-    }
-    return connection;
+    return QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
 }
 
 // The window's number on the display; 0 where it has none yet.

@@ -1,5 +1,6 @@
-// Every dialog, shown at each font size from 12 to 24 points, gives each label, button, box and
-// table header the room its text needs.
+// Every dialog, shown at each font size from 12 to 24 points, gives each label, button, box, table
+// header and table cell the room its text needs.
+#include "dialogs/aboutdevicedialog.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/channeldialogs.h"
 #include "dialogs/configurationdialog.h"
@@ -7,11 +8,13 @@
 
 #include "../appearance_fixtures.h"
 #include "../editors/editor_fixtures.h"
+#include "../volume_fixtures.h"
 
 #include "documents/chplanfile.h"
 #include "documents/chplanmodel.h"
 #include "documents/satfile.h"
 #include "documents/satmodel.h"
+#include "tree/storage.h"
 
 #include "channels/chplan.h"
 #include "satellites/satellite.h"
@@ -28,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace Ostrel::Models;
@@ -67,6 +71,22 @@ void expectEditorsInside(QTableView *table, const std::string &where)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Each shown column of the table is as wide as the texts of its cells need, and lies whole inside
+// the table.
+void expectCellsWhole(QTableView *table, const std::string &what)
+{
+    const QAbstractItemView *cells = table;
+    for (int column = 0; column < table->model()->columnCount(table->rootIndex()); ++column) {
+        if (table->isColumnHidden(column))
+            continue;
+        EXPECT_GE(table->columnWidth(column), cells->sizeHintForColumn(column))
+            << what << " column " << column;
+        EXPECT_LE(table->columnViewportPosition(column) + table->columnWidth(column),
+                  table->viewport()->width())
+            << what << " column " << column;
+    }
+}
+
 void expectRoomForTexts(QDialog *dialog, const std::string &where)
 {
     QList<QTableView *> tables;
@@ -89,8 +109,11 @@ void expectRoomForTexts(QDialog *dialog, const std::string &where)
             EXPECT_GE(part->width(), part->sizeHint().width()) << what;
             EXPECT_GE(part->height(), part->sizeHint().height()) << what;
         } else if (auto *table = qobject_cast<QTableView *>(part)) {
+            if (table->model() == nullptr)
+                continue;
+            expectCellsWhole(table, what);
             QHeaderView *names = table->verticalHeader();
-            if (names->isHidden() || table->model() == nullptr)
+            if (names->isHidden())
                 continue;
             tables.append(table);
             for (int row = 0; row < table->model()->rowCount(); ++row) {
@@ -142,12 +165,19 @@ protected:
             SatDeleteTp(sat->satellite(), 0);
         SatAddTpText(sat->satellite(), "11229,v,27500,23,s2,8psk,pls,262141", nullptr);
         sat->model()->endRefresh();
+        const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-5"));
+        TestSupport::writeFile(root + QStringLiteral("______ID.INI"),
+                               "[localization]\nsn=QX410-000123\n[hardware]\nsn=QX-5\nhw=2.1\n"
+                               "mac=00:1A:2B:3C:4D:5E\n[firmware]\ncpu-fw=1.0.4.0\napu-fw=1.0.4.0\n"
+                               "cpu-boot=1.2\napu-boot=1.2\n");
+        analyser = std::make_unique<Storage>(nullptr, root, AnalyserStorage);
     }
 
     std::vector<std::pair<const char *, std::function<QDialog *()>>> every() const
     {
         ChPlanFile *plan = this->plan;
         SatFile *sat = this->sat;
+        Storage *analyser = this->analyser.get();
         return {
             {"edit channel", [plan] { return new EditChannelDialog(plan, 0); }},
             {"add channel", [plan] { return new AddChannelDialog(plan, 0); }},
@@ -164,6 +194,11 @@ protected:
                  return new AboutDialog(QStringLiteral("QX-410 Synchronization Tool"),
                                         QStringLiteral("1.0.4.0"));
              }},
+            {"about device",
+             [analyser] {
+                 analyser->loadDeviceInfo(); // its labels in the language in place
+                 return new AboutDeviceDialog(analyser);
+             }},
         };
     }
 
@@ -171,6 +206,7 @@ protected:
     EditorFixtures::Store store;
     ChPlanFile *plan = nullptr;
     SatFile *sat = nullptr;
+    std::unique_ptr<Storage> analyser;
 };
 
 } // namespace

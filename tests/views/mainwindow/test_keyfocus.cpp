@@ -380,3 +380,51 @@ TEST(KeyFocus, DeleteOnAClickedRowOfMyComputerAsksAfterEachKindOfBox)
         EXPECT_EQ(boxes.titles(), QStringList({"Remove files"}));
     }
 }
+
+namespace {
+
+// The part of the main window that holds the widget, by the part's object name; "-" for none.
+QString partOf(const Desk &desk, const QWidget *widget)
+{
+    for (const char *name : {"devicesDock", "localStorageDock", "toolBar", "mdiArea"}) {
+        const QWidget *part = desk.child<QWidget>(name);
+        if (widget && part && (part == widget || part->isAncestorOf(widget)))
+            return QLatin1String(name);
+    }
+    return QStringLiteral("-");
+}
+
+} // namespace
+
+TEST(KeyFocus, TabAndShiftTabLeaveMyComputersPaneForTheWindowsOtherPartsWhileTheArrowsMoveInIt)
+{
+    TvSystemSetting tvSystem{0};
+    StreamsDesk desk;
+    type(Qt::Key_Down);
+    EXPECT_EQ(desk.currentRow(), 1);
+    type(Qt::Key_Up);
+    EXPECT_EQ(desk.currentRow(), 0);
+
+    type(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), desk.localPane());
+    EXPECT_EQ(desk.currentRow(), 0);
+    type(Qt::Key_Backtab, Qt::ShiftModifier); // as the window system sends Shift+Tab
+    EXPECT_EQ(QApplication::focusWidget(), desk.localPane()) << nameOf(QApplication::focusWidget());
+
+    // Tab after Tab goes through each part of the window and comes back to the pane, its row unmoved.
+    QStringList parts;
+    for (int press = 0; press < 40; ++press) {
+        type(Qt::Key_Tab);
+        if (QApplication::focusWidget() == desk.localPane())
+            break;
+        const QString part = partOf(desk, QApplication::focusWidget());
+        if (parts.isEmpty() || parts.last() != part)
+            parts << part;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), desk.localPane())
+        << parts.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(desk.currentRow(), 0);
+    for (const char *part : {"devicesDock", "mdiArea", "toolBar"})
+        EXPECT_TRUE(parts.contains(QLatin1String(part)))
+            << part << ": " << parts.join(QStringLiteral(", ")).toStdString();
+}
