@@ -11,7 +11,9 @@
 #include "store/fileops.h"
 #include "store/filestore.h"
 #include "store/kinds.h"
+#include "store/localdrive_file_names.h"
 
+#include <QDir>
 #include <QIcon>
 #include <QPointer>
 
@@ -159,9 +161,15 @@ QString File::fullPath()
                 },
                 &path) &&
             !path.isEmpty())
-            m_cachedPath = s->rootPath() + QString::fromUtf8(path);
+            m_cachedPath = s->rootPath() + FileNameFromUtf8(path.constData(), path.size());
     }
     return m_cachedPath;
+}
+
+QByteArray File::diskPath()
+{
+    const QString path = fullPath();
+    return path.isEmpty() ? QByteArray() : FileNameToSystem(QDir::cleanPath(path));
 }
 
 bool File::isReadDenied() const

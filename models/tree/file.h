@@ -51,7 +51,12 @@ public:
     int titleBufferSize() { return maxTitleLength() + 1; }
     QString nameKey() const;
     QString title();
+    // The path, a byte of the name that is not UTF-8 kept as the store's file names keep it (see
+    // store/localdrive_file_names.h); empty when the device does not answer.
     QString fullPath();
+    // The same path cleaned, as the disk spells it: what a program outside is handed, and what a
+    // message shows through QFile::decodeName.
+    QByteArray diskPath();
     // The modification time; the last one known where it cannot be read now, invalid where it
     // never could be.
     QDateTime modified() const;

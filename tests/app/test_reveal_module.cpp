@@ -32,6 +32,7 @@ TEST(RevealModule, ItsEntryOpensTheFolderWhenNoSessionBusAnswers)
     ASSERT_TRUE(written.open(QIODevice::WriteOnly));
     written.close();
     QList<QUrl> opened;
-    overBus(revealRequestFor(file), [&opened](const QUrl &folder) { opened.append(folder); });
-    EXPECT_EQ(opened, QList<QUrl>({revealRequestFor(file).folder}));
+    const RevealRequest request = revealRequestFor(QFile::encodeName(file));
+    overBus(request, [&opened](const QUrl &folder) { opened.append(folder); });
+    EXPECT_EQ(opened, QList<QUrl>({request.folder}));
 }

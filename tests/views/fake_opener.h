@@ -41,6 +41,16 @@ public:
 
     // "<argument count> <first argument>" of each run so far, in the order they started.
     QStringList started() const { return logged(QStringLiteral("started")); }
+    // The same, each as the bytes the run was handed.
+    QList<QByteArray> startedBytes() const
+    {
+        QFile log(m_folder + QStringLiteral("/started"));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        QList<QByteArray> lines = log.readAll().split('\n');
+        lines.removeAll(QByteArray());
+        return lines;
+    }
     // The lines an `end` wrote to "$folder/<name>".
     QStringList logged(const QString &name) const
     {

@@ -8,7 +8,6 @@
 #include "tree/driveworkers.h"
 #include "tree/storage.h"
 
-#include <QDir>
 #include <QPointer>
 
 namespace Ostrel {
@@ -18,7 +17,7 @@ void MainWindow::showInFolder(Models::File *file)
 {
     if (!file)
         return;
-    QString path;
+    QByteArray path;
     if (!answeredPathOf(this, file, &path))
         return;
     Models::Storage *storage = file->storage();
@@ -35,7 +34,7 @@ void MainWindow::showInFolder(Models::File *file)
     revealInFileManager(request, [window](const QUrl &folder) {
         if (window)
             window->notifyMessage(tr("No file manager could show the folder<br/>%1", "notifyMessage")
-                                      .arg(escapeRichText(QDir::toNativeSeparators(folder.toLocalFile()))));
+                                      .arg(escapeRichText(shownPath(diskPathOf(folder)))));
     });
 }
 

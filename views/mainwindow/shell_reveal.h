@@ -7,6 +7,7 @@
 // on the first request, so that the D-Bus libraries are not loaded at every start.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -24,7 +25,13 @@ struct RevealRequest
                     // folder above a path that is gone; empty for an empty path
 };
 
-RevealRequest revealRequestFor(const QString &path);
+// path: as the disk spells it; the request's URLs carry its bytes, percent-encoded.
+RevealRequest revealRequestFor(const QByteArray &path);
+
+// The file URL of a path of the disk, and back: every byte of it kept, also where the name is not
+// valid in the locale's encoding (QUrl::fromLocalFile would make another name of it).
+QUrl fileUrlOf(const QByteArray &path);
+QByteArray diskPathOf(const QUrl &fileUrl);
 
 using FolderOpener = std::function<void(const QUrl &folder)>;
 
@@ -40,7 +47,7 @@ RevealOverBus revealOverBusFrom(const QString &folder);
 // Through the bus module next to the program, with the desktop services opening the folder; without
 // the module the folder opens at once. When the desktop services cannot open it either (no file
 // manager at all), `nothingShown` gets the folder, possibly later from the event loop.
-void revealInFileManager(const QString &path, const FolderOpener &nothingShown = FolderOpener());
+void revealInFileManager(const QByteArray &path, const FolderOpener &nothingShown = FolderOpener());
 // The same for a request made before (revealRequestFor), which is where the file system is read.
 void revealInFileManager(const RevealRequest &request, const FolderOpener &nothingShown = FolderOpener());
 

@@ -1,10 +1,15 @@
 #include "panes/default_app.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
+#include <array>
 #include <memory>
+
+#include <unistd.h>
 
 namespace Ostrel {
 namespace Views {
@@ -25,6 +30,35 @@ void tell(Watch &watch)
     if (watch.receiver)
         watch.failed();
 }
+
+// QProcess spells its arguments in the locale's encoding, which turns a name that is not valid there
+// into another name. The child runs the program itself with the argument's own bytes, just before
+// QProcess would.
+class BytesProcess : public QProcess
+{
+public:
+    BytesProcess(const QString &program, const QByteArray &argument, QObject *parent)
+        : QProcess(parent), m_program(QFile::encodeName(program)), m_argument(argument)
+    {
+        setProgram(program);
+        m_argv = {m_program.data(), m_argument.data(), nullptr};
+    }
+
+protected:
+    void setupChildProcess() override
+    {
+        // In the child, after the fork: nothing here may allocate.
+        ::execv(m_argv[0], m_argv.data());
+        // Never QProcess's own start with the argument spelled otherwise: the opener counts as
+        // failed.
+        ::_exit(127);
+    }
+
+private:
+    QByteArray m_program;
+    QByteArray m_argument;
+    std::array<char *, 3> m_argv{};
+};
 } // namespace
 
 QObject *runningDefaultApps()
@@ -33,19 +67,19 @@ QObject *runningDefaultApps()
     return holder;
 }
 
-void openInDefaultApp(const QString &path, QObject *receiver, const std::function<void()> &failed)
+void openInDefaultApp(const QByteArray &path, QObject *receiver, const std::function<void()> &failed)
 {
     const auto watch = std::make_shared<Watch>(Watch{receiver, failed});
-    // Only an absolute path: the opener would read one that begins with '-' as an option.
-    if (!path.startsWith(QLatin1Char('/'))) {
+    // Only an absolute path: the opener would read one that begins with '-' as an option. The child
+    // runs the program by the full path looked up here on PATH, as QProcess would.
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!path.startsWith('/') || program.isEmpty()) {
         QTimer::singleShot(0, runningDefaultApps(), [watch] { tell(*watch); });
         return;
     }
     // Not the receiver's child: the receiver's end would kill the opener, and with it an application
     // it runs in the foreground.
-    auto *opener = new QProcess(runningDefaultApps());
-    opener->setProgram(QStringLiteral("xdg-open"));
-    opener->setArguments({path});
+    auto *opener = new BytesProcess(program, path, runningDefaultApps());
     // Nothing of the program's terminal is read; what the opener says goes where the program's own
     // output goes, and no pipe it writes to closes when the program quits.
     opener->setStandardInputFile(QProcess::nullDevice());

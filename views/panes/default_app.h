@@ -7,7 +7,7 @@
 // ends, and is neither waited for nor killed when the program quits.
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 #include <functional>
 
@@ -22,10 +22,11 @@ constexpr int defaultAppAnswerBoundMs = 10000;
 // never deleted, so that the program's end kills none of them.
 QObject *runningDefaultApps();
 
-// Hands the absolute `path` to the opener. `failed` is called, later from the event loop and only
-// while `receiver` lives, when the path is not absolute, the opener cannot be started, or it ends
-// with an exit code other than 0 or by a crash within the bound.
-void openInDefaultApp(const QString &path, QObject *receiver, const std::function<void()> &failed);
+// Hands the absolute `path` to the opener, byte for byte as the disk spells it (a name need not be
+// valid in the locale's encoding). `failed` is called, later from the event loop and only while
+// `receiver` lives, when the path is not absolute, the opener cannot be started, or it ends with an
+// exit code other than 0 or by a crash within the bound.
+void openInDefaultApp(const QByteArray &path, QObject *receiver, const std::function<void()> &failed);
 
 } // namespace Views
 } // namespace Ostrel

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 namespace Ostrel {
 namespace Views {
@@ -22,34 +23,37 @@ void tellDeviceDoesNotAnswer(QWidget *parent)
         QDialogButtonBox::Ok);
 }
 
-bool answeredPathOf(QWidget *parent, Models::File *file, QString *path)
+bool answeredPathOf(QWidget *parent, Models::File *file, QByteArray *path)
 {
     path->clear();
     if (!file)
         return true;
-    const QString full = file->fullPath();
-    if (full.isEmpty()) {
+    *path = file->diskPath();
+    if (path->isEmpty()) {
         const Models::Storage *storage = file->storage();
         if (storage && !storage->isAnswering()) {
             tellDeviceDoesNotAnswer(parent);
             return false;
         }
-        return true;
     }
-    *path = QDir::cleanPath(full);
     return true;
+}
+
+QString shownPath(const QByteArray &path)
+{
+    return QDir::toNativeSeparators(QFile::decodeName(path));
 }
 
 void openWithDefaultApplication(QWidget *parent, Models::File *file,
                                 const std::function<void(const QString &notice)> &tell)
 {
-    QString path;
+    QByteArray path;
     if (!answeredPathOf(parent, file, &path) || path.isEmpty())
         return;
     openInDefaultApp(path, parent, [path, tell] {
         tell(QCoreApplication::translate("Ostrel::Views::FileOpening",
                                          "No application could open the file<br/>%1", "notifyMessage")
-                 .arg(escapeRichText(QDir::toNativeSeparators(path))));
+                 .arg(escapeRichText(shownPath(path))));
     });
 }
 

@@ -2,6 +2,7 @@
 // the drive's bound; when the device does not answer, the user is told so and nothing is handed on.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -18,9 +19,12 @@ namespace Views {
 // "Can't open": "The device does not answer."
 void tellDeviceDoesNotAnswer(QWidget *parent);
 
-// Sets *path to the file's path, the store's "./" parts taken out (empty for a file that has
-// none); false, after telling the user, when the file's device does not answer.
-bool answeredPathOf(QWidget *parent, Models::File *file, QString *path);
+// Sets *path to the file's path as the disk spells it, the store's "./" parts taken out (empty for
+// a file that has none); false, after telling the user, when the file's device does not answer.
+bool answeredPathOf(QWidget *parent, Models::File *file, QByteArray *path);
+
+// A path of the disk as a message shows it.
+QString shownPath(const QByteArray &path);
 
 // Opens the file in the desktop's default application for its type. When nothing opens it, `tell`
 // gets the notice that says so (rich text, naming the file), later from the event loop and only

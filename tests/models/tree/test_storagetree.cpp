@@ -3,6 +3,7 @@
 #include "tree/transfer.h"
 #include "tree/treemodel.h"
 #include "listed_section.h"
+#include "raw_names.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -254,6 +256,61 @@ TEST(File, CopyOverGivesAnExistingFileTheSourcesContentsUnderItsOwnNameAndId)
     EXPECT_FALSE(existing->copyOver(copied)); // the source went from its drive
     EXPECT_EQ(existing->fileIdx(), id);
     EXPECT_EQ(contentOf(existing->fullPath()), QByteArray("old picture"));
+}
+
+// Names that another program made in a spelling that is not UTF-8 are listed, copied, moved and
+// removed under their own bytes, and the path of each item is the one the disk holds.
+TEST(File, ANameThatIsNotUtf8KeepsItsBytesThroughListingCopyMoveAndRemoval)
+{
+    StoreFolder source(QStringLiteral("src"));
+    StoreFolder target(QStringLiteral("dst"));
+    QDir().mkpath(source.root + QStringLiteral("QX410MEM/TVLOG"));
+    QDir().mkpath(target.root + QStringLiteral("QX410MEM/TVLOG"));
+    const QByteArray from = QFile::encodeName(source.root) + "QX410MEM/TVLOG/";
+    const QByteArray to = QFile::encodeName(target.root) + "QX410MEM/TVLOG/";
+    const QList<QByteArray> names = TestSupport::channelLogNamesInManySpellings();
+    for (const QByteArray &name : names)
+        ASSERT_TRUE(TestSupport::writeRawFile(from + name, "log " + name.toHex())) << name.toHex().constData();
+    Storage sourceStore(nullptr, source.root, AnalyserStorage);
+    Storage targetStore(nullptr, target.root, AnalyserStorage);
+    Section *logs = TestSupport::listedSection(sourceStore, ChannelLogType);
+    ASSERT_EQ(logs->childCount(), names.size());
+
+    QSet<QByteArray> listed;
+    for (int i = 0; i < logs->childCount(); ++i)
+        listed.insert(logs->file(i)->diskPath());
+    QSet<QByteArray> expected;
+    for (const QByteArray &name : names)
+        expected.insert(from + name);
+    EXPECT_EQ(listed, expected);
+
+    for (const QByteArray &name : names) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        File *file = nullptr;
+        for (int i = 0; i < logs->childCount() && !file; ++i)
+            if (logs->file(i)->diskPath() == from + name)
+                file = logs->file(i);
+        ASSERT_TRUE(file);
+        // A copy and its removal there.
+        ASSERT_EQ(file->copyTo(&targetStore), 1);
+        EXPECT_EQ(TestSupport::rawFileContent(to + name), "log " + name.toHex());
+        Section *copies = TestSupport::listedSection(targetStore, ChannelLogType);
+        copies->reloadChildren();
+        File *copy = nullptr;
+        for (int i = 0; i < copies->childCount() && !copy; ++i)
+            if (copies->file(i)->diskPath() == to + name)
+                copy = copies->file(i);
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(copy->remove());
+        EXPECT_FALSE(TestSupport::rawFileExists(to + name));
+        // A move.
+        ASSERT_EQ(file->moveTo(&targetStore), 1);
+        EXPECT_EQ(TestSupport::rawFileContent(to + name), "log " + name.toHex());
+        EXPECT_FALSE(TestSupport::rawFileExists(from + name));
+    }
+    EXPECT_EQ(TestSupport::rawNamesIn(from), QSet<QByteArray>());
+    EXPECT_EQ(TestSupport::rawNamesIn(to), QSet<QByteArray>(names.begin(), names.end()));
+    EXPECT_TRUE(TestSupport::removeRawTree(to));
 }
 
 TEST(Section, CopyMakesEachFileInTurnWhileEventsAreProcessed)

@@ -6,6 +6,7 @@
 #include "modal_helper.h"
 #include "meta_types.h"
 #include "png_chunks.h"
+#include "raw_names.h"
 
 #include "../../models/document_fixtures.h"
 
@@ -574,6 +575,42 @@ TEST(OpenFiles, APageWhoseOpenerFailsSaysSoAndOneItOpensSaysNothing)
         EXPECT_EQ(desk.popupText(), c.told ? notice : before);
         EXPECT_EQ(boxes.count(), 0);
         EXPECT_EQ(desk.tabs()->count(), 0);
+    }
+}
+
+// A page in My Computer that another program named in a spelling that is not UTF-8 goes to the
+// opener under the bytes the disk holds, and the notice of its failure names it as
+// QFile::decodeName reads those bytes.
+TEST(OpenFiles, ALocalPageWhoseNameIsNotUtf8ReachesTheOpenerUnderItsOwnBytes)
+{
+    TvSystemSetting tvSystem{0};
+    FakeOpener opener("exit 3");
+    OpenDesk desk;
+    Models::Storage *local = desk.local();
+    const QByteArray folder = QFile::encodeName(local->rootPath() + QStringLiteral("QX410MEM/TVLOG/"));
+    for (const QByteArray &name : TestSupport::channelLogNamesInManySpellings()) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const QByteArray path = folder + name;
+        ASSERT_TRUE(TestSupport::writeRawFile(path, "log"));
+        Models::File *log = relisted(local, Models::ChannelLogType);
+        ASSERT_TRUE(log);
+        const QList<QByteArray> before = opener.startedBytes();
+        const QString notice = QStringLiteral("No application could open the file<br/>") + QFile::decodeName(path);
+        BoxScript boxes;
+        desk.window.openFile(log);
+        ASSERT_TRUE(FakeOpener::allEnded());
+        EXPECT_EQ(opener.startedBytes(), before + QList<QByteArray>{"1 " + path});
+        // A path too long for the window is elided in the popup, whose tooltip holds the whole notice.
+        const auto *label = desk.child<Views::PopupWidget>("_popup")->findChild<QLabel *>();
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return label->text() == notice || label->toolTip() == QStringLiteral("<qt>%1</qt>").arg(notice);
+            },
+            5000))
+            << label->toolTip().toStdString();
+        EXPECT_EQ(boxes.count(), 0);
+        ASSERT_EQ(::unlink(path.constData()), 0);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "raw_names.h"
 #include "test_support.h"
 #include "volume_fixtures.h"
 
@@ -16,6 +17,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Ostrel::Views;
 
@@ -112,34 +115,80 @@ TEST(ShellReveal, RequestNamesTheFileOrFolderAndTheFolderToFallBackTo)
     const QString base = QFileInfo(TestSupport::makeTempDir(QStringLiteral("reveal"))).canonicalFilePath();
     const QString file = base + QStringLiteral("/my folder/TS01.TS");
     TestSupport::writeFile(file);
+    const auto requestFor = [](const QString &path) { return revealRequestFor(QFile::encodeName(path)); };
 
-    RevealRequest request = revealRequestFor(base + QStringLiteral("/my folder/./TS01.TS"));
+    RevealRequest request = requestFor(base + QStringLiteral("/my folder/./TS01.TS"));
     EXPECT_EQ(request.method, QStringLiteral("ShowItems"));
     EXPECT_EQ(request.item, QUrl::fromLocalFile(file));
     EXPECT_EQ(request.folder, QUrl::fromLocalFile(base + QStringLiteral("/my folder")));
 
-    request = revealRequestFor(base + QStringLiteral("/my folder"));
+    request = requestFor(base + QStringLiteral("/my folder"));
     EXPECT_EQ(request.method, QStringLiteral("ShowFolders"));
     EXPECT_EQ(request.folder, QUrl::fromLocalFile(base + QStringLiteral("/my folder")));
 
     // A file that is gone asks no file manager; the nearest folder that is left opens.
-    request = revealRequestFor(base + QStringLiteral("/gone/deeper/TS02.TS"));
+    request = requestFor(base + QStringLiteral("/gone/deeper/TS02.TS"));
     EXPECT_TRUE(request.method.isEmpty());
     EXPECT_EQ(request.folder, QUrl::fromLocalFile(base));
 
-    request = revealRequestFor(QString());
+    request = requestFor(QString());
     EXPECT_TRUE(request.method.isEmpty());
     EXPECT_FALSE(request.folder.isValid());
+}
+
+// A name that is not UTF-8 is asked for and fallen back from under its own bytes: QUrl::fromLocalFile
+// of its decoding would name a file that does not exist.
+TEST(ShellReveal, ARequestCarriesTheBytesOfANameThatIsNotUtf8)
+{
+    const QByteArray base =
+        QFile::encodeName(QFileInfo(TestSupport::makeTempDir(QStringLiteral("reveal"))).canonicalFilePath());
+    const struct
+    {
+        QByteArray name;
+        const char *encoded; // as the URL spells it
+    } cases[] = {
+        {"caf\xe9.TS", "caf%E9.TS"},
+        {"\xd1\xed\xe8\xec.TS", "%D1%ED%E8%EC.TS"},
+        {"\xff\xfe.TS", "%FF%FE.TS"},
+        {"\xd0\xa1\xd0\xbd.TS", "%D0%A1%D0%BD.TS"},
+        {"a b#c%d.TS", "a%20b%23c%25d.TS"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.encoded);
+        // In a folder of the same name: the fallback to the folder keeps its bytes too.
+        const QByteArray folder = base + '/' + c.name + ".folder";
+        const QByteArray file = folder + '/' + c.name;
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+        ASSERT_TRUE(TestSupport::writeRawFile(file));
+
+        RevealRequest request = revealRequestFor(file);
+        EXPECT_EQ(request.method, QStringLiteral("ShowItems"));
+        EXPECT_EQ(diskPathOf(request.item), file);
+        EXPECT_TRUE(request.item.toString(QUrl::FullyEncoded).endsWith(QLatin1String(c.encoded)))
+            << request.item.toString(QUrl::FullyEncoded).toStdString();
+        EXPECT_EQ(diskPathOf(request.folder), folder);
+        EXPECT_EQ(fileUrlOf(file), request.item);
+
+        request = revealRequestFor(folder);
+        EXPECT_EQ(request.method, QStringLiteral("ShowFolders"));
+        EXPECT_EQ(diskPathOf(request.item), folder);
+
+        request = revealRequestFor(folder + "/gone/" + c.name);
+        EXPECT_TRUE(request.method.isEmpty());
+        EXPECT_EQ(diskPathOf(request.folder), folder);
+        EXPECT_TRUE(TestSupport::removeRawTree(folder));
+    }
 }
 
 TEST(ShellReveal, WithoutABusTheFolderOpens)
 {
     const QString file = TestSupport::makeTempDir(QStringLiteral("reveal")) + QStringLiteral("/a.TS");
     TestSupport::writeFile(file);
+    const RevealRequest request = revealRequestFor(QFile::encodeName(file));
     QList<QUrl> opened;
-    askFileManager(revealRequestFor(file), QDBusConnection(QStringLiteral("no-such-bus")),
+    askFileManager(request, QDBusConnection(QStringLiteral("no-such-bus")),
                    [&opened](const QUrl &folder) { opened.append(folder); });
-    EXPECT_EQ(opened, QList<QUrl>({revealRequestFor(file).folder}));
+    EXPECT_EQ(opened, QList<QUrl>({request.folder}));
 }
 
 TEST(ShellReveal, TheFileManagerOnTheBusShowsTheFileSelected)
@@ -151,15 +200,16 @@ TEST(ShellReveal, TheFileManagerOnTheBusShowsTheFileSelected)
     QDBusConnection client = bus.connect(QStringLiteral("fm-client"));
     ASSERT_TRUE(service.isConnected() && client.isConnected());
 
-    const QString file =
-        TestSupport::makeTempDir(QStringLiteral("reveal")) + QStringLiteral("/with space.TS");
-    TestSupport::writeFile(file);
+    const QByteArray dir =
+        QFile::encodeName(QFileInfo(TestSupport::makeTempDir(QStringLiteral("reveal"))).canonicalFilePath());
+    const QByteArray file = dir + "/with space.TS";
+    ASSERT_TRUE(TestSupport::writeRawFile(file));
     const RevealRequest request = revealRequestFor(file);
     QList<QUrl> opened;
     auto record = [&opened](const QUrl &folder) { opened.append(folder); };
 
     // No file manager on the bus yet: the error reply opens the folder.
-    askFileManager(revealRequestFor(file), client, record);
+    askFileManager(request, client, record);
     ASSERT_TRUE(QTest::qWaitFor([&opened] { return !opened.isEmpty(); }, 5000));
     EXPECT_EQ(opened.first(), request.folder);
 
@@ -167,13 +217,21 @@ TEST(ShellReveal, TheFileManagerOnTheBusShowsTheFileSelected)
     ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     opened.clear();
-    askFileManager(revealRequestFor(file), client, record);
+    askFileManager(request, client, record);
     ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.calls().isEmpty(); }, 5000));
     const FakeFileManager::Call call = manager.calls().first();
     EXPECT_EQ(call.member, QStringLiteral("ShowItems"));
     EXPECT_EQ(call.uris, QStringList({request.item.toString(QUrl::FullyEncoded)}));
-    EXPECT_TRUE(call.uris.first().contains(QLatin1String("with%20space.TS")));
+    EXPECT_TRUE(call.uris.first().endsWith(QLatin1String("/with%20space.TS")));
     EXPECT_TRUE(call.startupId.isEmpty());
+    // A name that is not UTF-8 reaches it as its bytes, percent-encoded.
+    const QByteArray latin1 = dir + "/caf\xe9.TS";
+    ASSERT_TRUE(TestSupport::writeRawFile(latin1));
+    askFileManager(revealRequestFor(latin1), client, record);
+    ASSERT_TRUE(QTest::qWaitFor([&manager] { return manager.calls().size() == 2; }, 5000));
+    EXPECT_EQ(manager.calls().at(1).uris,
+              QStringList({QLatin1String("file://") + QString::fromLatin1(latin1.toPercentEncoding("/"))}));
+    EXPECT_EQ(::unlink(latin1.constData()), 0);
     // The answer opened no folder. A call that fails comes back after it, over the same two
     // connections: once its folder opened, the first answer was handled too.
     RevealRequest failing = request;

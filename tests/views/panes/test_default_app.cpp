@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QObject>
 #include <QTest>
 
@@ -13,25 +14,29 @@ using Ostrel::Views::openInDefaultApp;
 using TestSupport::FakeOpener;
 
 // The opener gets the path as its one argument, and only an absolute one: another could be read as
-// an option.
-TEST(DefaultApp, OnlyAnAbsolutePathIsHandedOnAndAsOneArgument)
+// an option. The argument is the path's own bytes, also where they are not valid UTF-8.
+TEST(DefaultApp, OnlyAnAbsolutePathIsHandedOnAndAsOneArgumentByteForByte)
 {
-    const QString folder = TestSupport::makeTempDir(QStringLiteral("pages"));
+    const QByteArray folder = QFile::encodeName(TestSupport::makeTempDir(QStringLiteral("pages")));
     const struct
     {
-        QString path;
+        QByteArray path;
         bool handed;
     } cases[] = {
-        {folder + QStringLiteral("/-x --help 'a b'.csv"), true},
-        {folder + QStringLiteral("/$(touch x);.csv"), true},
-        {QStringLiteral("-x.csv"), false},
-        {QStringLiteral("--help"), false},
-        {QStringLiteral("TVLOG001.CSV"), false},
-        {QStringLiteral("./TVLOG001.CSV"), false},
-        {QString(), false},
+        {folder + "/-x --help 'a b'.csv", true},
+        {folder + "/$(touch x);.csv", true},
+        {folder + "/caf\xe9.CSV", true},                 // Latin-1
+        {folder + "/\xd1\xed\xe8\xec\xee\xea.CSV", true}, // CP1251
+        {folder + "/\xff\xfe.CSV", true},
+        {folder + "/\xd0\xa1\xd0\xbd\xd0\xb8\xd0\xbc\xd0\xbe\xd0\xba.CSV", true}, // UTF-8
+        {"-x.csv", false},
+        {"--help", false},
+        {"TVLOG001.CSV", false},
+        {"./TVLOG001.CSV", false},
+        {QByteArray(), false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
+        SCOPED_TRACE(c.path.toHex().toStdString());
         FakeOpener opener("exit 3");
         QObject receiver;
         int told = 0;
@@ -39,14 +44,14 @@ TEST(DefaultApp, OnlyAnAbsolutePathIsHandedOnAndAsOneArgument)
         EXPECT_TRUE(QTest::qWaitFor([&told] { return told > 0; }, 5000));
         ASSERT_TRUE(FakeOpener::allEnded());
         EXPECT_EQ(told, 1);
-        EXPECT_EQ(opener.started(), c.handed ? QStringList{QStringLiteral("1 ") + c.path} : QStringList());
+        EXPECT_EQ(opener.startedBytes(), c.handed ? QList<QByteArray>{"1 " + c.path} : QList<QByteArray>());
     }
 }
 
 // A receiver that went before the answer came is not called.
 TEST(DefaultApp, AnAnswerAfterItsReceiverWentIsDropped)
 {
-    for (const QString &path : {QStringLiteral("relative.csv"), QStringLiteral("/absent/page.csv")}) {
+    for (const QByteArray &path : {QByteArray("relative.csv"), QByteArray("/absent/page.csv")}) {
         SCOPED_TRACE(path.toStdString());
         FakeOpener opener("exit 3");
         int told = 0;
