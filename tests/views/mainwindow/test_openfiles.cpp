@@ -17,6 +17,7 @@
 #include "documentviews/snapview.h"
 #include "documentviews/fileview.h"
 #include "widgets/tabdropwidget.h"
+#include "widgets/waitwindow.h"
 
 #include "channels/chplan.h"
 #include "channels/lmplan.h"
@@ -40,11 +41,14 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QThread>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -477,6 +481,122 @@ TEST(OpenFiles, ALargePhotoOpensAPictureBeyondTheBoundSaysSoAtOnceAndOneDamagedO
         }
         EXPECT_EQ(file->displayName(), QLatin1String(c.listedAs));
     }
+}
+
+// A snapshot whose image data inflate to gigabytes past its one pixel opens in its tab at once, from
+// a device and from My Computer alike.
+TEST(OpenFiles, ASnapshotWhoseImageDataInflateToGigabytesOpensInItsTabWithinTwoSeconds)
+{
+    const QByteArray bomb = TestSupport::pngWithSurplusImageData(qRgba(250, 120, 0, 255), qint64(2) << 30);
+    for (const bool onDevice : {true, false}) {
+        SCOPED_TRACE(onDevice ? "on a device" : "in My Computer");
+        TvSystemSetting tvSystem{0};
+        OpenDesk desk;
+        const QString root =
+            onDevice ? TestSupport::makeAnalyserVolume(QStringLiteral("QX-1")) : desk.local()->rootPath();
+        writeFile(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"), bomb);
+        Models::Storage *storage = onDevice ? desk.attach(root) : desk.local();
+        Models::File *file = relisted(storage, Models::SnapshotType);
+        ASSERT_TRUE(file);
+        QElapsedTimer timer;
+        timer.start();
+        desk.window.openFile(file);
+        EXPECT_LT(timer.elapsed(), 2000);
+        ASSERT_EQ(desk.tabs()->count(), 1);
+        auto *view = qobject_cast<Views::SnapView *>(desk.current());
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->snapFile()->pixmap().size(), QSize(1, 1));
+    }
+}
+
+namespace {
+
+// Each read of a drive whose reads are slowed down takes readDelayMs, as on a slow stick.
+std::atomic<int> readDelayMs{0};
+uint32_t slowRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle)
+{
+    QThread::msleep(unsigned(readDelayMs.load()));
+    return LocalDriveRead(drive, buffer, size, count, handle);
+}
+
+struct SlowReads
+{
+    tFmDrive *drive;
+    SlowReads(tFmDrive *slowed, int delayMs) : drive(slowed)
+    {
+        readDelayMs = delayMs;
+        drive->read = slowRead;
+    }
+    ~SlowReads()
+    {
+        drive->read = LocalDriveRead;
+        readDelayMs = 0;
+    }
+};
+
+} // namespace
+
+// A snapshot whose read and decode take seconds, here through reads slowed down, in My Computer as
+// on a device, is read off the window's thread: the window serves meanwhile and shows the wait
+// window. Once read, the picture opens in its tab; a Cancel in the wait window ends the read at its
+// next step, and the file stays closed, neither damaged nor refused, with no tab.
+TEST(OpenFiles, ASnapshotSlowToReadLeavesTheWindowServingWithTheWaitAndItsCancel)
+{
+    // Noise does not compress: a picture of 1.2 MB, read in about twenty pieces.
+    QImage noise(640, 480, QImage::Format_RGB32);
+    uint32_t seed = 2024;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1103515245u + 12345u) >> 8);
+    QByteArray picture;
+    {
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(noise.save(&buffer, "PNG"));
+    }
+    for (const bool onDevice : {false, true})
+        for (const bool cancelled : {false, true}) {
+            SCOPED_TRACE(std::string(onDevice ? "on a device" : "in My Computer") +
+                         (cancelled ? ", cancelled" : ", waited for"));
+            TvSystemSetting tvSystem{0};
+            OpenDesk desk;
+            const QString root =
+                onDevice ? TestSupport::makeAnalyserVolume(QStringLiteral("QX-1")) : desk.local()->rootPath();
+            writeFile(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"), picture);
+            Models::Storage *storage = onDevice ? desk.attach(root) : desk.local();
+            Models::File *file = relisted(storage, Models::SnapshotType);
+            ASSERT_TRUE(file);
+            auto *wait = desk.window.findChild<Views::WaitWindow *>();
+            auto *cancel = desk.window.findChild<QPushButton *>(QStringLiteral("cancelButton"));
+            ASSERT_TRUE(wait && cancel);
+            int served = 0;
+            bool shown = false;
+            QTimer inTheWait;
+            QObject::connect(&inTheWait, &QTimer::timeout, [&]() {
+                ++served;
+                if (shown || !wait->isVisible())
+                    return;
+                shown = true;
+                if (cancelled)
+                    cancel->click();
+            });
+            inTheWait.start(20);
+            const SlowReads slow(storage->drive(), 100);
+            desk.window.openFile(file);
+            inTheWait.stop();
+            EXPECT_GT(served, 5) << "the window did not serve while the snapshot was read";
+            EXPECT_TRUE(shown) << "the wait window was not shown";
+            EXPECT_FALSE(wait->isVisible());
+            EXPECT_EQ(file->isOpened(), !cancelled);
+            EXPECT_FALSE(file->isCorrupted());
+            EXPECT_FALSE(static_cast<Models::SnapFile *>(file)->isTooLarge());
+            ASSERT_EQ(desk.tabs()->count(), cancelled ? 0 : 1);
+            if (!cancelled) {
+                auto *view = qobject_cast<Views::SnapView *>(desk.current());
+                ASSERT_TRUE(view);
+                EXPECT_EQ(view->snapFile()->pixmap().toImage().convertToFormat(QImage::Format_RGB32), noise);
+            }
+        }
 }
 
 TEST(OpenFiles, APlanItsUserMayNotReadSaysSoRatherThanCorrupted)
