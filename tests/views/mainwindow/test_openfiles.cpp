@@ -41,6 +41,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QThread>
 #include <QTableView>
@@ -597,6 +598,51 @@ TEST(OpenFiles, ASnapshotSlowToReadLeavesTheWindowServingWithTheWaitAndItsCancel
                 EXPECT_EQ(view->snapFile()->pixmap().toImage().convertToFormat(QImage::Format_RGB32), noise);
             }
         }
+}
+
+// A caption far wider than the window shows elided in its tab: the window keeps the size the user
+// gave it, and stores that size when it closes.
+TEST(OpenFiles, ASnapshotsLongCaptionLeavesTheWindowTheSizeItHad)
+{
+    QString caption;
+    for (int channel = 21; caption.size() < 1000; ++channel)
+        caption += QStringLiteral("CH %1 %2 MHz, ").arg(channel).arg(306 + 8 * channel);
+    caption.truncate(1000);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.setText(QStringLiteral("Source"), caption);
+    QByteArray picture;
+    {
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+    }
+    QSize kept;
+    {
+        TvSystemSetting tvSystem{0};
+        OpenDesk desk;
+        const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"));
+        writeFile(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"), picture);
+        Models::Storage *analyser = desk.attach(root);
+        desk.window.resize(700, 500);
+        desk.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk.window));
+        kept = desk.window.size();
+        desk.window.openFile(firstFile(analyser, Models::SnapshotType));
+        ASSERT_EQ(desk.tabs()->count(), 1);
+        // The window's layout takes in what its tab asks for now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        desk.window.layout()->activate();
+        auto *label = desk.current()->findChild<QLabel *>(QStringLiteral("sourceLabel"));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), caption);
+        EXPECT_LT(label->width(), 700);
+        EXPECT_EQ(desk.window.size(), kept);
+        delete desk.current();
+        ASSERT_TRUE(desk.window.close());
+    }
+    Views::MainWindow again(nullptr, std::make_unique<TestSupport::FakeVolumes>());
+    EXPECT_EQ(again.size(), kept);
 }
 
 TEST(OpenFiles, APlanItsUserMayNotReadSaysSoRatherThanCorrupted)
