@@ -1,9 +1,12 @@
 // PNG fixtures: a picture whose text chunks come after its image data, as many tools write them, a
 // blank picture of any size in a small file, interlaced or not, a chunk put into a picture, and a
-// picture whose image data inflate to far more than its rows.
+// picture whose image data inflate to far more than its rows; a picture saved as PNG, and one of
+// noise.
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QRgb>
 #include <QtEndian>
 
@@ -167,6 +170,26 @@ inline QByteArray withTextAfterImageData(const QByteArray &picture)
         at += chunk.size();
     }
     return signature + others;
+}
+
+// The picture saved as PNG, as the analyser writes its snapshots.
+inline QByteArray pngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A picture of noise from the seed, which does not compress.
+inline QImage noise(int width, int height, uint32_t seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, (seed = seed * 1103515245u + 12345u) >> 8);
+    return image;
 }
 
 } // namespace TestSupport

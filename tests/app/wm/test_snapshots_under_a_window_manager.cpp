@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,11 +29,7 @@ QByteArray captionedPng(const QString &caption)
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     image.setText(QStringLiteral("Source"), caption);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestSupport::pngOf(image);
 }
 
 // The window's frame on the screen, as the window manager placed it: its own rectangle with the

@@ -172,11 +172,7 @@ QByteArray png(int width, int height, const QString &source = QString())
     image.fill(Qt::darkBlue);
     if (!source.isNull())
         image.setText(QStringLiteral("Source"), source);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestSupport::pngOf(image);
 }
 
 File *itemOf(Section *section, const QString &fileName)
@@ -391,15 +387,8 @@ TEST(CsvFile, APageListsAndOpensWholeWhateverItsLineEndsAndAPictureWhateverItsSi
     }
 
     // Noise does not compress: far more than the first read's 64 KiB.
-    QImage noise(300, 300, QImage::Format_RGB32);
-    uint32_t seed = 12345;
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, (seed = seed * 1103515245u + 12345u) >> 8);
-    QByteArray picture;
-    QBuffer buffer(&picture);
-    buffer.open(QIODevice::WriteOnly);
-    noise.save(&buffer, "PNG");
+    const QImage noise = TestSupport::noise(300, 300, 12345);
+    const QByteArray picture = TestSupport::pngOf(noise);
     ASSERT_GT(picture.size(), 64 * 1024);
     store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), picture);
     auto *snap = qobject_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
@@ -528,6 +517,18 @@ constexpr qint64 kDecodedBound = qint64(256) << 20;
 // of resident memory by less.
 constexpr qint64 kNothingDecoded = qint64(64) << 20;
 
+// Opens the snapshot within boundMs, asking for no block and no more memory than a refused one.
+void openCheaply(SnapFile *snap, qint64 boundMs = 2000)
+{
+    const TestSupport::MemoryMeter memory;
+    QElapsedTimer timer;
+    timer.start();
+    snap->open();
+    EXPECT_LT(timer.elapsed(), boundMs);
+    EXPECT_LT(memory.largestBlock(), kNothingDecoded);
+    EXPECT_LT(memory.peakGrowth(), kNothingDecoded);
+}
+
 // A PNG of the size and pixel layout whose image data decode to nothing: its header is whole.
 QByteArray pngWithoutImage(quint32 width, quint32 height, uchar bitDepth, uchar colourType)
 {
@@ -616,13 +617,7 @@ TEST(SnapFile, APictureInAnyFormatButPngIsDamagedAtOnceWithoutBeingDecoded)
         ResultStore store;
         store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0002.PNG"), picture.bytes);
         auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
-        const TestSupport::MemoryMeter memory;
-        QElapsedTimer timer;
-        timer.start();
-        snap->open();
-        EXPECT_LT(timer.elapsed(), 1000);
-        EXPECT_LT(memory.largestBlock(), kNothingDecoded);
-        EXPECT_LT(memory.peakGrowth(), kNothingDecoded);
+        openCheaply(snap, 1000);
         EXPECT_FALSE(snap->isOpened());
         EXPECT_TRUE(snap->isCorrupted());
         EXPECT_FALSE(snap->isTooLarge());
@@ -774,13 +769,7 @@ TEST(SnapFile, ASnapshotIsJudgedFromItsFirstBytesAndReadNoFurtherThanItsPictureN
         writeSparse(store.pathOf(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG")), c.size,
                     c.pieces);
         auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
-        const TestSupport::MemoryMeter memory;
-        QElapsedTimer timer;
-        timer.start();
-        snap->open();
-        EXPECT_LT(timer.elapsed(), 2000);
-        EXPECT_LT(memory.largestBlock(), kNothingDecoded);
-        EXPECT_LT(memory.peakGrowth(), kNothingDecoded);
+        openCheaply(snap);
         EXPECT_EQ(snap->isOpened(), c.opens);
         EXPECT_EQ(snap->isCorrupted(), !c.opens);
         EXPECT_FALSE(snap->isTooLarge());
@@ -797,12 +786,7 @@ TEST(SnapFile, APictureWhoseImageDataInflateToGigabytesOpensAtOnceWithoutInflati
     ResultStore store;
     store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), bomb);
     auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
-    const TestSupport::MemoryMeter memory;
-    QElapsedTimer timer;
-    timer.start();
-    snap->open();
-    EXPECT_LT(timer.elapsed(), 2000);
-    EXPECT_LT(memory.peakGrowth(), kNothingDecoded);
+    openCheaply(snap);
     ASSERT_TRUE(snap->isOpened());
     EXPECT_EQ(snap->pixmap().size(), QSize(1, 1));
     EXPECT_EQ(snap->pixmap().toImage().pixel(0, 0), pixel);
@@ -848,12 +832,7 @@ TEST(SnapFile, ACaptionIsReadOnlyAsFarAsItShowsAndOtherTextsAreSkippedUnread)
         ResultStore store;
         store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), c.bytes);
         auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
-        const TestSupport::MemoryMeter memory;
-        QElapsedTimer timer;
-        timer.start();
-        snap->open();
-        EXPECT_LT(timer.elapsed(), 2000);
-        EXPECT_LT(memory.peakGrowth(), kNothingDecoded);
+        openCheaply(snap);
         ASSERT_TRUE(snap->isOpened());
         EXPECT_EQ(snap->source(), c.caption);
     }
@@ -866,12 +845,7 @@ TEST(SnapFile, ACaptionIsReadOnlyAsFarAsItShowsAndOtherTextsAreSkippedUnread)
                       "IDAT", "tEXt", QByteArray("Comment\0", 8), 200 * kMiB, &size);
     writeSparse(store.pathOf(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG")), size, pieces);
     auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
-    const TestSupport::MemoryMeter memory;
-    QElapsedTimer timer;
-    timer.start();
-    snap->open();
-    EXPECT_LT(timer.elapsed(), 2000);
-    EXPECT_LT(memory.peakGrowth(), kNothingDecoded);
+    openCheaply(snap);
     ASSERT_TRUE(snap->isOpened());
     EXPECT_EQ(snap->source(), QStringLiteral("CH 21"));
 }
@@ -881,13 +855,6 @@ TEST(SnapFile, ACaptionIsReadOnlyAsFarAsItShowsAndOtherTextsAreSkippedUnread)
 // only warns of opens.
 TEST(SnapFile, APictureOpensAsTheDecoderReadsTheWholeFile)
 {
-    const auto saved = [](const QImage &image) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    };
     QImage colours(7, 5, QImage::Format_ARGB32);
     for (int y = 0; y < colours.height(); ++y)
         for (int x = 0; x < colours.width(); ++x)
@@ -897,7 +864,7 @@ TEST(SnapFile, APictureOpensAsTheDecoderReadsTheWholeFile)
     for (int y = 0; y < indexed.height(); ++y)
         for (int x = 0; x < indexed.width(); ++x)
             indexed.setPixel(x, y, uint((x + y) % 3));
-    const QByteArray photo = saved(colours);
+    const QByteArray photo = TestSupport::pngOf(colours);
     // The image data in pieces of one byte each.
     QByteArray pieces = photo.left(photo.indexOf("IDAT") - 4);
     const int dataAt = photo.indexOf("IDAT") + 4;
@@ -916,9 +883,9 @@ TEST(SnapFile, APictureOpensAsTheDecoderReadsTheWholeFile)
     };
     const Case cases[] = {
         {"red, green, blue and alpha of 8 bits", photo},
-        {"16 bits a channel", saved(colours.convertToFormat(QImage::Format_RGBA64))},
-        {"grey of 16 bits", saved(colours.convertToFormat(QImage::Format_Grayscale16))},
-        {"a palette with transparency", saved(indexed)},
+        {"16 bits a channel", TestSupport::pngOf(colours.convertToFormat(QImage::Format_RGBA64))},
+        {"grey of 16 bits", TestSupport::pngOf(colours.convertToFormat(QImage::Format_Grayscale16))},
+        {"a palette with transparency", TestSupport::pngOf(indexed)},
         {"interlaced 1 x 1", TestSupport::blankPng(1, 1, true)},
         {"interlaced 3 x 2", TestSupport::blankPng(3, 2, true)},
         {"interlaced 5 x 9", TestSupport::blankPng(5, 9, true)},

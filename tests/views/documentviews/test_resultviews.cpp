@@ -1,4 +1,5 @@
 #include "fake_opener.h"
+#include "png_chunks.h"
 #include "view_fixtures.h"
 
 #include "documentviews/csvfileview.h"
@@ -52,11 +53,7 @@ QByteArray png(int width, int height, const QString &source = QString())
     image.fill(Qt::darkCyan);
     if (!source.isNull())
         image.setText(QStringLiteral("Source"), source);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestSupport::pngOf(image);
 }
 
 // The stored snapshot scale for one test, removed afterwards; an invalid value removes it.

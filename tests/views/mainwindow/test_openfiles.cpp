@@ -159,6 +159,14 @@ struct OpenDesk : Desk
         pane->onDoubleClicked(storageIndex);
         pane->onDoubleClicked(devices()->index(type, 0, storageIndex));
     }
+    // The snapshot of the bytes, listed on an analyser attached now or in My Computer.
+    Models::File *snapshotOf(const QByteArray &bytes, bool onDevice)
+    {
+        const QString root =
+            onDevice ? TestSupport::makeAnalyserVolume(QStringLiteral("QX-1")) : local()->rootPath();
+        writeFile(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"), bytes);
+        return relisted(onDevice ? attach(root) : local(), Models::SnapshotType);
+    }
 };
 
 } // namespace
@@ -493,11 +501,7 @@ TEST(OpenFiles, ASnapshotWhoseImageDataInflateToGigabytesOpensInItsTabWithinTwoS
         SCOPED_TRACE(onDevice ? "on a device" : "in My Computer");
         TvSystemSetting tvSystem{0};
         OpenDesk desk;
-        const QString root =
-            onDevice ? TestSupport::makeAnalyserVolume(QStringLiteral("QX-1")) : desk.local()->rootPath();
-        writeFile(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"), bomb);
-        Models::Storage *storage = onDevice ? desk.attach(root) : desk.local();
-        Models::File *file = relisted(storage, Models::SnapshotType);
+        Models::File *file = desk.snapshotOf(bomb, onDevice);
         ASSERT_TRUE(file);
         QElapsedTimer timer;
         timer.start();
@@ -544,28 +548,15 @@ struct SlowReads
 TEST(OpenFiles, ASnapshotSlowToReadLeavesTheWindowServingWithTheWaitAndItsCancel)
 {
     // Noise does not compress: a picture of 1.2 MB, read in about twenty pieces.
-    QImage noise(640, 480, QImage::Format_RGB32);
-    uint32_t seed = 2024;
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, (seed = seed * 1103515245u + 12345u) >> 8);
-    QByteArray picture;
-    {
-        QBuffer buffer(&picture);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(noise.save(&buffer, "PNG"));
-    }
+    const QImage noise = TestSupport::noise(640, 480, 2024);
+    const QByteArray picture = TestSupport::pngOf(noise);
     for (const bool onDevice : {false, true})
         for (const bool cancelled : {false, true}) {
             SCOPED_TRACE(std::string(onDevice ? "on a device" : "in My Computer") +
                          (cancelled ? ", cancelled" : ", waited for"));
             TvSystemSetting tvSystem{0};
             OpenDesk desk;
-            const QString root =
-                onDevice ? TestSupport::makeAnalyserVolume(QStringLiteral("QX-1")) : desk.local()->rootPath();
-            writeFile(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"), picture);
-            Models::Storage *storage = onDevice ? desk.attach(root) : desk.local();
-            Models::File *file = relisted(storage, Models::SnapshotType);
+            Models::File *file = desk.snapshotOf(picture, onDevice);
             ASSERT_TRUE(file);
             auto *wait = desk.window.findChild<Views::WaitWindow *>();
             auto *cancel = desk.window.findChild<QPushButton *>(QStringLiteral("cancelButton"));
@@ -582,7 +573,7 @@ TEST(OpenFiles, ASnapshotSlowToReadLeavesTheWindowServingWithTheWaitAndItsCancel
                     cancel->click();
             });
             inTheWait.start(20);
-            const SlowReads slow(storage->drive(), 100);
+            const SlowReads slow(file->storage()->drive(), 100);
             desk.window.openFile(file);
             inTheWait.stop();
             EXPECT_GT(served, 5) << "the window did not serve while the snapshot was read";
@@ -611,12 +602,7 @@ TEST(OpenFiles, ASnapshotsLongCaptionLeavesTheWindowTheSizeItHad)
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     image.setText(QStringLiteral("Source"), caption);
-    QByteArray picture;
-    {
-        QBuffer buffer(&picture);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(image.save(&buffer, "PNG"));
-    }
+    const QByteArray picture = TestSupport::pngOf(image);
     QSize kept;
     {
         TvSystemSetting tvSystem{0};
