@@ -4,7 +4,7 @@
 RUN_PACKAGES=(
     build-essential cmake pkg-config
     qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
-    libqt5svg5-dev libqt5x11extras5-dev libcsv-dev libxcb1-dev
+    libqt5svg5-dev libqt5x11extras5-dev libcsv-dev libxcb1-dev zlib1g-dev
     xdg-utils
 )
 

@@ -1,7 +1,7 @@
 #include "documents/resultfiles.h"
 
-#include "constants.h"
 #include "devicetext.h"
+#include "documents/snapshotread.h"
 #include "tree/storage.h"
 
 #include "pages/chlog.h"
@@ -13,10 +13,9 @@
 #include "pages/page.h"
 #include "pages/rfstat.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageReader>
+#include <QPointer>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -79,84 +78,14 @@ QByteArray *readWholeFile(tFmDrive *drive, uint32_t fileIdx, int *code)
     return readWholeFileStamped(drive, fileIdx, code, nullptr, nullptr);
 }
 
-int freeBytes(QByteArray *bytes)
+template <class Record>
+int freeRecord(Record *record)
 {
-    delete bytes;
+    delete record;
     return 0;
 }
 
-// The most memory a snapshot may take once decoded, the bound Qt 6 gives an image reader by
-// default: 256 MiB. A photo of 12 megapixels takes 48 MiB; a small file may claim a size that
-// would take gigabytes and minutes to decode, and is refused before anything is decoded.
-constexpr qint64 kMaxSnapshotBytes = qint64(256) << 20;
-
-enum class SnapshotBound
-{
-    Fits,
-    TooLarge,
-    Unreadable // no PNG, or no picture size in its header
-};
-
-// Snapshot bytes are read as what the analyser writes, PNG, and as nothing else: a reader left to
-// pick the format from the content decodes an icon file whose directory claims 16 x 16 around a
-// huge picture, or draws a small vector picture for minutes.
-struct PngReader
-{
-    QBuffer buffer;
-    QImageReader reader;
-
-    explicit PngReader(const QByteArray &bytes)
-    {
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        reader.setDevice(&buffer);
-        reader.setFormat("png");
-        reader.setDecideFormatFromContent(false);
-        reader.setAutoDetectImageFormat(false);
-    }
-
-    bool isPng() const { return buffer.data().startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n")); }
-};
-
-// What the picture's header says of the memory it takes decoded: the image in the format it is
-// decoded to, and the pixmap of 32 bits a pixel it becomes, whichever is larger.
-SnapshotBound snapshotBound(PngReader &png)
-{
-    if (!png.isPng())
-        return SnapshotBound::Unreadable;
-    QImageReader &reader = png.reader;
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return SnapshotBound::Unreadable;
-    const QImage::Format format = reader.imageFormat();
-    const int decodedBits =
-        format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
-    const qint64 bits = qMax(32, decodedBits);
-    const qint64 lineBytes = (qint64(size.width()) * bits + 31) / 32 * 4;
-    // A header may claim nearly 2^31 by 2^31, whose line and height multiply past 64 bits: they are
-    // compared through a quotient instead.
-    return lineBytes <= kMaxSnapshotBytes / size.height() ? SnapshotBound::Fits : SnapshotBound::TooLarge;
-}
-
 } // namespace
-
-// The start that the opens of CSV pages and snapshots share: a file that is open or new stays as it
-// is; any other is read whole on the drive (on a device with the wait window while slow).
-struct WholeFileOpen
-{
-    // False where the open stops here: the file is open or new, or the device did not answer (the
-    // file stays closed, readable once the device answers). Else true, with the file's bytes in
-    // *bytes, null when they could not be read.
-    template <class Item>
-    static bool read(Item &item, std::unique_ptr<QByteArray> *bytes)
-    {
-        if (item.isOpened() || item.isNew())
-            return false;
-        int code = 0;
-        bytes->reset(item.template loadOnDrive<QByteArray>(readWholeFile, freeBytes, &code));
-        return !item.notAnswered();
-    }
-};
 
 // CsvFile
 
@@ -167,9 +96,13 @@ CsvFile::CsvFile(TreeItem *parent, quint32 fileIdx, int type) : File(parent, typ
 
 void CsvFile::open()
 {
-    std::unique_ptr<QByteArray> bytes;
-    if (!WholeFileOpen::read(*this, &bytes))
+    if (isOpened() || isNew())
         return;
+    int code = 0;
+    const std::unique_ptr<QByteArray> bytes(
+        loadOnDrive<QByteArray>(readWholeFile, freeRecord<QByteArray>, &code));
+    if (notAnswered())
+        return; // closed, and readable once the device answers
     if (bytes) {
         m_content = *bytes;
         File::open();
@@ -413,11 +346,6 @@ QString IpStatFile::readTitle()
 
 SnapFile::SnapFile(TreeItem *parent, quint32 fileIdx) : File(parent, SnapshotType, fileIdx, true) {}
 
-const uchar *SnapFile::data() const
-{
-    return m_data.isEmpty() ? nullptr : reinterpret_cast<const uchar *>(m_data.constData());
-}
-
 QString SnapFile::source() const
 {
     return m_source;
@@ -427,36 +355,49 @@ void SnapFile::open()
 {
     // An open file, or a new one, was never found too large: the flag tells of this open alone.
     m_tooLarge = false;
-    std::unique_ptr<QByteArray> bytes;
-    if (!WholeFileOpen::read(*this, &bytes))
+    if (isOpened() || isNew())
         return;
-    if (bytes) {
-        PngReader png(*bytes);
-        switch (snapshotBound(png)) {
-        case SnapshotBound::TooLarge:
-            // Whole, only too large to show: the file is not called damaged.
-            m_tooLarge = true;
-            return;
-        case SnapshotBound::Fits: {
-            m_data = *bytes;
-            // The reader that took the size decodes: what it decodes is what was bound.
-            QImage image = png.reader.read();
-            if (image.isNull())
-                break;
-            // Taken once, from the decoded image: a reader that has not decoded the picture knows
-            // only the text chunks before the image data, and a picture is decoded once an open.
-            m_source = plainDeviceText(image.text(Constants::snapshotSourceKey));
-            m_pixmap = QPixmap::fromImage(std::move(image));
+    // The read and the decode may take seconds: on the workers, with the wait window's Cancel,
+    // which its storage hears, looked at while the window waits. A cancel asked before this open
+    // is not its own.
+    Storage *own = storage();
+    if (own)
+        own->clearCancelRequest();
+    const QPointer<Storage> asked(own);
+    const auto cancel = std::make_shared<std::atomic<bool>>(false);
+    const WaitTicks ticks{100, [asked, cancel]() {
+                              if (asked && asked->cancelRequested())
+                                  cancel->store(true);
+                          }};
+    int code = 0;
+    const std::unique_ptr<SnapshotRead> read(loadOffTheWindowsThread<SnapshotRead>(
+        [cancel](tFmDrive *drive, uint32_t id, int *code) {
+            return readSnapshot(drive, id, code, cancel.get());
+        },
+        freeRecord<SnapshotRead>, &code, ticks));
+    if (notAnswered())
+        return; // closed, and readable once the device answers
+    switch (read ? read->outcome : SnapshotOutcome::Damaged) {
+    case SnapshotOutcome::Cancelled:
+        return; // closed, as it was
+    case SnapshotOutcome::TooLarge:
+        // Whole, only too large to show: the file is not called damaged.
+        m_tooLarge = true;
+        return;
+    case SnapshotOutcome::Picture:
+        m_source = read->caption;
+        m_pixmap = QPixmap::fromImage(std::move(read->image));
+        if (!m_pixmap.isNull()) {
             File::open();
             return;
         }
-        case SnapshotBound::Unreadable:
-            break;
-        }
+        break;
+    case SnapshotOutcome::Damaged:
+        break;
     }
     setCorrupted(true);
-    m_data = QByteArray();
     m_pixmap = QPixmap();
+    m_source.clear();
 }
 
 void SnapFile::close()
@@ -464,7 +405,6 @@ void SnapFile::close()
     m_pixmap = QPixmap();
     m_source.clear();
     File::close();
-    m_data = QByteArray();
 }
 
 // TsFile

@@ -3,10 +3,11 @@
 // statistics) are parsed once when listed, to check them and to take the page name as their title,
 // and again while a viewer holds them open; a page is damaged when its loader refuses it, when its
 // file does not end in a line break (the last row was cut), and for a channel log when it has no
-// row; snapshots are read and decoded only when opened, as PNG alone (anything else is damaged),
-// and a picture whose header gives a size that would take more memory decoded than a snapshot may
-// is too large, never decoded, and not damaged; transport streams are listed by file name and
-// MPEG-analysis results by the name stored in them. None of them is ever created new or saved.
+// row; snapshots are read and decoded only when opened, as PNG alone (anything else is damaged), no
+// further than their picture needs (documents/snapshotread.h), and a picture whose header gives a
+// size that would take more memory decoded than a snapshot may is too large, never decoded, and not
+// damaged; transport streams are listed by file name and MPEG-analysis results by the name stored
+// in them. None of them is ever created new or saved.
 #pragma once
 
 #include "tree/file.h"
@@ -21,8 +22,6 @@ struct tPageSource;
 
 namespace Ostrel {
 namespace Models {
-
-struct WholeFileOpen;
 
 // A result page kept as CSV text: its whole content is held while it is open.
 class CsvFile : public File
@@ -57,7 +56,6 @@ protected:
                   uint32_t (*rowCount)(const Page *) = nullptr);
 
 private:
-    friend struct WholeFileOpen; // the start of open, shared with SnapFile
     QByteArray m_content;
 };
 
@@ -117,7 +115,9 @@ public:
     QString readTitle() override;
 };
 
-// A PNG screen snapshot: the raw bytes and the decoded picture while open.
+// A PNG screen snapshot: the decoded picture and its caption while open; the file's bytes are not
+// kept. Its open reads and decodes on the workers of its storage, the local store's too, with the
+// wait window while slow; a Cancel there leaves the file closed, neither damaged nor too large.
 class SnapFile : public File
 {
     Q_OBJECT
@@ -125,11 +125,8 @@ public:
     SnapFile(TreeItem *parent, quint32 fileIdx);
 
     QPixmap pixmap() const { return m_pixmap; }
-    using File::data;
-    const uchar *data() const;
-    int dataSize() const { return m_data.size(); }
-    // The caption the analyser wrote into the picture's text under the "Source" key, as plain text;
-    // empty while closed or when there is none.
+    // The caption the analyser wrote into the picture's text under the "Source" key, as plain text,
+    // of its first kMaxCaptionBytes; empty while closed or when there is none.
     QString source() const;
     // The last open found a picture that would take more memory decoded than a snapshot may; the
     // file stays closed, and is not called damaged.
@@ -147,9 +144,7 @@ public:
     void close() override;
 
 private:
-    friend struct WholeFileOpen; // the start of open, shared with CsvFile
     QPixmap m_pixmap;
-    QByteArray m_data;
     QString m_source;
     bool m_tooLarge = false;
 };

@@ -23,6 +23,7 @@ namespace Ostrel {
 namespace Models {
 
 struct DriveWait;
+struct WaitTicks;
 class Section;
 class Storage;
 
@@ -150,6 +151,12 @@ protected:
     // none. Defined in tree/storage.h.
     template<typename T>
     T *loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load, int (*release)(T *), int *code);
+    // The same on the workers of the file's storage, the local store's too: for a read whose own
+    // work (a picture's decode) may take seconds whatever the drive, so that the window serves
+    // meanwhile and shows the wait window while it is slow; ticks run while it waits.
+    template <typename T>
+    T *loadOffTheWindowsThread(const std::function<T *(tFmDrive *, uint32_t, int *)> &load,
+                               int (*release)(T *), int *code, const WaitTicks &ticks);
     void setCorrupted(bool corrupted) { m_corrupted = corrupted; }
     // A call into the file's drive: on a device on its workers within boundMs (false when it did
     // not answer; the task owns what it uses), on the local store in place. Defined in
@@ -171,6 +178,10 @@ protected:
     void offerReadBytes(const QByteArray &bytes, uint8_t attr, const tFmFileStamp &read);
 
 private:
+    template <typename T>
+    T *loadRecord(const std::function<T *(tFmDrive *, uint32_t, int *)> &load, int (*release)(T *), int *code,
+                  bool offTheWindowsThread, const WaitTicks &ticks);
+
     // FmFileTime's answer for a time that cannot be read.
     static constexpr int32_t kNoTime = -1;
     // The size and time the tooltip shows, as last read from the drive.

@@ -166,6 +166,20 @@ private:
 template<typename T>
 T *File::loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load, int (*release)(T *), int *code)
 {
+    return loadRecord<T>(load, release, code, false, WaitTicks());
+}
+
+template <typename T>
+T *File::loadOffTheWindowsThread(const std::function<T *(tFmDrive *, uint32_t, int *)> &load,
+                                 int (*release)(T *), int *code, const WaitTicks &ticks)
+{
+    return loadRecord<T>(load, release, code, true, ticks);
+}
+
+template <typename T>
+T *File::loadRecord(const std::function<T *(tFmDrive *, uint32_t, int *)> &load, int (*release)(T *),
+                    int *code, bool offTheWindowsThread, const WaitTicks &ticks)
+{
     struct Loaded
     {
         std::shared_ptr<T> record;
@@ -185,8 +199,12 @@ T *File::loadOnDrive(const std::function<T *(tFmDrive *, uint32_t, int *)> &load
         return loaded;
     };
     Loaded loaded;
-    m_notAnswered = !onOwnDrive<Loaded>(fileWorkBoundMs, task, &loaded,
-                                        waitWindowWhileSlow(tr("Opening file: %1", "operation description")));
+    DriveWait how = waitWindowWhileSlow(tr("Opening file: %1", "operation description"));
+    how.ticks = ticks;
+    Storage *s = storage();
+    m_notAnswered = offTheWindowsThread && s
+                        ? !runOnDrive<Loaded>(s->rootPath(), fileWorkBoundMs, task, &loaded, how)
+                        : !onOwnDrive<Loaded>(fileWorkBoundMs, task, &loaded, how);
     if (m_notAnswered)
         return nullptr;
     *code = loaded.code;

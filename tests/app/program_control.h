@@ -236,6 +236,20 @@ public:
         return ::testing::AssertionSuccess();
     }
 
+    // Once the copy ended: starts it again, with the settings its runs left, and answers whether it
+    // came to answer.
+    ::testing::AssertionResult startsAgain()
+    {
+        m_pending.clear();
+        m_lines.clear();
+        m_program.startControlled(m_process);
+        if (!m_process.waitForStarted())
+            return ::testing::AssertionFailure() << "the program did not start again";
+        if (ask("ping", "pong").isNull())
+            return ::testing::AssertionFailure() << "the program started again does not answer";
+        return ::testing::AssertionSuccess();
+    }
+
     // Closes the window through the test control and answers whether the program ended by itself
     // with exit code 0 within 10 s.
     ::testing::AssertionResult closesAndEnds()

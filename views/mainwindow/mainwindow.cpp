@@ -26,11 +26,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QDockWidget>
 #include <QFontMetrics>
 #include <QStyle>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QToolButton>
 
@@ -45,6 +47,47 @@ void setActionShortcut(QAction *action, const QString &text, const QKeySequence 
 {
     action->setShortcut(shortcut);
     action->setToolTip(QStringLiteral("%1 [%2]").arg(text, shortcut.toString(QKeySequence::PortableText)));
+}
+
+// The frame that the window system drew around a window when its geometry was stored: the stored
+// geometry begins with the frame's rectangle and the window's own, after a magic number and a
+// version. None where it holds no such pair.
+QMargins storedFrame(const QByteArray &geometry)
+{
+    QDataStream stream(geometry);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    QRect frame, own;
+    stream >> magic >> major >> minor >> frame >> own;
+    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || !frame.contains(own))
+        return QMargins();
+    return QMargins(own.left() - frame.left(), own.top() - frame.top(), frame.right() - own.right(),
+                    frame.bottom() - own.bottom());
+}
+
+// A window restored larger than its screen, or partly off it, as a window once widened by what it
+// showed was stored, is brought back inside the screen's free area, frame and all; a maximised one
+// fills it anyway. Before the window is shown, its position is that of its frame.
+void keepInsideScreen(QWidget *window, const QMargins &frame)
+{
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    QRect framed(window->pos(), window->size().grownBy(frame));
+    QScreen *screen = QGuiApplication::screenAt(framed.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    if (room.contains(framed))
+        return;
+    framed.setSize(framed.size().boundedTo(room.size()));
+    framed.moveLeft(qBound(room.left(), framed.left(), room.right() - framed.width() + 1));
+    framed.moveTop(qBound(room.top(), framed.top(), room.bottom() - framed.height() + 1));
+    // As the restore places it: the frame's position, the window's own size.
+    window->move(framed.topLeft());
+    window->resize(framed.size().shrunkBy(frame));
 }
 
 void preparePane(FileListView *view)
@@ -262,8 +305,11 @@ void MainWindow::fitPanesToTheirTexts()
 void MainWindow::restoreSettings()
 {
     QSettings settings;
-    if (settings.contains(Settings::geometryKey))
-        restoreGeometry(settings.value(Settings::geometryKey).toByteArray());
+    if (settings.contains(Settings::geometryKey)) {
+        const QByteArray geometry = settings.value(Settings::geometryKey).toByteArray();
+        restoreGeometry(geometry);
+        keepInsideScreen(this, storedFrame(geometry));
+    }
     if (settings.contains(Settings::windowStateKey))
         restoreState(settings.value(Settings::windowStateKey).toByteArray(), 0);
 }

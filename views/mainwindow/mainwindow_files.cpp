@@ -134,6 +134,9 @@ void MainWindow::openFile(Models::TreeItem *item)
                              tr("Picture too large to show", "dialog message"), QDialogButtonBox::Ok);
         return;
     }
+    // A snapshot whose open the user cancelled stays closed, with no tab.
+    if (snapshot && !snapshot->isOpened())
+        return;
 
     const QPointer<FileView> view = createView(type, ui->mdiArea);
     if (!view)

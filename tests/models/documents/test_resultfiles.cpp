@@ -1,4 +1,5 @@
 #include "documents/resultfiles.h"
+#include "documents/snapshotread.h"
 #include "tree/section.h"
 #include "tree/storage.h"
 #include "tree/transfer.h"
@@ -31,6 +32,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSet>
+#include <QVector>
 #include <QtEndian>
 
 #include <algorithm>
@@ -170,11 +172,7 @@ QByteArray png(int width, int height, const QString &source = QString())
     image.fill(Qt::darkBlue);
     if (!source.isNull())
         image.setText(QStringLiteral("Source"), source);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestSupport::pngOf(image);
 }
 
 File *itemOf(Section *section, const QString &fileName)
@@ -389,23 +387,15 @@ TEST(CsvFile, APageListsAndOpensWholeWhateverItsLineEndsAndAPictureWhateverItsSi
     }
 
     // Noise does not compress: far more than the first read's 64 KiB.
-    QImage noise(300, 300, QImage::Format_RGB32);
-    uint32_t seed = 12345;
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, (seed = seed * 1103515245u + 12345u) >> 8);
-    QByteArray picture;
-    QBuffer buffer(&picture);
-    buffer.open(QIODevice::WriteOnly);
-    noise.save(&buffer, "PNG");
+    const QImage noise = TestSupport::noise(300, 300, 12345);
+    const QByteArray picture = TestSupport::pngOf(noise);
     ASSERT_GT(picture.size(), 64 * 1024);
     store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), picture);
     auto *snap = qobject_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
     ASSERT_TRUE(snap);
     snap->open();
     ASSERT_TRUE(snap->isOpened());
-    EXPECT_EQ(snap->pixmap().size(), QSize(300, 300));
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(snap->data()), snap->dataSize()), picture);
+    EXPECT_EQ(snap->pixmap().toImage().convertToFormat(QImage::Format_RGB32), noise);
 }
 
 TEST(CsvFile, APageSpoiledAfterListingIsCorruptedWhenOpenedAndHoldsNothing)
@@ -434,23 +424,19 @@ TEST(SnapFile, ReadsAndDecodesThePictureOnlyWhileOpen)
     auto *snap = qobject_cast<SnapFile *>(itemOf(shots, QStringLiteral("SNAP0001.PNG")));
     ASSERT_TRUE(snap);
     EXPECT_TRUE(snap->pixmap().isNull());
-    EXPECT_EQ(snap->data(), nullptr);
-    EXPECT_EQ(snap->dataSize(), 0);
     EXPECT_TRUE(snap->source().isEmpty());
 
     snap->open();
     ASSERT_TRUE(snap->isOpened());
     EXPECT_EQ(snap->pixmap().size(), QSize(40, 30));
-    ASSERT_EQ(snap->dataSize(), picture.size());
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(snap->data()), snap->dataSize()), picture);
+    EXPECT_EQ(snap->pixmap().toImage().pixel(39, 29), QColor(Qt::darkBlue).rgb());
     EXPECT_EQ(snap->source(), QStringLiteral("QX-410SN 1234")); // shown as one plain line
     EXPECT_EQ(snap->displayName(), QStringLiteral("SNAP0001.PNG"));
 
     snap->close();
     EXPECT_FALSE(snap->isOpened());
     EXPECT_TRUE(snap->pixmap().isNull());
-    EXPECT_EQ(snap->data(), nullptr);
-    EXPECT_EQ(snap->dataSize(), 0);
+    EXPECT_TRUE(snap->source().isEmpty());
 
     auto *plain = static_cast<SnapFile *>(itemOf(shots, QStringLiteral("SNAP0002.PNG")));
     plain->open();
@@ -461,7 +447,6 @@ TEST(SnapFile, ReadsAndDecodesThePictureOnlyWhileOpen)
     cut->open();
     EXPECT_FALSE(cut->isOpened());
     EXPECT_TRUE(cut->isCorrupted());
-    EXPECT_EQ(cut->dataSize(), 0);
     EXPECT_TRUE(cut->pixmap().isNull());
 }
 
@@ -532,6 +517,18 @@ constexpr qint64 kDecodedBound = qint64(256) << 20;
 // of resident memory by less.
 constexpr qint64 kNothingDecoded = qint64(64) << 20;
 
+// Opens the snapshot within boundMs, asking for no block and no more memory than a refused one.
+void openCheaply(SnapFile *snap, qint64 boundMs = 2000)
+{
+    const TestSupport::MemoryMeter memory;
+    QElapsedTimer timer;
+    timer.start();
+    snap->open();
+    EXPECT_LT(timer.elapsed(), boundMs);
+    EXPECT_LT(memory.largestBlock(), kNothingDecoded);
+    EXPECT_LT(memory.peakGrowth(), kNothingDecoded);
+}
+
 // A PNG of the size and pixel layout whose image data decode to nothing: its header is whole.
 QByteArray pngWithoutImage(quint32 width, quint32 height, uchar bitDepth, uchar colourType)
 {
@@ -599,7 +596,6 @@ TEST(SnapFile, APictureIsBoundByTheMemoryItTakesDecodedAndOneBeyondItIsNotDamage
         EXPECT_EQ(snap->displayName(),
                   c.outcome == Damaged ? QStringLiteral("*corrupted file*") : QStringLiteral("SNAP0001.PNG"));
         EXPECT_EQ(snap->pixmap().size(), c.outcome == Opens ? c.size : QSize(0, 0));
-        EXPECT_EQ(snap->dataSize() > 0, c.outcome == Opens);
         snap->close();
     }
 }
@@ -621,18 +617,11 @@ TEST(SnapFile, APictureInAnyFormatButPngIsDamagedAtOnceWithoutBeingDecoded)
         ResultStore store;
         store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0002.PNG"), picture.bytes);
         auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
-        const TestSupport::MemoryMeter memory;
-        QElapsedTimer timer;
-        timer.start();
-        snap->open();
-        EXPECT_LT(timer.elapsed(), 1000);
-        EXPECT_LT(memory.largestBlock(), kNothingDecoded);
-        EXPECT_LT(memory.peakGrowth(), kNothingDecoded);
+        openCheaply(snap, 1000);
         EXPECT_FALSE(snap->isOpened());
         EXPECT_TRUE(snap->isCorrupted());
         EXPECT_FALSE(snap->isTooLarge());
         EXPECT_EQ(snap->displayName(), QStringLiteral("*corrupted file*"));
-        EXPECT_EQ(snap->dataSize(), 0);
         EXPECT_TRUE(snap->pixmap().isNull());
     }
     const TestSupport::MemoryMeter meter;
@@ -682,6 +671,258 @@ TEST(SnapFile, TheCaptionIsReadWhereverItsTextChunkLies)
             snap->open();
             ASSERT_TRUE(snap->isOpened()) << qPrintable(caption);
             EXPECT_EQ(snap->source(), caption) << (bytes == before ? "before" : "after") << " the image data";
+        }
+    }
+}
+
+namespace {
+
+constexpr qint64 kMiB = qint64(1) << 20;
+
+// A piece of a sparse file: its bytes at their offset.
+struct Piece
+{
+    qint64 offset;
+    QByteArray bytes;
+};
+
+// Writes a file of size bytes that holds the pieces and zeros between them, which the file system
+// keeps as holes: a file of gigabytes that takes no room on the disk.
+void writeSparse(const QString &path, qint64 size, const QVector<Piece> &pieces)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
+    for (const Piece &piece : pieces) {
+        ASSERT_TRUE(file.seek(piece.offset));
+        ASSERT_EQ(file.write(piece.bytes), piece.bytes.size());
+    }
+}
+
+// The picture with a chunk of length bytes put in before its chunk of type before: the chunk's
+// head and the first bytes of its data as given, zeros after them, and its CRC left at 0 (every
+// reader skips such a chunk or drops it).
+QVector<Piece> withHugeChunk(const QByteArray &picture, const QByteArray &before, const QByteArray &type,
+                             const QByteArray &start, qint64 length, qint64 *size)
+{
+    const QByteArray marked = TestSupport::withChunkBefore(picture, before, "MARK");
+    const int at = marked.indexOf("MARK");
+    uchar head[4];
+    qToBigEndian(quint32(length), head);
+    const QByteArray rest = QByteArray(4, '\0') + picture.mid(at);
+    *size = at + 8 + length + rest.size();
+    return {{0, picture.left(at) + QByteArray(reinterpret_cast<const char *>(head), 4) + type + start},
+            {at + 8 + length, rest}};
+}
+
+// A text chunk of the kind under the key; an international one has no language and no translation
+// of its key, and is compressed where asked.
+QByteArray textChunk(const QByteArray &type, const QByteArray &key, const QByteArray &text,
+                     bool compressed = false)
+{
+    const QByteArray zlib = compressed ? qCompress(text, 9).mid(4) : QByteArray();
+    if (type == "zTXt")
+        return TestSupport::pngChunk(type, key + '\0' + '\0' + zlib);
+    if (type == "iTXt")
+        return TestSupport::pngChunk(type, key + '\0' + char(compressed ? 1 : 0) + '\0' + '\0' + '\0' +
+                                               (compressed ? zlib : text));
+    return TestSupport::pngChunk(type, key + '\0' + text);
+}
+
+} // namespace
+
+// A snapshot is judged from its first bytes and read no further than its picture can need: neither
+// a tail after its end nor a file that is no PNG at all, nor a chunk that no picture needs, is read
+// into memory, however large.
+TEST(SnapFile, ASnapshotIsJudgedFromItsFirstBytesAndReadNoFurtherThanItsPictureNeeds)
+{
+    const QByteArray small = png(16, 16);
+    uchar header[13] = {0};
+    qToBigEndian(quint32(16), header);
+    qToBigEndian(quint32(16), header + 4);
+    header[8] = 8;
+    header[9] = 2;
+    const QByteArray head =
+        small.left(8) + TestSupport::pngChunk("IHDR", QByteArray(reinterpret_cast<const char *>(header), 13));
+    const qint64 huge = 768 * kMiB;
+    struct Case
+    {
+        const char *what;
+        qint64 size;
+        QVector<Piece> pieces;
+        bool opens;
+    };
+    qint64 commentSize = 0, claimSize = 0;
+    const QVector<Piece> comment = withHugeChunk(small, "IDAT", "tEXt", "Comment", huge, &commentSize);
+    const QVector<Piece> claim = withHugeChunk(head + TestSupport::pngChunk("IEND", QByteArray()), "IEND",
+                                               "IDAT", QByteArray(), huge, &claimSize);
+    const Case cases[] = {
+        {"a picture of 16 x 16 followed by 768 MiB", small.size() + huge, {{0, small}}, true},
+        {"768 MiB that are no PNG", huge, {{0, "QX-410"}}, false},
+        {"a PNG signature followed by 768 MiB", huge, {{0, small.left(8)}}, false},
+        {"a picture with a comment of 768 MiB before its image data", commentSize, comment, true},
+        {"a picture whose image data claim 768 MiB", claimSize, claim, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResultStore store;
+        writeSparse(store.pathOf(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG")), c.size,
+                    c.pieces);
+        auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
+        openCheaply(snap);
+        EXPECT_EQ(snap->isOpened(), c.opens);
+        EXPECT_EQ(snap->isCorrupted(), !c.opens);
+        EXPECT_FALSE(snap->isTooLarge());
+        EXPECT_EQ(snap->pixmap().size(), c.opens ? QSize(16, 16) : QSize(0, 0));
+    }
+}
+
+// The image data of a small picture may inflate to gigabytes past its rows: they are not inflated.
+TEST(SnapFile, APictureWhoseImageDataInflateToGigabytesOpensAtOnceWithoutInflatingThem)
+{
+    const QRgb pixel = qRgba(10, 200, 30, 255);
+    const QByteArray bomb = TestSupport::pngWithSurplusImageData(pixel, qint64(2) << 30);
+    ASSERT_LT(bomb.size(), 16 * kMiB);
+    ResultStore store;
+    store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), bomb);
+    auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
+    openCheaply(snap);
+    ASSERT_TRUE(snap->isOpened());
+    EXPECT_EQ(snap->pixmap().size(), QSize(1, 1));
+    EXPECT_EQ(snap->pixmap().toImage().pixel(0, 0), pixel);
+}
+
+// A caption of megabytes is read as far as a caption shows, compressed or not, and a text under
+// another key is skipped unread, however large.
+TEST(SnapFile, ACaptionIsReadOnlyAsFarAsItShowsAndOtherTextsAreSkippedUnread)
+{
+    QByteArray channels;
+    for (int i = 0; i < 100; ++i)
+        channels += "CH " + QByteArray::number(i) + " 474 MHz ";
+    const QByteArray latin = channels.repeated(int(40 * kMiB / channels.size()));
+    const QByteArray two = latin.left(2 * kMiB);
+    const QString latinCaption = QString::fromLatin1(latin.left(kMaxCaptionBytes));
+    // One byte, then characters of two: the cut falls inside one, which is left out.
+    const QByteArray cyrillic =
+        "K" + QStringLiteral("\u041a\u0430\u043d\u0430\u043b ").repeated(200000).toUtf8();
+    const QString cyrillicCaption = QString::fromUtf8(cyrillic.left(kMaxCaptionBytes - 1));
+    const QByteArray picture = png(12, 10);
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"2 MiB of text before the image data",
+         TestSupport::withChunkBefore(picture, "IDAT", textChunk("tEXt", "Source", two)), latinCaption},
+        {"40 MiB of text after the image data",
+         TestSupport::withChunkBefore(picture, "IEND", textChunk("tEXt", "Source", latin)), latinCaption},
+        {"2 MiB compressed",
+         TestSupport::withChunkBefore(picture, "IDAT", textChunk("zTXt", "Source", two, true)), latinCaption},
+        {"2 MiB of international text, compressed",
+         TestSupport::withChunkBefore(picture, "IEND", textChunk("iTXt", "Source", cyrillic, true)),
+         cyrillicCaption},
+        {"2 MiB of international text",
+         TestSupport::withChunkBefore(picture, "IDAT", textChunk("iTXt", "Source", cyrillic)),
+         cyrillicCaption},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResultStore store;
+        store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), c.bytes);
+        auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
+        openCheaply(snap);
+        ASSERT_TRUE(snap->isOpened());
+        EXPECT_EQ(snap->source(), c.caption);
+    }
+
+    // 200 MiB under another key, which a sparse file holds without taking the disk.
+    ResultStore store;
+    qint64 size = 0;
+    const QVector<Piece> pieces =
+        withHugeChunk(TestSupport::withChunkBefore(picture, "IEND", textChunk("tEXt", "Source", "CH 21")),
+                      "IDAT", "tEXt", QByteArray("Comment\0", 8), 200 * kMiB, &size);
+    writeSparse(store.pathOf(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG")), size, pieces);
+    auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
+    openCheaply(snap);
+    ASSERT_TRUE(snap->isOpened());
+    EXPECT_EQ(snap->source(), QStringLiteral("CH 21"));
+}
+
+// The picture that opens is the one the decoder reads from the whole file, whatever its layout and
+// however its image data are cut into chunks; a file the decoder refuses is damaged, and one it
+// only warns of opens.
+TEST(SnapFile, APictureOpensAsTheDecoderReadsTheWholeFile)
+{
+    QImage colours(7, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < colours.height(); ++y)
+        for (int x = 0; x < colours.width(); ++x)
+            colours.setPixel(x, y, qRgba(x * 30, y * 50, 255 - x * y, 60 + x * 20));
+    QImage indexed(9, 3, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgba(255, 0, 0, 255), qRgba(0, 0, 255, 128), qRgba(0, 0, 0, 0)});
+    for (int y = 0; y < indexed.height(); ++y)
+        for (int x = 0; x < indexed.width(); ++x)
+            indexed.setPixel(x, y, uint((x + y) % 3));
+    const QByteArray photo = TestSupport::pngOf(colours);
+    // The image data in pieces of one byte each.
+    QByteArray pieces = photo.left(photo.indexOf("IDAT") - 4);
+    const int dataAt = photo.indexOf("IDAT") + 4;
+    const int dataLength = int(qFromBigEndian<quint32>(photo.constData() + dataAt - 8));
+    for (int i = 0; i < dataLength; ++i)
+        pieces += TestSupport::pngChunk("IDAT", photo.mid(dataAt + i, 1));
+    pieces += photo.mid(dataAt + dataLength + 4);
+    QByteArray badCrc = photo;
+    badCrc[dataAt + dataLength] = char(badCrc[dataAt + dataLength] ^ 1);
+    const QByteArray noEnd = photo.left(photo.indexOf("IEND") - 4);
+    const QByteArray stream = photo.mid(dataAt, dataLength);
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"red, green, blue and alpha of 8 bits", photo},
+        {"16 bits a channel", TestSupport::pngOf(colours.convertToFormat(QImage::Format_RGBA64))},
+        {"grey of 16 bits", TestSupport::pngOf(colours.convertToFormat(QImage::Format_Grayscale16))},
+        {"a palette with transparency", TestSupport::pngOf(indexed)},
+        {"interlaced 1 x 1", TestSupport::blankPng(1, 1, true)},
+        {"interlaced 3 x 2", TestSupport::blankPng(3, 2, true)},
+        {"interlaced 5 x 9", TestSupport::blankPng(5, 9, true)},
+        {"interlaced 33 x 17", TestSupport::blankPng(33, 17, true)},
+        {"interlaced 1 x 40", TestSupport::blankPng(1, 40, true)},
+        {"image data in chunks of one byte", pieces},
+        {"an empty image data chunk first",
+         TestSupport::withChunkBefore(photo, "IDAT", TestSupport::pngChunk("IDAT", {}))},
+        {"an ancillary chunk it does not know",
+         TestSupport::withChunkBefore(photo, "IDAT", TestSupport::pngChunk("quXx", "x"))},
+        {"the image data's CRC damaged", badCrc},
+        {"no end chunk", noEnd},
+        {"a critical chunk it does not know",
+         TestSupport::withChunkBefore(photo, "IDAT", TestSupport::pngChunk("QUXX", "x"))},
+        {"a text between two image data chunks",
+         photo.left(dataAt - 8) + TestSupport::pngChunk("IDAT", stream.left(4)) +
+             textChunk("tEXt", "Source", "x") + TestSupport::pngChunk("IDAT", stream.mid(4)) +
+             photo.mid(dataAt + dataLength + 4)},
+        {"a stream that ends without its checksum", photo.left(dataAt - 8) +
+                                                        TestSupport::pngChunk("IDAT", stream.chopped(4)) +
+                                                        photo.mid(dataAt + dataLength + 4)},
+        {"a stream with a wrong checksum",
+         photo.left(dataAt - 8) + TestSupport::pngChunk("IDAT", stream.chopped(1) + char(stream.back() ^ 1)) +
+             photo.mid(dataAt + dataLength + 4)},
+        {"garbage after the end chunk", photo + "garbage"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage decoded = QImage::fromData(c.bytes, "PNG");
+        ResultStore store;
+        store.write(QStringLiteral("SNAPSHOT"), QStringLiteral("SNAP0001.PNG"), c.bytes);
+        auto *snap = static_cast<SnapFile *>(store.listed(SnapshotType)->file(0));
+        snap->open();
+        ASSERT_EQ(snap->isOpened(), !decoded.isNull());
+        EXPECT_EQ(snap->isCorrupted(), decoded.isNull());
+        if (snap->isOpened()) {
+            EXPECT_EQ(snap->pixmap().toImage(), QPixmap::fromImage(decoded).toImage());
         }
     }
 }

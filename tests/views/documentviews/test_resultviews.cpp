@@ -1,4 +1,5 @@
 #include "fake_opener.h"
+#include "png_chunks.h"
 #include "view_fixtures.h"
 
 #include "documentviews/csvfileview.h"
@@ -12,6 +13,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -51,11 +53,7 @@ QByteArray png(int width, int height, const QString &source = QString())
     image.fill(Qt::darkCyan);
     if (!source.isNull())
         image.setText(QStringLiteral("Source"), source);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestSupport::pngOf(image);
 }
 
 // The stored snapshot scale for one test, removed afterwards; an invalid value removes it.
@@ -341,6 +339,46 @@ TEST(SnapView, TheCaptionIsPlainTextAndEmptyWithoutASourceText)
     SnapView *view = desk.openSnapshot(QString());
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->findChild<QLabel *>(QStringLiteral("sourceLabel"))->text().isEmpty());
+}
+
+// A caption far wider than its tab asks the tab for no width: the label holds it whole and draws
+// it elided at its end.
+TEST(SnapView, ALongCaptionAsksTheTabForNoWidthAndIsDrawnElided)
+{
+    const QString caption = QStringLiteral("CH 21 474 MHz, DVB-T2 multiplex, ").repeated(30).left(1000);
+    SnapDesk desk;
+    SnapView *view = desk.openSnapshot(caption);
+    ASSERT_TRUE(view);
+    auto *label = view->findChild<QLabel *>(QStringLiteral("sourceLabel"));
+    EXPECT_EQ(label->text(), caption);
+    EXPECT_LT(label->minimumSizeHint().width(), 50);
+    EXPECT_LT(view->minimumSizeHint().width(), 300);
+
+    // Drawn as the elided text that fits is.
+    label->resize(300, label->sizeHint().height());
+    const QImage drawn = label->grab().toImage();
+    label->setText(label->fontMetrics().elidedText(caption, Qt::ElideRight, label->contentsRect().width()));
+    ASSERT_NE(label->text(), caption);
+    EXPECT_EQ(drawn, label->grab().toImage());
+}
+
+// A caption of megabytes is cut where the file is read: the tab opens and zooms at once, and shows
+// the caption's start.
+TEST(SnapView, ACaptionOfMegabytesOpensAndZoomsAtOnce)
+{
+    const QString caption = QStringLiteral("CH 21 474 MHz ").repeated(150000);
+    QElapsedTimer timer;
+    timer.start();
+    SnapDesk desk;
+    SnapView *view = desk.openSnapshot(caption);
+    ASSERT_TRUE(view);
+    for (int step = 0; step < 4; ++step)
+        view->zoomIn();
+    EXPECT_LT(timer.elapsed(), 2000);
+    const QString shown = view->findChild<QLabel *>(QStringLiteral("sourceLabel"))->text();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_LT(shown.size(), 10000);
+    EXPECT_TRUE(caption.startsWith(shown));
 }
 
 namespace {

@@ -512,6 +512,43 @@ TEST(MainWindow, NextWindowRestoresTheSizeOfTheLastClose)
     EXPECT_EQ(again.size(), QSize(640, 480));
 }
 
+// A window stored larger than the screen, or partly off it, as one that its content once widened
+// was, starts inside the screen.
+TEST(MainWindow, AStoredGeometryBeyondTheScreenIsBroughtInsideItAtStart)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char *what;
+        QRect stored;
+    } cases[] = {
+        {"three screens wide and taller than the screen",
+         QRect(screen.left() + 40, screen.top() + 30, 3 * screen.width(), screen.height() + 200)},
+        {"partly beyond the screen's right and bottom edges",
+         QRect(screen.right() - 300, screen.bottom() - 200, screen.width() / 2, screen.height() - 100)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QMargins frame;
+        {
+            Window w;
+            w.window.setGeometry(c.stored);
+            w.show();
+            ASSERT_EQ(w.window.geometry(), c.stored) << "the platform does not keep the geometry";
+            const QRect framed = w.window.frameGeometry();
+            frame = QMargins(c.stored.left() - framed.left(), c.stored.top() - framed.top(),
+                             framed.right() - c.stored.right(), framed.bottom() - c.stored.bottom());
+            ASSERT_TRUE(w.window.close());
+        }
+        MainWindow again(nullptr, std::make_unique<FakeVolumes>());
+        // Not shown yet, the window stands where its frame will.
+        const QRect framed(again.pos(), again.size().grownBy(frame));
+        EXPECT_TRUE(screen.contains(framed))
+            << framed.x() << ", " << framed.y() << " " << framed.width() << " x " << framed.height();
+        EXPECT_EQ(again.size(), c.stored.size().boundedTo(screen.size().shrunkBy(frame)));
+    }
+}
+
 TEST(MainWindow, PanesStartWideEnoughForTheirTitlesAndSectionNamesInEachLanguageAndFont)
 {
     for (const char *catalogue : {"", TestSupport::russianCatalogue}) {

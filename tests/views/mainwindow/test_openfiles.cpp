@@ -18,6 +18,7 @@
 #include "documentviews/snapview.h"
 #include "documentviews/fileview.h"
 #include "widgets/tabdropwidget.h"
+#include "widgets/waitwindow.h"
 
 #include "channels/chplan.h"
 #include "channels/lmplan.h"
@@ -41,11 +42,15 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -154,6 +159,14 @@ struct OpenDesk : Desk
         const QModelIndex storageIndex = devices()->index(storage->row(), 0, QModelIndex());
         pane->onDoubleClicked(storageIndex);
         pane->onDoubleClicked(devices()->index(type, 0, storageIndex));
+    }
+    // The snapshot of the bytes, listed on an analyser attached now or in My Computer.
+    Models::File *snapshotOf(const QByteArray &bytes, bool onDevice)
+    {
+        const QString root =
+            onDevice ? TestSupport::makeAnalyserVolume(QStringLiteral("QX-1")) : local()->rootPath();
+        writeFile(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"), bytes);
+        return relisted(onDevice ? attach(root) : local(), Models::SnapshotType);
     }
 };
 
@@ -478,6 +491,145 @@ TEST(OpenFiles, ALargePhotoOpensAPictureBeyondTheBoundSaysSoAtOnceAndOneDamagedO
         }
         EXPECT_EQ(file->displayName(), QLatin1String(c.listedAs));
     }
+}
+
+// A snapshot whose image data inflate to gigabytes past its one pixel opens in its tab at once, from
+// a device and from My Computer alike.
+TEST(OpenFiles, ASnapshotWhoseImageDataInflateToGigabytesOpensInItsTabWithinTwoSeconds)
+{
+    const QByteArray bomb = TestSupport::pngWithSurplusImageData(qRgba(250, 120, 0, 255), qint64(2) << 30);
+    for (const bool onDevice : {true, false}) {
+        SCOPED_TRACE(onDevice ? "on a device" : "in My Computer");
+        TvSystemSetting tvSystem{0};
+        OpenDesk desk;
+        Models::File *file = desk.snapshotOf(bomb, onDevice);
+        ASSERT_TRUE(file);
+        QElapsedTimer timer;
+        timer.start();
+        desk.window.openFile(file);
+        EXPECT_LT(timer.elapsed(), 2000);
+        ASSERT_EQ(desk.tabs()->count(), 1);
+        auto *view = qobject_cast<Views::SnapView *>(desk.current());
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->snapFile()->pixmap().size(), QSize(1, 1));
+    }
+}
+
+namespace {
+
+// Each read of a drive whose reads are slowed down takes readDelayMs, as on a slow stick.
+std::atomic<int> readDelayMs{0};
+uint32_t slowRead(tFmDrive *drive, void *buffer, uint32_t size, uint32_t count, void *handle)
+{
+    QThread::msleep(unsigned(readDelayMs.load()));
+    return LocalDriveRead(drive, buffer, size, count, handle);
+}
+
+struct SlowReads
+{
+    tFmDrive *drive;
+    SlowReads(tFmDrive *slowed, int delayMs) : drive(slowed)
+    {
+        readDelayMs = delayMs;
+        drive->read = slowRead;
+    }
+    ~SlowReads()
+    {
+        drive->read = LocalDriveRead;
+        readDelayMs = 0;
+    }
+};
+
+} // namespace
+
+// A snapshot whose read and decode take seconds, here through reads slowed down, in My Computer as
+// on a device, is read off the window's thread: the window serves meanwhile and shows the wait
+// window. Once read, the picture opens in its tab; a Cancel in the wait window ends the read at its
+// next step, and the file stays closed, neither damaged nor refused, with no tab.
+TEST(OpenFiles, ASnapshotSlowToReadLeavesTheWindowServingWithTheWaitAndItsCancel)
+{
+    // Noise does not compress: a picture of 1.2 MB, read in about twenty pieces.
+    const QImage noise = TestSupport::noise(640, 480, 2024);
+    const QByteArray picture = TestSupport::pngOf(noise);
+    for (const bool onDevice : {false, true})
+        for (const bool cancelled : {false, true}) {
+            SCOPED_TRACE(std::string(onDevice ? "on a device" : "in My Computer") +
+                         (cancelled ? ", cancelled" : ", waited for"));
+            TvSystemSetting tvSystem{0};
+            OpenDesk desk;
+            Models::File *file = desk.snapshotOf(picture, onDevice);
+            ASSERT_TRUE(file);
+            auto *wait = desk.window.findChild<Views::WaitWindow *>();
+            auto *cancel = desk.window.findChild<QPushButton *>(QStringLiteral("cancelButton"));
+            ASSERT_TRUE(wait && cancel);
+            int served = 0;
+            bool shown = false;
+            QTimer inTheWait;
+            QObject::connect(&inTheWait, &QTimer::timeout, [&]() {
+                ++served;
+                if (shown || !wait->isVisible())
+                    return;
+                shown = true;
+                if (cancelled)
+                    cancel->click();
+            });
+            inTheWait.start(20);
+            const SlowReads slow(file->storage()->drive(), 100);
+            desk.window.openFile(file);
+            inTheWait.stop();
+            EXPECT_GT(served, 5) << "the window did not serve while the snapshot was read";
+            EXPECT_TRUE(shown) << "the wait window was not shown";
+            EXPECT_FALSE(wait->isVisible());
+            EXPECT_EQ(file->isOpened(), !cancelled);
+            EXPECT_FALSE(file->isCorrupted());
+            EXPECT_FALSE(static_cast<Models::SnapFile *>(file)->isTooLarge());
+            ASSERT_EQ(desk.tabs()->count(), cancelled ? 0 : 1);
+            if (!cancelled) {
+                auto *view = qobject_cast<Views::SnapView *>(desk.current());
+                ASSERT_TRUE(view);
+                EXPECT_EQ(view->snapFile()->pixmap().toImage().convertToFormat(QImage::Format_RGB32), noise);
+            }
+        }
+}
+
+// A caption far wider than the window shows elided in its tab: the window keeps the size the user
+// gave it, and stores that size when it closes.
+TEST(OpenFiles, ASnapshotsLongCaptionLeavesTheWindowTheSizeItHad)
+{
+    QString caption;
+    for (int channel = 21; caption.size() < 1000; ++channel)
+        caption += QStringLiteral("CH %1 %2 MHz, ").arg(channel).arg(306 + 8 * channel);
+    caption.truncate(1000);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.setText(QStringLiteral("Source"), caption);
+    const QByteArray picture = TestSupport::pngOf(image);
+    QSize kept;
+    {
+        TvSystemSetting tvSystem{0};
+        OpenDesk desk;
+        const QString root = TestSupport::makeAnalyserVolume(QStringLiteral("QX-1"));
+        writeFile(root + QStringLiteral("QX410MEM/SNAPSHOT/SNAP0001.PNG"), picture);
+        Models::Storage *analyser = desk.attach(root);
+        desk.window.resize(700, 500);
+        desk.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk.window));
+        kept = desk.window.size();
+        desk.window.openFile(firstFile(analyser, Models::SnapshotType));
+        ASSERT_EQ(desk.tabs()->count(), 1);
+        // The window's layout takes in what its tab asks for now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        desk.window.layout()->activate();
+        auto *label = desk.current()->findChild<QLabel *>(QStringLiteral("sourceLabel"));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), caption);
+        EXPECT_LT(label->width(), 700);
+        EXPECT_EQ(desk.window.size(), kept);
+        delete desk.current();
+        ASSERT_TRUE(desk.window.close());
+    }
+    Views::MainWindow again(nullptr, std::make_unique<TestSupport::FakeVolumes>());
+    EXPECT_EQ(again.size(), kept);
 }
 
 TEST(OpenFiles, APlanItsUserMayNotReadSaysSoRatherThanCorrupted)
