@@ -2,7 +2,7 @@
 
 #include "ui_waitwindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QShortcut>
 
 namespace Ostrel {
@@ -23,13 +23,13 @@ WaitWindow::WaitWindow(QWidget *parent)
     m_cancel->setText(tr("Cancel", "button"));
     m_cancel->setAutoDefault(false);
     layout()->addWidget(m_cancel);
-    connect(m_cancel, &QPushButton::clicked, this, &WaitWindow::requestCancel);
+    connect(m_cancel, &QPushButton::clicked, this, &WaitWindow::cancel);
     // Escape reaches the window also from the main window beside it.
     m_escape->setContext(Qt::ApplicationShortcut);
-    connect(m_escape, &QShortcut::activated, this, &WaitWindow::requestCancel);
+    connect(m_escape, &QShortcut::activated, this, &WaitWindow::cancel);
 }
 
-void WaitWindow::requestCancel()
+void WaitWindow::cancel()
 {
     if (!isBusy() || m_cancel->isHidden() || !m_cancel->isEnabled())
         return;
@@ -60,7 +60,7 @@ void WaitWindow::show(const QString &description)
 
 void WaitWindow::showBeside(const QString &description)
 {
-    showAs(description, Qt::NonModal);
+    showAs(description, QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal);
 }
 
 void WaitWindow::showAs(const QString &description, Qt::WindowModality modality)
@@ -121,7 +121,7 @@ void WaitWindow::reject()
 {
     // Escape or the close: a cancel, never the end of the wait.
     if (isBusy()) {
-        requestCancel();
+        cancel();
         return;
     }
     QDialog::reject();

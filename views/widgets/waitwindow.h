@@ -3,7 +3,8 @@
 // While an operation runs the window stays up until the operation completes. Its Cancel, Escape (in
 // any window of the program that no box holds) and the window's own close ask the operation to
 // stop (canceled()), for operations that can stop part-way; commands that cannot turn it off, and
-// then Escape and the close do nothing. It is modal, unless shown with showBeside().
+// then Escape and the close do nothing. It is modal, unless shown with showBeside() while no dialog
+// holds the application.
 #pragma once
 
 #include <QDialog>
@@ -31,6 +32,8 @@ public:
     bool isBusy() const;
     // Whether Cancel is offered; it is, unless turned off.
     void setCancelable(bool cancelable);
+    // The Cancel, as its button gives it: asked once, while the window is up and offers it.
+    void cancel();
     // Keeps the window up over the operations of one command, as they end one by one; the last
     // release hides it.
     void hold();
@@ -44,7 +47,9 @@ public slots:
     // window is up the call changes nothing.
     void show(const QString &description);
     // As show, without holding the other windows: a transfer's window, beside which the main
-    // window's close stays open; the caller keeps still what the operation uses.
+    // window's close stays open; the caller keeps still what the operation uses. Where a modal
+    // dialog is open (Settings, About), it comes over that dialog as show does: beside, it would
+    // lie behind it, and neither its Cancel nor Escape would reach it.
     void showBeside(const QString &description);
     // One step of the dots: none, 1, 2, 3, none, ...
     void tak();
@@ -57,7 +62,6 @@ public slots:
 
 private:
     void showAs(const QString &description, Qt::WindowModality modality);
-    void requestCancel();
 
     Ui::WaitWindow *ui;
     QString m_description;
