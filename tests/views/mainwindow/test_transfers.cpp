@@ -1205,6 +1205,38 @@ TEST(Transfers, ADownloadOfferedOverAnOpenDialogTakesTheCancelAndEscapeOfItsWait
     }
 }
 
+// A close that the window takes as the offer's Yes goes, before the offer's question has returned
+// (both came in one pass of the window system's events), is the download's Cancel: the download
+// does not begin, and the window closes once the offer returned.
+TEST(Transfers, ACloseTakenAsTheOffersYesGoesEndsTheDownloadBeforeItBegins)
+{
+    Desk desk;
+    desk.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk.window));
+    const QString root =
+        analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "log"}, {"SNAPSHOT/SNAP0001.PNG", "png"}});
+    const QStringList before = filesOnDisk(root);
+    bool closed = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<Views::MessageBox *>(QApplication::activeModalWidget());
+        if (closed || !box || !box->isVisible())
+            return;
+        closed = true;
+        box->buttonBox()->button(QDialogButtonBox::Yes)->click();
+        desk.window.close();
+    });
+    answer.start(10);
+    desk.volumes->plug(root);
+    desk.devices()->updateList();
+    EXPECT_TRUE(QTest::qWaitFor([&desk] { return !desk.window.isVisible(); }, 10000)) << "the close was not made";
+    ASSERT_TRUE(TestSupport::runQueuedWork());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(desk.popupText(), QStringLiteral("Canceled"));
+    EXPECT_EQ(filesOnDisk(root), before);
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList());
+}
+
 // A close given while a download lists a section whose files are read slowly ends the listing at
 // its next file, as Cancel does: the window closes well within a second, with nothing moved.
 TEST(Transfers, ACloseDuringADownloadsListingClosesTheWindowAtOnce)
