@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -60,6 +61,12 @@ public slots:
     // Refused while busy, so Escape or a close request cannot hide a running operation.
     void reject() override;
 
+protected:
+    // Shown beside its owner window: a press that the window system gave that window at a point
+    // where this one is shown, while this one was being mapped (before the window system had it
+    // on the screen), is this one's: the user aimed at it as it came up.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showAs(const QString &description, Qt::WindowModality modality);
 
@@ -70,6 +77,8 @@ private:
     QPushButton *m_cancel;
     QShortcut *m_escape;
     int m_holds = 0;
+    // The widget of this window that took the press given on the owner window, for its release.
+    QPointer<QWidget> m_pressedHere;
 };
 
 } // namespace Views
