@@ -376,7 +376,9 @@ int Storage::downloadResults(TreeItem *destination, const DownloadCalls &calls)
     QVector<ToList> listings;
     QVector<Section *> results;
     DownloadBar bar;
-    bool cancelledEarly = false;
+    // A cancel given as it began (its wait window's Cancel, as it showed) keeps even the first walk
+    // from beginning.
+    bool cancelledEarly = cancelled();
     for (int i = 0; i < childCount() && !cancelledEarly; ++i) {
         Section *s = section(i);
         if (!s || !s->isResultSection())

@@ -362,8 +362,9 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // A command holds its files: closing ends it first, as its Cancel does, and closes once the
-    // command returned.
+    // A command holds its files: closing ends it first, as its Cancel does (the wait window's, which
+    // also stops the listing under way at its next file), and closes once the command returned.
+    waitWindow->cancel();
     cancelCommand();
     // The waiting code holds the open views and their files: the window closes once it returned.
     if (deviceWaitInProgress() || commandGate->commandRunning() || runningTransfer) {

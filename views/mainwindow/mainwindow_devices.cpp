@@ -69,8 +69,11 @@ void MainWindow::offerPendingDownloads()
         // A storage that went away before its turn is not offered.
         if (!isAttached(storage))
             continue;
+        // The count and the question are the download's first steps: a close given meanwhile (once
+        // the question is answered, say) is its Cancel, as in every other command.
+        CommandScope scope(this, Cancel::Offered);
         const int count = storage->resultFileCount();
-        if (count == 0)
+        if (count == 0 || commandCancelled)
             continue;
         const int answer = MessageBox::question(
             this, tr("Found results", "dialog title"),

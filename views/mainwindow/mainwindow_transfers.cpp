@@ -108,7 +108,8 @@ void MainWindow::transferItems(const QList<Models::TreeItem *> &items, Models::T
              : MessageBox::question(this, tr("Copy", "dialog title"),
                                     tr("Do you really want to copy selected items?", "dialog message"),
                                     QDialogButtonBox::Yes | QDialogButtonBox::No);
-    if (answer != QMessageBox::Yes) {
+    // A close given as the question went is the command's Cancel.
+    if (answer != QMessageBox::Yes || commandCancelled) {
         notifyMessage(tr("Canceled", "notifyMessage"));
         return;
     }
@@ -230,6 +231,10 @@ bool MainWindow::askSameName(Models::File *file, const QList<Models::TreeItem *>
         auto *existing = static_cast<Models::File *>(namesake);
         const QString text = tr("%1<br/><br/>Replace<br/>%2<br/>with<br/>%3 ?", "dialog message")
                                  .arg(escapeRichText(conflictName(file, existing)), timeOn(existing), timeOn(file));
+        // The times are read from the devices, which may keep them a while: a command cancelled
+        // meanwhile asks nothing more.
+        if (commandCancelled)
+            return false;
         const int choice = MessageBox::askFileConflict(this, tr("File already exist", "dialog title"), text);
         if (choice == QMessageBox::Yes) {
             *over = existing;
@@ -248,6 +253,11 @@ void MainWindow::downloadAllResults(Models::Storage *src, Models::Storage *dst)
     if (!src || !dst)
         return;
     CommandScope scope(this, Cancel::Offered);
+    // A close given as its question went: it does not begin.
+    if (commandCancelled) {
+        notifyMessage(tr("Canceled", "notifyMessage"));
+        return;
+    }
     // The storage's download, under one bar beside the window as a transfer's, with the same-name
     // questions of a move asked before anything moves; Cancel ends its walks, listings and
     // questions (nothing moves) or its copies.

@@ -2,8 +2,10 @@
 
 #include "ui_waitwindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QShortcut>
+#include <QWindow>
 
 namespace Ostrel {
 namespace Views {
@@ -23,13 +25,13 @@ WaitWindow::WaitWindow(QWidget *parent)
     m_cancel->setText(tr("Cancel", "button"));
     m_cancel->setAutoDefault(false);
     layout()->addWidget(m_cancel);
-    connect(m_cancel, &QPushButton::clicked, this, &WaitWindow::requestCancel);
+    connect(m_cancel, &QPushButton::clicked, this, &WaitWindow::cancel);
     // Escape reaches the window also from the main window beside it.
     m_escape->setContext(Qt::ApplicationShortcut);
-    connect(m_escape, &QShortcut::activated, this, &WaitWindow::requestCancel);
+    connect(m_escape, &QShortcut::activated, this, &WaitWindow::cancel);
 }
 
-void WaitWindow::requestCancel()
+void WaitWindow::cancel()
 {
     if (!isBusy() || m_cancel->isHidden() || !m_cancel->isEnabled())
         return;
@@ -60,7 +62,7 @@ void WaitWindow::show(const QString &description)
 
 void WaitWindow::showBeside(const QString &description)
 {
-    showAs(description, Qt::NonModal);
+    showAs(description, QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal);
 }
 
 void WaitWindow::showAs(const QString &description, Qt::WindowModality modality)
@@ -73,6 +75,9 @@ void WaitWindow::showAs(const QString &description, Qt::WindowModality modality)
     m_dots = 0;
     ui->description->setText(m_description);
     m_cancel->setEnabled(true);
+    // Installed after the owner window's own filters, so that it sees their presses first.
+    if (modality == Qt::NonModal)
+        qApp->installEventFilter(this);
     QDialog::show();
     QCoreApplication::processEvents();
     if (!m_timer->isActive())
@@ -113,15 +118,51 @@ void WaitWindow::hide()
     if (m_holds > 0)
         return;
     m_timer->stop();
+    qApp->removeEventFilter(this);
+    m_pressedHere = nullptr;
     // The keys and the activation go back where they were (widgets/focusreturn.h).
     QDialog::hide();
+}
+
+bool WaitWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease)
+        return QDialog::eventFilter(watched, event);
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const auto *widget = qobject_cast<const QWidget *>(watched);
+    if (!owner || !widget || widget->window() != owner || !isVisible() || isModal())
+        return QDialog::eventFilter(watched, event);
+    const auto *mouse = static_cast<const QMouseEvent *>(event);
+    QWidget *target = m_pressedHere;
+    if (type != QEvent::MouseButtonRelease) {
+        // Once the window system has shown this window, it gives this window what lands on it:
+        // what lands on the owner then is the owner's. The window system's events come in order,
+        // so a press it gave before the map comes before the word that this window is shown.
+        const QWindow *handle = windowHandle();
+        if ((handle && handle->isExposed()) || !geometry().contains(mouse->globalPos()))
+            return QDialog::eventFilter(watched, event);
+        target = childAt(mapFromGlobal(mouse->globalPos()));
+        m_pressedHere = target ? target : this;
+        target = m_pressedHere;
+    } else if (mouse->buttons() == Qt::NoButton) {
+        m_pressedHere = nullptr;
+    }
+    if (!target)
+        return QDialog::eventFilter(watched, event);
+    const QPoint local = target->mapFromGlobal(mouse->globalPos());
+    QMouseEvent here(type, local, target->mapTo(this, local), mouse->screenPos(), mouse->button(),
+                     mouse->buttons(), mouse->modifiers());
+    QApplication::sendEvent(target, &here);
+    return true;
 }
 
 void WaitWindow::reject()
 {
     // Escape or the close: a cancel, never the end of the wait.
     if (isBusy()) {
-        requestCancel();
+        cancel();
         return;
     }
     QDialog::reject();

@@ -1168,6 +1168,55 @@ TEST_F(SilentDevice, ACopyThatWaitsForTheStoppedDeviceOffersItsCancelAndEscapeEn
     EXPECT_TRUE(QTest::qWaitFor([&]() { return desk->storage->isAnswering(); }, 30000));
 }
 
+// A copy of a plan that My Computer holds under the same name, from a stopped stick: Escape or a
+// close given while the copy waits for the stick ends it with no question asked afterwards, and
+// nothing copied.
+TEST_F(SilentDevice, ACopyCancelledWhileItWaitsForTheDeviceAsksNoSameNameQuestion)
+{
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "a close" : "Escape");
+        HungDesk *desk = deskOver(QStringLiteral("qx-namesake"));
+        if (!desk)
+            return;
+        desk->window.show();
+        ASSERT_TRUE(writePlan(desk->local()->rootPath(), "Town"));
+        desk->local()->reloadSections(-1);
+        Models::File *town = desk->plan(desk->storage);
+        ASSERT_NE(town, nullptr);
+        const QStringList localBefore = TestSupport::filesOnDisk(desk->local()->rootPath());
+        auto *wait = desk->window.findChild<Views::WaitWindow *>();
+        ASSERT_NE(wait, nullptr);
+        bool given = false;
+        QTimer inTheWait;
+        QObject::connect(&inTheWait, &QTimer::timeout, [&]() {
+            if (given || !Models::DriveWorkers::instance()->isWaiting() || !wait->isVisible())
+                return;
+            given = true;
+            if (close) {
+                EXPECT_FALSE(desk->window.close()) << "the window closed under the copy";
+            } else {
+                QApplication::setActiveWindow(&desk->window);
+                QTest::keyClick(&desk->window, Qt::Key_Escape);
+            }
+        });
+        inTheWait.start(10);
+        device->stop();
+        TestSupport::BoxScript boxes({QStringLiteral("Yes"), QStringLiteral("Replace")});
+        desk->window.onCopyItemsRequest({town}, desk->local());
+        inTheWait.stop();
+        EXPECT_TRUE(given) << "the copy did not wait for the device";
+        EXPECT_EQ(boxes.titles(), QStringList({"Copy"}));
+        EXPECT_EQ(desk->popupText(), QStringLiteral("Canceled"));
+        EXPECT_EQ(TestSupport::filesOnDisk(desk->local()->rootPath()), localBefore);
+        if (close) {
+            EXPECT_TRUE(QTest::qWaitFor([&]() { return !desk->window.isVisible(); }, 10000))
+                << "the close was not made";
+        }
+        device->carryOn();
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return desk->storage->isAnswering(); }, 30000));
+    }
+}
+
 TEST(DeviceWaits, AnOpenAndASaveThatTheDeviceAnswersWithinTheGraceShowNoWait)
 {
     DocumentFixtures::TvSystemSetting tvSystem{0};

@@ -19,6 +19,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "store/copy_batch_policy.h"
 #include "store/drive.h"
@@ -1231,6 +1232,144 @@ TEST(Transfers, ACancelWhileADownloadWalksASlowDeviceMovesNothing)
         EXPECT_EQ(filesOnDisk(root), before);
         EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList());
     }
+}
+
+// A download that the offer starts while a dialog is open (Settings, About) shows its wait window
+// over that dialog: a click on its Cancel, or Escape, given as the window system gives them (QTest's
+// events for a window, which Qt holds back from a window that a modal one blocks) while the device
+// is walked, ends it with nothing moved.
+TEST(Transfers, ADownloadOfferedOverAnOpenDialogTakesTheCancelAndEscapeOfItsWaitWindow)
+{
+    const struct
+    {
+        const char *name;
+        void (Views::MainWindow::*open)();
+        bool escape;
+    } cases[] = {
+        {"a click on Cancel over Settings", &Views::MainWindow::on_actionConfiguration_triggered, false},
+        {"Escape over Settings", &Views::MainWindow::on_actionConfiguration_triggered, true},
+        {"a click on Cancel over About", &Views::MainWindow::on_actionAbout_triggered, false},
+        {"Escape over About", &Views::MainWindow::on_actionAbout_triggered, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        desk.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk.window));
+        (desk.window.*c.open)();
+        ASSERT_NE(QApplication::activeModalWidget(), nullptr) << "no dialog is open";
+        QMap<QString, QByteArray> files;
+        for (int i = 1; i <= 5; ++i) {
+            files.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
+            files.insert(QStringLiteral("SNAPSHOT/SNAP%1.PNG").arg(i, 4, 10, QLatin1Char('0')), "png");
+        }
+        const QString root = analyser(QStringLiteral("QX-1"), files);
+        const QStringList before = filesOnDisk(root);
+        auto *wait = desk.window.findChild<Views::WaitWindow *>();
+        auto *cancel = desk.window.findChild<QPushButton *>("cancelButton");
+        ASSERT_TRUE(wait && cancel);
+        // Given during the first walk, once the wait serves events.
+        bool given = false;
+        QTimer give;
+        QObject::connect(&give, &QTimer::timeout, [&] {
+            if (given || !wait->isVisible() || !Models::DriveWorkers::instance()->isWaiting())
+                return;
+            given = true;
+            QWindow *window = wait->windowHandle();
+            if (c.escape)
+                QTest::keyClick(window, Qt::Key_Escape);
+            else
+                QTest::mouseClick(window, Qt::LeftButton, {}, cancel->mapTo(wait, cancel->rect().center()));
+        });
+        give.start(5);
+        BoxScript boxes({yes});
+        // The device walks slowly from the download on; the offer counted its results before.
+        boxes.beforeAnswering([&desk](const TestSupport::ScriptedBox &) {
+            if (Models::Storage *device = desk.devices()->storageByName(QStringLiteral("QX-1")))
+                device->drive()->findFirstNames = slowWalk;
+        });
+        walkDelayMs = 2 * Models::answerGraceMs;
+        desk.volumes->plug(root);
+        desk.devices()->updateList();
+        const bool ended = QTest::qWaitFor(
+            [&desk] { return desk.popupText() == QLatin1String("Canceled") || desk.popupText().contains("downloaded"); },
+            10000);
+        walkDelayMs = 0;
+        ASSERT_TRUE(ended) << desk.popupText().toStdString();
+        EXPECT_TRUE(given);
+        EXPECT_EQ(boxes.titles(), QStringList({"Found results"}));
+        EXPECT_EQ(desk.popupText(), QStringLiteral("Canceled"));
+        EXPECT_EQ(filesOnDisk(root), before);
+        EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList());
+    }
+}
+
+// A close that the window takes as the offer's Yes goes, before the offer's question has returned
+// (both came in one pass of the window system's events), is the download's Cancel: the download
+// does not begin, and the window closes once the offer returned.
+TEST(Transfers, ACloseTakenAsTheOffersYesGoesEndsTheDownloadBeforeItBegins)
+{
+    Desk desk;
+    desk.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk.window));
+    const QString root =
+        analyser(QStringLiteral("QX-1"), {{"TVLOG/TVLOG001.CSV", "log"}, {"SNAPSHOT/SNAP0001.PNG", "png"}});
+    const QStringList before = filesOnDisk(root);
+    bool closed = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<Views::MessageBox *>(QApplication::activeModalWidget());
+        if (closed || !box || !box->isVisible())
+            return;
+        closed = true;
+        box->buttonBox()->button(QDialogButtonBox::Yes)->click();
+        desk.window.close();
+    });
+    answer.start(10);
+    desk.volumes->plug(root);
+    desk.devices()->updateList();
+    EXPECT_TRUE(QTest::qWaitFor([&desk] { return !desk.window.isVisible(); }, 10000)) << "the close was not made";
+    ASSERT_TRUE(TestSupport::runQueuedWork());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(desk.popupText(), QStringLiteral("Canceled"));
+    EXPECT_EQ(filesOnDisk(root), before);
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList());
+}
+
+// A close given while a download lists a section whose files are read slowly ends the listing at
+// its next file, as Cancel does: the window closes well within a second, with nothing moved.
+TEST(Transfers, ACloseDuringADownloadsListingClosesTheWindowAtOnce)
+{
+    Desk desk(true); // each log's row reads its file
+    desk.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk.window));
+    QMap<QString, QByteArray> logs;
+    for (int i = 1; i <= 100; ++i)
+        logs.insert(QStringLiteral("TVLOG/TVLOG%1.CSV").arg(i, 3, 10, QLatin1Char('0')), "log");
+    const QString root = analyser(QStringLiteral("QX-1"), logs);
+    Models::Storage *device = desk.attach(root);
+    ASSERT_TRUE(device);
+    const QStringList before = filesOnDisk(root);
+    // Each log is read as the listing makes its row: the listing takes seconds.
+    SlowReads slow(device, 30);
+    auto *bar = desk.window.findChild<QProgressBar *>();
+    ASSERT_TRUE(bar);
+    QElapsedTimer sinceTheClose;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        if (sinceTheClose.isValid() || value <= 0)
+            return;
+        sinceTheClose.start();
+        EXPECT_FALSE(desk.window.close()) << "the window closed under the download";
+    });
+    BoxScript boxes({yes});
+    desk.window.politeDownloadAllResults(device);
+    ASSERT_TRUE(sinceTheClose.isValid()) << "no close was given during the listing";
+    EXPECT_TRUE(QTest::qWaitFor([&desk] { return !desk.window.isVisible(); }, 20000)) << "the close was not made";
+    EXPECT_LT(sinceTheClose.elapsed(), 1000);
+    EXPECT_EQ(boxes.titles(), QStringList({"Download"}));
+    EXPECT_EQ(desk.popupText(), QStringLiteral("Canceled"));
+    EXPECT_EQ(filesOnDisk(root), before);
+    EXPECT_EQ(filesOnDisk(desk.local()->rootPath()), QStringList());
 }
 
 TEST(Transfers, PopupLinkAsksToDownloadFromTheNamedStorageOnly)
