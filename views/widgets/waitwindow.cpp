@@ -132,7 +132,11 @@ bool WaitWindow::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
     const auto *widget = qobject_cast<const QWidget *>(watched);
-    if (!owner || !widget || widget->window() != owner || !isVisible() || isModal())
+    // The window system's press comes to the owner's window before any of its widgets (where the
+    // window's gate judges it); a press sent to a widget comes there alone.
+    const bool onOwner = owner && (widget ? widget->window() == owner
+                                          : watched->isWindowType() && watched == owner->windowHandle());
+    if (!onOwner || !isVisible() || isModal())
         return QDialog::eventFilter(watched, event);
     const auto *mouse = static_cast<const QMouseEvent *>(event);
     QWidget *target = m_pressedHere;
