@@ -181,4 +181,18 @@ struct Focus
 
 const QByteArray mainWindow = "Ostrel__Views__MainWindow";
 
+// Starts a session s of the test's own Session class (a desktop, a stick and the program), or skips
+// the test where the desktop or the stick cannot be had.
+#define OSTREL_START_SESSION(s)                                                                              \
+    OSTREL_IN_PRIVATE_MOUNTS();                                                                              \
+    Session s;                                                                                               \
+    if (!s.desktop.ready)                                                                                    \
+        GTEST_SKIP() << s.desktop.reason;                                                                    \
+    {                                                                                                        \
+        const ::testing::AssertionResult started = s.starts();                                               \
+        if (!started && s.stick && !s.stick->mounted)                                                        \
+            GTEST_SKIP() << s.stick->reason;                                                                 \
+        ASSERT_TRUE(started);                                                                                \
+    }
+
 } // namespace TestProgram

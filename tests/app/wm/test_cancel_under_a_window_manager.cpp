@@ -298,19 +298,6 @@ private:
     QString m_images = TestSupport::makeTempDir(QStringLiteral("img"));
 };
 
-// Starts the session, or skips the test where the desktop or the stick cannot be had.
-#define OSTREL_START_SESSION(s)                                                                              \
-    OSTREL_IN_PRIVATE_MOUNTS();                                                                              \
-    Session s;                                                                                               \
-    if (!s.desktop.ready)                                                                                    \
-        GTEST_SKIP() << s.desktop.reason;                                                                    \
-    {                                                                                                        \
-        const ::testing::AssertionResult started = s.starts();                                               \
-        if (!started && s.stick && !s.stick->mounted)                                                        \
-            GTEST_SKIP() << s.stick->reason;                                                                 \
-        ASSERT_TRUE(started);                                                                                \
-    }
-
 // The offer of the stick's results answered Yes with Return, and the window closed through the
 // window manager 0.4 s later: the download ends with nothing moved, and the close asks its question
 // (answered Cancel, so that the next trial finds the window open).

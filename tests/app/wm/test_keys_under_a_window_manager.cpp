@@ -87,14 +87,7 @@ class KeysUnderAWindowManager : public ::testing::TestWithParam<Scenario>
 
 TEST_P(KeysUnderAWindowManager, ReachWhereTheyWereWithoutAClick)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
-    Session s;
-    if (!s.desktop.ready)
-        GTEST_SKIP() << s.desktop.reason;
-    const ::testing::AssertionResult started = s.starts();
-    if (!started && s.stick && !s.stick->mounted)
-        GTEST_SKIP() << s.stick->reason;
-    ASSERT_TRUE(started);
+    OSTREL_START_SESSION(s);
     const Scenario &scenario = GetParam();
     ASSERT_TRUE(s.showsSections(scenario.deviceSection));
 

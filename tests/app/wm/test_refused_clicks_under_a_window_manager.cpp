@@ -176,14 +176,7 @@ class RefusedClicksUnderAWindowManager : public ::testing::TestWithParam<Scenari
 
 TEST_P(RefusedClicksUnderAWindowManager, LeaveTheKeysAndTheCurrentCellWhereTheyWere)
 {
-    OSTREL_IN_PRIVATE_MOUNTS();
-    Session s;
-    if (!s.desktop.ready)
-        GTEST_SKIP() << s.desktop.reason;
-    const ::testing::AssertionResult started = s.starts();
-    if (!started && s.stick && !s.stick->mounted)
-        GTEST_SKIP() << s.stick->reason;
-    ASSERT_TRUE(started);
+    OSTREL_START_SESSION(s);
     const Scenario &scenario = GetParam();
 
     int failed = 0;
